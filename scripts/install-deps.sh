@@ -1,0 +1,40 @@
+#!/usr/bin/env bash
+# Installs every Debian package that the build, the tests and the programs need.
+# Idempotent and non-interactive; runs as root or through sudo; refreshes the
+# package lists only when something is missing.
+set -euo pipefail
+
+PACKAGES=(
+  build-essential cmake ninja-build ccache pkg-config git
+  libgtest-dev libgmock-dev libbenchmark-dev
+  qtbase5-dev qtbase5-dev-tools qttools5-dev qttools5-dev-tools libqt5opengl5-dev libqt5sql5-sqlite
+  libthrift-dev thrift-compiler libboost-thread-dev libboost-system-dev libboost-date-time-dev
+  libcrypto++-dev libjsoncpp-dev libpolyclipping-dev zlib1g-dev libminizip-dev
+  libcurl4-openssl-dev libarchive-dev libarchive-tools
+  libosmesa6-dev libgl-dev libopengl-dev libegl-dev libglu1-mesa-dev libgl1-mesa-dri libegl-mesa0 libglx-mesa0
+  libpng-dev libjpeg-dev libsqlcipher-dev sqlcipher libfreexl-dev libxlsxwriter-dev libexpat1-dev
+  xvfb xauth fontconfig fonts-dejavu-core fonts-wqy-microhei
+  python3 python3-xlwt poppler-utils
+)
+
+missing=()
+for p in "${PACKAGES[@]}"; do
+  status=$(dpkg-query -W -f='${db:Status-Status}' "$p" 2>/dev/null || true)
+  [ "$status" = "installed" ] || missing+=("$p")
+done
+
+if [ ${#missing[@]} -eq 0 ]; then
+  echo "install-deps: all ${#PACKAGES[@]} packages present"
+  exit 0
+fi
+
+SUDO=()
+if [ "$(id -u)" -ne 0 ]; then
+  if command -v sudo >/dev/null 2>&1; then SUDO=(sudo -n); else
+    echo "install-deps: missing packages (${missing[*]}) and neither root nor sudo" >&2; exit 1; fi
+fi
+
+export DEBIAN_FRONTEND=noninteractive
+echo "install-deps: installing ${missing[*]}"
+"${SUDO[@]}" apt-get update -q
+"${SUDO[@]}" env DEBIAN_FRONTEND=noninteractive apt-get install -y -q --no-install-recommends "${missing[@]}"
