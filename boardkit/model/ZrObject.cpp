@@ -1,0 +1,32 @@
+#include "boardkit/model/ZrObject.h"
+
+#include "boardkit/model/Attribute.h"
+
+ZrObject* ZrObject::Create() {
+    return new ZrObject();
+}
+
+void ZrObject::Release() {
+    delete this;
+}
+
+ZrObject::~ZrObject() {
+    if (m_pAttribute) m_pAttribute->Release();
+}
+
+void AppendObject(ZrObject* owner, ZrObject* child) {
+    child->m_pParent = owner;
+    ZrObject** slot = &owner->m_pFirstChild;
+    while (*slot) slot = &(*slot)->m_pNextSibling;
+    *slot = child;
+}
+
+void RemoveSubObject(ZrObject* owner, ZrObject* child) {
+    // The owner's first-child field acts as the predecessor of the first child.
+    for (ZrObject** slot = &owner->m_pFirstChild; *slot; slot = &(*slot)->m_pNextSibling) {
+        if (*slot == child) {
+            *slot = child->m_pNextSibling;
+            return;
+        }
+    }
+}

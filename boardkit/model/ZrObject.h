@@ -1,0 +1,99 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+class Attribute;
+
+// Link of an intrusive circular doubly linked list. A list's head is a
+// list_head embedded in its owner; an empty head points to itself in both
+// fields. A list is walked from head->next until the head comes round again.
+struct list_head {
+    list_head* next;
+    list_head* prev;
+};
+
+// Makes the head an empty list.
+inline void list_init(list_head* head) {
+    head->next = head;
+    head->prev = head;
+}
+
+inline bool list_empty(const list_head* head) {
+    return head->next == head;
+}
+
+// Links the node in front of the head, that is at the end of the list.
+inline void list_add_tail(list_head* node, list_head* head) {
+    node->prev = head->prev;
+    node->next = head;
+    head->prev->next = node;
+    head->prev = node;
+}
+
+// Unlinks the node from its list and leaves it pointing to itself.
+inline void list_del(list_head* node) {
+    node->prev->next = node->next;
+    node->next->prev = node->prev;
+    list_init(node);
+}
+
+// Base of every object of the job model. An object sits in up to two kinds of
+// containment at once: an intrusive list whose head lives in the owner (link),
+// and the singly linked parent/child tree (parent, first child, next
+// sibling). It carries a serial id and an optional attribute table that it
+// owns. Objects are made by Create and destroyed by Release, so memory is
+// freed by the library that allocated it. Objects are never copied: a copy
+// would share the links, children and table of its source.
+class ZrObject {
+public:
+    static ZrObject* Create();
+    virtual void Release();
+    virtual ~ZrObject();
+
+    ZrObject(const ZrObject&) = delete;
+    ZrObject& operator=(const ZrObject&) = delete;
+
+    std::int32_t GetObjectId() const { return m_nObjectId; }
+    void SetObjectId(std::int32_t id) { m_nObjectId = id; }
+
+    // The setter stores the pointer only; the object then owns the table. A
+    // replaced table is not released: that is the caller's business.
+    Attribute* GetObjectAttribute() const { return m_pAttribute; }
+    void SetObjectAttribute(Attribute* attribute) { m_pAttribute = attribute; }
+
+    list_head* GetLink() { return &m_link; }
+    ZrObject* GetParent() const { return m_pParent; }
+    ZrObject* GetFirstChild() const { return m_pFirstChild; }
+    ZrObject* GetNextSibling() const { return m_pNextSibling; }
+
+    // The link is the first member after the table of virtual operations, so
+    // a link turns back into its object by this one fixed adjustment.
+    static constexpr std::size_t kLinkOffset = sizeof(void*);
+    static ZrObject* FromLink(list_head* link) {
+        return reinterpret_cast<ZrObject*>(reinterpret_cast<char*>(link) - kLinkOffset);
+    }
+
+protected:
+    ZrObject() = default;
+
+private:
+    friend void AppendObject(ZrObject* owner, ZrObject* child);
+    friend void RemoveSubObject(ZrObject* owner, ZrObject* child);
+
+    list_head m_link = {nullptr, nullptr};
+    ZrObject* m_pParent = nullptr;
+    ZrObject* m_pFirstChild = nullptr;
+    ZrObject* m_pNextSibling = nullptr;
+    std::int32_t m_nObjectId = 0;
+    Attribute* m_pAttribute = nullptr;
+};
+
+// Sets the child's parent to the owner and links it at the end of the owner's
+// child list. The child must not be in any child list; its next sibling is
+// not cleared.
+void AppendObject(ZrObject* owner, ZrObject* child);
+
+// Unlinks the child from the owner's child list when it is there; otherwise
+// nothing happens. The child is not released and keeps its parent field.
+void RemoveSubObject(ZrObject* owner, ZrObject* child);
