@@ -54,6 +54,9 @@ void ZrClipper::Execute(const std::vector<ZrClipType>& ops, std::vector<ZrShape*
     if (m_shapes.empty()) return;
     out.clear();  // the pointers it held are the caller's
     if (m_shapes.size() != ops.size() + 1) return;
+    // Only the four kinds name a clip type of the polygon library.
+    for (const ZrClipType op : ops)
+        if (op < kClipIntersection || op > kClipXor) return;
     for (const ZrShape* shape : m_shapes)
         if (shape && !ShapeInUnitRange(*shape)) return;
     if (ops.empty()) {

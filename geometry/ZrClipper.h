@@ -34,8 +34,9 @@ public:
 
     // Appends the result shapes to out (cleared first); the caller owns them.
     // Nothing is computed and out stays empty when the shape count is not the
-    // operation count plus one, or when a coordinate lies outside the integer
-    // range; with no shapes listed, out is not touched at all. One shape and
+    // operation count plus one, when an operation is none of the four kinds
+    // or when a coordinate lies outside the integer range; with no shapes
+    // listed, out is not touched at all. One shape and
     // no operation gives a copy of that shape.
     //
     // A loop made of a single arc is taken as the whole circle of that arc,

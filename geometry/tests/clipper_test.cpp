@@ -2,8 +2,13 @@
 
 #include <algorithm>
 #include <cmath>
+#include <fstream>
+#include <locale>
+#include <map>
 #include <memory>
 #include <random>
+#include <sstream>
+#include <string>
 #include <vector>
 
 #include "geometry/AcGeCircArc2d.h"
@@ -263,6 +268,9 @@ TEST(ClipperTest, CountMismatchAndEmptyList) {
     clipper.GetShapeList(listed);
     EXPECT_EQ(listed, in.List());
     clipper.Execute({kClipUnion, kClipUnion}, out);
+    EXPECT_TRUE(out.empty());
+    out = {&stray};
+    clipper.Execute({static_cast<ZrClipType>(7)}, out);  // not an operation
     EXPECT_TRUE(out.empty());
     EXPECT_TRUE(g_passes.empty());
 
@@ -534,6 +542,44 @@ TEST(ClipperTest, RandomUnionsAndDifferencesAgreeWithMembership) {
             EXPECT_EQ(got, expected) << "round " << round << " (" << p.x << ", " << p.y << ")";
         }
         EXPECT_GT(checked, 500);
+    }
+}
+
+// Areas computed independently by GEOS for random sets of discs and squares
+// united and subtracted in order (see data/gen_clip_areas.py).
+TEST(ClipperTest, AreasAgreeWithGeos) {
+    std::ifstream in(PELLORA_SOURCE_DIR "/geometry/tests/data/clip_areas.csv");
+    ASSERT_TRUE(in) << "fixture missing";
+    struct Set {
+        Inputs shapes;
+        std::vector<ZrClipType> ops;
+    };
+    std::map<int, Set> sets;
+    std::map<int, double> areas;
+    std::string line;
+    while (std::getline(in, line)) {
+        if (line.empty() || line[0] == '#') continue;
+        std::istringstream ss(line);
+        ss.imbue(std::locale::classic());
+        std::vector<std::string> f;
+        for (std::string v; std::getline(ss, v, ',');) f.push_back(v);
+        const int id = std::stoi(f.at(1));
+        if (f[0] == "A") {
+            areas[id] = std::stod(f.at(2));
+            continue;
+        }
+        ASSERT_EQ(f.size(), 7u) << line;
+        const double x = std::stod(f[4]), y = std::stod(f[5]), r = std::stod(f[6]);
+        Set& set = sets[id];
+        set.shapes.Add(Shape({f[3] == "C" ? Circle(x, y, r) : Rect(x - r, y - r, x + r, y + r)}));
+        if (set.shapes.owned.size() > 1) set.ops.push_back(f[2] == "-" ? kClipDifference : kClipUnion);
+    }
+    ASSERT_EQ(sets.size(), 8u);
+    for (auto& [id, set] : sets) {
+        const Shapes out = Combine(set.shapes.List(), set.ops);
+        ExpectWellFormed(out);
+        // Agreement within 0.05 % (measured: below 0.006 %).
+        EXPECT_NEAR(TotalArea(out), areas.at(id), areas.at(id) * 5e-4) << "set " << id;
     }
 }
 
