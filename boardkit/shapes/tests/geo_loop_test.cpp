@@ -27,13 +27,6 @@ struct Collect : LoopToBufferCallback {
     std::vector<AcGePoint2d> points;
 };
 
-// A vertex that counts its destructions.
-struct CountedVertex : ZrGeoVertex {
-    explicit CountedVertex(int& n) : count(n) {}
-    ~CountedVertex() override { ++count; }
-    int& count;
-};
-
 TEST(ZrGeoVertexTest, EdgeCurveIsBuiltOnDemand) {
     Owned<ZrGeoVertex> alone(ZrGeoVertex::Create());
     EXPECT_EQ(alone->TransToCurve(), nullptr);
@@ -397,7 +390,7 @@ TEST(ZrGeoLoopTest, DestroyingALoopReleasesEachVertexOnce) {
     int destroyed = 0;
     ZrGeoLoop* loop = ZrGeoLoop::Create();
     for (int i = 0; i < 5; ++i) {
-        ZrGeoVertex* v = new CountedVertex(destroyed);
+        ZrGeoVertex* v = new Counted<ZrGeoVertex>(destroyed);
         v->SetPositon(AcGePoint2d(i, i * i));
         loop->AppendGeoVertex(v);
         v->TransToCurve();

@@ -11,13 +11,6 @@ using namespace geo_test;
 
 namespace {
 
-// A circle that counts its destructions.
-struct CountedCircle : ZrGeoCircle {
-    explicit CountedCircle(int& n) : count(n) {}
-    ~CountedCircle() override { ++count; }
-    int& count;
-};
-
 TEST(ZrGeoShapeTest, NewShapeCarriesPositiveAndDeadCopperOnly) {
     ZrGeoShape* s = ZrGeoShape::Create(ZrGeoCircle::Create());
     EXPECT_EQ(s->GetFlags(), ZrGeoShape::kPositive | ZrGeoShape::kDeadCopper);
@@ -80,11 +73,11 @@ TEST(ZrGeoShapeTest, ShapeWithoutGeometry) {
 
 TEST(ZrGeoShapeTest, ReleaseFreesTheGeometryOnce) {
     int destroyed = 0;
-    ZrGeoShape::Create(new CountedCircle(destroyed))->Release();
+    ZrGeoShape::Create(new Counted<ZrGeoCircle>(destroyed))->Release();
     EXPECT_EQ(destroyed, 1);
     {
         ZrGeoShape s;
-        s.SetGeoRef(new CountedCircle(destroyed));
+        s.SetGeoRef(new Counted<ZrGeoCircle>(destroyed));
     }
     EXPECT_EQ(destroyed, 2);
     ZrGeoShape::Release(nullptr);

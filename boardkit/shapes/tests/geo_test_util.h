@@ -59,6 +59,14 @@ struct Owned {
     T* get() const { return p; }
 };
 
+// A geometry kind that counts its destructions.
+template <class T>
+struct Counted : T {
+    explicit Counted(int& n) : count(n) {}
+    ~Counted() override { ++count; }
+    int& count;
+};
+
 // Points a sentinel value into out-parameters that must stay untouched.
 inline AcGePoint2d Sentinel() { return AcGePoint2d(-777, -777); }
 
