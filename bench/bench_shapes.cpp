@@ -28,8 +28,12 @@ void* operator new(std::size_t size) {
     if (void* p = std::malloc(size ? size : 1)) return p;
     throw std::bad_alloc();
 }
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
+void operator delete(void* p) noexcept {
+    std::free(p);
+}
+void operator delete(void* p, std::size_t) noexcept {
+    std::free(p);
+}
 
 namespace {
 
@@ -55,8 +59,8 @@ const Pairs& MakePairs() {
     for (size_t i = 1; i < 2 * kPool; i += 2) {
         const AcGePoint2d c = p.circles[i - 1].GetCenterPoint();
         p.circles[i].SetCenterPoint(AcGePoint2d(c.x + off(rng), c.y + off(rng)));
-        p.segs[i] = ZrGeoSeg(AcGePoint2d(c.x + off(rng), c.y + off(rng)), AcGePoint2d(c.x + off(rng), c.y + off(rng)),
-                             0.1);
+        p.segs[i] =
+            ZrGeoSeg(AcGePoint2d(c.x + off(rng), c.y + off(rng)), AcGePoint2d(c.x + off(rng), c.y + off(rng)), 0.1);
     }
     return p;
 }
@@ -85,12 +89,20 @@ void RunPairs(benchmark::State& state, std::vector<T>& items) {
 void BM_CircleCircleDistance(benchmark::State& state) {
     RunPairs(state, const_cast<Pairs&>(MakePairs()).circles);
 }
-BENCHMARK(BM_CircleCircleDistance)->Arg(1000000)->Arg(10000000)->Unit(benchmark::kMillisecond)->Complexity(benchmark::oN);
+BENCHMARK(BM_CircleCircleDistance)
+    ->Arg(1000000)
+    ->Arg(10000000)
+    ->Unit(benchmark::kMillisecond)
+    ->Complexity(benchmark::oN);
 
 void BM_SegmentSegmentDistance(benchmark::State& state) {
     RunPairs(state, const_cast<Pairs&>(MakePairs()).segs);
 }
-BENCHMARK(BM_SegmentSegmentDistance)->Arg(1000000)->Arg(10000000)->Unit(benchmark::kMillisecond)->Complexity(benchmark::oN);
+BENCHMARK(BM_SegmentSegmentDistance)
+    ->Arg(1000000)
+    ->Arg(10000000)
+    ->Unit(benchmark::kMillisecond)
+    ->Complexity(benchmark::oN);
 
 // A star-shaped loop of n straight vertices about (0, 0), radius 40 to 50.
 ZrGeoLoop* StarLoop(int n, unsigned seed) {

@@ -5,20 +5,30 @@
 
 static_assert(std::is_standard_layout<ZrGeoShape>::value, "ZrGeoShape::FromLink needs the link first");
 
-void ZrGeo::Release() { delete this; }
+void ZrGeo::Release() {
+    delete this;
+}
 
-bool ZrGeo::IntersectWith(BoundBox box) { return GetBoundBox().IsOverLap(box); }
+bool ZrGeo::IntersectWith(BoundBox box) {
+    return GetBoundBox().IsOverLap(box);
+}
 
-bool ZrGeo::ConnectWithBoundbox(BoundBox box) { return GetBoundBox().IsOverLap(box); }
+bool ZrGeo::ConnectWithBoundbox(BoundBox box) {
+    return GetBoundBox().IsOverLap(box);
+}
 
 bool ZrGeo::IsPointTouch(AcGePoint2d p, double tolerance) {
     AcGePoint2d nearest;
     return DistanceToPoint(p, nearest) < tolerance;
 }
 
-ZrGeoShape::ZrGeoShape() { list_init(&m_link); }
+ZrGeoShape::ZrGeoShape() {
+    list_init(&m_link);
+}
 
-ZrGeoShape::~ZrGeoShape() { ZrGeo::Release(m_pGeo); }
+ZrGeoShape::~ZrGeoShape() {
+    ZrGeo::Release(m_pGeo);
+}
 
 ZrGeoShape* ZrGeoShape::Create(ZrGeo* geo) {
     ZrGeoShape* shape = new ZrGeoShape();
@@ -26,9 +36,13 @@ ZrGeoShape* ZrGeoShape::Create(ZrGeo* geo) {
     return shape;
 }
 
-void ZrGeoShape::Release() { delete this; }
+void ZrGeoShape::Release() {
+    delete this;
+}
 
-BoundBox ZrGeoShape::GetBoundBox() { return m_pGeo ? m_pGeo->GetBoundBox() : BoundBox(); }
+BoundBox ZrGeoShape::GetBoundBox() {
+    return m_pGeo ? m_pGeo->GetBoundBox() : BoundBox();
+}
 
 double ZrGeoShape::DistanceTo(ZrGeoShape* other) {
     // A shape without geometry has nothing to measure.
@@ -37,4 +51,6 @@ double ZrGeoShape::DistanceTo(ZrGeoShape* other) {
     return m_pGeo->DistanceTo(other->m_pGeo, p1, p2);
 }
 
-bool ZrGeoShape::ConnectWithBoundbox(BoundBox box) { return m_pGeo && m_pGeo->ConnectWithBoundbox(box); }
+bool ZrGeoShape::ConnectWithBoundbox(BoundBox box) {
+    return m_pGeo && m_pGeo->ConnectWithBoundbox(box);
+}

@@ -5,7 +5,9 @@
 #include "boardkit/shapes/ZrGeoLoop.h"
 #include "boardkit/shapes/ZrGeoSurface.h"
 
-ZrGeoCircle* ZrGeoCircle::Create() { return new ZrGeoCircle(); }
+ZrGeoCircle* ZrGeoCircle::Create() {
+    return new ZrGeoCircle();
+}
 
 BoundBox ZrGeoCircle::GetBoundBox() {
     if (HasCachedBox()) return m_box;
@@ -42,4 +44,6 @@ bool ZrGeoCircle::ConnectWithSurface(ZrGeoSurface* surface) {
     return surface->DistanceToPoint(m_center, unused) - m_radius < 0.0;
 }
 
-double ZrGeoCircle::GetGirth() { return 2.0 * M_PI * m_radius; }
+double ZrGeoCircle::GetGirth() {
+    return 2.0 * M_PI * m_radius;
+}

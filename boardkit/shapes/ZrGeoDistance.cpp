@@ -10,8 +10,8 @@
 #include <limits>
 
 #include "boardkit/shapes/ZrGeoArc.h"
-#include "boardkit/shapes/ZrGeoDispatch.h"
 #include "boardkit/shapes/ZrGeoCircle.h"
+#include "boardkit/shapes/ZrGeoDispatch.h"
 #include "boardkit/shapes/ZrGeoLoop.h"
 #include "boardkit/shapes/ZrGeoQuad.h"
 #include "boardkit/shapes/ZrGeoSeg.h"
@@ -24,7 +24,9 @@ namespace {
 
 constexpr double kInf = std::numeric_limits<double>::infinity();
 
-AcGeVector2d Unit(const AcGeVector2d& v) { return v.normal(); }
+AcGeVector2d Unit(const AcGeVector2d& v) {
+    return v.normal();
+}
 
 // Stroke to surface: the stroke's centre curve against the loop that faces
 // it (the outline, or the hole holding both end points), then the half

@@ -60,10 +60,18 @@ void ArcInnerPoints(const ZrGeoArc& arc, double tolerance, Sink&& sink, Cos&& co
     }
 }
 
-double ExactCos(double t) { return std::cos(t); }
-double ExactSin(double t) { return std::sin(t); }
-double TableCos(double t) { return ZrMath::FastCos(t); }
-double TableSin(double t) { return ZrMath::FastSin(t); }
+double ExactCos(double t) {
+    return std::cos(t);
+}
+double ExactSin(double t) {
+    return std::sin(t);
+}
+double TableCos(double t) {
+    return ZrMath::FastCos(t);
+}
+double TableSin(double t) {
+    return ZrMath::FastSin(t);
+}
 
 }  // namespace
 
@@ -79,7 +87,9 @@ ZrGeoVertex::~ZrGeoVertex() {
     DropCurve();
 }
 
-ZrGeoVertex* ZrGeoVertex::Create() { return new ZrGeoVertex(); }
+ZrGeoVertex* ZrGeoVertex::Create() {
+    return new ZrGeoVertex();
+}
 
 void ZrGeoVertex::DropCurve() {
     ZrGeo::Release(m_pCurve);
@@ -196,9 +206,13 @@ ZrGeoLoop::~ZrGeoLoop() {
     list_del(&m_link);
 }
 
-ZrGeoLoop* ZrGeoLoop::Create() { return new ZrGeoLoop(); }
+ZrGeoLoop* ZrGeoLoop::Create() {
+    return new ZrGeoLoop();
+}
 
-void ZrGeoLoop::Release() { delete this; }
+void ZrGeoLoop::Release() {
+    delete this;
+}
 
 void ZrGeoLoop::AppendGeoVertex(ZrGeoVertex* vertex) {
     vertex->SetParent(this);
@@ -292,15 +306,18 @@ void ZrGeoLoop::Flatten(double tolerance, Sink&& sink, Cos&& cosine, Sin&& sine)
 
 void ZrGeoLoop::ToBuffer(double tolerance, std::vector<AcGePoint2d>& points) {
     points.clear();
-    Flatten(tolerance, [&points](const AcGePoint2d& p) { points.push_back(p); }, ExactCos, ExactSin);
+    Flatten(
+        tolerance, [&points](const AcGePoint2d& p) { points.push_back(p); }, ExactCos, ExactSin);
 }
 
 void ZrGeoLoop::CallBuffer(double tolerance, LoopToBufferCallback& callback) {
-    Flatten(tolerance, [&callback](const AcGePoint2d& p) { callback.AppendPoint(p); }, ExactCos, ExactSin);
+    Flatten(
+        tolerance, [&callback](const AcGePoint2d& p) { callback.AppendPoint(p); }, ExactCos, ExactSin);
 }
 
 void ZrGeoLoop::CallBufferFast(double tolerance, LoopToBufferCallback& callback) {
-    Flatten(tolerance, [&callback](const AcGePoint2d& p) { callback.AppendPoint(p); }, TableCos, TableSin);
+    Flatten(
+        tolerance, [&callback](const AcGePoint2d& p) { callback.AppendPoint(p); }, TableCos, TableSin);
 }
 
 double ZrGeoLoop::DistanceToPoint(AcGePoint2d p, AcGePoint2d& nearest, double limit) {

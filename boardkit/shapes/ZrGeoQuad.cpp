@@ -9,7 +9,9 @@
 #include "geometry/AcGeLineSeg2d.h"
 #include "geometry/ZrCurve2d.h"
 
-ZrGeoQuad* ZrGeoQuad::Create() { return new ZrGeoQuad(); }
+ZrGeoQuad* ZrGeoQuad::Create() {
+    return new ZrGeoQuad();
+}
 
 bool ZrGeoQuad::IsPointInside(const AcGePoint2d& p) const {
     return IsComplete() && IsPointInPolygon(m_points.data(), 4, p);

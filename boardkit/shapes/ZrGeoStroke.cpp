@@ -43,7 +43,9 @@ double StrokeGap(const AcGePoint2d& q, const AcGePoint2d& p, double h, AcGePoint
 
 // ---- ZrGeoSeg ----
 
-ZrGeoSeg* ZrGeoSeg::Create() { return new ZrGeoSeg(); }
+ZrGeoSeg* ZrGeoSeg::Create() {
+    return new ZrGeoSeg();
+}
 
 void ZrGeoSeg::Offset(double dx, double dy) {
     const AcGeVector2d v(dx, dy);
@@ -88,11 +90,15 @@ bool ZrGeoSeg::ConnectWithSurface(ZrGeoSurface* surface) {
     return StrokeConnectsSurface(this, m_start, m_end, surface);
 }
 
-double ZrGeoSeg::GetGirth() { return kTwoPi * m_halfWidth + 2.0 * GetLength(); }
+double ZrGeoSeg::GetGirth() {
+    return kTwoPi * m_halfWidth + 2.0 * GetLength();
+}
 
 // ---- ZrGeoArc ----
 
-ZrGeoArc* ZrGeoArc::Create() { return new ZrGeoArc(); }
+ZrGeoArc* ZrGeoArc::Create() {
+    return new ZrGeoArc();
+}
 
 BoundBox ZrGeoArc::GetBoundBox() {
     if (HasCachedBox()) return m_box;
@@ -163,10 +169,10 @@ ZrGeoSurface* ZrGeoArc::TransToSurface() {
     const AcGeVector2d us = (m_start - c).normal() * h;
     const AcGeVector2d ue = (m_end - c).normal() * h;
     ZrGeoLoop* loop = ZrGeoLoop::Create();
-    loop->AppendArcVertex(m_start - us, c, !m_ccw);    // inner edge, back from the end cap
+    loop->AppendArcVertex(m_start - us, c, !m_ccw);       // inner edge, back from the end cap
     loop->AppendArcVertex(m_start + us, m_start, m_ccw);  // start cap
-    loop->AppendArcVertex(m_end + ue, c, m_ccw);       // outer edge
-    loop->AppendArcVertex(m_end - ue, m_end, m_ccw);   // end cap
+    loop->AppendArcVertex(m_end + ue, c, m_ccw);          // outer edge
+    loop->AppendArcVertex(m_end - ue, m_end, m_ccw);      // end cap
     surface->AppendLoop(loop);
     return surface;
 }

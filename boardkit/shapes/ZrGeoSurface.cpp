@@ -3,13 +3,15 @@
 #include <cmath>
 
 #include "boardkit/shapes/ZrGeoArc.h"
-#include "boardkit/shapes/ZrGeoDispatch.h"
 #include "boardkit/shapes/ZrGeoCircle.h"
+#include "boardkit/shapes/ZrGeoDispatch.h"
 #include "boardkit/shapes/ZrGeoLoop.h"
 #include "boardkit/shapes/ZrGeoQuad.h"
 #include "boardkit/shapes/ZrGeoSeg.h"
 
-ZrGeoSurface::ZrGeoSurface() { list_init(&m_loops); }
+ZrGeoSurface::ZrGeoSurface() {
+    list_init(&m_loops);
+}
 
 ZrGeoSurface::~ZrGeoSurface() {
     while (!list_empty(&m_loops)) {
@@ -24,7 +26,9 @@ ZrGeoSurface::~ZrGeoSurface() {
     }
 }
 
-ZrGeoSurface* ZrGeoSurface::Create() { return new ZrGeoSurface(); }
+ZrGeoSurface* ZrGeoSurface::Create() {
+    return new ZrGeoSurface();
+}
 
 void ZrGeoSurface::AppendLoop(ZrGeoLoop* loop) {
     list_add_tail(loop->GetLink(), &m_loops);

@@ -87,8 +87,7 @@ public:
 private:
     void BuildSubShapes();
     // Case analysis of DistanceToSurface when inner's box lies inside outer's.
-    static double InnerToOuter(ZrGeoSurface* inner, ZrGeoSurface* outer, AcGePoint2d& onInner,
-                               AcGePoint2d& onOuter);
+    static double InnerToOuter(ZrGeoSurface* inner, ZrGeoSurface* outer, AcGePoint2d& onInner, AcGePoint2d& onOuter);
 
     list_head m_loops;
     std::vector<ZrGeoShape*> m_subShapes;

@@ -61,11 +61,11 @@ TEST(ZrGeoCircleTest, SurfaceAndContact) {
         double r;
         bool connected;
     } cases[] = {
-        {{3.5, 0}, 0.1, true},    // in copper
-        {{0, 0}, 1, false},       // in the hole
-        {{0, 0}, 2.5, true},      // covering the hole edge
-        {{6, 0}, 0.9, false},     // outside
-        {{6, 0}, 1.1, true},      // over the outline
+        {{3.5, 0}, 0.1, true},  // in copper
+        {{0, 0}, 1, false},     // in the hole
+        {{0, 0}, 2.5, true},    // covering the hole edge
+        {{6, 0}, 0.9, false},   // outside
+        {{6, 0}, 1.1, true},    // over the outline
     };
     for (const Case& k : cases) {
         ZrGeoCircle circle(k.centre, k.r);

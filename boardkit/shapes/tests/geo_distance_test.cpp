@@ -399,8 +399,8 @@ void Build(Fixtures& f) {
     f.Add("circle 2", new ZrGeoCircle(AcGePoint2d(-6, 3), 1.2));
     f.Add("quad", TurnedQuad(AcGePoint2d(-4, -8), 1.5, 0.8, 25 * kPi / 180));
     f.Add("quad 2", TurnedQuad(AcGePoint2d(12, -7), 1, 1, kPi / 3));
-    f.Add("obround with hole", Surface({ObroundToLoop(AcGePoint2d(0, 17), 6, 3, true),
-                                        CircleToLoop(AcGePoint2d(0, 17), 0.6, false)}));
+    f.Add("obround with hole",
+          Surface({ObroundToLoop(AcGePoint2d(0, 17), 6, 3, true), CircleToLoop(AcGePoint2d(0, 17), 0.6, false)}));
     ZrGeoSurface* turned = SquareRing(AcGePoint2d(-14, 12), 3, 1);
     turned->TransFormBy(AcGeMatrix2d::rotation(0.2, AcGePoint2d(-14, 12)));
     f.Add("turned ring", turned);

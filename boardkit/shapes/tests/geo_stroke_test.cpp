@@ -68,7 +68,7 @@ TEST(ZrGeoStrokeTest, SurfaceMatchesTheStroke) {
         {"cw three quarters", new ZrGeoArc(AcGePoint2d(2, 0), AcGePoint2d(0, 2), AcGePoint2d(0, 0), false, 0.5),
          3 * kPi / 4 * (6.25 - 2.25) + kPi * 0.25},
         {"ring", new ZrGeoArc(AcGePoint2d(2, 0), AcGePoint2d(2, 0), AcGePoint2d(0, 0), true, 0.5, true),
-         kPi * (6.25 - 2.25)},
+         kPi*(6.25 - 2.25)},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

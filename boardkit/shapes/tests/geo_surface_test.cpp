@@ -56,8 +56,8 @@ TEST(ZrGeoSurfaceTest, MeasuresWithAHole) {
 
 TEST(ZrGeoSurfaceTest, PointDistanceFromAHole) {
     // The hole spans x 2..4 and y -1..1.
-    Owned<ZrGeoSurface> s(Surface({RectangleToLoop(AcGePoint2d(0, 0), 10, 10, true),
-                                   RectangleToLoop(AcGePoint2d(3, 0), 2, 2, false)}));
+    Owned<ZrGeoSurface> s(
+        Surface({RectangleToLoop(AcGePoint2d(0, 0), 10, 10, true), RectangleToLoop(AcGePoint2d(3, 0), 2, 2, false)}));
     AcGePoint2d near;
     EXPECT_DOUBLE_EQ(s->DistanceToPoint(AcGePoint2d(3.5, 0), near), 0.5);
     EXPECT_TRUE(PointNear(near, 4, 0));
@@ -72,8 +72,8 @@ TEST(ZrGeoSurfaceTest, PointDistanceFromAHole) {
 }
 
 TEST(ZrGeoSurfaceTest, CopiesAndTransforms) {
-    Owned<ZrGeoSurface> s(Surface({ObroundToLoop(AcGePoint2d(3, 1), 6, 2, true),
-                                   CircleToLoop(AcGePoint2d(3, 1), 0.5, false)}));
+    Owned<ZrGeoSurface> s(
+        Surface({ObroundToLoop(AcGePoint2d(3, 1), 6, 2, true), CircleToLoop(AcGePoint2d(3, 1), 0.5, false)}));
     const double area = s->GetArea();
     Owned<ZrGeoSurface> clone(s->Clone());
     Owned<ZrGeoSurface> same(s->TransToSurface());

@@ -68,6 +68,8 @@ struct Counted : T {
 };
 
 // Points a sentinel value into out-parameters that must stay untouched.
-inline AcGePoint2d Sentinel() { return AcGePoint2d(-777, -777); }
+inline AcGePoint2d Sentinel() {
+    return AcGePoint2d(-777, -777);
+}
 
 }  // namespace geo_test
