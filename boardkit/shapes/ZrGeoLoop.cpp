@@ -1,0 +1,574 @@
+#include "boardkit/shapes/ZrGeoLoop.h"
+
+#include <cmath>
+#include <limits>
+
+#include "boardkit/shapes/ZrArcData.h"
+#include "boardkit/shapes/ZrGeoArc.h"
+#include "boardkit/shapes/ZrGeoQuad.h"
+#include "boardkit/shapes/ZrGeoSeg.h"
+#include "boardkit/shapes/ZrGeoSurface.h"
+#include "geometry/AcGeCircArc2d.h"
+#include "geometry/ZrCurve2d.h"
+#include "geometry/ZrMath.h"
+
+namespace {
+
+constexpr double kTwoPi = 2.0 * M_PI;
+constexpr double kInf = std::numeric_limits<double>::infinity();
+
+// Crossing test of a chord from a to b with the ray from p towards +x. An
+// end counts as above when it lies at least 1e-8 above the ray, so a vertex
+// on the ray counts as below and is crossed once or not at all.
+bool IsIntersectValid(const AcGePoint2d& a, const AcGePoint2d& b, const AcGePoint2d& p) {
+    const bool aboveA = a.y - p.y >= 1e-8;
+    const bool aboveB = b.y - p.y >= 1e-8;
+    if (aboveA == aboveB) return false;
+    return a.x + (b.x - a.x) * (p.y - a.y) / (b.y - a.y) > p.x;
+}
+
+// Both ends lie more than 1e-8 left of the point: the chord cannot cross.
+bool LeftOf(const AcGePoint2d& a, const AcGePoint2d& b, const AcGePoint2d& p) {
+    return a.x - p.x < -1e-8 && b.x - p.x < -1e-8;
+}
+
+// The n - 2 inner points of an arc edge flattened within the chord
+// tolerance, from its start to its end. A full circle runs a whole
+// counter-clockwise turn from its start angle.
+template <class Sink, class Cos, class Sin>
+void ArcInnerPoints(const ZrGeoArc& arc, double tolerance, Sink&& sink, Cos&& cosine, Sin&& sine) {
+    const double s = arc.GetStartAng();
+    const double e = arc.GetEndAng();
+    bool ccw = arc.IsCCW();
+    double low, high;
+    if (arc.IsCircle()) {
+        low = s;
+        high = s + kTwoPi;
+        ccw = true;
+    } else {
+        low = ccw ? s : e;
+        high = ccw ? e : s;
+    }
+    if (high < low) high += kTwoPi;
+    const double r = arc.GetRadius();
+    const AcGePoint2d& c = arc.GetCenterPoint();
+    const int n = ZrMath::GetArcBreakCount(r, high - low, tolerance);
+    const double step = (high - low) / (n - 1);
+    for (int k = 1; k <= n - 2; ++k) {
+        const double t = ccw ? low + k * step : high - k * step;
+        sink(AcGePoint2d(c.x + r * cosine(t), c.y + r * sine(t)));
+    }
+}
+
+double ExactCos(double t) {
+    return std::cos(t);
+}
+double ExactSin(double t) {
+    return std::sin(t);
+}
+double TableCos(double t) {
+    return ZrMath::FastCos(t);
+}
+double TableSin(double t) {
+    return ZrMath::FastSin(t);
+}
+
+}  // namespace
+
+// ---- ZrGeoVertex ----
+
+ZrGeoVertex::ZrGeoVertex() {
+    list_init(&m_link);
+    m_link.owner = this;
+}
+
+ZrGeoVertex::~ZrGeoVertex() {
+    list_del(&m_link);
+    DropCurve();
+}
+
+ZrGeoVertex* ZrGeoVertex::Create() {
+    return new ZrGeoVertex();
+}
+
+void ZrGeoVertex::DropCurve() {
+    ZrGeo::Release(m_pCurve);
+    m_pCurve = nullptr;
+}
+
+ZrGeoVertex* ZrGeoVertex::GetPrevVertex() const {
+    if (m_pParent == nullptr) return nullptr;
+    list_head* prev = m_link.prev;
+    if (prev == m_pParent->GetVertexHead()) prev = prev->prev;
+    return FromLink(prev);
+}
+
+ZrGeoCurve* ZrGeoVertex::TransToCurve() {
+    if (m_pCurve) return m_pCurve;
+    if (m_pParent == nullptr || m_pParent->IsEmpty()) return nullptr;
+    const AcGePoint2d start = GetPrevVertex()->m_position;
+    if (!m_bArc) {
+        // Too short an edge is left uncached, so the test repeats next time.
+        if (start.distanceTo(m_position) < 1e-8) return nullptr;
+        m_pCurve = new ZrGeoSeg(start, m_position);
+    } else {
+        if (m_center.distanceTo(m_position) < 0.000254) return nullptr;
+        ZrGeoArc* arc = new ZrGeoArc(start, m_position, m_center, m_bCCW);
+        if (start.distanceTo(m_position) < 0.0000254) arc->SetCircle(true);
+        m_pCurve = arc;
+    }
+    return m_pCurve;
+}
+
+void ZrGeoVertex::TransFormBy(AcGeMatrix2d m) {
+    if (m == AcGeMatrix2d::kIdentity) return;
+    m_position.transformBy(m);
+    if (m_bArc) {
+        m_center.transformBy(m);
+        // A reflection on one axis reverses the direction; a half turn does not.
+        if (m(0, 0) == -1.0) m_bCCW = !m_bCCW;
+        if (m(1, 1) == -1.0) m_bCCW = !m_bCCW;
+    }
+    DropCurve();
+    m_bDirty = true;
+}
+
+ZrGeoVertex* ZrGeoVertex::Clone() const {
+    ZrGeoVertex* v = new ZrGeoVertex();
+    v->m_position = m_position;
+    v->m_center = m_center;
+    v->m_bArc = m_bArc;
+    v->m_bCCW = m_bCCW;
+    return v;
+}
+
+ZrGeoVertex* ZrGeoVertex::SetToMirroring(int axis, bool copy, AcGePoint2d point) {
+    ZrGeoVertex* target = copy ? new ZrGeoVertex() : this;
+    AcGePoint2d pos = m_position;
+    AcGePoint2d centre = m_center;
+    bool ccw = m_bCCW;
+    if (axis == 0 || axis == 2) {
+        pos.x = 2 * point.x - pos.x;
+        centre.x = 2 * point.x - centre.x;
+        ccw = !ccw;
+    }
+    if (axis == 1 || axis == 2) {
+        pos.y = 2 * point.y - pos.y;
+        centre.y = 2 * point.y - centre.y;
+        ccw = !ccw;
+    }
+    target->m_position = pos;
+    target->m_center = centre;
+    target->m_bCCW = ccw;
+    target->m_bArc = m_bArc;
+    target->DropCurve();
+    target->m_bDirty = true;
+    return target;
+}
+
+BoundBox ZrGeoVertex::GetBoundBox() {
+    ZrGeoCurve* curve = TransToCurve();
+    if (curve == nullptr) return BoundBox(m_position.x, m_position.x, m_position.y, m_position.y);
+    if (HasCachedBox()) return m_box;
+    return StoreBox(curve->GetBoundBox());
+}
+
+double ZrGeoVertex::DistanceToPoint(AcGePoint2d p, AcGePoint2d& nearest) {
+    ZrGeoCurve* curve = TransToCurve();
+    return curve ? curve->DistanceToPoint(p, nearest) : kInf;
+}
+
+bool ZrGeoVertex::GetAnyPoint(AcGePoint2d& p) {
+    p = m_position;
+    return true;
+}
+
+bool ZrGeoVertex::ConnectWithSurface(ZrGeoSurface* surface) {
+    if (surface->IsPointIn(m_position)) return true;
+    ZrGeoCurve* curve = TransToCurve();
+    return curve && curve->ConnectWithSurface(surface);
+}
+
+// ---- ZrGeoLoop ----
+
+ZrGeoLoop::ZrGeoLoop() {
+    list_init(&m_link);
+    m_link.owner = this;
+    list_init(&m_vertices);
+}
+
+ZrGeoLoop::~ZrGeoLoop() {
+    while (!list_empty(&m_vertices)) {
+        list_head* first = m_vertices.next;
+        list_del(first);
+        ZrGeoVertex::FromLink(first)->Release();
+    }
+    list_del(&m_link);
+}
+
+ZrGeoLoop* ZrGeoLoop::Create() {
+    return new ZrGeoLoop();
+}
+
+void ZrGeoLoop::Release() {
+    delete this;
+}
+
+void ZrGeoLoop::AppendGeoVertex(ZrGeoVertex* vertex) {
+    vertex->SetParent(this);
+    list_add_tail(vertex->GetLink(), &m_vertices);
+    m_bDirty = true;
+}
+
+ZrGeoVertex* ZrGeoLoop::AppendVertex(AcGePoint2d position) {
+    ZrGeoVertex* v = ZrGeoVertex::Create();
+    v->SetPositon(position);
+    AppendGeoVertex(v);
+    return v;
+}
+
+ZrGeoVertex* ZrGeoLoop::AppendArcVertex(AcGePoint2d position, AcGePoint2d centre, bool ccw) {
+    ZrGeoVertex* v = ZrGeoVertex::Create();
+    v->SetPositon(position);
+    v->SetCenterPoint(centre);
+    v->SetArc(true);
+    v->SetArcDirection(ccw);
+    AppendGeoVertex(v);
+    return v;
+}
+
+ZrGeoVertex* ZrGeoLoop::GetFirstVertex() const {
+    return list_empty(&m_vertices) ? nullptr : ZrGeoVertex::FromLink(m_vertices.next);
+}
+
+ZrGeoVertex* ZrGeoLoop::GetLastVertex() const {
+    return list_empty(&m_vertices) ? nullptr : ZrGeoVertex::FromLink(m_vertices.prev);
+}
+
+ZrGeoVertex* ZrGeoLoop::GetNextVertex(const ZrGeoVertex* vertex) const {
+    list_head* next = const_cast<ZrGeoVertex*>(vertex)->GetLink()->next;
+    return next == &m_vertices ? nullptr : ZrGeoVertex::FromLink(next);
+}
+
+int ZrGeoLoop::GetVertexCount() const {
+    int n = 0;
+    for (const list_head* l = m_vertices.next; l != &m_vertices; l = l->next) ++n;
+    return n;
+}
+
+BoundBox ZrGeoLoop::GetBoundBox() {
+    if (!m_bDirty && m_box.IsValid()) return m_box;
+    BoundBox box;
+    for (ZrGeoVertex* v = GetFirstVertex(); v; v = GetNextVertex(v)) box.Combine(v->GetBoundBox());
+    m_box = box;
+    m_bDirty = false;
+    return m_box;
+}
+
+bool ZrGeoLoop::IsPointIn(AcGePoint2d p) {
+    if (!GetBoundBox().Contain(p)) return false;
+    bool inside = false;
+    for (ZrGeoVertex* v = GetFirstVertex(); v; v = GetNextVertex(v)) {
+        const AcGePoint2d a = v->GetPrevVertex()->GetPosition();
+        const AcGePoint2d b = v->GetPosition();
+        if (!v->IsArc() && LeftOf(a, b, p)) continue;
+        ZrGeoCurve* curve = v->TransToCurve();
+        if (curve == nullptr) continue;
+        if (!v->IsArc()) {
+            if (IsIntersectValid(a, b, p)) inside = !inside;
+            continue;
+        }
+        ZrGeoArc* arc = static_cast<ZrGeoArc*>(curve);
+        const BoundBox ab = arc->GetBoundBox();
+        if (p.x - ab.maxx >= 1e-8 || ab.miny - p.y >= 1e-8 || p.y - ab.maxy >= 1e-8) continue;
+        AcGePoint2d from = a;
+        auto chord = [&](const AcGePoint2d& to) {
+            if (!LeftOf(from, to, p) && IsIntersectValid(from, to, p)) inside = !inside;
+            from = to;
+        };
+        ArcInnerPoints(*arc, 0.00254, chord, ExactCos, ExactSin);
+        chord(b);
+    }
+    return inside;
+}
+
+template <class Sink, class Cos, class Sin>
+void ZrGeoLoop::Flatten(double tolerance, Sink&& sink, Cos&& cosine, Sin&& sine) {
+    for (ZrGeoVertex* v = GetFirstVertex(); v; v = GetNextVertex(v)) {
+        if (v->IsArc()) {
+            ZrGeoCurve* curve = v->TransToCurve();
+            if (curve == nullptr) continue;
+            ArcInnerPoints(*static_cast<ZrGeoArc*>(curve), tolerance, sink, cosine, sine);
+        }
+        sink(v->GetPosition());
+    }
+}
+
+void ZrGeoLoop::ToBuffer(double tolerance, std::vector<AcGePoint2d>& points) {
+    points.clear();
+    Flatten(
+        tolerance, [&points](const AcGePoint2d& p) { points.push_back(p); }, ExactCos, ExactSin);
+}
+
+void ZrGeoLoop::CallBuffer(double tolerance, LoopToBufferCallback& callback) {
+    Flatten(
+        tolerance, [&callback](const AcGePoint2d& p) { callback.AppendPoint(p); }, ExactCos, ExactSin);
+}
+
+void ZrGeoLoop::CallBufferFast(double tolerance, LoopToBufferCallback& callback) {
+    Flatten(
+        tolerance, [&callback](const AcGePoint2d& p) { callback.AppendPoint(p); }, TableCos, TableSin);
+}
+
+double ZrGeoLoop::DistanceToPoint(AcGePoint2d p, AcGePoint2d& nearest, double limit) {
+    double best = 1000.0;
+    const bool windowed = limit < 1000.0;
+    const BoundBox window(p.x - limit, p.x + limit, p.y - limit, p.y + limit);
+    AcGePoint2d q;
+    for (ZrGeoVertex* v = GetFirstVertex(); v; v = GetNextVertex(v)) {
+        ZrGeoCurve* curve = v->TransToCurve();
+        if (curve == nullptr) continue;
+        if (windowed && !v->GetBoundBox().IsOverLap(window)) continue;
+        const double d = curve->DistanceToPoint(p, q);
+        if (d < best) {
+            best = d;
+            nearest = q;
+        }
+    }
+    return best;
+}
+
+double ZrGeoLoop::DistanceToCrv2d(ZrCurve2d* curve, AcGePoint2d& onLoop, AcGePoint2d& onCurve) {
+    const ZrTolerance& tol = ZrGeoLib::g_tol;
+    double best = kInf;
+    AcGePoint2d pc, pe;
+    for (ZrGeoVertex* v = GetFirstVertex(); v; v = GetNextVertex(v)) {
+        ZrGeoCurve* edge = v->TransToCurve();
+        if (edge == nullptr) continue;
+        double d;
+        if (edge->GetGeoType() == GEO_ARC)
+            d = curve->distanceToArc(static_cast<ZrGeoArc*>(edge)->TransToZrData(), pc, pe, tol);
+        else
+            d = curve->distanceToSeg(static_cast<ZrGeoSeg*>(edge)->TransToZrData(), pc, pe, tol);
+        if (d < best) {
+            best = d;
+            onLoop = pe;
+            onCurve = pc;
+            if (d < tol.EqualPoint()) return 0.0;
+        }
+    }
+    return best;
+}
+
+double ZrGeoLoop::GetGirth() {
+    double girth = 0.0;
+    for (ZrGeoVertex* v = GetFirstVertex(); v; v = GetNextVertex(v)) {
+        if (!v->IsArc()) {
+            girth += v->GetPrevVertex()->GetPosition().distanceTo(v->GetPosition());
+        } else if (ZrGeoCurve* curve = v->TransToCurve()) {
+            girth += curve->GetGirth();
+        }
+    }
+    return girth;
+}
+
+double ZrGeoLoop::GetArea() {
+    std::vector<AcGePoint2d> points;
+    ToBuffer(0.0254, points);
+    return PolygonArea(points);
+}
+
+void ZrGeoLoop::TransFormBy(AcGeMatrix2d m) {
+    if (m == AcGeMatrix2d::kIdentity) return;
+    for (ZrGeoVertex* v = GetFirstVertex(); v; v = GetNextVertex(v)) v->TransFormBy(m);
+    m_bDirty = true;
+}
+
+void ZrGeoLoop::Offset(double dx, double dy) {
+    TransFormBy(AcGeMatrix2d::translation(AcGeVector2d(dx, dy)));
+    m_bDirty = true;
+}
+
+ZrGeoLoop* ZrGeoLoop::Clone() const {
+    ZrGeoLoop* loop = new ZrGeoLoop();
+    for (ZrGeoVertex* v = GetFirstVertex(); v; v = GetNextVertex(v)) loop->AppendGeoVertex(v->Clone());
+    return loop;
+}
+
+ZrGeoLoop* ZrGeoLoop::SetToMirroring(int axis, bool copy, AcGePoint2d point) {
+    ZrGeoLoop* result = this;
+    if (copy) {
+        result = new ZrGeoLoop();
+        for (ZrGeoVertex* v = GetFirstVertex(); v; v = GetNextVertex(v))
+            result->AppendGeoVertex(v->SetToMirroring(axis, true, point));
+    } else {
+        for (ZrGeoVertex* v = GetFirstVertex(); v; v = GetNextVertex(v)) v->SetToMirroring(axis, false, point);
+    }
+    m_bDirty = true;
+    return result;
+}
+
+bool ZrGeoLoop::ConnectWithSurface(ZrGeoSurface* surface) {
+    for (ZrGeoVertex* v = GetFirstVertex(); v; v = GetNextVertex(v)) {
+        if (v->ConnectWithSurface(surface)) return true;
+    }
+    return false;
+}
+
+// ---- Loop builders ----
+
+ZrGeoLoop* CircleToLoop(AcGePoint2d centre, double radius, bool ccw) {
+    ZrGeoLoop* loop = ZrGeoLoop::Create();
+    loop->AppendArcVertex(AcGePoint2d(centre.x - radius, centre.y), centre, ccw);
+    loop->AppendArcVertex(AcGePoint2d(centre.x + radius, centre.y), centre, ccw);
+    return loop;
+}
+
+ZrGeoLoop* RectangleToLoop(AcGePoint2d centre, double width, double height, bool ccw) {
+    const double x0 = centre.x - width / 2, x1 = centre.x + width / 2;
+    const double y0 = centre.y - height / 2, y1 = centre.y + height / 2;
+    ZrGeoLoop* loop = ZrGeoLoop::Create();
+    loop->AppendVertex(AcGePoint2d(x0, y0));
+    if (ccw) {
+        loop->AppendVertex(AcGePoint2d(x1, y0));
+        loop->AppendVertex(AcGePoint2d(x1, y1));
+        loop->AppendVertex(AcGePoint2d(x0, y1));
+    } else {
+        loop->AppendVertex(AcGePoint2d(x0, y1));
+        loop->AppendVertex(AcGePoint2d(x1, y1));
+        loop->AppendVertex(AcGePoint2d(x1, y0));
+    }
+    return loop;
+}
+
+ZrGeoLoop* ObroundToLoop(AcGePoint2d centre, double width, double height, bool ccw) {
+    ZrGeoLoop* loop = ZrGeoLoop::Create();
+    auto at = [&centre](double x, double y) { return AcGePoint2d(centre.x + x, centre.y + y); };
+    if (width > height) {
+        const double a = (width - height) / 2, h2 = height / 2;
+        const double y = ccw ? h2 : -h2;
+        loop->AppendVertex(at(-a, y));
+        loop->AppendArcVertex(at(-a, -y), at(-a, 0), ccw);
+        loop->AppendVertex(at(a, -y));
+        loop->AppendArcVertex(at(a, y), at(a, 0), ccw);
+    } else {
+        const double b = (height - width) / 2, w2 = width / 2;
+        const double x = ccw ? -w2 : w2;
+        loop->AppendVertex(at(x, -b));
+        loop->AppendArcVertex(at(-x, -b), at(0, -b), ccw);
+        loop->AppendVertex(at(-x, b));
+        loop->AppendArcVertex(at(x, b), at(0, b), ccw);
+    }
+    return loop;
+}
+
+ZrGeoLoop* PointListToLoop(std::vector<AcGePoint2d>& points) {
+    if (points.size() < 3) return nullptr;
+    ZrGeoLoop* loop = ZrGeoLoop::Create();
+    for (const AcGePoint2d& p : points) loop->AppendVertex(p);
+    return loop;
+}
+
+// ---- Polygon helpers ----
+
+bool IsPointInPolygon(const AcGePoint2d* polygon, std::size_t count, AcGePoint2d p) {
+    bool inside = false;
+    for (std::size_t i = 0; i < count; ++i) {
+        const AcGePoint2d& a = polygon[i];
+        const AcGePoint2d& b = polygon[(i + 1) % count];
+        if (LeftOf(a, b, p)) continue;
+        if (IsIntersectValid(a, b, p)) inside = !inside;
+    }
+    return inside;
+}
+
+bool IsPointInPolygon(std::vector<AcGePoint2d>& polygon, AcGePoint2d p) {
+    return IsPointInPolygon(polygon.data(), polygon.size(), p);
+}
+
+double PolygonArea(const std::vector<AcGePoint2d>& points) {
+    const std::size_t n = points.size();
+    double sum = 0.0;
+    for (std::size_t i = 0; i < n; ++i) {
+        const AcGePoint2d& a = points[i];
+        const AcGePoint2d& b = points[(i + 1) % n];
+        sum += a.x * b.y - a.y * b.x;
+    }
+    return std::fabs(sum) / 2;
+}
+
+bool IsGeoShapeInLoop(ZrGeoShape* shape, ZrGeoLoop* loop) {
+    ZrGeo* geo = shape->GetGeoRef();
+    if (geo == nullptr) return false;
+    switch (geo->GetGeoType()) {
+        case GEO_SEG: {
+            ZrGeoSeg* seg = static_cast<ZrGeoSeg*>(geo);
+            return loop->IsPointIn(seg->GetStartPoint()) && loop->IsPointIn(seg->GetEndPoint()) &&
+                   CurveDistanceToLoop(seg, loop) > seg->GetHalfWidth() - 0.00254;
+        }
+        case GEO_ARC: {
+            ZrGeoArc* arc = static_cast<ZrGeoArc*>(geo);
+            return loop->IsPointIn(arc->GetStartPoint()) && loop->IsPointIn(arc->GetEndPoint()) &&
+                   CurveDistanceToLoop(arc, loop) > arc->GetWidthHalf();
+        }
+        case GEO_QUAD: {
+            ZrGeoQuad* quad = static_cast<ZrGeoQuad*>(geo);
+            if (!quad->IsComplete()) return false;
+            for (int i = 0; i < 4; ++i) {
+                if (!loop->IsPointIn(quad->m_points[i])) return false;
+            }
+            return true;
+        }
+        case GEO_SURFACE:
+            return loop->GetBoundBox().Contain(shape->GetBoundBox());
+        default:
+            return false;
+    }
+}
+
+double CurveDistanceToLoop(ZrGeoCurve* curve, ZrGeoLoop* loop) {
+    AcGePoint2d onLoop, onCurve;
+    if (curve->GetGeoType() == GEO_SEG) {
+        AcGeLineSeg2d line = static_cast<ZrGeoSeg*>(curve)->TransToZrData();
+        return loop->DistanceToCrv2d(&line, onLoop, onCurve);
+    }
+    if (curve->GetGeoType() == GEO_ARC) {
+        AcGeCircArc2d arc = static_cast<ZrGeoArc*>(curve)->TransToAcGeArc2d();
+        return loop->DistanceToCrv2d(&arc, onLoop, onCurve);
+    }
+    return 0.0;
+}
+
+void ArcSample(AcGePoint2d centre, AcGePoint2d start, AcGePoint2d end, bool ccw, int count, AcGePoint2d* out) {
+    if (count < 2 || out == nullptr) return;
+    const double r = centre.distanceTo(start);
+    const double a0 = (start - centre).angle();
+    double sweep = kTwoPi;
+    if (start != end) {
+        const double a1 = (end - centre).angle();
+        sweep = ccw ? a1 - a0 : a0 - a1;
+        if (sweep < 0) sweep += kTwoPi;
+    } else {
+        ccw = true;
+    }
+    const double step = sweep / (count - 1);
+    out[0] = start;
+    for (int k = 1; k <= count - 2; ++k) {
+        const double t = ccw ? a0 + k * step : a0 - k * step;
+        out[k] = AcGePoint2d(centre.x + r * std::cos(t), centre.y + r * std::sin(t));
+    }
+    out[count - 1] = end;
+}
+
+int SegInsertPointlist(const std::vector<AcGePoint2d>& polygon, AcGeLineSeg2d seg, std::vector<AcGePoint2d>& out) {
+    const std::size_t n = polygon.size();
+    const ZrTolerance& tol = ZrGeoLib::g_tol;
+    for (std::size_t i = 0; i < n; ++i) {
+        const AcGePoint2d& a = polygon[i];
+        const AcGePoint2d& b = polygon[(i + 1) % n];
+        if (!(a.distanceTo(b) > tol.EqualPoint())) continue;
+        AcGePoint2d at;
+        if (seg.intersectWith(AcGeLineSeg2d(a, b), at, tol)) out.push_back(at);
+    }
+    return static_cast<int>(out.size());
+}

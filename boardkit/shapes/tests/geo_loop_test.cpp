@@ -1,0 +1,465 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <vector>
+
+#include "boardkit/shapes/ZrGeoArc.h"
+#include "boardkit/shapes/ZrGeoCircle.h"
+#include "boardkit/shapes/ZrGeoLoop.h"
+#include "boardkit/shapes/ZrGeoQuad.h"
+#include "boardkit/shapes/ZrGeoSeg.h"
+#include "geo_test_util.h"
+#include "geometry/AcGeCircArc2d.h"
+#include "geometry/ZrMath.h"
+
+using namespace geo_test;
+
+namespace {
+
+std::vector<ZrGeoVertex*> Vertices(ZrGeoLoop* loop) {
+    std::vector<ZrGeoVertex*> out;
+    for (ZrGeoVertex* v = loop->GetFirstVertex(); v; v = loop->GetNextVertex(v)) out.push_back(v);
+    return out;
+}
+
+struct Collect : LoopToBufferCallback {
+    void AppendPoint(AcGePoint2d p) override { points.push_back(p); }
+    std::vector<AcGePoint2d> points;
+};
+
+TEST(ZrGeoVertexTest, EdgeCurveIsBuiltOnDemand) {
+    Owned<ZrGeoVertex> alone(ZrGeoVertex::Create());
+    EXPECT_EQ(alone->TransToCurve(), nullptr);
+    EXPECT_EQ(alone->GetGeoType(), GEO_VERTEX);
+    EXPECT_EQ(alone->GetGirth(), 0);
+    EXPECT_EQ(alone->TransToSurface(), nullptr);
+
+    Owned<ZrGeoLoop> loop(Polygon({{0, 0}, {4, 0}, {4, 3}}));
+    std::vector<ZrGeoVertex*> v = Vertices(loop.get());
+    // The first vertex's edge arrives from the last vertex.
+    ZrGeoCurve* edge = v[0]->TransToCurve();
+    ASSERT_NE(edge, nullptr);
+    ASSERT_EQ(edge->GetGeoType(), GEO_SEG);
+    EXPECT_TRUE(PointNear(static_cast<ZrGeoSeg*>(edge)->GetStartPoint(), 4, 3));
+    EXPECT_TRUE(PointNear(static_cast<ZrGeoSeg*>(edge)->GetEndPoint(), 0, 0));
+    EXPECT_EQ(v[0]->TransToCurve(), edge);  // cached
+    EXPECT_EQ(v[0]->GetPrevVertex(), v[2]);
+    EXPECT_EQ(v[0]->GetParent(), loop.get());
+    AcGePoint2d near;
+    EXPECT_DOUBLE_EQ(v[1]->DistanceToPoint(AcGePoint2d(2, -1), near), 1);
+    const BoundBox b = v[2]->GetBoundBox();
+    EXPECT_EQ(b.minx, 4);
+    EXPECT_EQ(b.maxy, 3);
+}
+
+TEST(ZrGeoVertexTest, DegenerateEdgesHaveNoCurve) {
+    Owned<ZrGeoLoop> loop(Polygon({{0, 0}, {0, 0}, {4, 3}}));
+    ZrGeoVertex* shortEdge = loop->GetFirstVertex()->GetLink()->next == loop->GetVertexHead()
+                                 ? nullptr
+                                 : ZrGeoVertex::FromLink(loop->GetFirstVertex()->GetLink()->next);
+    ASSERT_NE(shortEdge, nullptr);
+    EXPECT_EQ(shortEdge->TransToCurve(), nullptr);
+    AcGePoint2d near;
+    EXPECT_EQ(shortEdge->DistanceToPoint(AcGePoint2d(0, 0), near), HUGE_VAL);
+    // Without a curve the box is the position itself.
+    const BoundBox b = shortEdge->GetBoundBox();
+    EXPECT_TRUE(b.IsValid());
+    EXPECT_EQ(b.minx, 0);
+    EXPECT_EQ(b.maxx, 0);
+    // Nothing was cached: once the previous vertex moves, the edge exists.
+    loop->GetFirstVertex()->SetPositon(AcGePoint2d(-1, 0));
+    EXPECT_NE(shortEdge->TransToCurve(), nullptr);
+
+    // An arc about its own position has no curve; one from a point back to
+    // itself is a full circle.
+    Owned<ZrGeoLoop> arcs(ZrGeoLoop::Create());
+    ZrGeoVertex* tiny = arcs->AppendArcVertex(AcGePoint2d(1, 0), AcGePoint2d(1, 0.0001), true);
+    EXPECT_EQ(tiny->TransToCurve(), nullptr);
+    Owned<ZrGeoLoop> circle(ZrGeoLoop::Create());
+    ZrGeoVertex* whole = circle->AppendArcVertex(AcGePoint2d(1, 0), AcGePoint2d(0, 0), false);
+    ZrGeoCurve* c = whole->TransToCurve();
+    ASSERT_NE(c, nullptr);
+    EXPECT_TRUE(static_cast<ZrGeoArc*>(c)->IsCircle());
+    EXPECT_FALSE(static_cast<ZrGeoArc*>(c)->IsCCW());
+}
+
+TEST(ZrGeoVertexTest, MirrorAndCloneKeepTheEdgeKind) {
+    Owned<ZrGeoLoop> loop(CircleToLoop(AcGePoint2d(2, 1), 1, true));
+    ZrGeoVertex* v = loop->GetFirstVertex();
+    ASSERT_NE(v->TransToCurve(), nullptr);
+    Owned<ZrGeoVertex> copy(v->SetToMirroring(0, true, AcGePoint2d(0, 0)));
+    EXPECT_TRUE(PointNear(copy->GetPosition(), -1, 1));
+    EXPECT_TRUE(PointNear(copy->GetCenterPoint(), -2, 1));
+    EXPECT_FALSE(copy->IsCCW());
+    EXPECT_TRUE(copy->IsArc());
+    EXPECT_EQ(copy->GetParent(), nullptr);
+    EXPECT_TRUE(v->IsCCW());  // the source stays
+
+    Owned<ZrGeoVertex> turned(v->SetToMirroring(2, true, AcGePoint2d(1, 1)));
+    EXPECT_TRUE(PointNear(turned->GetPosition(), 1, 1));
+    EXPECT_TRUE(PointNear(turned->GetCenterPoint(), 0, 1));
+    EXPECT_TRUE(turned->IsCCW());
+
+    // In place: the edge curve is dropped and rebuilt from the new data.
+    EXPECT_EQ(v->SetToMirroring(1, false, AcGePoint2d(0, 0)), v);
+    EXPECT_TRUE(PointNear(v->GetPosition(), 1, -1));
+    EXPECT_FALSE(v->IsCCW());
+    EXPECT_TRUE(v->IsDirty());
+    ZrGeoArc* edge = static_cast<ZrGeoArc*>(v->TransToCurve());
+    EXPECT_TRUE(PointNear(edge->GetCenterPoint(), 2, -1));
+
+    Owned<ZrGeoVertex> clone(v->Clone());
+    EXPECT_TRUE(SamePoint(clone->GetPosition(), v->GetPosition()));
+    EXPECT_TRUE(SamePoint(clone->GetCenterPoint(), v->GetCenterPoint()));
+    EXPECT_EQ(clone->IsArc(), v->IsArc());
+    EXPECT_EQ(clone->IsCCW(), v->IsCCW());
+    EXPECT_EQ(clone->GetParent(), nullptr);
+    EXPECT_EQ(clone->TransToCurve(), nullptr);
+}
+
+TEST(ZrGeoLoopTest, EmptyLoop) {
+    Owned<ZrGeoLoop> loop(ZrGeoLoop::Create());
+    EXPECT_FALSE(loop->GetBoundBox().IsValid());
+    EXPECT_FALSE(loop->IsPointIn(AcGePoint2d(0, 0)));
+    EXPECT_EQ(loop->GetGirth(), 0);
+    EXPECT_EQ(loop->GetArea(), 0);
+    AcGePoint2d near = Sentinel();
+    EXPECT_EQ(loop->DistanceToPoint(AcGePoint2d(0, 0), near, 1e9), 1000);
+    EXPECT_TRUE(SamePoint(near, Sentinel()));
+    AcGeLineSeg2d line(AcGePoint2d(0, 0), AcGePoint2d(1, 0));
+    AcGePoint2d a, b;
+    EXPECT_EQ(loop->DistanceToCrv2d(&line, a, b), HUGE_VAL);
+    std::vector<AcGePoint2d> pts{{1, 1}};
+    loop->ToBuffer(0.01, pts);
+    EXPECT_TRUE(pts.empty());
+}
+
+TEST(ZrGeoLoopTest, CircleLoop) {
+    Owned<ZrGeoLoop> loop(CircleToLoop(AcGePoint2d(3, 4), 1, true));
+    std::vector<ZrGeoVertex*> v = Vertices(loop.get());
+    ASSERT_EQ(v.size(), 2u);
+    EXPECT_TRUE(PointNear(v[0]->GetPosition(), 2, 4));
+    EXPECT_TRUE(PointNear(v[1]->GetPosition(), 4, 4));
+    EXPECT_TRUE(PointNear(v[1]->GetCenterPoint(), 3, 4));
+    EXPECT_NEAR(loop->GetGirth(), 2 * kPi, 1e-12);
+    const double area = loop->GetArea();
+    EXPECT_LT(area, kPi);
+    EXPECT_GT(area, kPi - 0.05);
+    EXPECT_TRUE(loop->IsPointIn(AcGePoint2d(3, 4)));
+    EXPECT_TRUE(loop->IsPointIn(AcGePoint2d(3.9, 4.1)));
+    EXPECT_FALSE(loop->IsPointIn(AcGePoint2d(3.75, 4.75)));  // in the box, off the disc
+    const BoundBox b = loop->GetBoundBox();
+    EXPECT_NEAR(b.minx, 2, 1e-12);
+    EXPECT_NEAR(b.maxy, 5, 1e-12);
+}
+
+TEST(ZrGeoLoopTest, RectangleLoopEitherWay) {
+    for (bool ccw : {true, false}) {
+        Owned<ZrGeoLoop> loop(RectangleToLoop(AcGePoint2d(1, 1), 2, 1, ccw));
+        std::vector<ZrGeoVertex*> v = Vertices(loop.get());
+        ASSERT_EQ(v.size(), 4u);
+        EXPECT_TRUE(PointNear(v[0]->GetPosition(), 0, 0.5));
+        EXPECT_TRUE(PointNear(v[1]->GetPosition(), ccw ? 2 : 0, ccw ? 0.5 : 1.5));
+        EXPECT_TRUE(PointNear(v[2]->GetPosition(), 2, 1.5));
+        EXPECT_DOUBLE_EQ(loop->GetGirth(), 6);
+        EXPECT_DOUBLE_EQ(loop->GetArea(), 2);
+        EXPECT_TRUE(loop->IsPointIn(AcGePoint2d(1.9, 1)));
+    }
+}
+
+TEST(ZrGeoLoopTest, ObroundLoops) {
+    Owned<ZrGeoLoop> wide(ObroundToLoop(AcGePoint2d(10, 5), 4, 2, true));
+    std::vector<ZrGeoVertex*> v = Vertices(wide.get());
+    ASSERT_EQ(v.size(), 4u);
+    EXPECT_TRUE(PointNear(v[0]->GetPosition(), 9, 6));
+    EXPECT_TRUE(v[1]->IsArc());
+    EXPECT_TRUE(PointNear(v[1]->GetCenterPoint(), 9, 5));
+    EXPECT_TRUE(PointNear(v[3]->GetCenterPoint(), 11, 5));
+    EXPECT_TRUE(v[1]->IsCCW() && v[3]->IsCCW());
+    EXPECT_NEAR(wide->GetGirth(), 4 + 2 * kPi, 1e-12);
+    EXPECT_NEAR(wide->GetArea(), 4 + kPi, 0.05);
+
+    Owned<ZrGeoLoop> tall(ObroundToLoop(AcGePoint2d(0, 0), 2, 4, false));
+    v = Vertices(tall.get());
+    EXPECT_TRUE(PointNear(v[0]->GetPosition(), 1, -1));
+    EXPECT_TRUE(PointNear(v[1]->GetCenterPoint(), 0, -1));
+    EXPECT_FALSE(v[1]->IsCCW());
+    EXPECT_TRUE(tall->IsPointIn(AcGePoint2d(0, 1.9)));
+    EXPECT_FALSE(tall->IsPointIn(AcGePoint2d(0.9, 1.9)));
+
+    // Equal sides: two straight edges of length 0 between two half circles.
+    Owned<ZrGeoLoop> round(ObroundToLoop(AcGePoint2d(0, 0), 2, 2, true));
+    v = Vertices(round.get());
+    EXPECT_FALSE(v[0]->IsArc());
+    EXPECT_EQ(v[0]->TransToCurve(), nullptr);
+    EXPECT_EQ(v[2]->TransToCurve(), nullptr);
+    ASSERT_NE(v[1]->TransToCurve(), nullptr);
+    EXPECT_NEAR(v[1]->TransToCurve()->GetGirth(), kPi, 1e-12);
+    EXPECT_NEAR(round->GetGirth(), 2 * kPi, 1e-12);
+}
+
+TEST(ZrGeoLoopTest, PointListLoop) {
+    std::vector<AcGePoint2d> two{{0, 0}, {1, 0}};
+    EXPECT_EQ(PointListToLoop(two), nullptr);
+    std::vector<AcGePoint2d> three{{0, 0}, {4, 0}, {0, 3}};
+    Owned<ZrGeoLoop> tri(PointListToLoop(three));
+    ASSERT_NE(tri.get(), nullptr);
+    EXPECT_EQ(tri->GetVertexCount(), 3);
+    EXPECT_DOUBLE_EQ(tri->GetGirth(), 12);
+    EXPECT_DOUBLE_EQ(tri->GetArea(), 6);
+}
+
+// A ray through a vertex counts once where the outline crosses it there and
+// not at all where the outline only touches it.
+TEST(ZrGeoLoopTest, RayThroughAVertex) {
+    struct Case {
+        const char* name;
+        std::vector<AcGePoint2d> polygon;
+        AcGePoint2d p;
+        bool inside;
+    } cases[] = {
+        {"crossing at a vertex of the right side", {{-3, -1}, {3, -1}, {3, 0}, {3, 2}, {-3, 2}}, {-2, 0}, true},
+        {"crossing at the right tip", {{0, -1}, {1, 0}, {0, 1}, {-1, 0}}, {0, 0}, true},
+        {"crossing at both tips", {{0, -1}, {1, 0}, {0, 1}, {-1, 0}}, {-2, 0}, false},
+        {"touching notch from above", {{-3, -1}, {3, -1}, {3, 2}, {0.5, 2}, {0, 0}, {-0.5, 2}, {-3, 2}}, {-2, 0}, true},
+        {"touching spike from below", {{-3, -1}, {1, -1}, {1.5, 0}, {2, -1}, {3, -1}, {3, 2}, {-3, 2}}, {-2, 0}, true},
+    };
+    for (Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(IsPointInPolygon(c.polygon, c.p), c.inside);
+        Owned<ZrGeoLoop> loop(PointListToLoop(c.polygon));
+        EXPECT_EQ(loop->IsPointIn(c.p), c.inside);
+    }
+}
+
+TEST(ZrGeoLoopTest, PointsOnTheBoxEdgeReachTheLoopTest) {
+    Owned<ZrGeoLoop> loop(RectangleToLoop(AcGePoint2d(1, 1), 2, 2, true));
+    EXPECT_TRUE(loop->IsPointIn(AcGePoint2d(0, 1)));   // on the left edge: the right edge is crossed
+    EXPECT_FALSE(loop->IsPointIn(AcGePoint2d(2, 1)));  // on the right edge: no crossing beyond
+    EXPECT_FALSE(loop->IsPointIn(AcGePoint2d(-1e-6, 1)));
+}
+
+TEST(ZrGeoLoopTest, ArcEdgesAreCrossedByTheirChords) {
+    // A half disc: the straight edge (0, -1) -> (0, 1) is closed by an arc
+    // through (1, 0); an arc bulging to the left of a point does not count.
+    Owned<ZrGeoLoop> half(ZrGeoLoop::Create());
+    half->AppendVertex(AcGePoint2d(0, 1));
+    half->AppendVertex(AcGePoint2d(0, -1));
+    half->AppendArcVertex(AcGePoint2d(0, 1), AcGePoint2d(0, 0), true);
+    EXPECT_TRUE(half->IsPointIn(AcGePoint2d(0.5, 0)));
+    EXPECT_TRUE(half->IsPointIn(AcGePoint2d(0.99, 0)));
+    EXPECT_FALSE(half->IsPointIn(AcGePoint2d(0.9, 0.9)));
+    EXPECT_FALSE(half->IsPointIn(AcGePoint2d(-0.5, 0)));
+    // A single full-circle vertex.
+    Owned<ZrGeoLoop> circle(ZrGeoLoop::Create());
+    circle->AppendArcVertex(AcGePoint2d(1, 0), AcGePoint2d(0, 0), false);
+    EXPECT_TRUE(circle->IsPointIn(AcGePoint2d(0, 0)));
+    EXPECT_TRUE(circle->IsPointIn(AcGePoint2d(-0.99, 0.05)));
+    EXPECT_FALSE(circle->IsPointIn(AcGePoint2d(0.8, 0.8)));
+}
+
+TEST(ZrGeoLoopTest, TransformsReverseArcsOnlyForReflections) {
+    Owned<ZrGeoLoop> loop(ObroundToLoop(AcGePoint2d(2, 0), 4, 2, true));
+    AcGeMatrix2d mirrorY;  // x' = -x
+    mirrorY(0, 0) = -1;
+    loop->TransFormBy(mirrorY);
+    EXPECT_TRUE(loop->IsDirty());
+    for (ZrGeoVertex* v : Vertices(loop.get())) {
+        if (v->IsArc()) {
+            EXPECT_FALSE(v->IsCCW());
+        }
+    }
+    EXPECT_TRUE(PointNear(loop->GetFirstVertex()->GetPosition(), -1, 1));
+    EXPECT_NEAR(loop->GetBoundBox().minx, -4, 1e-12);
+    EXPECT_NEAR(loop->GetArea(), 4 + kPi, 0.05);
+
+    AcGeMatrix2d halfTurn;
+    halfTurn(0, 0) = -1;
+    halfTurn(1, 1) = -1;
+    loop->TransFormBy(halfTurn);
+    for (ZrGeoVertex* v : Vertices(loop.get())) {
+        if (v->IsArc()) {
+            EXPECT_FALSE(v->IsCCW());
+        }
+    }
+    EXPECT_NEAR(loop->GetBoundBox().maxx, 4, 1e-12);
+
+    // Rotations keep the direction.
+    loop->TransFormBy(AcGeMatrix2d::rotation(0.3, AcGePoint2d(1, 1)));
+    for (ZrGeoVertex* v : Vertices(loop.get())) {
+        if (v->IsArc()) {
+            EXPECT_FALSE(v->IsCCW());
+        }
+    }
+    EXPECT_NEAR(loop->GetGirth(), 4 + 2 * kPi, 1e-9);
+
+    loop->Offset(10, -1);
+    EXPECT_NEAR(loop->GetArea(), 4 + kPi, 0.05);
+}
+
+TEST(ZrGeoLoopTest, MirroredCopiesAndClones) {
+    Owned<ZrGeoLoop> loop(ObroundToLoop(AcGePoint2d(2, 0), 4, 2, true));
+    loop->SetDirty(false);
+    Owned<ZrGeoLoop> mirrored(loop->SetToMirroring(0, true, AcGePoint2d(0, 0)));
+    EXPECT_TRUE(loop->IsDirty());
+    EXPECT_NEAR(mirrored->GetBoundBox().maxx, 0, 1e-12);
+    EXPECT_NEAR(loop->GetBoundBox().minx, 0, 1e-12);  // the source stays
+    std::vector<ZrGeoVertex*> m = Vertices(mirrored.get());
+    EXPECT_FALSE(m[1]->IsCCW());
+    EXPECT_EQ(m[1]->GetParent(), mirrored.get());
+    EXPECT_TRUE(mirrored->IsPointIn(AcGePoint2d(-2, 0)));
+
+    Owned<ZrGeoLoop> clone(loop->Clone());
+    loop->Offset(100, 0);
+    EXPECT_NEAR(clone->GetBoundBox().minx, 0, 1e-12);
+    EXPECT_NEAR(clone->GetGirth(), 4 + 2 * kPi, 1e-12);
+
+    EXPECT_EQ(loop->SetToMirroring(1, false, AcGePoint2d(0, 1)), loop.get());
+    EXPECT_NEAR(loop->GetBoundBox().maxy, 3, 1e-12);
+}
+
+TEST(ZrGeoLoopTest, Flattening) {
+    // A full-circle vertex: n - 2 points around the circle, then its position.
+    Owned<ZrGeoLoop> circle(ZrGeoLoop::Create());
+    circle->AppendArcVertex(AcGePoint2d(3, 0), AcGePoint2d(0, 0), true);
+    const double tol = 0.01;
+    const int n = ZrMath::GetArcBreakCount(3, 2 * kPi, tol);
+    std::vector<AcGePoint2d> pts;
+    circle->ToBuffer(tol, pts);
+    ASSERT_EQ(pts.size(), static_cast<size_t>(n - 1));
+    EXPECT_TRUE(PointNear(pts.back(), 3, 0));
+    const double step = 2 * kPi / (n - 1);
+    EXPECT_TRUE(PointNear(pts[0], 3 * std::cos(step), 3 * std::sin(step)));
+    for (const AcGePoint2d& p : pts) EXPECT_NEAR(p.distanceTo(AcGePoint2d(0, 0)), 3, 1e-12);
+
+    // A clockwise arc flattens from its start towards its end.
+    Owned<ZrGeoLoop> half(ZrGeoLoop::Create());
+    half->AppendVertex(AcGePoint2d(-1, 0));
+    half->AppendArcVertex(AcGePoint2d(1, 0), AcGePoint2d(0, 0), false);
+    half->ToBuffer(0.1, pts);
+    EXPECT_TRUE(PointNear(pts.front(), -1, 0));
+    EXPECT_GT(pts[1].y, 0);
+    EXPECT_LT(pts[1].x, 0);
+    EXPECT_TRUE(PointNear(pts.back(), 1, 0));
+
+    // The callbacks see the same points; the fast one within table accuracy.
+    Owned<ZrGeoLoop> ob(ObroundToLoop(AcGePoint2d(0, 0), 5, 2, false));
+    ob->ToBuffer(0.001, pts);
+    Collect exact, fast;
+    ob->CallBuffer(0.001, exact);
+    ob->CallBufferFast(0.001, fast);
+    ASSERT_EQ(exact.points.size(), pts.size());
+    ASSERT_EQ(fast.points.size(), pts.size());
+    for (size_t i = 0; i < pts.size(); ++i) {
+        EXPECT_TRUE(SamePoint(exact.points[i], pts[i], 0));
+        EXPECT_TRUE(SamePoint(fast.points[i], pts[i], 1e-4));
+    }
+}
+
+TEST(ZrGeoLoopTest, PointDistanceStartsAtAThousand) {
+    Owned<ZrGeoLoop> loop(RectangleToLoop(AcGePoint2d(0, 0), 2, 2, true));
+    AcGePoint2d near = Sentinel();
+    EXPECT_DOUBLE_EQ(loop->DistanceToPoint(AcGePoint2d(5, 0), near, 1000), 4);
+    EXPECT_TRUE(PointNear(near, 1, 0));
+    EXPECT_DOUBLE_EQ(loop->DistanceToPoint(AcGePoint2d(5, 0), near, 4.5), 4);
+    EXPECT_DOUBLE_EQ(loop->DistanceToPoint(AcGePoint2d(0, 0.5), near, 1000), 0.5);  // inside: to the edge
+    near = Sentinel();
+    EXPECT_EQ(loop->DistanceToPoint(AcGePoint2d(5, 0), near, 0.1), 1000);
+    EXPECT_TRUE(SamePoint(near, Sentinel()));
+    EXPECT_EQ(loop->DistanceToPoint(AcGePoint2d(2000, 0), near, 1e9), 1000);
+    EXPECT_TRUE(SamePoint(near, Sentinel()));
+}
+
+TEST(ZrGeoLoopTest, CurveDistance) {
+    Owned<ZrGeoLoop> loop(ObroundToLoop(AcGePoint2d(0, 0), 4, 2, true));
+    AcGePoint2d onLoop, onCurve;
+    AcGeLineSeg2d above(AcGePoint2d(-1, 3), AcGePoint2d(1, 3));
+    EXPECT_NEAR(loop->DistanceToCrv2d(&above, onLoop, onCurve), 2, 1e-12);
+    EXPECT_NEAR(onLoop.y, 1, 1e-12);
+    EXPECT_NEAR(onCurve.y, 3, 1e-12);
+    AcGeCircArc2d beyond(AcGePoint2d(6, 0), 1.0);
+    EXPECT_NEAR(loop->DistanceToCrv2d(&beyond, onLoop, onCurve), 3, 1e-9);
+    EXPECT_TRUE(PointNear(onLoop, 2, 0));
+    EXPECT_TRUE(PointNear(onCurve, 5, 0));
+    AcGeLineSeg2d across(AcGePoint2d(0, 0), AcGePoint2d(0, 5));
+    EXPECT_EQ(loop->DistanceToCrv2d(&across, onLoop, onCurve), 0);
+    EXPECT_TRUE(PointNear(onLoop, 0, 1));
+}
+
+TEST(ZrGeoLoopTest, DestroyingALoopReleasesEachVertexOnce) {
+    int destroyed = 0;
+    ZrGeoLoop* loop = ZrGeoLoop::Create();
+    for (int i = 0; i < 5; ++i) {
+        ZrGeoVertex* v = new Counted<ZrGeoVertex>(destroyed);
+        v->SetPositon(AcGePoint2d(i, i * i));
+        loop->AppendGeoVertex(v);
+        v->TransToCurve();
+    }
+    EXPECT_EQ(loop->GetVertexCount(), 5);
+    loop->Release();
+    EXPECT_EQ(destroyed, 5);
+}
+
+TEST(ZrGeoLoopTest, ShapeInLoop) {
+    Owned<ZrGeoLoop> loop(RectangleToLoop(AcGePoint2d(0, 0), 10, 10, true));
+    const double y = 5 - 0.0985;  // centre line 0.0985 from the top edge
+    struct Case {
+        const char* name;
+        ZrGeo* geo;
+        bool inside;
+    } cases[] = {
+        {"segment within the allowance", new ZrGeoSeg(AcGePoint2d(-2, y), AcGePoint2d(2, y), 0.1), true},
+        {"segment beyond the allowance", new ZrGeoSeg(AcGePoint2d(-2, 4.95), AcGePoint2d(2, 4.95), 0.1), false},
+        {"arc at the same clearance",
+         new ZrGeoArc(AcGePoint2d(y * std::cos(1.2), y * std::sin(1.2)),
+                      AcGePoint2d(y * std::cos(1.9), y * std::sin(1.9)), AcGePoint2d(0, 0), true, 0.1),
+         false},
+        {"thin arc", new ZrGeoArc(AcGePoint2d(4, 0), AcGePoint2d(0, 4), AcGePoint2d(0, 0), true, 0.1), true},
+        {"segment ending outside", new ZrGeoSeg(AcGePoint2d(0, 0), AcGePoint2d(6, 0), 0.1), false},
+        {"circle", new ZrGeoCircle(AcGePoint2d(0, 0), 1), false},
+        {"surface", SquareRing(AcGePoint2d(1, 1), 2), true},
+        {"surface box over the edge", SquareRing(AcGePoint2d(4, 1), 2), false},
+    };
+    for (Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ZrGeoShape* shape = ZrGeoShape::Create(c.geo);
+        EXPECT_EQ(IsGeoShapeInLoop(shape, loop.get()), c.inside);
+        shape->Release();
+    }
+    ZrGeoQuad* in = ZrGeoQuad::Create();
+    in->m_points = {{-1, -1}, {1, -1}, {1, 1}, {-1, 1}};
+    ZrGeoShape* quad = ZrGeoShape::Create(in);
+    EXPECT_TRUE(IsGeoShapeInLoop(quad, loop.get()));
+    in->m_points[2] = AcGePoint2d(6, 1);
+    EXPECT_FALSE(IsGeoShapeInLoop(quad, loop.get()));
+    quad->Release();
+
+    ZrGeoSeg seg(AcGePoint2d(-2, y), AcGePoint2d(2, y), 0.1);
+    EXPECT_NEAR(CurveDistanceToLoop(&seg, loop.get()), 0.0985, 1e-12);
+}
+
+TEST(ZrPolygonTest, AreaSampleAndInsertion) {
+    EXPECT_EQ(PolygonArea({}), 0);
+    EXPECT_DOUBLE_EQ(PolygonArea({{0, 0}, {0, 3}, {4, 0}}), 6);  // either orientation
+    std::vector<AcGePoint2d> empty;
+    EXPECT_FALSE(IsPointInPolygon(empty, AcGePoint2d(0, 0)));
+
+    AcGePoint2d pts[3];
+    ArcSample(AcGePoint2d(0, 0), AcGePoint2d(1, 0), AcGePoint2d(0, 1), true, 3, pts);
+    EXPECT_TRUE(PointNear(pts[1], std::sqrt(0.5), std::sqrt(0.5)));
+    ArcSample(AcGePoint2d(0, 0), AcGePoint2d(1, 0), AcGePoint2d(0, 1), false, 3, pts);
+    EXPECT_TRUE(PointNear(pts[1], -std::sqrt(0.5), -std::sqrt(0.5)));
+    EXPECT_TRUE(PointNear(pts[2], 0, 1));
+    AcGePoint2d whole[5];
+    ArcSample(AcGePoint2d(0, 0), AcGePoint2d(1, 0), AcGePoint2d(1, 0), false, 5, whole);
+    EXPECT_TRUE(PointNear(whole[1], 0, 1));  // a whole turn, counter-clockwise
+    EXPECT_TRUE(PointNear(whole[2], -1, 0));
+
+    const std::vector<AcGePoint2d> square{{0, 0}, {2, 0}, {2, 2}, {2, 2}, {0, 2}};
+    std::vector<AcGePoint2d> out{{9, 9}};
+    EXPECT_EQ(SegInsertPointlist(square, AcGeLineSeg2d(AcGePoint2d(-1, 1), AcGePoint2d(3, 1)), out), 3);
+    EXPECT_TRUE(PointNear(out[1], 2, 1));
+    EXPECT_TRUE(PointNear(out[2], 0, 1));
+}
+
+}  // namespace
