@@ -1,0 +1,154 @@
+// The shape index at layer size: building it (tree, insertion of every shape,
+// one extension pass) and 10,000 random box searches through a
+// BoxSearchGeoVisitor, for N small stroked segments spread evenly over a
+// 200 x 200 mm board. The stray variant adds one more segment 1 m away, so
+// the root box grows about sixfold and the board falls into a few root
+// cells, which the split rule may or may not refine.
+//
+// Counters: handed = items the index hands to the visitor per search (with
+// repeats from several cells), found = shapes whose box meets the search box,
+// per search; split = root cells replaced by a sub-tree.
+#include <benchmark/benchmark.h>
+
+#include <map>
+#include <memory>
+#include <random>
+#include <utility>
+#include <vector>
+
+#include "boardkit/model/QuadTreeIndex.h"
+#include "boardkit/shapes/ZrGeoSeg.h"
+#include "boardkit/shapes/ZrGeoShapeVisitor.h"
+
+namespace {
+
+constexpr double kBoard = 200.0;   // mm
+constexpr double kStray = 1000.0;  // mm beyond the board
+constexpr int kQueries = 10000;
+
+struct Shapes {
+    std::vector<ZrGeoShape*> all;
+    ~Shapes() {
+        for (ZrGeoShape* s : all) s->Release();
+    }
+};
+
+// N segments 0.2 to 1 mm long, 0.1 to 0.3 mm wide, uniformly placed.
+std::unique_ptr<Shapes> MakeShapes(int n, bool stray) {
+    auto shapes = std::make_unique<Shapes>();
+    std::mt19937 rng(static_cast<unsigned>(n));
+    std::uniform_real_distribution<double> pos(0, kBoard), off(-0.7, 0.7), half(0.05, 0.15);
+    for (int i = 0; i < n; ++i) {
+        const AcGePoint2d a(pos(rng), pos(rng));
+        shapes->all.push_back(
+            ZrGeoShape::Create(new ZrGeoSeg(a, AcGePoint2d(a.x + off(rng), a.y + off(rng)), half(rng))));
+    }
+    if (stray) {
+        const AcGePoint2d a(kBoard + kStray, kBoard + kStray);
+        shapes->all.push_back(ZrGeoShape::Create(new ZrGeoSeg(a, AcGePoint2d(a.x + 1, a.y), 0.1)));
+    }
+    return shapes;
+}
+
+QuadTreeIndex* BuildIndex(const Shapes& shapes) {
+    BoundBox all;
+    for (ZrGeoShape* s : shapes.all) all.Combine(s->GetBoundBox());
+    QuadTreeIndex* index = QuadTreeIndex::Create();
+    index->CreateTree(6, all);
+    ZrGeoInserter* inserter = ZrGeoInserter::Create();
+    for (ZrGeoShape* s : shapes.all) index->InsertData(s, inserter);
+    index->ExtendTree(inserter);
+    inserter->Release();
+    return index;
+}
+
+int SplitCells(QuadTreeIndex* index) {
+    int n = 0;
+    QuadTree* root = index->GetRoot();
+    for (std::size_t i = 0; i < root->SlotCount(); ++i) n += root->cells[i] && !root->cells[i]->leaf;
+    return n;
+}
+
+// Counts every item handed over before the box test of its base.
+class CountingBoxVisitor : public BoxSearchGeoVisitor {
+public:
+    void Access(void* item) override {
+        ++handed;
+        BoxSearchGeoVisitor::Access(item);
+    }
+    long long handed = 0;
+};
+
+struct Fixture {
+    std::unique_ptr<Shapes> shapes;
+    QuadTreeIndex* index = nullptr;
+};
+
+Fixture& Cached(int n, bool stray) {
+    static std::map<std::pair<int, bool>, Fixture> cache;
+    Fixture& f = cache[{n, stray}];
+    if (!f.index) {
+        f.shapes = MakeShapes(n, stray);
+        f.index = BuildIndex(*f.shapes);
+    }
+    return f;
+}
+
+void BM_IndexBuild(benchmark::State& state) {
+    const int n = static_cast<int>(state.range(0));
+    const bool stray = state.range(1) != 0;
+    std::unique_ptr<Shapes> shapes = MakeShapes(n, stray);
+    int split = 0;
+    for (auto _ : state) {
+        QuadTreeIndex* index = BuildIndex(*shapes);
+        split = SplitCells(index);
+        index->Release();
+    }
+    state.SetItemsProcessed(state.iterations() * n);
+    state.counters["split"] = split;
+}
+
+void BM_IndexQuery(benchmark::State& state) {
+    const int n = static_cast<int>(state.range(0));
+    const bool stray = state.range(1) != 0;
+    Fixture& f = Cached(n, stray);
+    // Search boxes of 0.5 to 3 mm about random board points, as a clearance
+    // check searches around one feature.
+    std::mt19937 rng(99);
+    std::uniform_real_distribution<double> pos(0, kBoard), half(0.25, 1.5);
+    std::vector<BoundBox> boxes;
+    for (int i = 0; i < kQueries; ++i) {
+        const double x = pos(rng), y = pos(rng), h = half(rng);
+        boxes.emplace_back(x - h, x + h, y - h, y + h);
+    }
+    long long handed = 0, found = 0;
+    for (auto _ : state) {
+        handed = found = 0;
+        for (const BoundBox& b : boxes) {
+            std::vector<ZrGeoShape*> result;
+            CountingBoxVisitor v;
+            v.SetBox(b);
+            v.SetResult(&result);
+            f.index->SearchData(b, &v);
+            handed += v.handed;
+            found += static_cast<long long>(result.size());
+        }
+        benchmark::DoNotOptimize(found);
+    }
+    state.SetItemsProcessed(state.iterations() * kQueries);
+    state.counters["handed"] = static_cast<double>(handed) / kQueries;
+    state.counters["found"] = static_cast<double>(found) / kQueries;
+    state.counters["split"] = SplitCells(f.index);
+}
+
+void Sizes(benchmark::internal::Benchmark* b) {
+    for (int stray : {0, 1}) {
+        for (int n : {50000, 100000, 200000}) b->Args({n, stray});
+    }
+    b->ArgNames({"n", "stray"})->Unit(benchmark::kMillisecond);
+}
+
+BENCHMARK(BM_IndexBuild)->Apply(Sizes);
+BENCHMARK(BM_IndexQuery)->Apply(Sizes);
+
+}  // namespace
