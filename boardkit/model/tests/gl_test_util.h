@@ -23,6 +23,7 @@ inline const bool kShaderCacheOff = (setenv("MESA_SHADER_CACHE_DISABLE", "true",
 struct Feedback {
     int points = 0;
     int lines = 0;
+    std::vector<float> lineEnds;  // x0, y0, x1, y1 of each segment, window pixels
     int polygons = 0;
     int polygonVertices = 0;
 };
@@ -46,6 +47,7 @@ Feedback Capture(Draw&& draw) {
             case GL_LINE_RESET_TOKEN:
             case GL_LINE_TOKEN:
                 ++f.lines;
+                f.lineEnds.insert(f.lineEnds.end(), buffer.begin() + i, buffer.begin() + i + 4);
                 i += 4;
                 break;
             case GL_POLYGON_TOKEN: {
