@@ -1,6 +1,7 @@
 #include "boardkit/model/ZrSymbolDiy.h"
 
 #include "boardkit/model/ZrContext.h"
+#include "boardkit/shapes/ZrGeoBoolean.h"
 #include "boardkit/shapes/ZrGeoSurface.h"
 
 ZrSymbolDiy* ZrSymbolDiy::Create() {
@@ -113,6 +114,11 @@ void ZrSymbolDiy::UpdateMirrorSymbol() {
     }
 }
 
-ZrSymbolDiy* ZrSymbolDiy::GetResizeGlobal(const double&, const int&) {
-    return nullptr;  // placeholder until the surface offset lands
+ZrSymbolDiy* ZrSymbolDiy::GetResizeGlobal(const double& size, const int& joinKind) {
+    ZrSymbolDiy* resized = ZrSymbolDiy::Create();
+    resized->m_nStoredType = m_nStoredType;
+    std::vector<ZrGeoSurface*> grown;
+    SurfaceOffset(m_surfaces, size / 2, static_cast<ZrJoinType>(joinKind), grown);
+    for (ZrGeoSurface* s : grown) resized->AppendSurface(s);
+    return resized;
 }

@@ -50,7 +50,9 @@ public:
 
     // A new custom symbol of the same stored type whose surfaces are these
     // grown by half the size (shrunk when negative), taken together, with the
-    // polygon join kind; no name and index -1. The caller owns it.
+    // polygon join kind (ZrJoinType); no name and index -1. Surfaces that
+    // vanish, or a join kind outside the three, leave it without surfaces.
+    // The caller owns it.
     ZrSymbolDiy* GetResizeGlobal(const double& size, const int& joinKind);
 
 protected:

@@ -16,6 +16,7 @@
 #include "boardkit/model/ZrSymbolRect.h"
 #include "boardkit/model/ZrSymbolTool.h"
 #include "boardkit/model/tests/gl_test_util.h"
+#include "boardkit/shapes/ZrGeoBoolean.h"
 #include "boardkit/shapes/ZrGeoCircle.h"
 #include "boardkit/shapes/ZrGeoQuad.h"
 #include "boardkit/shapes/ZrGeoSeg.h"
@@ -477,4 +478,34 @@ TEST(ZrSymbolClone, EachKindCarriesItsTable) {
     EXPECT_NE(copyMirror, mirrored);
     copyMirror->Release();
     mirrored->Release();
+}
+
+TEST(ZrSymbolResize, GlobalResizeGrowsTheSurfacesTogether) {
+    Owned<ZrSymbolDiy> diy(ZrSymbolDiy::Create());
+    diy->SetName(L"pad");
+    diy->SetSymbolIndex(3);
+    diy->SetSymbolType(SYMBOL_NULL);
+    // A 2-square with a 1-square hole, and a separate 2-square 0.05 to its
+    // right: grown by 0.1 (size 0.2) the two touch and merge into one.
+    diy->AppendSurface(geo_test::SquareRing(AcGePoint2d(0, 0), 1, 0.5));
+    diy->AppendSurface(geo_test::SquareRing(AcGePoint2d(2.05, 0), 1));
+
+    Owned<ZrSymbolDiy> grown(diy->GetResizeGlobal(0.2, kJoinMiter));
+    EXPECT_EQ(grown->GetSymbolType(), SYMBOL_NULL);
+    EXPECT_STREQ(grown->GetName(), L"");
+    EXPECT_EQ(grown->GetSymbolIndex(), -1);
+    ASSERT_EQ(grown->GetSurfaceVec().size(), 1u);
+    ExpectBox(grown->GetBoundBox(), -1.1, 3.15, -1.1, 1.1, 1e-4);
+    ZrGeoSurface* merged = grown->GetSurfaceVec()[0];
+    EXPECT_EQ(merged->GetLoopCount(), 2) << "the hole shrinks and stays";
+    EXPECT_NEAR(merged->GetArea(), 4.25 * 2.2 - 0.8 * 0.8, 1e-3);
+    ExpectBox(diy->GetBoundBox(), -1, 3.05, -1, 1);  // the source is unchanged
+
+    // Shrunk by more than half its width, everything vanishes.
+    Owned<ZrSymbolDiy> gone(diy->GetResizeGlobal(-2.5, kJoinRound));
+    EXPECT_TRUE(gone->GetSurfaceVec().empty());
+    EXPECT_FALSE(gone->GetBoundBox().IsValid());
+    // A join kind outside the three gives no surfaces rather than a guess.
+    Owned<ZrSymbolDiy> odd(diy->GetResizeGlobal(0.2, 7));
+    EXPECT_TRUE(odd->GetSurfaceVec().empty());
 }
