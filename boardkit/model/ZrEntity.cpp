@@ -1,19 +1,286 @@
 #include "boardkit/model/ZrEntity.h"
 
+#include <algorithm>
+#include <cmath>
+#include <string>
+
+#include "boardkit/model/Attribute.h"
+#include "boardkit/model/ZrLayerref.h"
+#include "boardkit/model/ZrStringUtil.h"
+#include "boardkit/model/ZrSymbolCircle.h"
+#include "boardkit/model/ZrSymbolDiy.h"
+#include "boardkit/model/ZrSymbolObRound.h"
+#include "boardkit/model/ZrSymbolRect.h"
+#include "boardkit/shapes/ZrGeo.h"
+
 ZrEntity::~ZrEntity() = default;
 
-// The inverse is taken before the feature moves, so the way back does not
-// depend on the transformed geometry.
+void ZrEntity::LendLookTo(ZrEntity* copy) const {
+    copy->m_marks.store(GetMarks(), std::memory_order_relaxed);
+    copy->m_ownColor = m_ownColor;
+    copy->SetObjectAttribute(GetObjectAttribute());
+}
+
+namespace {
+
+// Releases a temporary copy whose attribute table is only lent.
+void ReleaseTemporary(ZrEntity* copy) {
+    copy->SetObjectAttribute(nullptr);
+    copy->Release();
+}
+
+}  // namespace
+
 void ZrEntity::Draw(ZrContext* context, AcGeMatrix2d matrix) {
-    const AcGeMatrix2d back = matrix.inverse();
-    TransFormBy(matrix);
-    Draw(context);
-    TransFormBy(back);
+    ZrEntity* copy = Clone();
+    if (!copy) return;
+    LendLookTo(copy);
+    copy->TransFormBy(matrix);
+    copy->Draw(context);
+    ReleaseTemporary(copy);
 }
 
 void ZrEntity::TransToGeoShapes(AcGeMatrix2d matrix, std::vector<ZrGeoShape*>& shapes) {
-    const AcGeMatrix2d back = matrix.inverse();
-    TransFormBy(matrix);
-    TransToGeoShapes(shapes);
-    TransFormBy(back);
+    ZrEntity* copy = Clone();
+    if (!copy) return;
+    LendLookTo(copy);
+    copy->TransFormBy(matrix);
+    const std::size_t first = shapes.size();
+    copy->TransToGeoShapes(shapes);
+    // The copy is released now; shapes that named it as their source name
+    // this feature instead.
+    for (std::size_t i = first; i < shapes.size(); ++i)
+        if (shapes[i]->GetSourceEntity() == copy) shapes[i]->SetSourceEntity(this);
+    ReleaseTemporary(copy);
+}
+
+bool ZrEntity::IntersectWith(BoundBox box) {
+    return GetBoundBox().IsOverLap(box);
+}
+
+double ZrEntity::DistanceTo(ZrEntity* other, AcGePoint2d& p1, AcGePoint2d& p2) {
+    std::vector<ZrGeoShape*> mine, theirs;
+    TransToGeoShapes(mine);
+    other->TransToGeoShapes(theirs);
+    double best = HUGE_VAL;
+    bool done = false;
+    for (ZrGeoShape* a : mine) {
+        for (ZrGeoShape* b : theirs) {
+            AcGePoint2d pa, pb;
+            const double d = a->GetGeoRef()->DistanceTo(b->GetGeoRef(), pa, pb);
+            if (d < 1e-8) {
+                best = d;
+                p1 = pa;
+                p2 = pb;
+                done = true;
+                break;
+            }
+            if (d < best) {
+                best = d;
+                p1 = pa;
+                p2 = pb;
+            }
+        }
+        if (done) break;
+    }
+    for (ZrGeoShape* s : mine) s->Release();
+    for (ZrGeoShape* s : theirs) s->Release();
+    return best;
+}
+
+void ZrEntity::Mirrored(AcGeLineSeg2d line) {
+    AcGeMatrix2d m;
+    m.setToMirroring(line);
+    TransFormBy(m);
+}
+
+std::vector<AcGeLineSeg2d> ZrEntity::GetMirrorAixs(const AcGePoint2d& point, const int& mode) {
+    std::vector<AcGeLineSeg2d> lines;
+    AcGeLineSeg2d vertical, horizontal;
+    vertical.set(point, AcGeVector2d::kYAxis);
+    horizontal.set(point, AcGeVector2d::kXAxis);
+    if (mode == 0 || mode == 2) lines.push_back(vertical);
+    if (mode == 1 || mode == 2) lines.push_back(horizontal);
+    return lines;
+}
+
+AcGePoint2d& ZrEntity::GetMirrorPtn(AcGePoint2d& point, const std::vector<AcGeLineSeg2d>& lines) {
+    for (const AcGeLineSeg2d& line : lines) point.mirror(line);
+    return point;
+}
+
+void ZrEntity::RotateByMatrix(AcGePoint2d centre, double angle) {
+    if (std::fabs(angle) < 1e-8) return;
+    TransFormBy(AcGeMatrix2d::rotation(angle, centre));
+}
+
+namespace {
+
+constexpr double kMilPerMm = 1000.0 / 25.4;
+
+std::wstring ResizedCustomName(const ZrSymbol* s, double size) {
+    std::vector<std::wstring> pieces;
+    SplitCaretList(s->GetName(), pieces);
+    std::wstring base;
+    double total = size * kMilPerMm;
+    if (pieces.size() <= 1) {
+        base = s->GetName();
+    } else {
+        for (std::size_t i = 0; i + 1 < pieces.size(); ++i) {
+            if (i) base += L"^";
+            base += pieces[i];
+        }
+        // Text that is no number reads as 0.
+        wchar_t* end = nullptr;
+        const double last = std::wcstod(pieces.back().c_str(), &end);
+        if (end != pieces.back().c_str()) total += last;
+    }
+    return base + L"^" + FormatTrimmedNumber(total);
+}
+
+template <class Sym>
+ZrSymbol* FindPair(SymbolType type, const ZrSymbol* s, double w, double h, const std::vector<ZrSymbol*>& symbols) {
+    for (ZrSymbol* c : symbols) {
+        if (!c || c->GetSymbolType() != type || c->GetSymbolAngle() != s->GetSymbolAngle()) continue;
+        Sym* p = static_cast<Sym*>(c);
+        if (std::fabs(p->GetHeight() - h) < 1e-8 && std::fabs(p->GetWidth() - w) < 1e-8) return c;
+    }
+    return nullptr;
+}
+
+template <class Sym>
+ZrSymbol* MakePair(const wchar_t* prefix, const ZrSymbol* s, double w, double h) {
+    Sym* n = Sym::Create();
+    n->SetWidth(w);
+    n->SetHeight(h);
+    n->SetSymbolAngle(s->GetSymbolAngle());
+    n->SetName((prefix + FormatTrimmedNumber(w * kMilPerMm) + L"x" + FormatTrimmedNumber(h * kMilPerMm)).c_str());
+    return n;
+}
+
+}  // namespace
+
+ZrSymbol* FindResizedSymbol(ZrSymbol* s, double size, int joinKind, const std::vector<ZrSymbol*>& symbols,
+                            bool& created) {
+    created = false;
+    if (!s) return nullptr;
+    switch (s->GetSymbolType()) {
+        case SYMBOL_CIRCLE: {
+            double r = static_cast<ZrSymbolCircle*>(s)->GetRadius() + size / 2;
+            if (r < 0) r = 0;
+            for (ZrSymbol* c : symbols)
+                if (c && c->GetSymbolType() == SYMBOL_CIRCLE && c->GetSymbolAngle() == s->GetSymbolAngle() &&
+                    std::fabs(static_cast<ZrSymbolCircle*>(c)->GetRadius() - r) < 1e-8)
+                    return c;
+            ZrSymbolCircle* n = ZrSymbolCircle::Create();
+            n->SetRadius(r);
+            n->SetSymbolAngle(s->GetSymbolAngle());
+            n->SetName((L"r" + FormatTrimmedNumber(r * kMilPerMm)).c_str());
+            created = true;
+            return n;
+        }
+        case SYMBOL_RECT: {
+            auto* rect = static_cast<ZrSymbolRect*>(s);
+            double w = rect->GetWidth() + size, h = rect->GetHeight() + size;
+            if (std::fabs(w - h) < 1e-8 && h < 0) {
+                w = h = 0;
+            } else if (w < 0 || h < 0) {
+                return nullptr;
+            }
+            if (ZrSymbol* found = FindPair<ZrSymbolRect>(SYMBOL_RECT, s, w, h, symbols)) return found;
+            created = true;
+            return MakePair<ZrSymbolRect>(L"rect", s, w, h);
+        }
+        case SYMBOL_OBROUND: {
+            auto* ob = static_cast<ZrSymbolObRound*>(s);
+            const double w = ob->GetWidth() + size, h = ob->GetHeight() + size;
+            if (w < 0 || h < 0) return nullptr;
+            if (ZrSymbol* found = FindPair<ZrSymbolObRound>(SYMBOL_OBROUND, s, w, h, symbols)) return found;
+            created = true;
+            return MakePair<ZrSymbolObRound>(L"oval", s, w, h);
+        }
+        case SYMBOL_TOOL:
+        case SYMBOL_USER:
+            // User symbols are resized through their job's user-symbol map.
+            return nullptr;
+        default: {
+            const SymbolType t = s->GetSymbolType();
+            if (t != SYMBOL_DIY && (t < 6 || t > 22)) return nullptr;
+            const std::wstring name = ResizedCustomName(s, size);
+            for (ZrSymbol* c : symbols)
+                if (c && c->GetSymbolType() == t && c->GetSymbolAngle() == s->GetSymbolAngle() && name == c->GetName())
+                    return c;
+            ZrSymbolDiy* n = static_cast<ZrSymbolDiy*>(s)->GetResizeGlobal(size, joinKind);
+            if (!n) return nullptr;
+            n->SetName(name.c_str());
+            created = true;
+            return n;
+        }
+    }
+}
+
+ZrLayerref* ZrEntity::GetOwnerLayer() const {
+    return dynamic_cast<ZrLayerref*>(GetParent());
+}
+
+namespace {
+
+std::vector<ZrSymbol*> LayerSymbols(ZrLayerref* layer) {
+    std::vector<ZrSymbol*> out;
+    list_head* head = layer->GetSymbolHead();
+    for (list_head* p = head->next; p != head; p = p->next) out.push_back(static_cast<ZrSymbol*>(ZrObject::FromLink(p)));
+    return out;
+}
+
+}  // namespace
+
+void ZrEntity::AppendMirrorSymbolToLayer(ZrSymbol* symbol) {
+    ZrLayerref* layer = GetOwnerLayer();
+    if (!layer || !symbol) return;
+    int largest = 0;
+    for (ZrSymbol* s : LayerSymbols(layer)) {
+        if (s == symbol) return;
+        largest = std::max(largest, s->GetSymbolIndex());
+    }
+    symbol->SetSymbolIndex(largest + 1);
+    list_add_tail(symbol->GetLink(), layer->GetSymbolHead());
+}
+
+void ZrEntity::AppendMirrorEntityToLayer(ZrEntity* other) {
+    ZrLayerref* layer = GetOwnerLayer();
+    if (!layer || !other) return;
+    // Next serial number after the largest in the list.
+    std::int32_t largest = 0;
+    list_head* head = layer->GetEntityHead();
+    for (list_head* p = head->next; p != head; p = p->next)
+        largest = std::max(largest, ZrObject::FromLink(p)->GetObjectId());
+    other->SetObjectId(largest + 1);
+    AppendObject(layer, other);
+    list_add_tail(other->GetLink(), head);
+    layer->SetDirty(true);
+}
+
+ZrSymbol* ZrEntity::GetResizeGlobalSymbol(const double& size, const int& joinKind) {
+    ZrSymbol* s = GetSymbol();
+    ZrLayerref* layer = GetOwnerLayer();
+    if (!s || !layer) return nullptr;
+    bool created = false;
+    ZrSymbol* r = FindResizedSymbol(s, size, joinKind, LayerSymbols(layer), created);
+    if (r && created) AppendMirrorSymbolToLayer(r);
+    return r;
+}
+
+void ZrEntity::ResizeBySymbol(double size, int joinKind) {
+    ZrSymbol* s = GetResizeGlobalSymbol(size, joinKind);
+    if (!s) return;
+    SetSymbol(s);
+    SetDirty(true);
+}
+
+ZrSymbol* ZrEntity::MirroredSymbol(ZrSymbol* symbol, int mode) {
+    if (!symbol) return nullptr;
+    bool created = false;
+    ZrSymbol* m = symbol->SetToMirroring(mode, &created);
+    if (created) AppendMirrorSymbolToLayer(m);
+    return m;
 }

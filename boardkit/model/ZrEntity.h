@@ -1,11 +1,13 @@
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <string>
 #include <vector>
 
 #include "boardkit/model/ZrObject.h"
 #include "boardkit/shapes/BoundBox.h"
+#include "geometry/AcGeLineSeg2d.h"
 #include "geometry/AcGeMatrix2d.h"
 #include "geometry/AcGePoint2d.h"
 
@@ -78,9 +80,10 @@ public:
     virtual void Rotated(AcGePoint2d centre, double angle) = 0;
     // The box the drawn feature covers.
     virtual BoundBox GetBoundBox() = 0;
-    // Draws as if transformed by the matrix: the feature is transformed,
-    // drawn and transformed back, so it ends where it was up to rounding, its
-    // dirty mark set.
+    // Draws as if transformed by the matrix. A temporary copy carrying this
+    // feature's marks, colour and attributes is transformed and drawn; the
+    // feature itself is not touched, so a scaling matrix or another thread
+    // drawing the same feature cannot change the model.
     virtual void Draw(ZrContext* context, AcGeMatrix2d matrix);
     virtual void Draw(ZrContext* context) = 0;
     virtual EntityType GetEntityType() = 0;
@@ -88,8 +91,9 @@ public:
     virtual ZrEntity* Clone() = 0;
     virtual void Offset(double dx, double dy) = 0;
     virtual void TransFormBy(AcGeMatrix2d matrix) = 0;
-    // Appends the shapes of the feature as if transformed by the matrix, the
-    // same way Draw with a matrix draws.
+    // Appends the shapes of the feature as if transformed by the matrix,
+    // through a temporary copy as Draw with a matrix does. The shapes' source
+    // entity is this feature where the kind sets one.
     virtual void TransToGeoShapes(AcGeMatrix2d matrix, std::vector<ZrGeoShape*>& shapes);
     // Appends new measurable shapes of the feature; the caller owns them.
     virtual void TransToGeoShapes(std::vector<ZrGeoShape*>& shapes) = 0;
@@ -110,7 +114,7 @@ public:
     virtual void ResizeGlobal(const double& size, const int& joinKind) = 0;
 
     // Marks. Every setter changes its own bit only.
-    std::uint32_t GetMarks() const { return m_marks; }
+    std::uint32_t GetMarks() const { return m_marks.load(std::memory_order_relaxed); }
     bool IsPositive() const { return Has(kPositive); }
     void SetPositive(bool on) { Set(kPositive, on); }
     bool IsSelected() const { return Has(kSelected); }
@@ -151,12 +155,15 @@ public:
     void setIsSolder(bool) {}
 
     // Hole type 0 to 7 of the drill analyses (2 a via, 4 unrecognised).
-    int GetDrillAttribute() const { return static_cast<int>((m_marks & kDrillMask) >> kDrillShift); }
+    int GetDrillAttribute() const { return static_cast<int>((GetMarks() & kDrillMask) >> kDrillShift); }
     // Stores a value in 0 to 7 and ignores any other.
     void SetDrillAttribute(int value) {
         if (static_cast<unsigned>(value) > 7u) return;
-        m_marks =
-            (m_marks & ~static_cast<std::uint32_t>(kDrillMask)) | (static_cast<std::uint32_t>(value) << kDrillShift);
+        const std::uint32_t bits = static_cast<std::uint32_t>(value) << kDrillShift;
+        std::uint32_t old = m_marks.load(std::memory_order_relaxed);
+        while (!m_marks.compare_exchange_weak(old, (old & ~static_cast<std::uint32_t>(kDrillMask)) | bits,
+                                              std::memory_order_relaxed)) {
+        }
     }
 
     // Colour 0x00BBGGRR; setting it also sets the own-colour mark.
@@ -172,6 +179,34 @@ public:
     // The shapes net extraction derived from this feature; not owned.
     std::vector<ZrGeoShape*>& GetDerivedShapes() { return m_derivedShapes; }
 
+    // The box test of ConnectWithBoundbox.
+    bool IntersectWith(BoundBox box);
+    // The smallest distance between the two features' shapes; p1 gets the
+    // nearest point on this feature, p2 on the other. A pair closer than
+    // 1e-8 ends the search. HUGE, points untouched, when either has no shape.
+    double DistanceTo(ZrEntity* other, AcGePoint2d& p1, AcGePoint2d& p2);
+    // Reflects the feature across the infinite line through the segment.
+    void Mirrored(AcGeLineSeg2d line);
+    // The mirror lines of a mode through the point: 0 vertical (x negated),
+    // 1 horizontal (y negated), 2 both in that order, others none.
+    std::vector<AcGeLineSeg2d> GetMirrorAixs(const AcGePoint2d& point, const int& mode);
+    // Reflects the point in place across each line in order.
+    AcGePoint2d& GetMirrorPtn(AcGePoint2d& point, const std::vector<AcGeLineSeg2d>& lines);
+    // Hands a new mirrored symbol to the owning layer in step: nothing when it
+    // is already there, otherwise it gets the next free index and is appended.
+    // Without an owning layer nothing happens.
+    void AppendMirrorSymbolToLayer(ZrSymbol* symbol);
+    // Appends the other entity to this entity's layer in step (owner, next
+    // object id, end of the list, layer dirty); nothing without a layer.
+    void AppendMirrorEntityToLayer(ZrEntity* other);
+    // The symbol this feature's symbol becomes when its width grows by the
+    // size, found among or added to the owner's symbols; null without symbol,
+    // owner or result (see FindResizedSymbol).
+    ZrSymbol* GetResizeGlobalSymbol(const double& size, const int& joinKind);
+    // The layer in step that owns this entity directly, or null (free, or a
+    // member of a rout path).
+    ZrLayerref* GetOwnerLayer() const;
+
 protected:
     ZrEntity() = default;
 
@@ -184,14 +219,42 @@ protected:
         return m_box;
     }
 
+    // The shared rotation: nothing below 1e-8, otherwise TransFormBy with the
+    // counter-clockwise rotation about the centre.
+    void RotateByMatrix(AcGePoint2d centre, double angle);
+    // Gives a temporary copy the marks, own colour and (lent) attribute table
+    // of this feature, for drawing or converting it transformed.
+    void LendLookTo(ZrEntity* copy) const;
+    // The shared global resize: the symbol is exchanged for the resized one
+    // and the dirty mark set; without a resized symbol nothing changes.
+    void ResizeBySymbol(double size, int joinKind);
+    // The mirrored counterpart of the symbol for a mode; a newly made one is
+    // handed to the owning layer in step first. Null stays null.
+    ZrSymbol* MirroredSymbol(ZrSymbol* symbol, int mode);
+
     BoundBox m_box;
 
 private:
-    bool Has(Mark m) const { return (m_marks & m) != 0; }
-    void Set(Mark m, bool on) { m_marks = on ? (m_marks | m) : (m_marks & ~static_cast<std::uint32_t>(m)); }
+    bool Has(Mark m) const { return (GetMarks() & m) != 0; }
+    // Atomic read-modify-write: a drawing thread and an analysis thread may
+    // set different marks of the same feature at once without losing either.
+    void Set(Mark m, bool on) {
+        if (on)
+            m_marks.fetch_or(m, std::memory_order_relaxed);
+        else
+            m_marks.fetch_and(~static_cast<std::uint32_t>(m), std::memory_order_relaxed);
+    }
 
-    std::uint32_t m_marks = kPositive | kDirty | kWireSeg | (4u << kDrillShift);
+    std::atomic<std::uint32_t> m_marks{kPositive | kDirty | kWireSeg | (4u << kDrillShift)};
     IPC_DATA m_ipc;
     std::uint32_t m_ownColor = 0;
     std::vector<ZrGeoShape*> m_derivedShapes;
 };
+
+// The symbol that s becomes when a feature's width grows by size (negative
+// shrinks): the first match among the symbols, or a new named symbol with
+// created set (the caller hands it to the layer in step), or null when there
+// is none (negative rectangle or obround sides, drill tools, user symbols and
+// other kinds). joinKind is the polygon join kind for custom symbols.
+ZrSymbol* FindResizedSymbol(ZrSymbol* s, double size, int joinKind, const std::vector<ZrSymbol*>& symbols,
+                            bool& created);

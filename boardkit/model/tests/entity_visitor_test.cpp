@@ -65,7 +65,7 @@ TEST(ZrEntityTest, NewEntityMarksAndDrillAttribute) {
     EXPECT_EQ(e->GetEntColor(), 0x00123456u);
 }
 
-TEST(ZrEntityTest, MatrixFormsLeaveTheFeatureWhereItWas) {
+TEST(ZrEntityTest, MatrixFormsLeaveTheFeatureUntouched) {
     Entities set;
     TestEntity* e = set.Add({{AcGePoint2d(1, 2), 0.5}});
     e->GetBoundBox();
@@ -79,12 +79,14 @@ TEST(ZrEntityTest, MatrixFormsLeaveTheFeatureWhereItWas) {
     const AcGePoint2d c = static_cast<ZrGeoCircle*>(shapes[0]->GetGeoRef())->GetCenterPoint();
     EXPECT_NEAR(c.x, moved.x, 1e-12);
     EXPECT_NEAR(c.y, moved.y, 1e-12);
+    EXPECT_EQ(shapes[0]->GetSourceEntity(), e);
     for (ZrGeoShape* s : shapes) s->Release();
+    // A temporary copy is drawn; the feature itself stays as it was.
     e->Draw(nullptr, turn);
-    EXPECT_EQ(e->draws, 1);
-    EXPECT_NEAR(e->discs[0].centre.x, 1, 1e-12);
-    EXPECT_NEAR(e->discs[0].centre.y, 2, 1e-12);
-    EXPECT_TRUE(e->IsDirty());
+    EXPECT_EQ(e->draws, 0);
+    EXPECT_EQ(e->discs[0].centre.x, 1);
+    EXPECT_EQ(e->discs[0].centre.y, 2);
+    EXPECT_FALSE(e->IsDirty());
 }
 
 TEST(ZrEntityVisitorTest, EntityCoveringTheRootIsReportedOnce) {

@@ -1,0 +1,480 @@
+// Board features: the shared entity operations, lines and arcs.
+
+#include <GL/gl.h>
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "boardkit/model/Attribute.h"
+#include "boardkit/model/ZrArc.h"
+#include "boardkit/model/ZrContext.h"
+#include "boardkit/model/ZrLayerref.h"
+#include "boardkit/model/ZrSeg.h"
+#include "boardkit/model/ZrSymbolCircle.h"
+#include "boardkit/model/ZrSymbolDiy.h"
+#include "boardkit/model/ZrSymbolObRound.h"
+#include "boardkit/model/ZrSymbolRect.h"
+#include "boardkit/model/tests/entity_test_util.h"
+#include "boardkit/model/tests/gl_test_util.h"
+#include "boardkit/shapes/ZrGeoArc.h"
+#include "boardkit/shapes/ZrGeoCircle.h"
+#include "boardkit/shapes/ZrGeoQuad.h"
+#include "boardkit/shapes/ZrGeoSeg.h"
+#include "boardkit/shapes/ZrGeoSurface.h"
+#include "boardkit/shapes/tests/geo_test_util.h"
+
+using namespace entity_fixture;
+using geo_test::kPi;
+using gl_test::BitmapCanvas;
+using gl_test::CountLit;
+
+namespace {
+
+ZrSeg* Line(AcGePoint2d a, AcGePoint2d b, ZrSymbol* symbol = nullptr) {
+    ZrSeg* s = ZrSeg::Create();
+    s->SetStartPoint(a);
+    s->SetEndPoint(b);
+    s->SetSymbol(symbol);
+    return s;
+}
+
+ZrArc* Arc(AcGePoint2d start, AcGePoint2d end, AcGePoint2d centre, bool ccw, ZrSymbol* symbol = nullptr) {
+    ZrArc* a = ZrArc::Create();
+    a->SetStartPoint(start);
+    a->SetEndPoint(end);
+    a->SetCenterPoint(centre);
+    a->SetCCW(ccw);
+    a->SetSymbol(symbol);
+    return a;
+}
+
+}  // namespace
+
+// ---- shared entity operations ----
+
+TEST(ZrEntityMarks, NewEntityDefaultsAndSetters) {
+    Owned<ZrSeg> e(ZrSeg::Create());
+    EXPECT_EQ(e->GetMarks(), ZrEntity::kPositive | ZrEntity::kDirty | ZrEntity::kWireSeg | (4u << 13));
+    EXPECT_EQ(e->GetDrillAttribute(), 4);
+    EXPECT_EQ(e->getIpcData().kind, 6);
+    EXPECT_EQ(e->GetEntityType(), ENTITY_SEG);
+
+    const std::uint32_t before = e->GetMarks();
+    e->SetDrillAttribute(8);
+    e->SetDrillAttribute(-1);
+    EXPECT_EQ(e->GetMarks(), before);
+    e->SetDrillAttribute(7);
+    EXPECT_EQ(e->GetDrillAttribute(), 7);
+    EXPECT_EQ(e->GetMarks() & ~ZrEntity::kDrillMask, before & ~ZrEntity::kDrillMask);
+
+    e->SetNeedDelNeg(true);
+    e->SetDirty(false);
+    EXPECT_FALSE(e->IsDirty());
+    EXPECT_TRUE(e->IsNeedDelNeg());
+    e->SetDirty(true);
+    e->SetNeedDelNeg(false);
+    EXPECT_TRUE(e->IsDirty());
+
+    e->SetEntColor(0x123456);
+    EXPECT_TRUE(e->HaveOwnColor());
+    e->SetOwnColor(false);
+    EXPECT_FALSE(e->HaveOwnColor());
+    EXPECT_EQ(e->GetEntColor(), 0x123456u);
+}
+
+// Two threads set different marks of the same features at once; with plain
+// read-modify-write one thread's marks would get lost.
+TEST(ZrEntityMarks, ConcurrentSettersKeepEachOthersMarks) {
+    std::vector<ZrSeg*> lines;
+    for (int i = 0; i < 2000; ++i) lines.push_back(ZrSeg::Create());
+    std::thread a([&] {
+        for (int k = 0; k < 50; ++k)
+            for (ZrSeg* s : lines) s->SetUsersymboldraw(k % 2 == 0);
+    });
+    std::thread b([&] {
+        for (ZrSeg* s : lines) s->SetSearched(true);
+        for (ZrSeg* s : lines) s->SetFlaged(true);
+    });
+    a.join();
+    b.join();
+    for (ZrSeg* s : lines) {
+        EXPECT_TRUE(s->IsSearched());
+        EXPECT_TRUE(s->IsFlaged());
+        s->Release();
+    }
+}
+
+TEST(ZrEntityBox, TouchingBoxesMeet) {
+    Owned<ZrSeg> e(Line({0, 0}, {1, 1}));
+    const BoundBox cases[] = {{1, 2, 0, 1}, {-1, 0, 1, 2}, {1, 2, 1, 2}};
+    for (const BoundBox& q : cases) {
+        EXPECT_TRUE(e->ConnectWithBoundbox(q));
+        EXPECT_TRUE(e->IntersectWith(q));
+    }
+    EXPECT_FALSE(e->ConnectWithBoundbox(BoundBox(1.001, 2, 0, 1)));
+}
+
+TEST(ZrEntityDistance, NearestPairAndOverlapStop) {
+    Layer L;
+    ZrSymbol* r = L.Add(Circle(0.5));
+    Owned<ZrSeg> a(Line({0, 0}, {10, 0}, r));
+    Owned<ZrSeg> b(Line({0, 3}, {10, 3}, r));
+    AcGePoint2d p1, p2;
+    EXPECT_NEAR(a->DistanceTo(b.get(), p1, p2), 2.0, 1e-9);
+    EXPECT_NEAR(p1.y, 0.5, 1e-9);
+    EXPECT_NEAR(p2.y, 2.5, 1e-9);
+    Owned<ZrSeg> c(Line({5, -2}, {5, 2}, r));
+    EXPECT_LT(a->DistanceTo(c.get(), p1, p2), 1e-8);
+    // A feature without shapes: HUGE and the points untouched.
+    Owned<ZrSeg> none(Line({0, 0}, {1, 0}, L.Add(ZrSymbolDiy::Create())));
+    p1 = AcGePoint2d(7, 7);
+    EXPECT_EQ(a->DistanceTo(none.get(), p1, p2), HUGE_VAL);
+    EXPECT_EQ(p1.x, 7);
+}
+
+TEST(ZrEntityMirror, AxesOfTheModes) {
+    Owned<ZrSeg> e(ZrSeg::Create());
+    AcGePoint2d p(3, 2);
+    e->GetMirrorPtn(p, e->GetMirrorAixs(AcGePoint2d(1, 1), 2));
+    EXPECT_NEAR(p.x, -1, 1e-12);
+    EXPECT_NEAR(p.y, 0, 1e-12);
+    AcGePoint2d q(3, 2);
+    e->GetMirrorPtn(q, e->GetMirrorAixs(AcGePoint2d(1, 1), 5));
+    EXPECT_EQ(q.x, 3);
+    EXPECT_EQ(q.y, 2);
+    AcGePoint2d x(3, 2);
+    e->GetMirrorPtn(x, e->GetMirrorAixs(AcGePoint2d(1, 1), 0));
+    EXPECT_NEAR(x.x, -1, 1e-12);
+    EXPECT_NEAR(x.y, 2, 1e-12);
+
+    // Mirrored across the line x = y.
+    Owned<ZrSeg> s(Line({1, 0}, {2, 0}));
+    s->Mirrored(AcGeLineSeg2d(AcGePoint2d(0, 0), AcGePoint2d(1, 1)));
+    EXPECT_NEAR(s->GetEndPoint().x, 0, 1e-12);
+    EXPECT_NEAR(s->GetEndPoint().y, 2, 1e-12);
+}
+
+TEST(ZrEntityResize, SymbolsFoundOrMadeAndNamed) {
+    Layer L;
+    ZrSeg* round = L.Adopt(Line({0, 0}, {1, 0}, L.Add(Circle(0.1))));
+    round->ResizeGlobal(-0.3, 0);
+    ASSERT_EQ(round->GetSymbol()->GetSymbolType(), SYMBOL_CIRCLE);
+    EXPECT_EQ(static_cast<ZrSymbolCircle*>(round->GetSymbol())->GetRadius(), 0);
+    EXPECT_EQ(std::wstring(round->GetSymbol()->GetName()), L"r0");
+    EXPECT_EQ(round->GetSymbol()->GetSymbolIndex(), 2);  // one more than the largest index
+
+    ZrSymbol* tall = L.Add(Rect(1, 2));
+    ZrSeg* t = L.Adopt(Line({0, 0}, {1, 0}, tall));
+    t->SetDirty(false);
+    t->ResizeGlobal(-1.5, 0);
+    EXPECT_EQ(t->GetSymbol(), tall);
+    EXPECT_EQ(t->GetResizeGlobalSymbol(-1.5, 0), nullptr);
+
+    ZrSeg* sq = L.Adopt(Line({0, 0}, {1, 0}, L.Add(Rect(1, 1))));
+    sq->ResizeGlobal(-1.5, 0);
+    EXPECT_EQ(std::wstring(sq->GetSymbol()->GetName()), L"rect0x0");
+    EXPECT_TRUE(sq->IsDirty());
+
+    ZrSymbol* big = L.Add(Rect(3, 4));
+    ZrSeg* g = L.Adopt(Line({0, 0}, {1, 0}, L.Add(Rect(2, 3))));
+    const std::size_t count = L.SymbolCount();
+    g->ResizeGlobal(1, 0);
+    EXPECT_EQ(g->GetSymbol(), big);
+    EXPECT_EQ(L.SymbolCount(), count);
+
+    ZrSeg* ob = L.Adopt(Line({0, 0}, {1, 0}, L.Add(ObRound(2.54, 1.27))));
+    ob->ResizeGlobal(0.0254, 0);
+    EXPECT_EQ(std::wstring(ob->GetSymbol()->GetName()), L"oval101x51");
+
+    ZrSymbolDiy* pad = ZrSymbolDiy::Create();
+    pad->AppendSurface(geo_test::Surface({geo_test::Polygon({{0, 0}, {1, 0}, {1, 1}, {0, 1}})}));
+    pad->SetName(L"pad");
+    ZrSeg* c = L.Adopt(Line({0, 0}, {1, 0}, L.Add(pad)));
+    c->ResizeGlobal(0.0254, 0);
+    EXPECT_EQ(std::wstring(c->GetSymbol()->GetName()), L"pad^1");
+    c->ResizeGlobal(0.0254, 0);
+    EXPECT_EQ(std::wstring(c->GetSymbol()->GetName()), L"pad^2");
+
+    // A free feature has no symbols to look in.
+    Owned<ZrSeg> free(Line({0, 0}, {1, 0}, tall));
+    EXPECT_EQ(free->GetResizeGlobalSymbol(1, 0), nullptr);
+}
+
+// Drawing or converting through a matrix works on a temporary copy: even a
+// scaling leaves the feature exactly as it was.
+TEST(ZrEntityMatrix, DrawAndShapesLeaveTheFeatureUntouched) {
+    Layer L;
+    BitmapCanvas canvas(64, 64);
+    AcGeMatrix2d scale;
+    scale(0, 0) = 2;
+    scale(1, 1) = 3;
+    scale(0, 2) = 1;
+    ZrSeg* s = L.Adopt(Line({1, 2}, {5, 2}, L.Add(Circle(0.5))));
+    ZrArc* a = L.Adopt(Arc({2, 0}, {0, 2}, {0, 0}, true));
+    for (ZrEntity* e : std::vector<ZrEntity*>{s, a}) {
+        e->GetBoundBox();
+        const std::uint32_t marks = e->GetMarks();
+        std::vector<ZrGeoShape*> shapes;
+        e->Draw(canvas.ctx, scale);
+        e->TransToGeoShapes(scale, shapes);
+        EXPECT_EQ(e->GetMarks(), marks);
+        ASSERT_EQ(shapes.size(), 1u);
+        EXPECT_EQ(shapes[0]->GetSourceEntity() == e, e == a);
+        for (ZrGeoShape* g : shapes) g->Release();
+    }
+    EXPECT_EQ(s->GetStartPoint().x, 1);
+    EXPECT_EQ(s->GetEndPoint().x, 5);
+    EXPECT_EQ(a->GetStartPoint().x, 2);
+    EXPECT_EQ(a->GetEndPoint().y, 2);
+    // The copy was transformed: its shape is the scaled arc.
+    std::vector<ZrGeoShape*> shapes;
+    s->TransToGeoShapes(scale, shapes);
+    EXPECT_NEAR(shapes[0]->GetBoundBox().maxx, 11.5, 1e-9);
+    for (ZrGeoShape* g : shapes) g->Release();
+}
+
+// ---- lines ----
+
+TEST(ZrSegShapes, ByLengthAndSymbolKind) {
+    Layer L;
+    ZrSymbol* r = L.Add(Circle(0.1));
+    Owned<ZrSeg> dot(Line({0, 0}, {0.0002, 0}, r));
+    Owned<ZrSeg> stroke(Line({0, 0}, {0.001, 0}, r));
+    Shapes a, b;
+    dot->TransToGeoShapes(a.list);
+    stroke->TransToGeoShapes(b.list);
+    ASSERT_EQ(a.list.size(), 1u);
+    ASSERT_EQ(a.list[0]->GetGeoRef()->GetGeoType(), GEO_CIRCLE);
+    EXPECT_EQ(static_cast<ZrGeoCircle*>(a.list[0]->GetGeoRef())->GetRadius(), 0.1);
+    ASSERT_EQ(b.list.size(), 1u);
+    ASSERT_EQ(b.list[0]->GetGeoRef()->GetGeoType(), GEO_SEG);
+    EXPECT_EQ(static_cast<ZrGeoSeg*>(b.list[0]->GetGeoRef())->GetHalfWidth(), 0.1);
+
+    Owned<ZrSeg> bare(Line({0, 0}, {3, 4}));
+    ExpectBox(bare->GetBoundBox(), 0, 3, 0, 4);
+}
+
+TEST(ZrSegShapes, RectangleStrokes) {
+    Layer L;
+    ZrSymbol* r21 = L.Add(Rect(2, 1));
+    ZrSymbol* sq = L.Add(Rect(1, 1));
+    const double d = std::sqrt(0.5);
+    struct Case {
+        AcGePoint2d a, b;
+        ZrSymbol* symbol;
+        double minx, maxx, miny, maxy;
+        GeoType geo;
+        double area;
+    } cases[] = {
+        {{0, 0}, {10, 0}, r21, -1, 11, -0.5, 0.5, GEO_QUAD, 12 * 1},
+        {{0, 0}, {0, 10}, r21, -1, 1, -0.5, 10.5, GEO_QUAD, 2 * 11},
+        // Square on a 45 degree line: the rotated square-ended stroke.
+        {{0, 0}, {5, 5}, sq, -d, 5 + d, -d, 5 + d, GEO_QUAD, 1 * (5 * std::sqrt(2.0) + 1)},
+        // 2 x 1 on a 45 degree line: the hexagon swept by the rectangle,
+        // its area the rectangle's plus length times its width across.
+        {{0, 0}, {5, 5}, r21, -1, 6, -0.5, 5.5, GEO_SURFACE, 2 + 5 * std::sqrt(2.0) * 3 / std::sqrt(2.0)},
+    };
+    for (const Case& k : cases) {
+        Owned<ZrSeg> s(Line(k.a, k.b, k.symbol));
+        ExpectBox(s->GetBoundBox(), k.minx, k.maxx, k.miny, k.maxy, 1e-9);
+        Shapes sh;
+        s->TransToGeoShapes(sh.list);
+        ASSERT_EQ(sh.list.size(), 1u);
+        ZrGeo* g = sh.list[0]->GetGeoRef();
+        ASSERT_EQ(g->GetGeoType(), k.geo);
+        ExpectBox(g->GetBoundBox(), k.minx, k.maxx, k.miny, k.maxy, 1e-9);
+        ZrGeoSurface* surface = g->TransToSurface();
+        EXPECT_NEAR(surface->GetArea(), k.area, 1e-6);
+        if (k.geo == GEO_SURFACE) {
+            EXPECT_EQ(surface->GetOutline()->GetVertexCount(), 6);
+        }
+        surface->Release();
+    }
+}
+
+TEST(ZrSegShapes, SlantedObroundGivesTheSweptHull) {
+    Layer L;
+    Owned<ZrSeg> s(Line({0, 0}, {5, 5}, L.Add(ObRound(2, 1))));
+    Shapes sh;
+    s->TransToGeoShapes(sh.list);
+    ASSERT_EQ(sh.list.size(), 1u);
+    auto* g = static_cast<ZrGeoSurface*>(sh.list[0]->GetGeoRef());
+    ASSERT_EQ(g->GetGeoType(), GEO_SURFACE);
+    // Obround area plus length times its width across the line.
+    const double area = 1 + kPi / 4 + 5 * std::sqrt(2.0) * (1 / std::sqrt(2.0) + 1);
+    // The area is measured on the outline flattened at 0.0254.
+    EXPECT_NEAR(g->GetArea(), area, 0.03);
+    ExpectBox(s->GetBoundBox(), -1, 6, -0.5, 5.5, 1e-9);
+    // Horizontal: the plain stadium.
+    Owned<ZrSeg> h(Line({0, 0}, {10, 0}, L.Add(ObRound(2, 1))));
+    ExpectBox(h->GetBoundBox(), -1, 11, -0.5, 0.5, 1e-9);
+}
+
+TEST(ZrSegDraw, CoversTheSweptArea) {
+    Layer L;
+    BitmapCanvas c(128, 128);
+    struct Case {
+        AcGePoint2d a, b;
+        ZrSymbol* symbol;
+        double area;
+    } cases[] = {
+        {{20, 64}, {100, 64}, L.Add(Circle(10)), 80 * 20 + kPi * 100},
+        {{20, 64}, {100, 64}, L.Add(Rect(20, 10)), 100 * 10},
+        {{64, 20}, {64, 100}, L.Add(Rect(20, 10)), 20 * 90},
+        {{20, 20}, {80, 80}, L.Add(Rect(20, 10)), 200 + 60 * std::sqrt(2.0) * 30 / std::sqrt(2.0)},
+        {{20, 20}, {80, 80}, L.Add(ObRound(20, 10)), 100 + kPi * 25 + 60 * std::sqrt(2.0) * (10 / std::sqrt(2.0) + 10)},
+    };
+    for (const Case& k : cases) {
+        Owned<ZrSeg> s(Line(k.a, k.b, k.symbol));
+        c.ctx->Clear();
+        glColor3ub(255, 255, 255);
+        s->Draw(c.ctx);
+        EXPECT_NEAR(CountLit(c.Picture()), k.area, k.area * 0.05) << k.symbol->GetSymbolType();
+    }
+}
+
+TEST(ZrSegDraw, RoutMoveGetsAnArrowInModeTwo) {
+    Layer L;
+    BitmapCanvas c(128, 128);
+    c.ctx->SetDrawMode(2);
+    ZrSeg* s = L.Adopt(Line({10, 64}, {110, 64}, L.Add(Circle(5))));
+    auto lit = [&] {
+        c.ctx->Clear();
+        glColor3ub(255, 255, 255);
+        s->Draw(c.ctx);
+        return CountLit(c.Picture());
+    };
+    const long plain = lit();
+    EXPECT_NEAR(plain, 100, 3);  // a hairline in mode 2
+    Attribute* a = Attribute::Create();
+    a->SetValue("ptr_entity_routing", ZrVariant::FromPointer(s));
+    s->SetObjectAttribute(a);
+    EXPECT_GT(lit(), plain + 10);
+}
+
+TEST(ZrSegMirror, CopyJoinsTheLayerInPlaceMovesThePoints) {
+    Layer L;
+    ZrSeg* s = L.Adopt(Line({1, 0}, {3, 2}, L.Add(Circle(0.5))));
+    s->SetPositive(false);
+    s->SetSelected(true);
+    ZrEntity* copy = s->SetToMirroring(AcGePoint2d(0, 0), 0, true, true);
+    ASSERT_NE(copy, s);
+    EXPECT_EQ(copy->GetParent(), L.layer);
+    EXPECT_EQ(copy->GetObjectId(), s->GetObjectId() + 1);
+    EXPECT_FALSE(copy->IsPositive());
+    EXPECT_FALSE(copy->IsSelected());
+    EXPECT_EQ(static_cast<ZrSeg*>(copy)->GetEndPoint().x, -3);
+    EXPECT_EQ(L.EntityCount(), 2u);
+    // In place about its own box centre (2, 1), mode 1.
+    EXPECT_EQ(s->SetToMirroring(AcGePoint2d(), 1, false, false), s);
+    EXPECT_NEAR(s->GetStartPoint().y, 2, 1e-12);
+    EXPECT_NEAR(s->GetEndPoint().y, 0, 1e-12);
+    EXPECT_TRUE(s->IsSelected());
+    EXPECT_TRUE(s->IsDirty());
+
+    // A custom symbol's mirrored variant is handed to the layer.
+    ZrSeg* c = L.Adopt(Line({0, 0}, {1, 0}, L.Add(LShape())));
+    const std::size_t symbols = L.SymbolCount();
+    c->SetToMirroring(AcGePoint2d(), 0, false, false);
+    EXPECT_EQ(L.SymbolCount(), symbols + 1);
+    EXPECT_NE(c->GetSymbol(), nullptr);
+}
+
+TEST(ZrSegClone, CarriesGeometrySymbolAndPolarityOnly) {
+    Layer L;
+    ZrSymbol* r = L.Add(Circle(1));
+    Owned<ZrSeg> s(Line({1, 2}, {3, 4}, r));
+    s->SetPositive(false);
+    s->SetSelected(true);
+    Owned<ZrEntity> c(s->Clone());
+    auto* cs = static_cast<ZrSeg*>(c.get());
+    EXPECT_EQ(cs->GetStartPoint().y, 2);
+    EXPECT_EQ(cs->GetEndPoint().x, 3);
+    EXPECT_EQ(cs->GetSymbol(), r);
+    EXPECT_FALSE(cs->IsPositive());
+    EXPECT_FALSE(cs->IsSelected());
+    EXPECT_EQ(cs->GetParent(), nullptr);
+    // Moves.
+    cs->Offset(1, 1);
+    EXPECT_EQ(cs->GetStartPoint().x, 2);
+    cs->Rotated(AcGePoint2d(0, 0), kPi / 2);
+    EXPECT_NEAR(cs->GetStartPoint().x, -3, 1e-12);
+    EXPECT_NEAR(cs->GetCenterPoint().y, 3, 1e-12);
+}
+
+// ---- arcs ----
+
+TEST(ZrArcMoves, DirectionUnderMatricesAndMirrors) {
+    struct Case {
+        AcGeMatrix2d m;
+        bool reversed;
+    };
+    AcGeMatrix2d mirrorY;
+    mirrorY(0, 0) = -1;
+    AcGeMatrix2d halfTurn;
+    halfTurn(0, 0) = -1;
+    halfTurn(1, 1) = -1;
+    const Case cases[] = {{mirrorY, true}, {halfTurn, false}, {AcGeMatrix2d::rotation(1.0), false}};
+    for (const Case& k : cases) {
+        Owned<ZrArc> a(Arc({1, 0}, {0, 1}, {0, 0}, true));
+        a->TransFormBy(k.m);
+        EXPECT_EQ(a->IsCCW(), !k.reversed);
+    }
+    for (int mode : {0, 1, 2}) {
+        Owned<ZrArc> a(Arc({1, 0}, {0, 1}, {0, 0}, true));
+        Owned<ZrEntity> copy(a->SetToMirroring(AcGePoint2d(), mode, true, false));
+        EXPECT_EQ(static_cast<ZrArc*>(copy.get())->IsCCW(), mode == 2) << mode;
+        EXPECT_TRUE(a->IsCCW());
+        a->SetToMirroring(AcGePoint2d(), mode, false, false);
+        EXPECT_EQ(a->IsCCW(), mode == 2) << mode;
+        // The mirror centre is the arc's centre point.
+        EXPECT_EQ(a->GetCenterPoint().x, 0);
+    }
+}
+
+TEST(ZrArcShapes, BoxShapeAndLength) {
+    Layer L;
+    Owned<ZrArc> bare(Arc({1, 0}, {0, 1}, {0, 0}, true));
+    ExpectBox(bare->GetBoundBox(), 0, 1, 0, 1, 1e-9);
+    EXPECT_NEAR(bare->GetLength(), kPi / 2, 1e-12);
+    Shapes sh;
+    bare->SetPositive(false);
+    bare->TransToGeoShapes(sh.list);
+    ASSERT_EQ(sh.list.size(), 1u);
+    auto* g = static_cast<ZrGeoArc*>(sh.list[0]->GetGeoRef());
+    EXPECT_EQ(g->GetWidthHalf(), 0);
+    EXPECT_FALSE(sh.list[0]->IsPositive());
+    EXPECT_EQ(sh.list[0]->GetSourceEntity(), bare.get());
+
+    Owned<ZrArc> round(Arc({1, 0}, {0, 1}, {0, 0}, true, L.Add(Circle(0.25))));
+    ExpectBox(round->GetBoundBox(), -0.25, 1.25, -0.25, 1.25, 1e-9);
+    Owned<ZrArc> circle(Arc({2, 0}, {2, 0}, {0, 0}, false, L.Add(Circle(0.5))));
+    circle->SetCircle(true);
+    ExpectBox(circle->GetBoundBox(), -2.5, 2.5, -2.5, 2.5, 1e-12);
+    EXPECT_NEAR(circle->GetLength(), 4 * kPi, 1e-9);
+
+    Owned<ZrArc> square(Arc({1, 0}, {0, 1}, {0, 0}, true, L.Add(Rect(1, 1))));
+    Shapes none;
+    square->TransToGeoShapes(none.list);
+    EXPECT_TRUE(none.list.empty());
+}
+
+TEST(ZrArcDraw, FullCircleAndOtherSymbols) {
+    Layer L;
+    BitmapCanvas c(128, 128);
+    auto lit = [&](ZrArc* a) {
+        c.ctx->Clear();
+        glColor3ub(255, 255, 255);
+        a->Draw(c.ctx);
+        return CountLit(c.Picture());
+    };
+    Owned<ZrArc> ring(Arc({94, 64}, {94, 64}, {64, 64}, true, L.Add(Circle(5))));
+    ring->SetCircle(true);
+    const double area = kPi * (35 * 35 - 25 * 25);
+    EXPECT_NEAR(lit(ring.get()), area, area * 0.03);
+    Owned<ZrArc> square(Arc({94, 64}, {64, 94}, {64, 64}, true, L.Add(Rect(5, 5))));
+    EXPECT_EQ(lit(square.get()), 0);
+}
