@@ -19,6 +19,7 @@ void ZrEntity::LendLookTo(ZrEntity* copy) const {
     copy->m_marks.store(GetMarks(), std::memory_order_relaxed);
     copy->m_ownColor = m_ownColor;
     copy->SetObjectAttribute(GetObjectAttribute());
+    copy->m_pLender = m_pLender ? m_pLender : this;
 }
 
 namespace {
@@ -220,7 +221,7 @@ ZrSymbol* FindResizedSymbol(ZrSymbol* s, double size, int joinKind, const std::v
 }
 
 ZrLayerref* ZrEntity::GetOwnerLayer() const {
-    return dynamic_cast<ZrLayerref*>(GetParent());
+    return dynamic_cast<ZrLayerref*>(m_pLender ? m_pLender->GetParent() : GetParent());
 }
 
 namespace {

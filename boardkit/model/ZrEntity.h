@@ -204,7 +204,8 @@ public:
     // owner or result (see FindResizedSymbol).
     ZrSymbol* GetResizeGlobalSymbol(const double& size, const int& joinKind);
     // The layer in step that owns this entity directly, or null (free, or a
-    // member of a rout path).
+    // member of a rout path). A temporary copy made for drawing or converting
+    // through a matrix answers for the feature it was made from.
     ZrLayerref* GetOwnerLayer() const;
 
 protected:
@@ -245,6 +246,7 @@ private:
             m_marks.fetch_and(~static_cast<std::uint32_t>(m), std::memory_order_relaxed);
     }
 
+    const ZrEntity* m_pLender = nullptr;  // the feature a temporary copy stands for
     std::atomic<std::uint32_t> m_marks{kPositive | kDirty | kWireSeg | (4u << kDrillShift)};
     IPC_DATA m_ipc;
     std::uint32_t m_ownColor = 0;

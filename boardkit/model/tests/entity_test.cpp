@@ -11,6 +11,7 @@
 #include "boardkit/model/Attribute.h"
 #include "boardkit/model/ZrArc.h"
 #include "boardkit/model/ZrContext.h"
+#include "boardkit/model/ZrFlash.h"
 #include "boardkit/model/ZrLayerref.h"
 #include "boardkit/model/ZrSeg.h"
 #include "boardkit/model/ZrSymbolCircle.h"
@@ -52,6 +53,25 @@ ZrArc* Arc(AcGePoint2d start, AcGePoint2d end, AcGePoint2d centre, bool ccw, ZrS
 }
 
 }  // namespace
+
+ZrFlash* Pad(AcGePoint2d at, ZrSymbol* symbol, double angle = 0) {
+    ZrFlash* f = ZrFlash::Create();
+    f->SetPosition(at);
+    f->SetSymbol(symbol);
+    f->SetAngle(angle);
+    return f;
+}
+
+// The union of the shapes' boxes; the shapes are released.
+BoundBox ShapesBox(std::vector<ZrGeoShape*>& shapes) {
+    BoundBox b;
+    for (ZrGeoShape* s : shapes) {
+        b.Combine(s->GetBoundBox());
+        s->Release();
+    }
+    shapes.clear();
+    return b;
+}
 
 // ---- shared entity operations ----
 
@@ -477,4 +497,91 @@ TEST(ZrArcDraw, FullCircleAndOtherSymbols) {
     EXPECT_NEAR(lit(ring.get()), area, area * 0.03);
     Owned<ZrArc> square(Arc({94, 64}, {64, 94}, {64, 64}, true, L.Add(Rect(5, 5))));
     EXPECT_EQ(lit(square.get()), 0);
+}
+
+// ---- pads ----
+
+TEST(ZrFlashBox, PlacedSymbolAtAnyAngle) {
+    Layer L;
+    ZrSymbol* round = L.Add(Circle(0.5));
+    for (double a : {0.0, 0.3, kPi / 2}) {
+        Owned<ZrFlash> f(Pad({2, 3}, round, a));
+        ExpectBox(f->GetBoundBox(), 1.5, 2.5, 2.5, 3.5, 1e-9);
+    }
+    Owned<ZrFlash> r(Pad({0, 0}, L.Add(Rect(2, 1)), kPi / 2));
+    const BoundBox b = r->GetBoundBox();
+    EXPECT_NEAR(b.Width(), 1, 1e-9);
+    EXPECT_NEAR(b.Height(), 2, 1e-9);
+    // The turned box is cached like every other.
+    EXPECT_FALSE(r->IsDirty());
+    r->SetToMirroring(AcGePoint2d(), 0, false, false);
+    EXPECT_NEAR(r->GetAngle(), -kPi / 2, 1e-12);
+    EXPECT_NEAR(r->GetBoundBox().Width(), 1, 1e-9);
+    EXPECT_NEAR(r->GetBoundBox().Height(), 2, 1e-9);
+
+    Owned<ZrFlash> none(Pad({2, 3}, nullptr));
+    EXPECT_FALSE(none->GetBoundBox().IsValid());
+    Shapes sh;
+    none->TransToGeoShapes(sh.list);
+    EXPECT_TRUE(sh.list.empty());
+}
+
+TEST(ZrFlashMoves, RotatedTurnsOnlyPadsThatAreNotRound) {
+    Layer L;
+    Owned<ZrFlash> r(Pad({1, 0}, L.Add(Rect(2, 1)), 6));
+    r->Rotated(AcGePoint2d(0, 0), 1);
+    EXPECT_NEAR(r->GetAngle(), 7 - 2 * kPi, 1e-12);
+    Owned<ZrFlash> c(Pad({1, 0}, L.Add(Circle(1)), 0.5));
+    c->Rotated(AcGePoint2d(0, 0), kPi / 2);
+    EXPECT_EQ(c->GetAngle(), 0.5);
+    EXPECT_NEAR(c->GetPosition().y, 1, 1e-12);
+    c->Offset(1, 1);
+    EXPECT_NEAR(c->GetPosition().x, 1, 1e-12);
+    Owned<ZrEntity> copy(c->Clone());
+    EXPECT_EQ(static_cast<ZrFlash*>(copy.get())->GetAngle(), 0.5);
+    EXPECT_EQ(copy->GetSymbol(), c->GetSymbol());
+}
+
+// A user symbol placed at an angle converts its member pads through the
+// placement matrix; rectangular and custom pads must come out turned, and
+// mirrored under a reflection.
+TEST(ZrFlashMoves, PadsThroughATurnedOrMirroredFrameKeepTheirOutline) {
+    Layer L;
+    ZrFlash* bar = L.Adopt(Pad({3, 0}, L.Add(Rect(2, 1))));
+    std::vector<ZrGeoShape*> shapes;
+    bar->TransToGeoShapes(AcGeMatrix2d::rotation(kPi / 2, AcGePoint2d(0, 0)), shapes);
+    ExpectBox(ShapesBox(shapes), -0.5, 0.5, 2, 4, 1e-9);
+    EXPECT_EQ(bar->GetAngle(), 0);
+
+    bar->TransFormBy(AcGeMatrix2d::rotation(kPi / 2, AcGePoint2d(0, 0)));
+    EXPECT_NEAR(bar->GetAngle(), kPi / 2, 1e-12);
+    ExpectBox(bar->GetBoundBox(), -0.5, 0.5, 2, 4, 1e-9);
+
+    // The L shape (the 2 x 2 square with its upper right quarter cut away)
+    // reflected across the y axis: the cut moves to the upper left.
+    ZrFlash* ell = L.Adopt(Pad({0, 0}, L.Add(LShape()), 0));
+    AcGeMatrix2d flip;
+    flip(0, 0) = -1;
+    const std::size_t symbols = L.SymbolCount();
+    ell->TransFormBy(flip);
+    EXPECT_EQ(L.SymbolCount(), symbols + 1);  // the mirrored variant joined the layer
+    ell->TransToGeoShapes(shapes);
+    ASSERT_EQ(shapes.size(), 1u);
+    auto* g = static_cast<ZrGeoSurface*>(shapes[0]->GetGeoRef());
+    EXPECT_TRUE(g->IsPointIn(AcGePoint2d(-0.5, 1.5)));
+    EXPECT_FALSE(g->IsPointIn(AcGePoint2d(-1.5, 1.5)));
+    EXPECT_TRUE(g->IsPointIn(AcGePoint2d(-1.5, 0.5)));
+    ExpectBox(ShapesBox(shapes), -2, 0, 0, 2, 1e-9);
+}
+
+TEST(ZrFlashDraw, DrawsTheTurnedSymbol) {
+    Layer L;
+    BitmapCanvas c(128, 128);
+    Owned<ZrFlash> f(Pad({64, 64}, L.Add(Rect(80, 20)), kPi / 2));
+    glColor3ub(255, 255, 255);
+    f->Draw(c.ctx);
+    const platform::Bitmap& pic = c.Picture();
+    EXPECT_NEAR(CountLit(pic), 1600, 40);
+    EXPECT_NE(gl_test::At(pic, 64, 100), 0u);
+    EXPECT_EQ(gl_test::At(pic, 100, 64), 0u);
 }
