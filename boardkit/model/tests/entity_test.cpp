@@ -14,6 +14,9 @@
 #include "boardkit/model/ZrFlash.h"
 #include "boardkit/model/ZrLayerref.h"
 #include "boardkit/model/ZrSeg.h"
+#include "boardkit/model/ZrSurface.h"
+#include "boardkit/shapes/ZrGeoBoolean.h"
+#include "boardkit/shapes/ZrGeoLoop.h"
 #include "boardkit/model/ZrSymbolCircle.h"
 #include "boardkit/model/ZrSymbolDiy.h"
 #include "boardkit/model/ZrSymbolObRound.h"
@@ -584,4 +587,114 @@ TEST(ZrFlashDraw, DrawsTheTurnedSymbol) {
     EXPECT_NEAR(CountLit(pic), 1600, 40);
     EXPECT_NE(gl_test::At(pic, 64, 100), 0u);
     EXPECT_EQ(gl_test::At(pic, 100, 64), 0u);
+}
+
+// ---- surfaces ----
+
+namespace {
+
+ZrSurface* Region(std::vector<std::vector<AcGePoint2d>> loops) {
+    ZrSurface* s = ZrSurface::Create();
+    for (auto& ring : loops) s->AppendLoop(PointListToLoop(ring));
+    return s;
+}
+
+std::vector<AcGePoint2d> Box(double x0, double y0, double x1, double y1) {
+    return {{x0, y0}, {x1, y0}, {x1, y1}, {x0, y1}};
+}
+
+std::size_t LoopCount(ZrSurface* s) { return ListSize(s->GetLoopHead()); }
+
+}  // namespace
+
+TEST(ZrSurfaceMeasure, AreaBoxAndSameness) {
+    Owned<ZrSurface> holed(Region({Box(0, 0, 10, 10), Box(2, 2, 6, 7)}));
+    EXPECT_NEAR(holed->GetArea(), 80, 1e-9);
+    ExpectBox(holed->GetBoundBox(), 0, 10, 0, 10);
+    Owned<ZrSurface> empty(ZrSurface::Create());
+    EXPECT_EQ(empty->GetArea(), 0);
+    EXPECT_FALSE(empty->GetBoundBox().IsValid());
+
+    Owned<ZrSurface> sq(Region({Box(0, 0, 4, 4)}));
+    Owned<ZrSurface> moved(Region({Box(50, -20, 54, -16)}));
+    Owned<ZrSurface> rect(Region({Box(0, 0, 8, 2)}));
+    EXPECT_TRUE(sq->CheckSameSurface(moved.get()));
+    EXPECT_FALSE(sq->CheckSameSurface(rect.get()));
+    EXPECT_FALSE(holed->CheckSameSurface(Owned<ZrSurface>(Region({Box(0, 0, 10, 10)})).get()));
+
+    EXPECT_FALSE(sq->IsLine2Pad());
+    sq->SetLine2PadAttri();
+    EXPECT_TRUE(sq->IsLine2Pad());
+    EXPECT_FALSE(sq->IsResidueCopper());
+    sq->SetResidueCopperAttri();
+    EXPECT_TRUE(sq->IsResidueCopper());
+    EXPECT_EQ(sq->GetSymbol(), nullptr);
+}
+
+TEST(ZrSurfaceMoves, MovesMirrorsAndClones) {
+    Layer L;
+    ZrSurface* s = L.Adopt(Region({Box(0, 0, 4, 2)}));
+    s->Offset(1, 1);
+    ExpectBox(s->GetBoundBox(), 1, 5, 1, 3);
+    s->Rotated(AcGePoint2d(1, 1), kPi / 2);
+    ExpectBox(s->GetBoundBox(), -1, 1, 1, 5, 1e-9);
+    s->SetPositive(false);
+    ZrEntity* copy = s->SetToMirroring(AcGePoint2d(0, 0), 0, true, true);
+    ExpectBox(copy->GetBoundBox(), -1, 1, 1, 5, 1e-9);
+    EXPECT_FALSE(copy->IsPositive());
+    EXPECT_EQ(copy->GetParent(), L.layer);
+    s->SetToMirroring(AcGePoint2d(10, 0), 1, false, true);
+    ExpectBox(s->GetBoundBox(), -1, 1, -5, -1, 1e-9);
+    Owned<ZrEntity> clone(s->Clone());
+    EXPECT_NEAR(static_cast<ZrSurface*>(clone.get())->GetArea(), 8, 1e-9);
+    EXPECT_FALSE(clone->IsPositive());
+    Shapes sh;
+    s->TransToGeoShapes(sh.list);
+    ASSERT_EQ(sh.list.size(), 1u);
+    EXPECT_NEAR(static_cast<ZrGeoSurface*>(sh.list[0]->GetGeoRef())->GetArea(), 8, 1e-9);
+}
+
+// Two 4 x 4 squares joined by a 4 long, 1 wide bar.
+std::vector<AcGePoint2d> Dumbbell() {
+    return {{0, 0}, {4, 0}, {4, 1.5}, {8, 1.5}, {8, 0}, {12, 0}, {12, 4}, {8, 4}, {8, 2.5}, {4, 2.5}, {4, 4}, {0, 4}};
+}
+
+TEST(ZrSurfaceResize, GrowSplitAndVanish) {
+    Layer L;
+    ZrSurface* grown = L.Adopt(Region({Box(0, 0, 4, 4)}));
+    grown->ResizeGlobal(2, kJoinMiter);
+    ExpectBox(grown->GetBoundBox(), -1, 5, -1, 5, 1e-4);
+    EXPECT_EQ(L.EntityCount(), 1u);
+
+    ZrSurface* bell = L.Adopt(Region({Dumbbell()}));
+    bell->SetPositive(false);
+    bell->ResizeGlobal(-1.2, kJoinMiter);
+    ASSERT_EQ(L.EntityCount(), 3u);
+    auto* second = static_cast<ZrSurface*>(L.layer->GetAllEntity().back());
+    EXPECT_NEAR(bell->GetArea(), 2.8 * 2.8, 1e-3);  // each side moves in by 0.6
+    EXPECT_NEAR(second->GetArea(), 2.8 * 2.8, 1e-3);
+    EXPECT_FALSE(second->IsPositive());
+    EXPECT_EQ(second->GetObjectId(), 3);
+    EXPECT_TRUE(L.layer->IsDirty());
+
+    bell->ResizeGlobal(-10, kJoinMiter);
+    EXPECT_EQ(LoopCount(bell), 0u);
+    EXPECT_FALSE(bell->GetBoundBox().IsValid());
+
+    // Outside any layer in step the further piece is released.
+    Owned<ZrSurface> free(Region({Dumbbell()}));
+    free->ResizeGlobal(-1.2, kJoinMiter);
+    EXPECT_EQ(LoopCount(free.get()), 1u);
+}
+
+TEST(ZrSurfaceDraw, LendsItsLoopsAndKeepsThem) {
+    BitmapCanvas c(128, 128);
+    Owned<ZrSurface> s(Region({Box(10, 10, 110, 110), Box(40, 40, 80, 80)}));
+    glColor3ub(255, 255, 255);
+    s->Draw(c.ctx);
+    EXPECT_NEAR(CountLit(c.Picture()), 100 * 100 - 40 * 40, 100);
+    EXPECT_EQ(LoopCount(s.get()), 2u);
+    EXPECT_NEAR(s->GetArea(), 100 * 100 - 40 * 40, 1e-9);
+    for (list_head* p = s->GetLoopHead()->next; p != s->GetLoopHead(); p = p->next)
+        EXPECT_EQ(ZrGeoLoop::FromLink(p)->GetParentSurface(), nullptr);
 }
