@@ -13,6 +13,7 @@
 #include "boardkit/model/ZrContext.h"
 #include "boardkit/model/ZrFlash.h"
 #include "boardkit/model/ZrLayerref.h"
+#include "boardkit/model/ZrRouting.h"
 #include "boardkit/model/ZrSeg.h"
 #include "boardkit/model/ZrSurface.h"
 #include "boardkit/shapes/ZrGeoBoolean.h"
@@ -697,4 +698,67 @@ TEST(ZrSurfaceDraw, LendsItsLoopsAndKeepsThem) {
     EXPECT_NEAR(s->GetArea(), 100 * 100 - 40 * 40, 1e-9);
     for (list_head* p = s->GetLoopHead()->next; p != s->GetLoopHead(); p = p->next)
         EXPECT_EQ(ZrGeoLoop::FromLink(p)->GetParentSurface(), nullptr);
+}
+
+// ---- rout paths ----
+
+TEST(ZrRoutingMembers, OnlyLinesAndArcsAndTheFirstSymbol) {
+    Layer L;
+    ZrSymbol* tool = L.Add(Circle(0.5));
+    ZrRouting* r = L.Adopt(ZrRouting::Create());
+    EXPECT_FALSE(r->GetBoundBox().IsValid());
+    EXPECT_EQ(r->GetSymbol(), nullptr);
+    Owned<ZrFlash> pad(Pad({0, 0}, tool));
+    r->AppendEntity(pad.get());
+    EXPECT_EQ(ListSize(r->GetRoutingHead()), 0u);
+    EXPECT_EQ(pad->GetParent(), nullptr);
+
+    ZrSeg* first = Line({0, 0}, {10, 0}, tool);
+    first->SetObjectId(42);
+    r->AppendEntity(first);
+    r->AppendEntity(Arc({10, 0}, {10, 4}, {10, 2}, true, tool));
+    EXPECT_EQ(first->GetParent(), r);
+    EXPECT_EQ(first->GetObjectId(), 42);
+    EXPECT_EQ(r->GetSymbol(), tool);
+    ExpectBox(r->GetBoundBox(), -0.5, 12.5, -0.5, 4.5, 1e-9);
+    Shapes sh;
+    r->TransToGeoShapes(sh.list);
+    EXPECT_TRUE(sh.list.empty());
+
+    // Moves act on the members.
+    r->Offset(1, 2);
+    ExpectBox(r->GetBoundBox(), 0.5, 13.5, 1.5, 6.5, 1e-9);
+    r->TransFormBy(AcGeMatrix2d::translation(AcGeVector2d(-1, -2)));
+    EXPECT_EQ(first->GetStartPoint().x, 0);
+    r->ResizeGlobal(1, 0);
+    EXPECT_EQ(first->GetSymbol(), tool);
+
+    r->SetRoutingCompensate(2);
+    Owned<ZrEntity> clone(r->Clone());
+    auto* rc = static_cast<ZrRouting*>(clone.get());
+    EXPECT_EQ(ListSize(rc->GetRoutingHead()), 2u);
+    EXPECT_EQ(rc->GetRoutingCompensate(), 2);
+
+    ZrEntity* mirrored = r->SetToMirroring(AcGePoint2d(0, 0), 0, true, true);
+    EXPECT_EQ(mirrored->GetParent(), L.layer);
+    EXPECT_EQ(L.EntityCount(), 2u);
+    ExpectBox(mirrored->GetBoundBox(), -12.5, 0.5, -0.5, 4.5, 1e-9);
+    ExpectBox(r->GetBoundBox(), -0.5, 12.5, -0.5, 4.5, 1e-9);
+}
+
+TEST(ZrRoutingDraw, MembersThenTheLeadInMark) {
+    Layer L;
+    BitmapCanvas c(128, 128);
+    Owned<ZrRouting> empty(ZrRouting::Create());
+    empty->Draw(c.ctx);
+    EXPECT_EQ(CountLit(c.Picture()), 0);
+
+    Owned<ZrRouting> r(ZrRouting::Create());
+    r->AppendEntity(Line({20, 64}, {100, 64}, L.Add(Circle(2))));
+    glColor3ub(255, 0, 0);
+    r->Draw(c.ctx);
+    const platform::Bitmap& pic = c.Picture();
+    // The white mark of diameter 4.8 about the start, over the red stroke.
+    EXPECT_GT(gl_test::CountColour(pic, 0xFFFFFF), 8);
+    EXPECT_GT(gl_test::CountColour(pic, 0x0000FF), 250);
 }
