@@ -265,6 +265,13 @@ std::wstring FormatTrimmedNumber(double value) {
     return std::wstring(s.begin(), s.end());
 }
 
+std::wstring FormatGeneral(double value) {
+    char buf[64];
+    const auto r = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::general, 6);
+    if (r.ec != std::errc()) return std::wstring();
+    return std::wstring(buf, r.ptr);
+}
+
 double PowerOfTen(int n) {
     return std::pow(10.0, n);
 }

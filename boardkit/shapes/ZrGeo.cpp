@@ -1,5 +1,7 @@
 #include "boardkit/shapes/ZrGeo.h"
 
+#include "boardkit/model/ZrContext.h"
+
 #include <cmath>
 #include <type_traits>
 
@@ -20,6 +22,10 @@ bool ZrGeo::ConnectWithBoundbox(BoundBox box) {
 bool ZrGeo::IsPointTouch(AcGePoint2d p, double tolerance) {
     AcGePoint2d nearest;
     return DistanceToPoint(p, nearest) < tolerance;
+}
+
+void ZrGeo::Draw(ZrContext* context) {
+    if (context) context->DrawGeo(this);
 }
 
 ZrGeoShape::ZrGeoShape() {

@@ -6,6 +6,7 @@
 #include "boardkit/shapes/BoundBox.h"
 #include "geometry/AcGePoint2d.h"
 
+class ZrContext;
 class ZrEntity;
 class ZrGeoSurface;
 
@@ -60,6 +61,9 @@ public:
     void SetDirty(bool dirty) { m_bDirty = dirty; }
     // The point lies strictly closer than the tolerance.
     bool IsPointTouch(AcGePoint2d p, double tolerance);
+    // Draws the object through the context's DrawGeo; a null context draws
+    // nothing.
+    void Draw(ZrContext* context);
 
 protected:
     bool HasCachedBox() const { return !m_bDirty && m_box.IsValid(); }

@@ -1,0 +1,615 @@
+#include "boardkit/model/ZrContext.h"
+
+#include <GL/gl.h>
+
+#include <algorithm>
+#include <cmath>
+
+#include "boardkit/shapes/ZrArcData.h"
+#include "boardkit/shapes/ZrGeoArc.h"
+#include "boardkit/shapes/ZrGeoCircle.h"
+#include "boardkit/shapes/ZrGeoLoop.h"
+#include "boardkit/shapes/ZrGeoQuad.h"
+#include "boardkit/shapes/ZrGeoSeg.h"
+#include "boardkit/shapes/ZrGeoSurface.h"
+#include "geometry/AcGeCircArc2d.h"
+#include "geometry/ZrSampleCallback.h"
+#include "platform/Bitmap.h"
+#include "platform/DrawingSurface.h"
+#include "platform/OSMesaSurface.h"
+
+namespace {
+
+constexpr double kPi = 3.14159265358979323846;
+constexpr int kMaxSamples = 256;
+constexpr int kMinDiscSamples = 8;
+constexpr int kMinArcSamples = 4;
+
+// Emits each sample as one single-precision vertex.
+class DrawArcCallBack final : public ZrSampleXY {
+public:
+    void OnSample(const double& x, const double& y) override {
+        glVertex2f(static_cast<float>(x), static_cast<float>(y));
+    }
+};
+
+// Collects samples as single-precision vertices for a figure drawn twice.
+class BufferSampleXY final : public ZrSampleXY, public LoopToBufferCallback {
+public:
+    explicit BufferSampleXY(std::vector<float>& out) : m_out(out) {}
+    void OnSample(const double& x, const double& y) override {
+        m_out.push_back(static_cast<float>(x));
+        m_out.push_back(static_cast<float>(y));
+    }
+    void AppendPoint(AcGePoint2d p) override { OnSample(p.x, p.y); }
+
+private:
+    std::vector<float>& m_out;
+};
+
+int ClampCount(int n, int lo) {
+    return std::min(std::max(n, lo), kMaxSamples);
+}
+
+// Points of a thin or wide arc edge: the flattening count of a half turn at
+// half a pixel, whatever the arc's sweep, within 4..256.
+int ArcSampleCount(double radius, double pixelWidth) {
+    return ClampCount(GetArcBreakCount(radius, kPi, pixelWidth / 2), kMinArcSamples);
+}
+
+void ColorBytes(std::uint32_t colour) {
+    glColor3ub(static_cast<GLubyte>(colour & 0xFF), static_cast<GLubyte>((colour >> 8) & 0xFF),
+               static_cast<GLubyte>((colour >> 16) & 0xFF));
+}
+
+void Vertex(const AcGePoint2d& p) {
+    glVertex2f(static_cast<float>(p.x), static_cast<float>(p.y));
+}
+
+}  // namespace
+
+ZrContext* ZrContext::Create() {
+    return new ZrContext();
+}
+
+ZrContext::ZrContext() : m_pPreviousContext(platform::GLContext::Current()) {}
+
+ZrContext::~ZrContext() = default;
+
+void ZrContext::Release() {
+    if (m_pRenderingContext) {
+        // Textures go with the rendering context; nothing else to free.
+        if (m_pRenderingContext->IsCurrent()) {
+            glFinish();
+            platform::GLContext::Restore(m_pPreviousContext);
+        }
+        m_pRenderingContext.reset();
+    }
+    delete this;
+}
+
+// ---- binding ----
+
+int ZrContext::Init(platform::DrawingSurface* window) {
+    if (window == nullptr || Bound()) return 1;
+    m_pWindow = window;
+    // The screen texture covers the larger of the screen and the window, so
+    // that a window spanning several screens still composites.
+    int w = std::max(window->ScreenWidth(), window->Width());
+    int h = std::max(window->ScreenHeight(), window->Height());
+    CalculateContextSize(w, h);
+    m_nTextureWidth = w;
+    m_nTextureHeight = h;
+    if (SetupPixelFormat(true, 0) != 0) {
+        m_pWindow = nullptr;
+        m_nTextureWidth = m_nTextureHeight = 0;
+        return 1;
+    }
+    return 0;
+}
+
+int ZrContext::Init(platform::MemoryDC* dc, int width, int height) {
+    if (dc == nullptr || Bound()) return 1;
+    m_pDc = dc;
+    m_nWindowWidth = width;
+    m_nWindowHeight = height;
+    m_nTextureWidth = width;
+    m_nTextureHeight = height;
+    if (SetupPixelFormat(false, dc->GetBitsPerPixel()) != 0) {
+        m_pDc = nullptr;
+        m_nWindowWidth = m_nWindowHeight = m_nTextureWidth = m_nTextureHeight = 0;
+        return 1;
+    }
+    return 0;
+}
+
+int ZrContext::SetupPixelFormat(bool window, int colorBits) {
+    platform::PixelFormatRequest request;
+    request.doubleBuffer = window;
+    request.colorBits = colorBits;
+    std::shared_ptr<platform::GLContext> rc;
+    if (window) {
+        rc = m_pWindow->CreateContext(request);
+    } else if (platform::Bitmap* bitmap = m_pDc->GetBitmap()) {
+        rc = platform::CreateBitmapContext(*bitmap, request);
+    }
+    if (!rc) return 1;
+    if (!rc->MakeCurrent()) {
+        platform::GLContext::Restore(m_pPreviousContext);
+        return 1;
+    }
+    GLint stencilBits = 0;
+    glGetIntegerv(GL_STENCIL_BITS, &stencilBits);
+    if (stencilBits < request.minStencilBits) {
+        platform::GLContext::Restore(m_pPreviousContext);
+        return 1;
+    }
+    m_pRenderingContext = std::move(rc);
+    glEnable(GL_TEXTURE_2D);
+    CreateScreenTexture();
+    glDisable(GL_TEXTURE_2D);
+    return 0;
+}
+
+void ZrContext::CreateScreenTexture() {
+    GLuint name = 0;
+    glGenTextures(1, &name);
+    m_nScreenTexture = name;
+    glBindTexture(GL_TEXTURE_2D, name);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, m_nTextureWidth, m_nTextureHeight, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    glBindTexture(GL_TEXTURE_2D, 0);
+}
+
+void ZrContext::SetCurrentDc() {
+    if (Bound()) m_pRenderingContext->MakeCurrent();
+}
+
+void ZrContext::SwapBuffer() {
+    if (!Bound()) return;
+    if (m_pWindow)
+        m_pWindow->SwapBuffers();
+    else
+        glFinish();
+}
+
+void ZrContext::CalculateContextSize(int& width, int& height) {
+    int w = 1;
+    int h = 1;
+    while ((w < width || h < height) && w < (1 << 30) && h < (1 << 30)) {
+        if (w < width) w *= 2;
+        if (h < height) h *= 2;
+    }
+    width = w;
+    height = h;
+}
+
+// ---- view ----
+
+void ZrContext::UpdatePixelWidth() {
+    m_pixelWidth = m_nWindowWidth > 0 ? (m_viewBox.maxx - m_viewBox.minx) / m_nWindowWidth : 0.0;
+}
+
+void ZrContext::ReSize(int width, int height) {
+    if (width == 0 || height == 0) return;
+    if (!m_viewBox.IsValid()) {
+        m_viewBox = BoundBox(0, width, 0, height);
+    } else if (m_nWindowWidth <= 0 || m_nWindowHeight <= 0) {
+        // A view set before the window had a size: fit it now.
+        m_nWindowWidth = width;
+        m_nWindowHeight = height;
+        SetViewMatrix(m_viewBox);
+    } else {
+        m_viewBox.maxx = m_viewBox.minx + (m_viewBox.maxx - m_viewBox.minx) * width / m_nWindowWidth;
+        m_viewBox.maxy = m_viewBox.miny + (m_viewBox.maxy - m_viewBox.miny) * height / m_nWindowHeight;
+    }
+    m_nWindowWidth = width;
+    m_nWindowHeight = height;
+    UpdatePixelWidth();
+    // A window that outgrows the screen texture (one spanning two screens)
+    // gets a texture at the next powers of two; the composite starts afresh.
+    if (Bound() && m_nScreenTexture != kNoTexture && (width > m_nTextureWidth || height > m_nTextureHeight)) {
+        int w = std::max(width, m_nTextureWidth);
+        int h = std::max(height, m_nTextureHeight);
+        CalculateContextSize(w, h);
+        GLuint old = m_nScreenTexture;
+        glDeleteTextures(1, &old);
+        m_nTextureWidth = w;
+        m_nTextureHeight = h;
+        CreateScreenTexture();
+    }
+    LoadViewMatrix();
+}
+
+void ZrContext::SetViewMatrix(const BoundBox& box) {
+    const double W = m_nWindowWidth;
+    const double H = m_nWindowHeight;
+    BoundBox view = box;
+    if (box.IsValid() && W > 0 && H > 0) {
+        const double bw = box.Width();
+        const double bh = box.Height();
+        if (bw / W >= bh / H) {
+            const double grow = (H * bw / W - bh) / 2;
+            view.miny -= grow;
+            view.maxy += grow;
+        } else {
+            const double grow = (bh * W / H - bw) / 2;
+            view.minx -= grow;
+            view.maxx += grow;
+        }
+    }
+    m_viewBox = view;
+    UpdatePixelWidth();
+    LoadViewMatrix();
+}
+
+AcGePoint2d ZrContext::Window2View(const AcGePoint2d& p) const {
+    if (m_nWindowWidth <= 0 || m_nWindowHeight <= 0) return AcGePoint2d(m_viewBox.minx, m_viewBox.miny);
+    const double W = m_nWindowWidth;
+    const double H = m_nWindowHeight;
+    return AcGePoint2d(m_viewBox.minx + (m_viewBox.maxx - m_viewBox.minx) / W * p.x,
+                       m_viewBox.miny + (m_viewBox.maxy - m_viewBox.miny) / H * (H - p.y));
+}
+
+void ZrContext::ZoomViewMatrix(const AcGePoint2d& windowPoint, double factor) {
+    const AcGePoint2d P = Window2View(windowPoint);
+    const double width = m_viewBox.maxx - m_viewBox.minx;
+    const double height = m_viewBox.maxy - m_viewBox.miny;
+    m_viewBox.minx = P.x - (P.x - m_viewBox.minx) * factor;
+    m_viewBox.maxx = m_viewBox.minx + width * factor;
+    m_viewBox.miny = P.y - (P.y - m_viewBox.miny) * factor;
+    m_viewBox.maxy = m_viewBox.miny + height * factor;
+    UpdatePixelWidth();
+    LoadViewMatrix();
+}
+
+void ZrContext::Panning(double dx, double dy) {
+    if (m_nWindowWidth <= 0 || m_nWindowHeight <= 0) return;
+    const double sx = (m_viewBox.maxx - m_viewBox.minx) * dx / m_nWindowWidth;
+    const double sy = (m_viewBox.maxy - m_viewBox.miny) * dy / m_nWindowHeight;
+    m_viewBox.minx += sx;
+    m_viewBox.maxx += sx;
+    m_viewBox.miny += sy;
+    m_viewBox.maxy += sy;
+    UpdatePixelWidth();
+    LoadViewMatrix();
+}
+
+void ZrContext::LoadViewMatrix() {
+    if (!Bound()) return;
+    glViewport(0, 0, m_nWindowWidth, m_nWindowHeight);
+    glMatrixMode(GL_PROJECTION);
+    glLoadIdentity();
+    glOrtho(m_viewBox.minx, m_viewBox.maxx, m_viewBox.miny, m_viewBox.maxy, -1.0, 1.0);
+    glMatrixMode(GL_MODELVIEW);
+    glLoadIdentity();
+}
+
+void ZrContext::SetBackgroundColor(std::uint32_t colour) {
+    m_nBackgroundColor = colour;
+    if (!Bound()) return;
+    glClearColor((colour & 0xFF) / 255.0f, ((colour >> 8) & 0xFF) / 255.0f, ((colour >> 16) & 0xFF) / 255.0f, 1.0f);
+}
+
+// ---- frames ----
+
+void ZrContext::Clear() {
+    if (!Bound()) return;
+    glClear(GL_COLOR_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
+    LoadViewMatrix();
+}
+
+void ZrContext::Draw() {
+    if (!Bound()) return;
+    const double W = m_nWindowWidth;
+    const double H = m_nWindowHeight;
+    const double tw = m_nTextureWidth > 0 ? W / m_nTextureWidth : 0.0;
+    const double th = m_nTextureHeight > 0 ? H / m_nTextureHeight : 0.0;
+    glViewport(0, 0, m_nWindowWidth, m_nWindowHeight);
+    glMatrixMode(GL_PROJECTION);
+    glLoadIdentity();
+    glOrtho(0.0, W, 0.0, H, -1.0, 1.0);
+    glMatrixMode(GL_MODELVIEW);
+    glLoadIdentity();
+    glEnable(GL_COLOR_LOGIC_OP);
+    glLogicOp(GL_XOR);
+    glEnable(GL_TEXTURE_2D);
+    glBindTexture(GL_TEXTURE_2D, m_nScreenTexture);
+    glColor3ub(255, 255, 255);
+    glBegin(GL_QUADS);
+    glTexCoord2d(0.0, 0.0);
+    glVertex2d(0.0, 0.0);
+    glTexCoord2d(tw, 0.0);
+    glVertex2d(W, 0.0);
+    glTexCoord2d(tw, th);
+    glVertex2d(W, H);
+    glTexCoord2d(0.0, th);
+    glVertex2d(0.0, H);
+    glEnd();
+    glBindTexture(GL_TEXTURE_2D, 0);
+    glDisable(GL_TEXTURE_2D);
+    glDisable(GL_COLOR_LOGIC_OP);
+}
+
+void ZrContext::SaveContext() {
+    if (!Bound()) return;
+    glBindTexture(GL_TEXTURE_2D, m_nScreenTexture);
+    glCopyTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, 0, 0, m_nWindowWidth, m_nWindowHeight);
+    glBindTexture(GL_TEXTURE_2D, 0);
+}
+
+// ---- cached picture ----
+
+void ZrContext::UpdateImage(const unsigned char* pixels, int height, int width, const BoundBox& box) {
+    if (!Bound()) return;
+    if (m_nImageTexture != kNoTexture) {
+        GLuint old = m_nImageTexture;
+        glDeleteTextures(1, &old);
+        m_nImageTexture = kNoTexture;
+    }
+    GLuint name = 0;
+    glGenTextures(1, &name);
+    m_nImageTexture = name;
+    glBindTexture(GL_TEXTURE_2D, name);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGB, width, height, 0, GL_BGR, GL_UNSIGNED_BYTE, pixels);
+    glBindTexture(GL_TEXTURE_2D, 0);
+    m_imageBox = box;
+}
+
+void ZrContext::DrawImage() {
+    if (!Bound() || m_nImageTexture == kNoTexture) return;
+    const BoundBox& b = m_imageBox;
+    glEnable(GL_TEXTURE_2D);
+    glBindTexture(GL_TEXTURE_2D, m_nImageTexture);
+    glColor3ub(255, 255, 255);
+    glBegin(GL_POLYGON);
+    glTexCoord2d(0.0, 0.0);
+    glVertex2d(b.minx, b.maxy);
+    glTexCoord2d(0.0, 1.0);
+    glVertex2d(b.minx, b.miny);
+    glTexCoord2d(1.0, 1.0);
+    glVertex2d(b.maxx, b.miny);
+    glTexCoord2d(1.0, 0.0);
+    glVertex2d(b.maxx, b.maxy);
+    glEnd();
+    glBindTexture(GL_TEXTURE_2D, 0);
+    glDisable(GL_TEXTURE_2D);
+}
+
+// ---- even-odd fill ----
+
+void ZrContext::EmitBufferedLoops(unsigned int primitive) {
+    const std::size_t loops = m_loopStarts.size();
+    for (std::size_t i = 0; i < loops; ++i) {
+        const std::size_t begin = m_loopStarts[i];
+        const std::size_t end = i + 1 < loops ? m_loopStarts[i + 1] : m_vertices.size();
+        glBegin(primitive);
+        for (std::size_t k = begin; k + 1 < end; k += 2) glVertex2f(m_vertices[k], m_vertices[k + 1]);
+        glEnd();
+    }
+}
+
+void ZrContext::EmitBufferedFans() {
+    EmitBufferedLoops(GL_TRIANGLE_FAN);
+}
+
+void ZrContext::StencilFillBuffer() {
+    // Pass 1 flips the stencil under every fan, so exactly the points covered
+    // an odd number of times end at 1; pass 2 paints those and puts the
+    // stencil back to 0.
+    glEnable(GL_STENCIL_TEST);
+    glColorMask(GL_FALSE, GL_FALSE, GL_FALSE, GL_FALSE);
+    glStencilFunc(GL_ALWAYS, 1, 1);
+    glStencilOp(GL_ZERO, GL_ZERO, GL_INVERT);
+    EmitBufferedFans();
+    glStencilFunc(GL_NOTEQUAL, 0, 1);
+    glStencilOp(GL_ZERO, GL_ZERO, GL_ZERO);
+    glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+    EmitBufferedFans();
+    glDisable(GL_STENCIL_TEST);
+}
+
+// ---- primitives ----
+
+void ZrContext::DrawGeoSeg(const AcGePoint2d& a, const AcGePoint2d& b, double hw) {
+    if (!Bound()) return;
+    if (m_nDrawMode == kDrawCenterLine || hw <= m_pixelWidth) {
+        if (a.distanceTo(b) < 1e-8) {
+            glBegin(GL_POINTS);
+            glVertex2d(a.x, a.y);
+            glEnd();
+        } else {
+            glBegin(GL_LINES);
+            glVertex2d(a.x, a.y);
+            glVertex2d(b.x, b.y);
+            glEnd();
+        }
+        return;
+    }
+    DrawGeoCircle(a, hw);
+    DrawGeoCircle(b, hw);
+    const AcGeVector2d n = (b - a).perpVector().normal(ZrGeoLib::g_tol) * hw;
+    glBegin(m_nDrawMode == kDrawFilled ? GL_QUADS : GL_LINE_LOOP);
+    Vertex(a - n);
+    Vertex(b - n);
+    Vertex(b + n);
+    Vertex(a + n);
+    glEnd();
+}
+
+void ZrContext::DrawArc(const AcGePoint2d& c, const AcGePoint2d& s, const AcGePoint2d& e, double hw, bool ccw) {
+    if (!Bound()) return;
+    const AcGeCircArc2d arc = ArcTrans2AcGeData(s, e, c, ccw);
+    const double r = arc.radius();
+    if (m_pixelWidth >= hw || m_nDrawMode == kDrawCenterLine) {
+        DrawArcCallBack emit;
+        glBegin(GL_LINE_STRIP);
+        arc.GetFastSamplePointXY(emit, ArcSampleCount(r, m_pixelWidth));
+        glEnd();
+        return;
+    }
+    const AcGeVector2d u = (s - c).normal(ZrGeoLib::g_tol) * hw;
+    const AcGeVector2d v = (e - c).normal(ZrGeoLib::g_tol) * hw;
+    AcGeCircArc2d inner = ArcTrans2AcGeData(s - u, e - v, c, ccw);
+    const AcGeCircArc2d outer = ArcTrans2AcGeData(s + u, e + v, c, ccw);
+    inner.Flip();
+    const int ni = ArcSampleCount(r - hw, m_pixelWidth);
+    const int no = ArcSampleCount(r + hw, m_pixelWidth);
+    if (m_nDrawMode == kDrawFilled) {
+        m_vertices.clear();
+        m_loopStarts.assign(1, 0);
+        BufferSampleXY buffer(m_vertices);
+        outer.GetFastSamplePointXY(buffer, no);
+        inner.GetFastSamplePointXY(buffer, ni);
+        StencilFillBuffer();
+    } else {
+        DrawArcCallBack emit;
+        glBegin(GL_LINE_STRIP);
+        outer.GetFastSamplePointXY(emit, no);
+        glEnd();
+        glBegin(GL_LINE_STRIP);
+        inner.GetFastSamplePointXY(emit, ni);
+        glEnd();
+    }
+    DrawGeoCircle(s, hw);
+    DrawGeoCircle(e, hw);
+}
+
+void ZrContext::DrawGeoCircle(const AcGePoint2d& c, double r) {
+    if (!Bound()) return;
+    if (m_pixelWidth >= 2 * r) {
+        glBegin(GL_POINTS);
+        Vertex(c);
+        glEnd();
+        return;
+    }
+    int n = 2;
+    const double x = 1 - m_pixelWidth / (2 * r);
+    if (x >= -1 && x <= 1) {
+        // A step of 0 (no pixel width) or a huge disc asks for more samples
+        // than the cap; the quotient never reaches the integer conversion then.
+        const double q = 2 * kPi / std::acos(x);
+        n = q < kMaxSamples ? 2 + static_cast<int>(q) : kMaxSamples;
+    }
+    n = ClampCount(n, kMinDiscSamples);
+    DrawArcCallBack emit;
+    glBegin(m_nDrawMode == kDrawFilled ? GL_TRIANGLE_FAN : GL_LINE_LOOP);
+    AcGeCircArc2d(c, r).GetFastSamplePointXY(emit, n);
+    glEnd();
+}
+
+void ZrContext::DrawConvexPolygon(const std::vector<AcGePoint2d>& points) {
+    DrawConvexPolygon1(points.data(), static_cast<int>(points.size()));
+}
+
+void ZrContext::DrawConvexPolygon1(const AcGePoint2d* points, int count) {
+    if (!Bound() || points == nullptr || count <= 0) return;
+    glBegin(m_nDrawMode == kDrawFilled ? GL_TRIANGLE_FAN : GL_LINE_LOOP);
+    for (int i = 0; i < count; ++i) Vertex(points[i]);
+    glEnd();
+}
+
+void ZrContext::DrawConvexPolygon(int step, const AcGePoint2d& point) {
+    if (!Bound()) return;
+    switch (step) {
+        case 0:
+            glBegin(m_nDrawMode == kDrawFilled ? GL_TRIANGLE_FAN : GL_LINE_LOOP);
+            break;
+        case 2:
+            Vertex(point);
+            break;
+        case 1:
+            glEnd();
+            break;
+        default:
+            break;
+    }
+}
+
+void ZrContext::DrawPolyline(const std::vector<AcGePoint2d>& points) {
+    if (!Bound() || points.empty()) return;
+    if (m_nDrawMode != kDrawFilled) {
+        glBegin(GL_LINE_LOOP);
+        for (const AcGePoint2d& p : points) Vertex(p);
+        glEnd();
+        return;
+    }
+    m_vertices.clear();
+    m_loopStarts.assign(1, 0);
+    for (const AcGePoint2d& p : points) {
+        m_vertices.push_back(static_cast<float>(p.x));
+        m_vertices.push_back(static_cast<float>(p.y));
+    }
+    StencilFillBuffer();
+}
+
+void ZrContext::DrawSurface(ZrGeoSurface* surface) {
+    if (!Bound() || surface == nullptr) return;
+    // Loops are flattened at a tenth of a pixel.
+    const double tolerance = m_pixelWidth / 10;
+    m_vertices.clear();
+    m_loopStarts.clear();
+    BufferSampleXY buffer(m_vertices);
+    for (ZrGeoLoop* loop = surface->GetOutline(); loop; loop = surface->GetNextLoop(loop)) {
+        m_loopStarts.push_back(m_vertices.size());
+        loop->CallBufferFast(tolerance, buffer);
+    }
+    if (m_nDrawMode == kDrawFilled)
+        StencilFillBuffer();
+    else
+        EmitBufferedLoops(GL_LINE_LOOP);
+}
+
+void ZrContext::DrawGeo(ZrGeo* geo) {
+    if (!Bound() || geo == nullptr) return;
+    switch (geo->GetGeoType()) {
+        case GEO_SEG: {
+            ZrGeoSeg* seg = static_cast<ZrGeoSeg*>(geo);
+            DrawGeoSeg(seg->GetStartPoint(), seg->GetEndPoint(), seg->GetHalfWidth());
+            break;
+        }
+        case GEO_ARC: {
+            ZrGeoArc* arc = static_cast<ZrGeoArc*>(geo);
+            const AcGePoint2d& c = arc->GetCenterPoint();
+            const AcGePoint2d& s = arc->GetStartPoint();
+            if (arc->IsCircle()) {
+                // A whole turn as two halves through the point opposite the start.
+                const AcGePoint2d opposite = c + (c - s);
+                DrawArc(c, s, opposite, arc->GetWidthHalf(), arc->IsCCW());
+                DrawArc(c, opposite, arc->GetEndPoint(), arc->GetWidthHalf(), arc->IsCCW());
+            } else {
+                DrawArc(c, s, arc->GetEndPoint(), arc->GetWidthHalf(), arc->IsCCW());
+            }
+            break;
+        }
+        case GEO_CIRCLE: {
+            ZrGeoCircle* circle = static_cast<ZrGeoCircle*>(geo);
+            DrawGeoCircle(circle->GetCenterPoint(), circle->GetRadius());
+            break;
+        }
+        case GEO_QUAD:
+            DrawConvexPolygon(static_cast<ZrGeoQuad*>(geo)->m_points);
+            break;
+        case GEO_SURFACE:
+            DrawSurface(static_cast<ZrGeoSurface*>(geo));
+            break;
+        default:
+            break;
+    }
+}
+
+void ZrContext::DrawGeoShape(const std::vector<ZrGeoShape*>& shapes, std::uint32_t colour) {
+    if (!Bound()) return;
+    glDisable(GL_LIGHTING);
+    glDisable(GL_COLOR_LOGIC_OP);
+    ColorBytes(colour);
+    for (ZrGeoShape* shape : shapes) {
+        if (shape) DrawGeo(shape->GetGeoRef());
+    }
+}

@@ -1,0 +1,207 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "boardkit/shapes/BoundBox.h"
+#include "geometry/AcGePoint2d.h"
+
+namespace platform {
+class DrawingSurface;
+class GLContext;
+class MemoryDC;
+}  // namespace platform
+
+class ZrGeo;
+class ZrGeoShape;
+class ZrGeoSurface;
+
+// The drawing surface of a board view or of an off-screen layer picture. It
+// owns one OpenGL 1.x rendering context, bound either to a window (a
+// platform::DrawingSurface) or to the bitmap selected into a memory device
+// context, keeps the view window (the board area, in board units, that fills
+// the surface), converts window pixels to board points and offers the
+// primitives every board feature is drawn with.
+//
+// Figures that need not be convex (wide arcs, closed polylines, surfaces with
+// holes) are filled by the even-odd rule through the stencil buffer. Layers
+// are combined by XOR through one screen texture; a cached picture of the
+// whole board can be shown instead of the layers.
+//
+// A context is used by the thread on which its rendering context is current.
+// Primitives draw in the current OpenGL colour (callers set it with byte
+// components) and do nothing on an unbound context. Colours are 0x00BBGGRR.
+//
+// Contexts are never copied: a copy would share the rendering context and the
+// textures, and releasing either would pull them from under the other.
+class ZrContext {
+public:
+    enum DrawMode {
+        kDrawFilled = 0,      // discs and polygons filled, arcs and surfaces by stencil
+        kDrawOutline = 1,     // every closed figure as its outline
+        kDrawCenterLine = 2,  // segments and arcs as one-pixel centre lines, the rest as outlines
+    };
+    static constexpr std::uint32_t kNoTexture = 0xFFFFFFFFu;
+
+    static ZrContext* Create();
+    // Makes the previously current rendering context current again when this
+    // one is current, then deletes the rendering context and this object.
+    virtual void Release();
+
+    ZrContext(const ZrContext&) = delete;
+    ZrContext& operator=(const ZrContext&) = delete;
+
+    // Binds to a window: double-buffered RGBA with a stencil buffer (and depth
+    // bits where available). 0 on success, 1 on failure (null window, no
+    // pixel format, already bound), in which case nothing is created. The
+    // window must be followed by ReSize with its client size.
+    int Init(platform::DrawingSurface* window);
+    // Binds to the bitmap selected into the device context and sets the
+    // window size to width x height. 0 on success, 1 on failure (null device
+    // context, no bitmap selected, a pixel format that does not fit, already
+    // bound).
+    int Init(platform::MemoryDC* dc, int width, int height);
+
+    void SetHwnd(platform::DrawingSurface* window) { m_pWindow = window; }
+    platform::DrawingSurface* GetHwnd() const { return m_pWindow; }
+    platform::MemoryDC* GetDc() const { return m_pDc; }
+    int GetWindowWidth() const { return m_nWindowWidth; }
+    int GetWindowHeight() const { return m_nWindowHeight; }
+    // Makes the rendering context current on the calling thread.
+    void SetCurrentDc();
+    // Presents the back buffer of a window; for a bitmap finishes drawing.
+    void SwapBuffer();
+    // Rounds each value up to the smallest power of two not below it (1 for
+    // values below 1).
+    static void CalculateContextSize(int& width, int& height);
+
+    // View. Every change reloads the pixel width, the viewport and the
+    // projection.
+    // Changes nothing when either size is 0. An empty view becomes (0, 0) to
+    // (w, h); otherwise the left and bottom edges and the scale stay. A
+    // window larger than the screen texture grows the texture.
+    void ReSize(int width, int height);
+    // Fits the box into the window, widening the other axis about the box's
+    // centre. An invalid box, or a window without size, sets the box as it is.
+    void SetViewMatrix(const BoundBox& box);
+    BoundBox GetViewMatrix() const { return m_viewBox; }
+    // Scales the view about the board point under the window point; a factor
+    // below 1 zooms in.
+    void ZoomViewMatrix(const AcGePoint2d& windowPoint, double factor);
+    // Moves the view window by a pixel distance: positive dx to the right,
+    // positive dy up.
+    void Panning(double dx, double dy);
+    // The board point under a window pixel (y counted down from the top); the
+    // view's lower-left corner while the window has no size.
+    AcGePoint2d Window2View(const AcGePoint2d& windowPoint) const;
+    // Viewport (0, 0, W, H), orthographic projection of the view window,
+    // identity model-view.
+    void LoadViewMatrix();
+    // Board units per window pixel.
+    double GetPixelWidth() const { return m_pixelWidth; }
+    // Flattening tolerance of half a pixel.
+    double GetArcTol() const { return m_pixelWidth / 2; }
+
+    void SetDrawMode(int mode) { m_nDrawMode = mode; }
+    int GetDrawMode() const { return m_nDrawMode; }
+    void SetNegViewState(bool on) { m_bNegView = on; }
+    bool GetNegViewState() const { return m_bNegView; }
+    void SetShowImage(const bool& on) { m_bShowImage = on; }
+    bool GetShowImage() const { return m_bShowImage; }
+    // Stores the colour and makes it the OpenGL clear colour.
+    void SetBackgroundColor(std::uint32_t colour);
+    std::uint32_t GetBackgroundColor() const { return m_nBackgroundColor; }
+
+    // Frames and compositing.
+    // Clears the colour and stencil buffers and loads the view projection.
+    void Clear();
+    void BeginScence() { Clear(); }
+    // Combines the screen texture over the whole window by XOR; leaves the
+    // window projection loaded.
+    void Draw();
+    // Copies the frame buffer (window size) into the screen texture.
+    void SaveContext();
+    void EndScence() {
+        Draw();
+        SaveContext();
+    }
+    int GetTextureWidth() const { return m_nTextureWidth; }
+    int GetTextureHeight() const { return m_nTextureHeight; }
+    std::uint32_t GetScreenTexture() const { return m_nScreenTexture; }
+
+    // Cached picture: rows of blue, green, red bytes, each row padded to 4
+    // bytes; height is the row count, width the column count. Replaces (and
+    // deletes) the previous picture.
+    void UpdateImage(const unsigned char* pixels, int height, int width, const BoundBox& box);
+    // Draws the picture over its box, first row at the top edge.
+    void DrawImage();
+    std::uint32_t GetImageTexture() const { return m_nImageTexture; }
+    BoundBox GetImageBox() const { return m_imageBox; }
+
+    // Primitives.
+    // A stroked segment with round ends; a line when thinner than a pixel or
+    // in centre-line mode, a point when shorter than 1e-8.
+    void DrawGeoSeg(const AcGePoint2d& start, const AcGePoint2d& end, double halfWidth);
+    // A stroked arc with round ends; the direction flag is the counter-
+    // clockwise flag of ArcTrans2AcGeData.
+    void DrawArc(const AcGePoint2d& centre, const AcGePoint2d& start, const AcGePoint2d& end, double halfWidth,
+                 bool ccw);
+    // A disc, or its outline; a point when not wider than a pixel.
+    void DrawGeoCircle(const AcGePoint2d& centre, double radius);
+    void DrawConvexPolygon(const std::vector<AcGePoint2d>& points);
+    void DrawConvexPolygon1(const AcGePoint2d* points, int count);
+    // The same polygon one call at a time: step 0 begins it, 2 adds the point,
+    // 1 ends it; other steps do nothing.
+    void DrawConvexPolygon(int step, const AcGePoint2d& point);
+    // One closed polygon of any form: even-odd filled in mode 0, outlined
+    // otherwise.
+    void DrawPolyline(const std::vector<AcGePoint2d>& points);
+    // A surface with all its loops; holes and islands by the even-odd rule.
+    void DrawSurface(ZrGeoSurface* surface);
+    // Any shape by its kind; vertices draw nothing.
+    void DrawGeo(ZrGeo* geo);
+    // Switches lighting and the colour logic operation off, sets the colour
+    // and draws every shape's geometry in list order.
+    void DrawGeoShape(const std::vector<ZrGeoShape*>& shapes, std::uint32_t colour);
+
+protected:
+    ZrContext();
+    virtual ~ZrContext();
+
+private:
+    bool Bound() const { return m_pRenderingContext != nullptr; }
+    // Creates the rendering context for the request, makes it current and
+    // creates the screen texture; 1 when no pixel format fits.
+    int SetupPixelFormat(bool window, int colorBits);
+    void CreateScreenTexture();
+    void UpdatePixelWidth();
+    // The even-odd fill of the buffered loops, each loop one fan.
+    void StencilFillBuffer();
+    void EmitBufferedFans();
+    void EmitBufferedLoops(unsigned int primitive);
+
+    platform::DrawingSurface* m_pWindow = nullptr;
+    platform::MemoryDC* m_pDc = nullptr;
+    std::shared_ptr<platform::GLContext> m_pRenderingContext;
+    // The context current on the constructing thread at construction.
+    std::weak_ptr<platform::GLContext> m_pPreviousContext;
+    int m_nWindowWidth = 0;
+    int m_nWindowHeight = 0;
+    int m_nTextureWidth = 0;
+    int m_nTextureHeight = 0;
+    std::uint32_t m_nScreenTexture = kNoTexture;
+    BoundBox m_viewBox;
+    double m_pixelWidth = 0.0;
+    int m_nDrawMode = kDrawFilled;
+    bool m_bNegView = false;
+    std::uint32_t m_nImageTexture = kNoTexture;
+    bool m_bShowImage = false;
+    BoundBox m_imageBox;
+    std::uint32_t m_nBackgroundColor = 0;
+
+    // Single-precision vertices of the figure being filled (x, y pairs) and
+    // where each of its loops starts, reused from figure to figure.
+    std::vector<float> m_vertices;
+    std::vector<std::size_t> m_loopStarts;
+};

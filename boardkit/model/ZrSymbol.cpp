@@ -1,0 +1,23 @@
+#include "boardkit/model/ZrSymbol.h"
+
+#include "boardkit/model/ZrStringUtil.h"
+#include "geometry/AcGeVector2d.h"
+
+AcGeMatrix2d ZrSymbol::Placement(const AcGePoint2d& position, double angle) {
+    return AcGeMatrix2d::translation(position.asVector()) * AcGeMatrix2d::rotation(angle);
+}
+
+void ZrSymbol::CloneBaseInto(ZrSymbol* copy) const {
+    copy->SetSymbolIndex(m_nSymbolIndex);
+    copy->SetObjectId(GetObjectId());
+}
+
+std::wstring ZrSymbol::PairText(double w, double h, ZRUnitType unit) {
+    if (unit == ZR_UNIT_INCH) return FormatGeneral(w * 1000 / 25.4) + L"X" + FormatGeneral(h * 1000 / 25.4) + L"mil";
+    return FormatGeneral(w) + L"X" + FormatGeneral(h) + L"mm";
+}
+
+std::wstring ZrSymbol::OdbPairText(const wchar_t* prefix, double w, double h, ZRUnitType unit) {
+    if (unit == ZR_UNIT_INCH) return prefix + FormatGeneral(w * 1000 / 25.4) + L"x" + FormatGeneral(h * 1000 / 25.4);
+    return prefix + FormatGeneral(1000 * w) + L"x" + FormatGeneral(1000 * h);
+}

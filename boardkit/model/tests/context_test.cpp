@@ -1,0 +1,482 @@
+#include <GL/gl.h>
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <vector>
+
+#include "boardkit/model/ZrContext.h"
+#include "boardkit/model/tests/gl_test_util.h"
+#include "boardkit/shapes/ZrGeoArc.h"
+#include "boardkit/shapes/ZrGeoCircle.h"
+#include "boardkit/shapes/ZrGeoQuad.h"
+#include "boardkit/shapes/ZrGeoSeg.h"
+#include "boardkit/shapes/tests/geo_test_util.h"
+#include "geometry/AcGeCircArc2d.h"
+#include "geometry/ZrSampleCallback.h"
+#include "platform/OSMesaSurface.h"
+
+using geo_test::kPi;
+using geo_test::Owned;
+using gl_test::At;
+using gl_test::BitmapCanvas;
+using gl_test::Capture;
+using gl_test::CountColour;
+using gl_test::CountLit;
+using gl_test::Feedback;
+
+namespace {
+
+constexpr std::uint32_t kRed = 0x0000FF;
+constexpr std::uint32_t kGreen = 0x00FF00;
+constexpr std::uint32_t kYellow = 0x00FFFF;
+constexpr std::uint32_t kWhite = 0xFFFFFF;
+
+// How many points the table sampler gives a full circle asked for n samples.
+int CircleVertices(int n) {
+    struct Counter : ZrSampleXY {
+        int count = 0;
+        void OnSample(const double&, const double&) override { ++count; }
+    } counter;
+    AcGeCircArc2d(AcGePoint2d(0, 0), 1.0).GetFastSamplePointXY(counter, n);
+    return counter.count;
+}
+
+// An unbound context with a window size, for the view arithmetic.
+struct ViewOnly {
+    ZrContext* ctx = ZrContext::Create();
+    ViewOnly(int w, int h) { ctx->ReSize(w, h); }
+    ~ViewOnly() { ctx->Release(); }
+};
+
+void ExpectBox(const BoundBox& b, double minx, double maxx, double miny, double maxy) {
+    EXPECT_NEAR(b.minx, minx, 1e-9);
+    EXPECT_NEAR(b.maxx, maxx, 1e-9);
+    EXPECT_NEAR(b.miny, miny, 1e-9);
+    EXPECT_NEAR(b.maxy, maxy, 1e-9);
+}
+
+// Draws a filled axis-aligned rectangle as one convex polygon.
+void FillRect(ZrContext* ctx, double x0, double y0, double x1, double y1) {
+    ctx->DrawConvexPolygon({AcGePoint2d(x0, y0), AcGePoint2d(x1, y0), AcGePoint2d(x1, y1), AcGePoint2d(x0, y1)});
+}
+
+}  // namespace
+
+// ---- binding ----
+
+TEST(ZrContextInit, FailuresLeaveTheContextUnbound) {
+    ZrContext* ctx = ZrContext::Create();
+    EXPECT_EQ(ctx->Init(static_cast<platform::DrawingSurface*>(nullptr)), 1);
+    EXPECT_EQ(ctx->GetHwnd(), nullptr);
+    platform::MemoryDC empty;  // no bitmap selected: no pixel format
+    EXPECT_EQ(ctx->Init(&empty, 10, 10), 1);
+    EXPECT_EQ(ctx->Init(static_cast<platform::MemoryDC*>(nullptr), 10, 10), 1);
+    EXPECT_EQ(ctx->GetScreenTexture(), ZrContext::kNoTexture);
+    EXPECT_EQ(platform::GLContext::Current(), nullptr);
+
+    // Drawing through the unbound context reaches no other context.
+    BitmapCanvas other(16, 16);
+    ctx->ReSize(16, 16);
+    glColor3ub(255, 255, 255);
+    ctx->DrawGeoCircle(AcGePoint2d(8, 8), 6);
+    ctx->Clear();
+    EXPECT_EQ(CountLit(other.Picture()), 0);
+    ctx->Release();
+
+    // A bound context refuses a second binding.
+    EXPECT_EQ(other.ctx->Init(&other.dc, 16, 16), 1);
+}
+
+TEST(ZrContextInit, CalculateContextSizeRoundsEachUpToAPowerOfTwo) {
+    struct Case {
+        int w, h, tw, th;
+    } cases[] = {
+        {1920, 1080, 2048, 2048}, {800, 600, 1024, 1024}, {1024, 1, 1024, 1}, {0, -5, 1, 1}, {3, 513, 4, 1024}};
+    for (const Case& c : cases) {
+        int w = c.w, h = c.h;
+        ZrContext::CalculateContextSize(w, h);
+        EXPECT_EQ(w, c.tw) << c.w << "x" << c.h;
+        EXPECT_EQ(h, c.th) << c.w << "x" << c.h;
+    }
+}
+
+TEST(ZrContextInit, ReleaseRestoresThePreviouslyCurrentContext) {
+    platform::OSMesaWindowSurface window(32, 32);
+    ZrContext* view = ZrContext::Create();
+    ASSERT_EQ(view->Init(&window), 0);
+    std::shared_ptr<platform::GLContext> viewContext = platform::GLContext::Current();
+    ASSERT_NE(viewContext, nullptr);
+
+    {
+        BitmapCanvas picture(8, 8);  // a temporary context, current while it draws
+        EXPECT_NE(platform::GLContext::Current(), viewContext);
+        glColor3ub(255, 0, 0);
+        FillRect(picture.ctx, 0, 0, 8, 8);
+        EXPECT_EQ(CountColour(picture.Picture(), kRed), 64);
+    }
+    EXPECT_EQ(platform::GLContext::Current(), viewContext);
+
+    // A context made while nothing was current leaves nothing current.
+    view->Release();
+    viewContext.reset();
+    EXPECT_EQ(platform::GLContext::Current(), nullptr);
+    {
+        BitmapCanvas picture(8, 8);
+        EXPECT_NE(platform::GLContext::Current(), nullptr);
+    }
+    EXPECT_EQ(platform::GLContext::Current(), nullptr);
+}
+
+// ---- view arithmetic ----
+
+TEST(ZrContextView, ReSizeIgnoresZeroAndStartsAtOnePixelPerUnit) {
+    ViewOnly v(800, 600);
+    ExpectBox(v.ctx->GetViewMatrix(), 0, 800, 0, 600);
+    EXPECT_DOUBLE_EQ(v.ctx->GetPixelWidth(), 1.0);
+    EXPECT_DOUBLE_EQ(v.ctx->GetArcTol(), 0.5);
+
+    v.ctx->ReSize(0, 300);
+    v.ctx->ReSize(400, 0);
+    EXPECT_EQ(v.ctx->GetWindowWidth(), 800);
+    ExpectBox(v.ctx->GetViewMatrix(), 0, 800, 0, 600);
+
+    // Later sizes keep the left and bottom edges and the scale.
+    v.ctx->SetViewMatrix(BoundBox(10, 18, 20, 26));  // 8 x 6 fits exactly
+    v.ctx->ReSize(400, 900);
+    ExpectBox(v.ctx->GetViewMatrix(), 10, 14, 20, 29);
+    EXPECT_DOUBLE_EQ(v.ctx->GetPixelWidth(), 0.01);
+}
+
+TEST(ZrContextView, SetViewMatrixCentresTheShortAxis) {
+    ViewOnly v(800, 600);
+    v.ctx->SetViewMatrix(BoundBox(0, 100, 0, 10));  // wide: x stays, y widened
+    ExpectBox(v.ctx->GetViewMatrix(), 0, 100, 5 - 37.5, 5 + 37.5);
+    EXPECT_DOUBLE_EQ(v.ctx->GetPixelWidth(), 0.125);
+
+    v.ctx->SetViewMatrix(BoundBox(0, 10, 0, 60));  // tall: y stays, x widened to 80
+    ExpectBox(v.ctx->GetViewMatrix(), -35, 45, 0, 60);
+
+    v.ctx->SetViewMatrix(BoundBox());  // an empty box is no view to fit
+    EXPECT_FALSE(v.ctx->GetViewMatrix().IsValid());
+}
+
+TEST(ZrContextView, WindowToViewZoomAndPan) {
+    ViewOnly v(800, 600);
+    v.ctx->SetViewMatrix(BoundBox(100, 180, 50, 110));
+    const BoundBox b = v.ctx->GetViewMatrix();
+    const AcGePoint2d lowerLeft = v.ctx->Window2View(AcGePoint2d(0, 600));
+    const AcGePoint2d upperRight = v.ctx->Window2View(AcGePoint2d(800, 0));
+    EXPECT_TRUE(geo_test::PointNear(lowerLeft, b.minx, b.miny));
+    EXPECT_TRUE(geo_test::PointNear(upperRight, b.maxx, b.maxy));
+
+    const AcGePoint2d cursor(200, 150);
+    const AcGePoint2d under = v.ctx->Window2View(cursor);
+    v.ctx->ZoomViewMatrix(cursor, 0.5);
+    const BoundBox z = v.ctx->GetViewMatrix();
+    EXPECT_NEAR(z.Width(), b.Width() / 2, 1e-9);
+    EXPECT_NEAR(z.Height(), b.Height() / 2, 1e-9);
+    EXPECT_TRUE(geo_test::SamePoint(v.ctx->Window2View(cursor), under, 1e-9));
+    EXPECT_NEAR(v.ctx->GetPixelWidth(), z.Width() / 800, 1e-12);
+
+    // 80 pixels right and 60 up is a tenth of the view on each axis.
+    v.ctx->Panning(80, 60);
+    ExpectBox(v.ctx->GetViewMatrix(), z.minx + z.Width() / 10, z.maxx + z.Width() / 10, z.miny + z.Height() / 10,
+              z.maxy + z.Height() / 10);
+}
+
+// ---- primitives: what reaches OpenGL ----
+
+TEST(ZrContextPrimitives, ThinAndShortSegmentsDegenerate) {
+    BitmapCanvas c(100, 100);  // pixel width 1
+    Feedback f = Capture([&] { c.ctx->DrawGeoSeg(AcGePoint2d(10, 10), AcGePoint2d(60, 40), 1.0); });
+    EXPECT_EQ(f.lines, 1);
+    EXPECT_EQ(f.polygons, 0);
+    f = Capture([&] { c.ctx->DrawGeoSeg(AcGePoint2d(10, 10), AcGePoint2d(10, 10), 5.0); });
+    EXPECT_EQ(f.points, 0) << "a wide zero-length segment is a disc";
+    EXPECT_GT(f.polygons, 0);
+    f = Capture([&] { c.ctx->DrawGeoSeg(AcGePoint2d(10, 10), AcGePoint2d(10, 10 + 1e-9), 0.5); });
+    EXPECT_EQ(f.points, 1);
+    EXPECT_EQ(f.lines, 0);
+    // Just wider than a pixel: two discs and the body.
+    f = Capture([&] { c.ctx->DrawGeoSeg(AcGePoint2d(10, 10), AcGePoint2d(60, 40), 1.01); });
+    EXPECT_EQ(f.lines, 0);
+    EXPECT_EQ(f.polygons, 2 * (CircleVertices(8) - 2) + 2);
+
+    // Centre-line mode draws any width as its centre line.
+    c.ctx->SetDrawMode(ZrContext::kDrawCenterLine);
+    f = Capture([&] { c.ctx->DrawGeoSeg(AcGePoint2d(10, 10), AcGePoint2d(60, 40), 20.0); });
+    EXPECT_EQ(f.lines, 1);
+    EXPECT_EQ(f.polygons, 0);
+}
+
+TEST(ZrContextPrimitives, DiscSampleCountsAreClampedTo8Through256) {
+    BitmapCanvas c(100, 100);
+    c.ctx->SetDrawMode(ZrContext::kDrawOutline);  // one segment per sample
+    struct Case {
+        double r;
+        int samples;
+    } cases[] = {
+        {0.6, 8},  // the formula gives 6
+        {20, 30},  // 2 + int(2 pi / acos(1 - 1/40))
+        {45, 44},  // 2 + int(2 pi / acos(1 - 1/90))
+    };
+    for (const Case& k : cases) {
+        const Feedback f = Capture([&] { c.ctx->DrawGeoCircle(AcGePoint2d(50, 50), k.r); });
+        EXPECT_EQ(f.lines, CircleVertices(k.samples)) << "r " << k.r;
+        EXPECT_EQ(f.points, 0);
+    }
+    // Not wider than a pixel: one point.
+    Feedback f = Capture([&] { c.ctx->DrawGeoCircle(AcGePoint2d(50, 50), 0.5); });
+    EXPECT_EQ(f.points, 1);
+    EXPECT_EQ(f.lines, 0);
+    // A filled disc is one fan.
+    c.ctx->SetDrawMode(ZrContext::kDrawFilled);
+    f = Capture([&] { c.ctx->DrawGeoCircle(AcGePoint2d(50, 50), 20); });
+    EXPECT_EQ(f.polygons, CircleVertices(30) - 2);
+}
+
+TEST(ZrContextPrimitives, HugeDiscGets256Samples) {
+    // A wide window on a small bitmap: the figure stays inside the view and
+    // no pixel is drawn.
+    auto bitmap = platform::Bitmap::Create(4, 4);
+    platform::MemoryDC dc;
+    dc.SelectBitmap(bitmap.get());
+    Owned<ZrContext> ctx(ZrContext::Create());
+    ASSERT_EQ(ctx->Init(&dc, 4000, 4000), 0);
+    ctx->ReSize(4000, 4000);
+    ctx->SetDrawMode(ZrContext::kDrawOutline);
+    const Feedback f = Capture([&] { ctx->DrawGeoCircle(AcGePoint2d(2000, 2000), 1900); });
+    EXPECT_EQ(f.lines, CircleVertices(256));  // the formula gives 275
+}
+
+TEST(ZrContextPrimitives, ThinArcSampleCountsAreClampedTo4Through256) {
+    BitmapCanvas c(100, 100);
+    struct Case {
+        AcGePoint2d centre, start, end;
+        int samples;
+    } cases[] = {
+        // Radius 0.3 pixel: the half-turn count is 2, raised to 4.
+        {AcGePoint2d(50, 50), AcGePoint2d(50.3, 50), AcGePoint2d(49.7, 50), 4},
+        // Radius 40: 2 + int(pi / acos(1 - 0.5/40)); a quarter turn counts as a half.
+        {AcGePoint2d(50, 50), AcGePoint2d(90, 50), AcGePoint2d(50, 90), 21},
+        // Radius 1e5 with a short sweep inside the view: the count of a half
+        // turn (over 1000) is cut to 256.
+        {AcGePoint2d(50, 50 - 1e5), AcGePoint2d(40, 50), AcGePoint2d(60, 50), 256},
+    };
+    for (const Case& k : cases) {
+        const Feedback f = Capture([&] { c.ctx->DrawArc(k.centre, k.start, k.end, 0.0, false); });
+        EXPECT_EQ(f.lines, k.samples - 1) << k.samples;
+        EXPECT_EQ(f.polygons, 0);
+    }
+}
+
+TEST(ZrContextPrimitives, FullCircleArcShapeIsDrawnAsTwoHalves) {
+    BitmapCanvas c(100, 100);
+    Owned<ZrGeoArc> ring(new ZrGeoArc(AcGePoint2d(80, 50), AcGePoint2d(80, 50), AcGePoint2d(50, 50), true, 0.0, true));
+    const Feedback f = Capture([&] { c.ctx->DrawGeo(ring.get()); });
+    // Two strips, each with the half-turn count of radius 30 at half a pixel;
+    // one whole turn would be sampled by octants instead.
+    const int n = 2 + static_cast<int>(kPi / std::acos(1 - 0.5 / 30));
+    EXPECT_EQ(f.lines, 2 * (n - 1));
+
+    // Drawn, the two halves make the whole ring.
+    glColor3ub(255, 255, 255);
+    ring->SetWidthHalf(4);
+    ring.get()->Draw(c.ctx);
+    const platform::Bitmap& pic = c.Picture();
+    for (double a = 0; a < 2 * kPi; a += kPi / 8)
+        EXPECT_EQ(At(pic, 50 + 30 * std::cos(a), 50 + 30 * std::sin(a)), kWhite) << a;
+    EXPECT_EQ(At(pic, 50, 50), 0u);
+    const double area = kPi * (34 * 34 - 26 * 26);
+    EXPECT_NEAR(CountLit(pic), area, area * 0.02);
+}
+
+// ---- fills ----
+
+TEST(ZrContextFill, DiscCoversItsAreaWithinOnePercent) {
+    BitmapCanvas c(128, 128);
+    glColor3ub(255, 255, 255);
+    c.ctx->DrawGeoCircle(AcGePoint2d(64, 64), 50);
+    const double area = kPi * 50 * 50;
+    EXPECT_NEAR(CountLit(c.Picture()), area, area * 0.01);
+}
+
+TEST(ZrContextFill, SurfaceHolesStayEmptyAndTheStencilReturnsToZero) {
+    BitmapCanvas c(128, 128);
+    // A 100-square with a square hole of 40 and, inside it, a round island of
+    // radius 10: the even-odd rule paints the ring and the island.
+    Owned<ZrGeoSurface> s(geo_test::SquareRing(AcGePoint2d(60, 60), 50, 20));
+    s->AppendLoop(CircleToLoop(AcGePoint2d(60, 60), 10, true));
+    glColor3ub(0, 255, 0);
+    c.ctx->DrawSurface(s.get());
+    const platform::Bitmap& pic = c.Picture();
+    EXPECT_EQ(At(pic, 20, 20), kGreen);
+    EXPECT_EQ(At(pic, 45, 60), 0u) << "inside the hole";
+    EXPECT_EQ(At(pic, 60, 60), kGreen) << "on the island";
+    const double area = 100 * 100 - 40 * 40 + kPi * 100;
+    EXPECT_NEAR(CountColour(pic, kGreen), area, area * 0.01);
+
+    std::vector<GLubyte> stencil(128 * 128, 0xAA);
+    glReadPixels(0, 0, 128, 128, GL_STENCIL_INDEX, GL_UNSIGNED_BYTE, stencil.data());
+    for (GLubyte v : stencil) ASSERT_EQ(v, 0);
+
+    // Outlined, only the three loops' edges are painted.
+    c.ctx->Clear();
+    c.ctx->SetDrawMode(ZrContext::kDrawOutline);
+    c.ctx->DrawSurface(s.get());
+    const platform::Bitmap& lines = c.Picture();
+    EXPECT_EQ(At(lines, 20, 20), 0u);
+    EXPECT_EQ(At(lines, 60, 60), 0u);
+    EXPECT_LT(CountLit(lines), 4 * 100 + 4 * 40 + 2 * kPi * 10 + 40);
+}
+
+TEST(ZrContextFill, PolylineUsesTheEvenOddRule) {
+    BitmapCanvas c(100, 100);
+    // A pentagram: its centre is covered twice and stays empty.
+    std::vector<AcGePoint2d> star;
+    for (int i = 0; i < 5; ++i) {
+        const double a = kPi / 2 + i * 4 * kPi / 5;
+        star.emplace_back(50 + 45 * std::cos(a), 50 + 45 * std::sin(a));
+    }
+    glColor3ub(255, 255, 255);
+    c.ctx->DrawPolyline(star);
+    const platform::Bitmap& pic = c.Picture();
+    EXPECT_EQ(At(pic, 50, 50), 0u);
+    EXPECT_EQ(At(pic, 50, 85), kWhite) << "in the top point";
+}
+
+TEST(ZrContextFill, WideArcAndSegmentCoverTheirStrokes) {
+    BitmapCanvas c(128, 128);
+    glColor3ub(255, 255, 255);
+    // A half ring of radius 40 and half width 6 about (64, 40), both round ends.
+    c.ctx->DrawArc(AcGePoint2d(64, 40), AcGePoint2d(104, 40), AcGePoint2d(24, 40), 6, true);
+    const platform::Bitmap& pic = c.Picture();
+    const double arcArea = kPi / 2 * (46 * 46 - 34 * 34) + kPi * 36;
+    EXPECT_NEAR(CountLit(pic), arcArea, arcArea * 0.02);
+    EXPECT_EQ(At(pic, 64, 80), kWhite);
+    EXPECT_EQ(At(pic, 64, 20), 0u) << "the lower half is not part of the arc";
+
+    c.ctx->Clear();
+    c.ctx->DrawGeoSeg(AcGePoint2d(20, 64), AcGePoint2d(100, 64), 10);
+    const double segArea = 80 * 20 + kPi * 100;
+    EXPECT_NEAR(CountLit(c.Picture()), segArea, segArea * 0.01);
+}
+
+TEST(ZrContextFill, ShapesDrawInTheirColourAndModes) {
+    BitmapCanvas c(100, 100);
+    ZrGeoQuad* quad = ZrGeoQuad::Create();
+    quad->m_points = {AcGePoint2d(10, 10), AcGePoint2d(50, 10), AcGePoint2d(50, 30), AcGePoint2d(10, 30)};
+    std::vector<ZrGeoShape*> shapes = {ZrGeoShape::Create(quad),
+                                       ZrGeoShape::Create(new ZrGeoCircle(AcGePoint2d(75, 75), 10))};
+    c.ctx->DrawGeoShape(shapes, kGreen);
+    const platform::Bitmap& pic = c.Picture();
+    EXPECT_EQ(CountColour(pic, kGreen), CountLit(pic));
+    EXPECT_NEAR(CountColour(pic, kGreen), 40 * 20 + kPi * 100, 10);
+
+    c.ctx->Clear();
+    c.ctx->SetDrawMode(ZrContext::kDrawOutline);
+    c.ctx->DrawGeoShape(shapes, kRed);
+    const platform::Bitmap& outline = c.Picture();
+    EXPECT_EQ(At(outline, 30, 20), 0u);
+    EXPECT_EQ(At(outline, 75, 75), 0u);
+    EXPECT_GT(CountColour(outline, kRed), 100);
+    for (ZrGeoShape* s : shapes) s->Release();
+}
+
+// ---- compositing and the cached picture ----
+
+namespace {
+
+// One frame of two overlapping passes: a red square on the left and a green
+// one on the right, overlapping in the middle; returns the shown picture.
+void TwoPassFrame(ZrContext* ctx, double w, double h) {
+    ctx->SetBackgroundColor(0);
+    ctx->Clear();
+    ctx->SaveContext();
+    ctx->Clear();
+    glColor3ub(255, 0, 0);
+    FillRect(ctx, 0, 0, w * 0.6, h);
+    ctx->EndScence();
+    ctx->Clear();
+    glColor3ub(0, 255, 0);
+    FillRect(ctx, w * 0.4, 0, w, h);
+    ctx->EndScence();
+    ctx->SwapBuffer();
+}
+
+void ExpectTwoPassPicture(const platform::Bitmap& pic) {
+    const int w = pic.Width(), h = pic.Height();
+    EXPECT_EQ(pic.GetPixel(w / 10, h / 2), kRed) << "the first pass alone";
+    EXPECT_EQ(pic.GetPixel(w / 2, h / 2), kYellow) << "both passes: red XOR green";
+    EXPECT_EQ(pic.GetPixel(w - 1 - w / 10, h / 2), kGreen) << "the second pass alone";
+    EXPECT_EQ(pic.GetPixel(w - 1, h - 1), kGreen);
+}
+
+}  // namespace
+
+TEST(ZrContextCompositing, OverlappingPassesShowTheXorOfTheirColours) {
+    BitmapCanvas c(64, 32);
+    TwoPassFrame(c.ctx, 64, 32);
+    ExpectTwoPassPicture(c.Picture());
+}
+
+TEST(ZrContextCompositing, WindowLargerThanItsScreenStillComposites) {
+    // Two screens side by side: the window is wider than the screen the
+    // surface reports.
+    platform::OSMesaWindowSurface window(300, 100, 128, 64);
+    Owned<ZrContext> ctx(ZrContext::Create());
+    ASSERT_EQ(ctx->Init(&window), 0);
+    EXPECT_GE(ctx->GetTextureWidth(), 300);
+    EXPECT_GE(ctx->GetTextureHeight(), 100);
+    ctx->ReSize(300, 100);
+    TwoPassFrame(ctx.get(), 300, 100);
+    ExpectTwoPassPicture(window.FrontBuffer());
+
+    // Growing the window past the texture grows the texture.
+    window.Resize(1100, 90);
+    ctx->ReSize(1100, 90);
+    EXPECT_EQ(ctx->GetTextureWidth(), 2048);
+    EXPECT_EQ(ctx->GetTextureHeight(), 128);
+    TwoPassFrame(ctx.get(), 1100, 90);
+    ExpectTwoPassPicture(window.FrontBuffer());
+}
+
+TEST(ZrContextCompositing, WindowFrameAppearsOnlyAfterTheSwap) {
+    platform::OSMesaWindowSurface window(16, 16);
+    Owned<ZrContext> ctx(ZrContext::Create());
+    ASSERT_EQ(ctx->Init(&window), 0);
+    EXPECT_EQ(ctx->GetTextureWidth(), 2048);  // the 1920 x 1080 screen
+    EXPECT_EQ(ctx->GetTextureHeight(), 2048);
+    ctx->ReSize(16, 16);
+    ctx->SetBackgroundColor(kWhite);
+    ctx->Clear();
+    glFinish();
+    EXPECT_EQ(CountColour(window.FrontBuffer(), kWhite), 0);
+    ctx->SwapBuffer();
+    EXPECT_EQ(CountColour(window.FrontBuffer(), kWhite), 256);
+}
+
+TEST(ZrContextImage, FirstRowAtTheTopAndOldTextureDeleted) {
+    BitmapCanvas c(60, 60);
+    // Three columns of blue, green, red bytes, rows padded to 12 bytes: row 0
+    // red, row 1 blue.
+    const unsigned char pixels[24] = {0,   0, 255, 0,   0, 255, 0,   0, 255, 0, 0, 0,
+                                      255, 0, 0,   255, 0, 0,   255, 0, 0,   0, 0, 0};
+    c.ctx->UpdateImage(pixels, 2, 3, BoundBox(0, 60, 0, 60));
+    const GLuint first = c.ctx->GetImageTexture();
+    ASSERT_NE(first, ZrContext::kNoTexture);
+    EXPECT_TRUE(glIsTexture(first));
+
+    c.ctx->DrawImage();
+    const platform::Bitmap& pic = c.Picture();
+    EXPECT_EQ(pic.GetPixel(30, 2), kRed) << "top edge";
+    EXPECT_EQ(pic.GetPixel(30, 57), 0xFF0000u) << "bottom edge";
+    EXPECT_EQ(pic.GetPixel(2, 2), kRed);
+    EXPECT_EQ(pic.GetPixel(57, 2), kRed);
+
+    c.ctx->UpdateImage(pixels, 2, 3, BoundBox(0, 30, 0, 30));
+    const GLuint second = c.ctx->GetImageTexture();
+    EXPECT_TRUE(second == first || !glIsTexture(first));
+    EXPECT_TRUE(glIsTexture(second));
+    ExpectBox(c.ctx->GetImageBox(), 0, 30, 0, 30);
+}
