@@ -1,0 +1,28 @@
+#pragma once
+
+#include <string>
+#include <vector>
+
+// Reader of a layer-extension report: the extension code and layer name of
+// every listed layer, in report order. A step owns the reader it holds.
+class ExtrepParse {
+public:
+    // A new reader with both lists empty.
+    static ExtrepParse* Create();
+    virtual ~ExtrepParse();
+    // Destroys the reader.
+    virtual void Release();
+
+    ExtrepParse(const ExtrepParse&) = delete;
+    ExtrepParse& operator=(const ExtrepParse&) = delete;
+
+    const std::vector<std::string>& GetExtensions() const { return m_extensions; }
+    const std::vector<std::string>& GetLayerNames() const { return m_layerNames; }
+
+protected:
+    ExtrepParse() = default;
+
+private:
+    std::vector<std::string> m_extensions;
+    std::vector<std::string> m_layerNames;
+};
