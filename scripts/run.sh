@@ -12,7 +12,7 @@ cmake --build "$build" -j "$(nproc)"
 
 launcher="$build/bin/Pellora"
 if [ ! -x "$launcher" ]; then
-  echo "run: the launcher is not built yet; the build provides the geometry engine library (build/bin/libEngine.so) and its tests." >&2
+  echo "run: the launcher is not built yet; the build provides the geometry engine and board model libraries (build/bin/libEngine.so, libBoardKit.so) and their tests." >&2
   exit 1
 fi
 exec "$launcher" "$@"

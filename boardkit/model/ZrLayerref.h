@@ -11,6 +11,7 @@ class FileFormat;
 class QuadTreeIndex;
 class ZrEntity;
 class ZrGeoShape;
+class ZrContext;
 class ZrJob;
 class ZrLayer;
 
@@ -89,10 +90,29 @@ public:
     // the dirty flag is set.
     BoundBox GetBoundBox();
 
+    // Drawing. The entity passes skip pads while pads are hidden and other
+    // entities while traces are hidden, and with clip the entities whose box
+    // misses the visible box.
+    // Draws every entity in the layer colour (or its own), negative ones in
+    // the background colour, with a stippled second pass while the context's
+    // negative view is on.
+    void DrawEntitys(ZrContext* context, bool clip);
+    // Draws the selected and highlighted entities in white, each marked as
+    // drawn by the highlight pass.
+    void DrawHighLightEntitys(ZrContext* context, bool clip);
+    // Draws the selected shapes in white as one merged pass; nothing without
+    // a layer.
+    void DrawGeoShape(ZrContext* context, bool clip);
+    // The layer's colour, each channel scaled by the step's colour rate in
+    // net board mode; white without a step or a layer.
+    std::uint32_t GetEntORColor() const;
+
 protected:
     ZrLayerref();
 
 private:
+    bool PassesFilters(ZrEntity* entity, bool clip, const BoundBox& view) const;
+
     ZrJob* m_pJob = nullptr;
     ZrLayer* m_pLayer = nullptr;
     list_head m_entities;

@@ -1,11 +1,14 @@
 #include "boardkit/model/ZrStep.h"
 
+#include <GL/gl.h>
+
 #include <cmath>
 #include <cwchar>
 
 #include "boardkit/camio/DrrFileParse.h"
 #include "boardkit/camio/ExtrepParse.h"
 #include "boardkit/model/Attribute.h"
+#include "boardkit/model/ZrContext.h"
 #include "boardkit/model/ZrEntity.h"
 #include "boardkit/model/ZrJob.h"
 #include "boardkit/model/ZrLayer.h"
@@ -83,6 +86,27 @@ BoundBox ZrRepeat::GetBoundbox() const {
         }
     }
     return result;
+}
+
+void ZrRepeat::Draw(ZrContext* context, bool /*flag*/) {
+    ZrStep* step = GetRepeatedStep();
+    if (!step || step->IsBeingDrawn()) return;
+    const AcGePoint2d d = step->GetDatumPos();
+    for (int i = 0; i < m_nCountX; ++i) {
+        for (int j = 0; j < m_nCountY; ++j) {
+            // The matrix form of MapPoint: placed, turned, mirrored, datum
+            // to the origin, applied to a point from the right.
+            glPushMatrix();
+            glTranslated(m_position.x + i * m_offsetX, m_position.y + j * m_offsetY, 0.0);
+            if (m_angle != 0.0) glRotated(m_angle, 0.0, 0.0, -1.0);
+            glScaled(m_bMirrorY ? -1.0 : 1.0, m_bMirrorX ? -1.0 : 1.0, 1.0);
+            glPushMatrix();
+            glTranslated(-d.x, -d.y, 0.0);
+            step->DrawProfile(context);
+            glPopMatrix();
+            glPopMatrix();
+        }
+    }
 }
 
 // ------------------------------------------------------------------ ZrStep
@@ -392,6 +416,65 @@ void ZrStep::ClearRepeatData() {
         list_del(link);
         ZrRepeat::FromLink(link)->Release();
     }
+}
+
+// ------------------------------------------------------------------ drawing
+
+void ZrStep::Render(ZrContext* context) {
+    context->Clear();
+    context->SaveContext();
+    if (context->GetShowImage()) {
+        context->Clear();
+        context->DrawImage();
+    } else {
+        DrawLayers(context, true);
+        context->Clear();
+        DrawProfile(context);
+    }
+    context->EndScence();
+}
+
+void ZrStep::DrawLayers(ZrContext* context, bool clip) {
+    const std::vector<ZrLayerref*> all = GetAllLayerref();
+    for (ZrLayerref* l : all) {
+        if (!l->IsShow() || !l->GetLayer()) continue;
+        context->Clear();
+        l->DrawEntitys(context, clip);
+        context->Draw();
+        context->SaveContext();
+        context->Clear();
+        l->DrawHighLightEntitys(context, clip);
+        context->Draw();
+        context->SaveContext();
+    }
+    for (ZrLayerref* l : all)
+        if (l->IsShow()) l->DrawGeoShape(context, clip);
+}
+
+void ZrStep::DrawProfile(ZrContext* context) {
+    if (m_bProfileShow) {
+        m_bDrawing = true;
+        for (list_head* p = m_profile.next; p != &m_profile; p = p->next)
+            context->DrawGeo(ZrGeoShape::FromLink(p)->GetGeoRef());
+        DrawRepeat(context, true);
+        m_bDrawing = false;
+    }
+    DrawDatum(context);
+}
+
+void ZrStep::DrawRepeat(ZrContext* context, bool clip) {
+    for (list_head* p = m_repeats.next; p != &m_repeats; p = p->next) ZrRepeat::FromLink(p)->Draw(context, clip);
+}
+
+void ZrStep::DrawDatum(ZrContext* context) {
+    if (!m_bDatumShow) return;
+    const double s = 5 * context->GetPixelWidth();
+    ZrGeoSeg* a = new ZrGeoSeg(AcGePoint2d(m_datum.x + s, m_datum.y + s), AcGePoint2d(m_datum.x - s, m_datum.y - s));
+    ZrGeoSeg* b = new ZrGeoSeg(AcGePoint2d(m_datum.x + s, m_datum.y - s), AcGePoint2d(m_datum.x - s, m_datum.y + s));
+    context->DrawGeo(a);
+    context->DrawGeo(b);
+    a->Release();
+    b->Release();
 }
 
 // ------------------------------------------------------ CAM import data

@@ -14,6 +14,7 @@
 
 class DrrFileParse;
 class ExtrepParse;
+class ZrContext;
 class ZrEntity;
 class ZrGeo;
 class ZrGeoShape;
@@ -73,6 +74,11 @@ public:
     // box, each taken over its four mapped corners; empty when the repeated
     // step is not found.
     BoundBox GetBoundbox() const;
+    // Draws the profile (with its repeats and datum) of every copy, i outer,
+    // j inner, through the same placement as the box. A step already being
+    // drawn further up (a repeat that reaches its own step) is skipped. The
+    // flag is not used.
+    void Draw(ZrContext* context, bool flag);
 
 protected:
     ZrRepeat();
@@ -180,6 +186,21 @@ public:
     void ClearRepeatData();
     list_head* GetRepeatHead() { return &m_repeats; }
 
+    // Drawing.
+    // One frame: the shown layers, then the profile with the repeats and the
+    // datum, or the context's cached picture instead of all of them.
+    void Render(ZrContext* context);
+    // Each shown layer in step with a layer as two merged passes (entities,
+    // then highlights), then the selected shapes of every shown one.
+    void DrawLayers(ZrContext* context, bool clip);
+    // The profile and the repeats while the profile is shown, then the datum.
+    void DrawProfile(ZrContext* context);
+    void DrawRepeat(ZrContext* context, bool clip);
+    // A cross of two zero-width segments through the datum, 10 pixels wide
+    // at any zoom, while the datum is shown.
+    void DrawDatum(ZrContext* context);
+    bool IsBeingDrawn() const { return m_bDrawing; }
+
     // CAM import data. The step owns the readers and the netlist it holds; a
     // replaced reader is destroyed unless it is the same object.
     void SetExtrepParse(ExtrepParse* parse);
@@ -233,4 +254,6 @@ private:
     ExtrepParse* m_pExtrep = nullptr;
     DrrFileParse* m_pDrr = nullptr;
     IPCParseDevice* m_pIpc = nullptr;
+    // Set while DrawProfile runs, so that repeats cannot recurse into it.
+    bool m_bDrawing = false;
 };

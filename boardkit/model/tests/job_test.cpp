@@ -4,7 +4,7 @@
 
 #include <gtest/gtest.h>
 
-#include <cmath>
+#include <type_traits>
 #include <vector>
 
 #include "boardkit/camio/DrrFileParse.h"
@@ -17,7 +17,6 @@
 #include "boardkit/model/ZrLayerref.h"
 #include "boardkit/model/ZrStep.h"
 #include "boardkit/shapes/ZrGeo.h"
-#include "boardkit/shapes/ZrGeoArc.h"
 #include "boardkit/shapes/ZrGeoLoop.h"
 #include "boardkit/shapes/ZrGeoSeg.h"
 #include "boardkit/shapes/ZrGeoSurface.h"
@@ -623,3 +622,10 @@ TEST(ZrStepTest, NetlistPathsAndRecords) {
     EXPECT_EQ(fresh.startLayer, -1);
     EXPECT_EQ(fresh.drillLayer, nullptr);
 }
+
+// Copies would share owned lists and pointers; none of these can be copied.
+static_assert(!std::is_copy_constructible_v<ZrJob> && !std::is_copy_assignable_v<ZrJob>);
+static_assert(!std::is_copy_constructible_v<ZrStep> && !std::is_copy_assignable_v<ZrStep>);
+static_assert(!std::is_copy_constructible_v<ZrLayer> && !std::is_copy_assignable_v<ZrLayer>);
+static_assert(!std::is_copy_constructible_v<ZrRepeat> && !std::is_copy_assignable_v<ZrRepeat>);
+static_assert(!std::is_copy_constructible_v<ZrLayerref> && !std::is_copy_assignable_v<ZrLayerref>);
