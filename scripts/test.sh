@@ -23,5 +23,22 @@ export QT_QPA_PLATFORM=${QT_QPA_PLATFORM:-offscreen}
 mkdir -p "$XDG_RUNTIME_DIR" "$XDG_CACHE_HOME" "$XDG_DATA_HOME" "$XDG_CONFIG_HOME"
 chmod 700 "$XDG_RUNTIME_DIR"
 
-cd "$build"
-ctest --output-on-failure -j "$jobs" --timeout 600
+(cd "$build" && ctest --output-on-failure -j "$jobs" --timeout 600)
+
+# The readers of outside files run a second time under AddressSanitizer and
+# UndefinedBehaviorSanitizer: the test programs listed in
+# scripts/sanitized-tests.txt, built in a build tree of their own.
+mapfile -t sanitized < <(sed -e 's/#.*//' -e '/^[[:space:]]*$/d' "$root/scripts/sanitized-tests.txt")
+if [ "${#sanitized[@]}" -gt 0 ]; then
+  asan="$build/sanitized"
+  asan_generator=()
+  command -v ninja >/dev/null 2>&1 && [ ! -f "$asan/CMakeCache.txt" ] && asan_generator=(-G Ninja)
+  cmake -S "$root" -B "$asan" "${asan_generator[@]}" -DPELLORA_SANITIZE=ON -DPELLORA_BUILD_BENCH=OFF
+  cmake --build "$asan" -j "$jobs" --target "${sanitized[@]}"
+  export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=0}
+  export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
+  for name in "${sanitized[@]}"; do
+    echo "== $name (sanitized)"
+    (cd "$asan/tests" && "./$name" --gtest_brief=1)
+  done
+fi
