@@ -1,0 +1,324 @@
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "auditcore/workspace/ZrObserver.h"
+#include "auditcore/workspace/ZrOperation.h"
+#include "auditcore/workspace/ZrOperations.h"
+#include "auditcore/workspace/ZrUndoStack.h"
+#include "geometry/AcGePoint2d.h"
+#include "platform/ViewHost.h"
+
+namespace platform {
+class MessageTarget;
+}  // namespace platform
+
+class ZrContext;
+class ZrEntity;
+class ZrFontParse;
+class ZrJob;
+class ZrLayerref;
+class ZrSpirit;
+class ZrSpiritMeasure;
+class ZrSpiritMouse;
+class ZrSpiritOrigin;
+class ZrSpiritPoint;
+class ZrStep;
+
+// How pointer positions are snapped to the features under the cursor.
+enum SnapType : int {
+    SNAP_OFF = 0,
+    SNAP_GRID = 1,
+    SNAP_CENTER = 2,
+    SNAP_SKELETON = 3,
+    SNAP_EDGE = 4,
+    SNAP_INTERSECTION = 5,
+    SNAP_MIDPOINT = 6,
+    SNAP_PROFILE = 7,
+    SNAP_ARC_CENTER = 8,
+};
+
+// Snap settings; the user interface writes the four filters directly.
+struct ZrSnap {
+    SnapType snapType = SNAP_OFF;
+    bool snapLine = true;
+    bool snapArc = true;
+    bool snapPad = true;
+    bool snapSurface = true;
+};
+
+enum MeasureType : int { MEASURE_TYPE_0 = 0 };
+// Unit of composed texts: 0 inch (sizes in mil), 1 millimetre.
+enum ZRUnitType : int { UNIT_INCH = 0, UNIT_MM = 1 };
+
+// The document of one board view: the open job with everything needed to
+// show and edit it in one window (drawing context, overlays, the current
+// interactive operation, undo stack, observer subject, view and input state).
+// The library holds one more, the global workspace, whose subject is the
+// process's notification hub.
+//
+// Threads: a workspace belongs to the thread of its view host. While an
+// import runs on another thread (ImportGuard), every input entry point does
+// nothing and painting only shows the last frame; redraws asked for off the
+// view's thread are posted to it.
+class ZrWorkspace : public platform::InputSink {
+public:
+    static ZrWorkspace* Create();
+    virtual void Release();
+    // Made on first use and kept to the end of the process.
+    static ZrWorkspace* GetGlobalWorkspace();
+
+    ZrWorkspace(const ZrWorkspace&) = delete;
+    ZrWorkspace& operator=(const ZrWorkspace&) = delete;
+
+    // Re-reads the layer-name settings file, writing it when it is missing.
+    void Init();
+
+    // One interrupt flag for the whole process.
+    static void setInterrupt(bool on);
+    static bool getInterrupt();
+
+    // Accessors.
+    ZrJob* GetCurJob() const { return job; }
+    ZrUndoStack* GetUndoStack() const { return undoStack.get(); }
+    ZrSubject* GetSubject() const { return subject.get(); }
+    ZrContext* GetActiveContext() const { return context; }
+    ZrSpirit* GetSpirit() const { return selectionSpirit; }
+    ZrSpiritMeasure* GetSpiritMeasure() const { return measureSpirit; }
+    ZrSpiritMouse* GetSpiritMouse() const { return mouseSpirit; }
+    ZrSpiritOrigin* GetSpiritOrigin() const { return originSpirit; }
+    ZrSpiritPoint* GetSpiritPoint() const { return pointSpirit; }
+    MeasureType GetMeasureType() const { return measureType; }
+    void SetMeasureType(MeasureType t) { measureType = t; }
+    ZRUnitType GetCurUnitMode() const { return curUnitMode; }
+    void SetCurUnitMode(ZRUnitType u) { curUnitMode = u; }
+    SnapType GetSnapType() const { return snap.snapType; }
+    int GetSnapSize() const { return snapSize; }
+    void setWorkSpaceIsActive(bool on) { m_isActive = on; }
+    bool isActive() const { return m_isActive; }
+    void setActiveWindow(bool on) { m_isActiveWindow = on; }
+    bool isActiveWindow() const { return m_isActiveWindow; }
+    void setFileId(unsigned id) { fileId = id; }
+    unsigned getFileId() const { return fileId; }
+    void SetBanMsg(const bool& on) { banMsg = on; }
+    bool GetBanMsg() const { return banMsg; }
+    bool GetCanAppendJob() const { return canAppendJob; }
+    void SetPCBColor(const int& index) { pcbColor = index; }
+    int GetPCBColor() const { return pcbColor; }
+    void SetSurf(const int& index) { surf = index; }
+    int GetSurf() const { return surf; }
+    void SetIsSilk(const bool& on) { isSilk = on; }
+    bool GetIsSilk() const { return isSilk; }
+    ZrFontParse* GetDirFont() const { return dirFont.get(); }
+    std::string GetFontName() const { return fontName; }
+    const std::wstring& GetUserFolder() const { return userFolder; }
+    const std::map<std::int32_t, std::vector<std::uint32_t>>& GetPcbColors() const { return pcbColors; }
+    const std::map<std::int32_t, std::uint32_t>& GetSurfColors() const { return surfColors; }
+    platform::MessageTarget* GetMsgWindow() const { return msgWnd; }
+    platform::ViewHost* GetClientWindow() const { return clientWnd; }
+
+    // Overlays.
+    void PushBackSpirit(ZrSpirit* spirit);
+    void RemoveSpirit(ZrSpirit* spirit);
+    void PushBackSpiritPtr(std::shared_ptr<ZrSpirit> spirit);
+    void ClearAllSpirit();
+    const std::vector<ZrSpirit*>& GetSpirits() const { return spirits; }
+    const std::vector<std::shared_ptr<ZrSpirit>>& GetSharedSpirits() const { return sharedSpirits; }
+
+    void SetDirFont(const std::vector<std::string>& lines, const std::string& name);
+
+    // Messages.
+    void SetMsgWindow(platform::MessageTarget* target);
+
+    // The board window.
+    void AttachClientWindow(platform::ViewHost* host);
+    bool MsgWndProc(const platform::ViewEvent& event) override;
+    // Without a host the key state reports nothing held unless set here.
+    void SetDefaultKeyState(int vkey, bool down);
+    bool IsShiftKeyDown() const;
+    bool IsCtrlKeyDown() const;
+
+    // Button functions, window pixels.
+    void MyMsgLButtonDown(platform::Point point);
+    void MyMsgLButtonDbClick(platform::Point point);
+    void MyProcMsgRButtonDown(platform::Point point);
+    void MyProcMsgRButtonUp(platform::Point point);
+    void MyProcMsgMouseMove(platform::Point point);
+    void MyProcMsgMButtonDown(platform::Point point);
+    void MyProcMsgMButtonUp(platform::Point point);
+    bool GetIsPan() const { return isPan; }
+    bool GetIsZoom() const { return isZoom; }
+    void KeyPress(unsigned key);
+    void WheelMouseCursor(bool grow);
+    platform::Point GetLastPoint() const { return platform::Point{lastX, lastY}; }
+
+    // View control.
+    void Zoom(platform::Point point, double factor);
+    void ZoomHome();
+    void MidZoomHome();
+    void WorldRedraw();
+    void ReDraw();
+    void ViewPortRedraw();
+    void SwitchNegViewState();
+    void SetCurrentDC();
+    void switchAlignmentline();
+    void Switchgrablayer();
+    void Switchworklayers();
+    void SetMidMouse(bool midZoomHomeFlag, bool mouseMode) {
+        midZoomHome = midZoomHomeFlag;
+        isMouseMode = mouseMode;
+    }
+    bool getIsMouseMode() const { return isMouseMode; }
+    void SetImageZoomable(bool on) { imageZoomable = on; }
+    void SetImageTopSide(bool on) { imageTopSide = on; }
+    // Rebuilds the cached board picture of the picture view.
+    void UpdateImage();
+
+    // Snapping.
+    void SetSnapType(SnapType type);
+    ZrSnap snap;
+
+    // Operations.
+    OperationType GetOperationType() const;
+    ZrOperation* getOperation() const { return operation; }
+    void SetSingleSelectOperation();
+    void SetRectSelectOperation();
+    void SetNetSelectOperation();
+    void SetBoardNetSelectOperation();
+    void SetPolylineSelectOperation();
+    void SetZoomAreaOperation();
+    void SetMeasureOperation(platform::UiWindow* measureTypeWindow);
+    void SetAddSegOperation();
+    void SetAddPadSegOperation();
+    void SetAddArcOperation();
+    void SetAddPolygonOperation();
+    void SetAddStampHoleOperation(StampHoleParam param);
+    void SetInverseSelectOperation();
+    void setMouseShortcut(const std::string& button, MousePressOperator op);
+    void MouseOperatorFun(const std::string& button, platform::Point point);
+    // Tells the current operation that the model changed under it.
+    void NotifyModelChanged();
+
+    // Held by every import (and by dropping the job) while it runs: input is
+    // ignored, and redraws wait until it ends.
+    class ImportGuard {
+    public:
+        explicit ImportGuard(ZrWorkspace* w);
+        ~ImportGuard();
+        ImportGuard(const ImportGuard&) = delete;
+        ImportGuard& operator=(const ImportGuard&) = delete;
+
+    private:
+        ZrWorkspace* m_w;
+    };
+    bool IsImporting() const { return m_importing.load(); }
+
+    // Import progress, polled by the user interface.
+    std::atomic<int> total{0};
+    std::atomic<int> done{0};
+    // The current operation; read by the user interface.
+    ZrOperation* operation = nullptr;
+
+protected:
+    ZrWorkspace();
+    ~ZrWorkspace() override;
+
+private:
+    class InputScope;
+    friend class InputScope;
+    enum class Redraw { World, Home, Paint };
+
+    // Installs the operation when there is a job with a work step (true);
+    // otherwise destroys it at once (false).
+    bool AttachOperation(ZrOperation* op);
+    // The setters: unless the current operation has the type, makes an Op,
+    // prepares it, attaches it and sends 1186 when asked.
+    template <class Op, class Prepare>
+    void Install(OperationType type, bool sendReplaced, Prepare prepare);
+    void Retire(ZrOperation* op);
+    void FlushRetired();
+    void Send(std::uint32_t code);
+    bool KeyHeld(int vkey) const;
+    // When the call must run on the view's thread instead, posts it and
+    // returns true.
+    bool DeferRedraw(Redraw kind);
+    void RunRedraw(Redraw kind);
+    void WorldRedrawNow();
+    void ZoomHomeNow();
+    void ReDrawNow();
+    void Invalidate(bool erase);
+    AcGePoint2d ToBoard(platform::Point p) const;
+    AcGePoint2d SnapPoint(AcGePoint2d p);
+    ZrStep* WorkStep() const;
+    void CreateView();
+    void DestroyView();
+
+    bool ProcMsgSize(int width, int height);
+    bool ProcMsgPaint();
+    bool ProcMsgMouseMove(platform::Point p);
+    bool ProcMsgMouseWheel(const platform::ViewEvent& e);
+    bool ProcMsgKeyDown(int key);
+    void CycleRoutLoops();
+    void DoubleClickHighlight(AcGePoint2d p);
+    void CursorFollow(platform::Point p);
+
+    platform::ViewHost* clientWnd = nullptr;
+    platform::MessageTarget* msgWnd = nullptr;
+    ZrContext* context = nullptr;
+    ZrJob* job = nullptr;
+    ZrSpirit* selectionSpirit = nullptr;
+    ZrSpiritOrigin* originSpirit = nullptr;
+    ZrSpiritMouse* mouseSpirit = nullptr;
+    ZrSpiritMeasure* measureSpirit = nullptr;
+    ZrSpiritPoint* pointSpirit = nullptr;
+    std::vector<ZrSpirit*> spirits;
+    std::vector<std::shared_ptr<ZrSpirit>> sharedSpirits;
+    int lastX = 0;
+    int lastY = 0;
+    int cursorScreenX = 0;
+    int cursorScreenY = 0;
+    bool isPan = false;
+    bool isZoom = false;
+    int zoomAnchorX = 0;
+    int zoomAnchorY = 0;
+    MeasureType measureType = MEASURE_TYPE_0;
+    ZRUnitType curUnitMode = UNIT_INCH;
+    int snapSize = 8;
+    bool imageTopSide = true;
+    bool imageZoomable = false;
+    double imageScale = 1.0;
+    bool banMsg = false;
+    unsigned lastKey = 0;
+    int pcbColor = 0;
+    int surf = 0;
+    bool isSilk = true;
+    std::unique_ptr<ZrFontParse> dirFont;
+    std::string fontName;
+    std::map<std::int32_t, std::vector<std::uint32_t>> pcbColors;
+    std::map<std::int32_t, std::uint32_t> surfColors;
+    bool canAppendJob = false;
+    std::unique_ptr<ZrSubject> subject;
+    std::unique_ptr<ZrUndoStack> undoStack;
+    bool m_isActive = false;
+    bool m_isActiveWindow = true;
+    std::wstring userFolder;
+    unsigned fileId = 0;
+    std::map<MousePressOperator, std::string> mouseShortcuts;
+    bool midZoomHome = false;
+    bool isMouseMode = false;
+
+    // Replaced operations waiting for the running input handler to return.
+    std::vector<std::unique_ptr<ZrOperation>> m_retired;
+    int m_inputDepth = 0;
+    std::atomic<bool> m_importing{false};
+    // The last redraw asked for while an import ran.
+    std::atomic<int> m_pendingRedraw{-1};
+    // Expires with the workspace, so that posted redraws can tell.
+    std::shared_ptr<int> m_alive = std::make_shared<int>(0);
+    std::map<int, bool> m_defaultKeys;
+};
