@@ -330,7 +330,8 @@ void ZrLayerref::UpdateGeoShapeIndex() {
     // to the layer by other means widen it so that none falls outside the
     // root box.
     BoundBox root = GetBoundBox();
-    for (list_head* p = m_shapes.next; p != &m_shapes; p = p->next) root.Combine(ZrGeoShape::FromLink(p)->GetBoundBox());
+    for (list_head* p = m_shapes.next; p != &m_shapes; p = p->next)
+        root.Combine(ZrGeoShape::FromLink(p)->GetBoundBox());
     m_pShapeIndex = QuadTreeIndex::Create();
     if (root.IsValid()) m_pShapeIndex->CreateTree(kIndexDepth, root);
     ZrGeoInserter* inserter = ZrGeoInserter::Create();

@@ -138,7 +138,6 @@ TEST(ZrLayerrefEntities, MirroredCopiesTakeTheNextId) {
     EXPECT_EQ(copy->GetParent(), l);
     EXPECT_EQ(l->GetAllEntity().back(), copy);
     EXPECT_TRUE(l->IsDirty());
-
 }
 
 TEST(ZrLayerrefEntities, MarkHelpersAndBoxCache) {
@@ -253,7 +252,7 @@ TEST(ZrLayerrefSymbols, TextStrokesAndRadiusLookup) {
 
 TEST(ZrLayerrefSymbols, UpdateBringsForeignSymbolsIn) {
     Layer home, other;
-    ZrSymbol* held = home.Add(Circle(1));  // index 1
+    ZrSymbol* held = home.Add(Circle(1));     // index 1
     ZrSymbol* clash = other.Add(Rect(1, 2));  // index 1, taken at home
     other.Add(Circle(5));
     ZrSymbol* free7 = other.Add(Circle(3));
@@ -263,8 +262,8 @@ TEST(ZrLayerrefSymbols, UpdateBringsForeignSymbolsIn) {
     ZrSeg* b = Line({0, 1}, {1, 1}, free7);
     ZrSeg* c = Line({0, 2}, {1, 2}, clash);
     ZrSeg* d = Line({0, 3}, {1, 3}, held);
-    for (ZrEntity* e : {static_cast<ZrEntity*>(a), static_cast<ZrEntity*>(b), static_cast<ZrEntity*>(c),
-                        static_cast<ZrEntity*>(d)})
+    for (ZrEntity* e :
+         {static_cast<ZrEntity*>(a), static_cast<ZrEntity*>(b), static_cast<ZrEntity*>(c), static_cast<ZrEntity*>(d)})
         l->AppendEntity(e);
     l->AppendEntity(Dot(5, 5, 1));  // no symbol
 
@@ -478,12 +477,283 @@ TEST(ZrLayerrefIndex, ShapeIndexTakesSurfacesWithTheirEdges) {
 
 TEST(ZrLayerrefIndex, LayersOrderByBoxArea) {
     Layer small, large, same;
-    small.layer->AppendEntity(Dot(0, 0, 1));  // 2 x 2
-    large.layer->AppendEntity(Dot(0, 0, 2));  // 4 x 4
+    small.layer->AppendEntity(Dot(0, 0, 1));                                               // 2 x 2
+    large.layer->AppendEntity(Dot(0, 0, 2));                                               // 4 x 4
     same.layer->AppendEntity(TestEntity::Create({Disc{{0, 0}, 0.5}, Disc{{3, 0}, 0.5}}));  // 4 x 1
     EXPECT_TRUE(LayerCompareArea(small.layer, large.layer));
     EXPECT_FALSE(LayerCompareArea(large.layer, small.layer));
     EXPECT_FALSE(LayerCompareArea(small.layer, same.layer));
     EXPECT_FALSE(LayerCompareArea(same.layer, small.layer));
     EXPECT_FALSE(LayerCompareArea(small.layer, small.layer));
+}
+
+// ------------------------------------------------------------------ drawing
+
+namespace {
+
+constexpr std::uint32_t kRed = 0x0000FF;
+constexpr std::uint32_t kGreen = 0x00FF00;
+constexpr std::uint32_t kWhite = 0xFFFFFF;
+
+// A job with one step holding one layer in step of a red layer; the job
+// releases everything.
+struct Board {
+    Board() {
+        job = ZrJob::Create();
+        step = ZrStep::Create();
+        job->AppendStep(step);
+        layer = ZrLayer::Create();
+        layer->SetColor(kRed);
+        job->AppendLayer(layer);
+        l = ZrLayerref::Create();
+        l->SetLayer(layer);
+        step->AppendLayerref(l);
+    }
+    ~Board() { job->Release(); }
+    Board(const Board&) = delete;
+    Board& operator=(const Board&) = delete;
+    ZrSymbol* Symbol(ZrSymbol* s) {
+        l->AppendMirrorSymbol(s);
+        return s;
+    }
+
+    ZrJob* job;
+    ZrStep* step;
+    ZrLayer* layer;
+    ZrLayerref* l;
+};
+
+}  // namespace
+
+TEST(ZrLayerrefDraw, DimmedColourOfNetBoardMode) {
+    Board b;
+    b.layer->SetColor(64 + 256 * 128 + 65536 * 255);
+    EXPECT_EQ(b.l->GetEntORColor(), 64u + 256 * 128 + 65536 * 255);  // not in net board mode
+    b.step->SetNetBoardMode(true);
+    b.step->SetColorRate(0.5);
+    EXPECT_EQ(b.l->GetEntORColor(), 32u + 256 * 64 + 65536 * 127);
+    Layer free;
+    free.layer->SetLayer(b.layer);
+    EXPECT_EQ(free.layer->GetEntORColor(), kWhite);  // no step
+    b.l->SetLayer(nullptr);
+    EXPECT_EQ(b.l->GetEntORColor(), kWhite);  // no layer
+    b.l->SetLayer(b.layer);
+
+    // The entity pass draws in the dimmed colour.
+    b.l->AppendEntity(Pad({32, 32}, b.Symbol(Circle(10))));
+    BitmapCanvas c(64, 64);
+    b.l->DrawEntitys(c.ctx, true);
+    EXPECT_EQ(At(c.Picture(), 32, 32), 32u + 256 * 64 + 65536 * 127);
+}
+
+TEST(ZrLayerrefDraw, HiddenTracesLeaveOnlyPads) {
+    Board b;
+    ZrSymbol* round = b.Symbol(Circle(4));
+    b.l->AppendEntity(Line({8, 48}, {56, 48}, round));
+    b.l->AppendEntity(Pad({32, 16}, round));
+    for (ZrEntity* e : b.l->GetAllEntity()) e->SetSelected(true);
+    b.l->Update();
+    DeriveShapes(b.l);
+    for (list_head* p = b.l->GetGeoShapeHead()->next; p != b.l->GetGeoShapeHead(); p = p->next)
+        ZrGeoShape::FromLink(p)->SetSelected(true);
+
+    const struct {
+        bool traces, pads;
+        bool lineLit, padLit;
+    } cases[] = {{true, true, true, true}, {false, true, false, true}, {true, false, true, false}};
+    for (const auto& k : cases) {
+        b.l->SetShowTraces(k.traces);
+        b.l->SetShowFlashes(k.pads);
+        BitmapCanvas entities(64, 64);
+        b.l->DrawEntitys(entities.ctx, true);
+        const platform::Bitmap& e = entities.Picture();
+        EXPECT_EQ(At(e, 32, 48) == kRed, k.lineLit) << k.traces << k.pads;
+        EXPECT_EQ(At(e, 32, 16) == kRed, k.padLit) << k.traces << k.pads;
+        BitmapCanvas high(64, 64);
+        b.l->DrawHighLightEntitys(high.ctx, true);
+        const platform::Bitmap& h = high.Picture();
+        EXPECT_EQ(At(h, 32, 48) == kWhite, k.lineLit);
+        EXPECT_EQ(At(h, 32, 16) == kWhite, k.padLit);
+        BitmapCanvas shapes(64, 64);
+        b.l->DrawGeoShape(shapes.ctx, true);
+        const platform::Bitmap& s = shapes.Picture();
+        EXPECT_EQ(At(s, 32, 48) != 0, k.lineLit);
+        EXPECT_EQ(At(s, 32, 16) != 0, k.padLit);
+    }
+    for (ZrEntity* e : b.l->GetAllEntity()) EXPECT_TRUE(e->IsUsersymboldraw());  // drawn by the highlight pass last
+}
+
+TEST(ZrLayerrefDraw, ClippingSkipsEntitiesOutsideTheView) {
+    Board b;
+    TestEntity* inside = Dot(32, 32, 2);
+    TestEntity* outside = Dot(500, 500, 2);
+    TestEntity* trace = Dot(10, 10, 2, ENTITY_SEG);
+    for (TestEntity* e : {inside, outside, trace}) {
+        b.l->AppendEntity(e);
+        e->SetHighLight(true);
+    }
+    BitmapCanvas c(64, 64);
+    b.l->DrawEntitys(c.ctx, true);
+    b.l->DrawHighLightEntitys(c.ctx, true);
+    EXPECT_EQ(inside->draws, 2);
+    EXPECT_EQ(outside->draws, 0);
+    EXPECT_EQ(trace->draws, 2);
+    b.l->DrawEntitys(c.ctx, false);
+    EXPECT_EQ(outside->draws, 1);
+    EXPECT_EQ(trace->draws, 3);
+    b.l->SetShowTraces(false);
+    b.l->DrawEntitys(c.ctx, false);
+    EXPECT_EQ(trace->draws, 3);
+    EXPECT_EQ(inside->draws, 4);
+}
+
+TEST(ZrLayerrefDraw, NegativePadOnAPour) {
+    for (bool negView : {false, true}) {
+        Board b;
+        b.l->AppendEntity(Pour(8, 8, 56, 56));
+        ZrFlash* hole = Pad({32, 32}, b.Symbol(Rect(16, 16)));
+        hole->SetPositive(false);
+        b.l->AppendEntity(hole);
+        BitmapCanvas c(64, 64);
+        c.ctx->SetNegViewState(negView);
+        b.l->DrawEntitys(c.ctx, true);
+        const platform::Bitmap& pic = c.Picture();
+        // The pour around the pad stays.
+        EXPECT_EQ(At(pic, 12, 12), kRed);
+        long inPad = 0, lit = 0;
+        for (int y = 26; y < 38; ++y)
+            for (int x = 26; x < 38; ++x) {
+                ++inPad;
+                const std::uint32_t px = At(pic, x + 0.5, y + 0.5);
+                if (px == kRed) ++lit;
+                // A checkerboard: no two neighbours along a row alike.
+                if (negView) {
+                    EXPECT_NE(px == kRed, At(pic, x + 1.5, y + 0.5) == kRed) << x << "," << y;
+                }
+            }
+        EXPECT_EQ(lit, negView ? inPad / 2 : 0) << negView;
+    }
+}
+
+// Each entity is drawn in its own colour or else the layer's; a colour
+// never carries over to the next entity, negative or not.
+TEST(ZrLayerrefDraw, OwnColoursDoNotCarryOver) {
+    for (int mode : {0, 1}) {
+        for (bool negativeSecond : {false, true}) {
+            Board b;
+            ZrSymbol* square = b.Symbol(Rect(12, 12));
+            ZrFlash* green = Pad({16, 16}, square);
+            green->SetEntColor(kGreen);
+            ZrFlash* plain = Pad({48, 16}, square);
+            plain->SetPositive(!negativeSecond);
+            ZrFlash* again = Pad({48, 48}, square);
+            b.l->AppendEntity(green);
+            b.l->AppendEntity(plain);
+            b.l->AppendEntity(again);
+            BitmapCanvas c(64, 64);
+            c.ctx->SetDrawMode(mode);
+            // Outlines in mode 1: look at the pads' edges.
+            const double edge = mode == 0 ? 0 : 5.5;
+            b.l->DrawEntitys(c.ctx, true);
+            const platform::Bitmap& pic = c.Picture();
+            const std::string what = "mode " + std::to_string(mode) + " negative " + std::to_string(negativeSecond);
+            EXPECT_EQ(At(pic, 16, 16 + edge), kGreen) << what;
+            EXPECT_EQ(At(pic, 48, 48 + edge), kRed) << what;
+            // A negative in the filled mode takes the background.
+            EXPECT_EQ(At(pic, 48, 16 + edge), negativeSecond && mode == 0 ? 0u : kRed) << what;
+        }
+    }
+}
+
+TEST(ZrLayerrefDraw, RenderAndStepPassesShowTheFeatures) {
+    Board b;
+    ZrSymbol* round = b.Symbol(Circle(6));
+    ZrFlash* pad = Pad({16, 32}, round);
+    ZrFlash* picked = Pad({48, 32}, round);
+    picked->SetSelected(true);
+    b.l->AppendEntity(pad);
+    b.l->AppendEntity(picked);
+    {
+        BitmapCanvas c(64, 64);
+        b.l->Render(c.ctx, true);
+        const platform::Bitmap& pic = c.Picture();
+        EXPECT_NE(At(pic, 16, 32), 0u);
+        EXPECT_NE(At(pic, 48, 32), 0u);
+        EXPECT_NE(At(pic, 48, 32), At(pic, 16, 32));  // the highlight pass over the pick
+        EXPECT_EQ(At(pic, 32, 32), 0u);
+    }
+    {
+        // Without a layer nothing is drawn.
+        b.l->SetLayer(nullptr);
+        BitmapCanvas c(64, 64);
+        b.l->Render(c.ctx, true);
+        EXPECT_EQ(CountLit(c.Picture()), 0);
+        b.l->SetLayer(b.layer);
+    }
+    b.step->SetDatumShow(false);
+    const struct {
+        bool show;
+        long lit;
+    } cases[] = {{true, 1}, {false, 0}};
+    for (const auto& k : cases) {
+        b.step->SetShowLayerref(b.l, k.show);
+        BitmapCanvas c(64, 64);
+        b.step->Render(c.ctx);
+        EXPECT_EQ(CountLit(c.Picture()) > 0, k.lit > 0) << k.show;
+        EXPECT_EQ(At(c.Picture(), 16, 32) != 0u, k.show);
+    }
+}
+
+// ------------------------------------------------------------------ step selection over its layers
+
+TEST(ZrStepSelection, HelpersFollowShowWorkAndAffect) {
+    ZrJob* job = ZrJob::Create();
+    ZrStep* step = ZrStep::Create();
+    job->AppendStep(step);
+    // Layers in step: shown work layer, shown affected, shown plain, hidden.
+    struct Row {
+        bool work, affect, show;
+        bool collected;      // GetSelectedEntity / GetSelectGeoShape take it
+        bool clearedOnStep;  // ClearEntitySelected / ClearGeoShapeSelected reach it
+    } rows[] = {{true, false, true, true, true},
+                {false, true, true, true, true},
+                {false, false, true, false, true},
+                {false, true, false, true, false}};
+    std::vector<ZrLayerref*> layers;
+    std::vector<ZrEntity*> picked;
+    std::vector<ZrGeoShape*> shapes;
+    for (const Row& r : rows) {
+        ZrLayer* layer = ZrLayer::Create();
+        job->AppendLayer(layer);
+        ZrLayerref* l = ZrLayerref::Create();
+        l->SetLayer(layer);
+        step->AppendLayerref(l);
+        l->SetWork(r.work);
+        l->SetAffect(r.affect);
+        l->SetShow(r.show);
+        TestEntity* e = Dot(0, 0, 1);
+        l->AppendEntity(e);
+        e->SetSelected(true);
+        ZrGeoShape* s = ZrGeoShape::Create(new ZrGeoCircle(AcGePoint2d(0, 0), 1));
+        s->SetSelected(true);
+        l->AppendGeoShape(s);
+        layers.push_back(l);
+        picked.push_back(e);
+        shapes.push_back(s);
+    }
+    std::vector<ZrEntity*> got;
+    step->GetSelectedEntity(got);
+    std::vector<ZrGeoShape*> gotShapes;
+    step->GetSelectGeoShape(gotShapes);
+    for (std::size_t i = 0; i < layers.size(); ++i) {
+        EXPECT_EQ(std::count(got.begin(), got.end(), picked[i]), rows[i].collected ? 1 : 0) << i;
+        EXPECT_EQ(std::count(gotShapes.begin(), gotShapes.end(), shapes[i]), rows[i].collected ? 1 : 0) << i;
+    }
+    step->ClearEntitySelected();
+    step->ClearGeoShapeSelected();
+    for (std::size_t i = 0; i < layers.size(); ++i) {
+        EXPECT_EQ(picked[i]->IsSelected(), !rows[i].clearedOnStep) << i;
+        EXPECT_EQ(shapes[i]->IsSelected(), !rows[i].clearedOnStep) << i;
+    }
+    job->Release();
 }
