@@ -72,21 +72,6 @@ std::wstring Utf8ToWide(const std::string& s) {
 
 }  // namespace
 
-// Counts the input entry points running; replaced operations are destroyed
-// when the outermost one returns.
-class ZrWorkspace::InputScope {
-public:
-    explicit InputScope(ZrWorkspace* w) : m_w(w) { ++m_w->m_inputDepth; }
-    ~InputScope() {
-        if (--m_w->m_inputDepth == 0) m_w->FlushRetired();
-    }
-    InputScope(const InputScope&) = delete;
-    InputScope& operator=(const InputScope&) = delete;
-
-private:
-    ZrWorkspace* m_w;
-};
-
 ZrWorkspace* ZrWorkspace::Create() {
     return new ZrWorkspace();
 }

@@ -11,6 +11,7 @@
 #include "auditcore/workspace/ZrOperation.h"
 #include "auditcore/workspace/ZrOperations.h"
 #include "auditcore/workspace/ZrUndoStack.h"
+#include "boardkit/model/ZrSymbol.h"
 #include "geometry/AcGePoint2d.h"
 #include "platform/ViewHost.h"
 
@@ -53,8 +54,6 @@ struct ZrSnap {
 };
 
 enum MeasureType : int { MEASURE_TYPE_0 = 0 };
-// Unit of composed texts: 0 inch (sizes in mil), 1 millimetre.
-enum ZRUnitType : int { UNIT_INCH = 0, UNIT_MM = 1 };
 
 // The document of one board view: the open job with everything needed to
 // show and edit it in one window (drawing context, overlays, the current
@@ -229,9 +228,21 @@ protected:
     ~ZrWorkspace() override;
 
 private:
-    class InputScope;
-    friend class InputScope;
-    enum class Redraw { World, Home, Paint };
+    // Counts the input entry points running; replaced operations are
+    // destroyed when the outermost one returns.
+    class InputScope {
+    public:
+        explicit InputScope(ZrWorkspace* w) : m_w(w) { ++m_w->m_inputDepth; }
+        ~InputScope() {
+            if (--m_w->m_inputDepth == 0) m_w->FlushRetired();
+        }
+        InputScope(const InputScope&) = delete;
+        InputScope& operator=(const InputScope&) = delete;
+
+    private:
+        ZrWorkspace* m_w;
+    };
+    enum class Redraw { Paint, World, Home };
 
     // Installs the operation when there is a job with a work step (true);
     // otherwise destroys it at once (false).
@@ -287,7 +298,7 @@ private:
     int zoomAnchorX = 0;
     int zoomAnchorY = 0;
     MeasureType measureType = MEASURE_TYPE_0;
-    ZRUnitType curUnitMode = UNIT_INCH;
+    ZRUnitType curUnitMode = ZR_UNIT_INCH;
     int snapSize = 8;
     bool imageTopSide = true;
     bool imageZoomable = false;

@@ -1,24 +1,342 @@
-// The board window: drawing context, redraws and input routing.
-#include "auditcore/workspace/ZrWorkspace.h"
+// The board window: drawing context and overlays, redraws, view control,
+// snapping and input routing.
+#include <cmath>
+#include <cstdio>
 
+#include "auditcore/workspace/RoutLoop.h"
+#include "auditcore/workspace/ZrMessages.h"
+#include "auditcore/workspace/ZrWorkspace.h"
+#include "boardkit/model/Attribute.h"
+#include "boardkit/model/ZrArc.h"
 #include "boardkit/model/ZrContext.h"
+#include "boardkit/model/ZrFlash.h"
+#include "boardkit/model/ZrJob.h"
+#include "boardkit/model/ZrLayerref.h"
+#include "boardkit/model/ZrSeg.h"
+#include "boardkit/model/ZrSpirit.h"
+#include "boardkit/model/ZrStep.h"
+#include "boardkit/model/ZrStringUtil.h"
+#include "boardkit/model/ZrSurface.h"
+#include "boardkit/model/ZrSymbol.h"
+#include "boardkit/model/ZrSymbolCircle.h"
+#include "boardkit/model/ZrSymbolObRound.h"
+#include "boardkit/model/ZrSymbolRect.h"
+#include "platform/MessageTarget.h"
+
+namespace {
+
+double Width(const BoundBox& b) {
+    return b.maxx - b.minx;
+}
+double Height(const BoundBox& b) {
+    return b.maxy - b.miny;
+}
+
+template <class T>
+void ReleaseOverlay(T*& overlay) {
+    if (overlay) overlay->Release();
+    overlay = nullptr;
+}
+
+}  // namespace
+
+// ---- Overlays and the drawing context ----
 
 void ZrWorkspace::DestroyView() {
+    for (ZrSpirit* s : spirits) s->Release();
+    spirits.clear();
+    sharedSpirits.clear();
+    ReleaseOverlay(selectionSpirit);
+    ReleaseOverlay(originSpirit);
+    ReleaseOverlay(pointSpirit);
+    ReleaseOverlay(mouseSpirit);
     if (context) context->Release();
     context = nullptr;
+}
+
+void ZrWorkspace::CreateView() {
+    context = ZrContext::Create();
+    context->Init(clientWnd ? clientWnd->Surface() : nullptr);
+    context->SetCurrentDc();
+    ReleaseOverlay(selectionSpirit);
+    selectionSpirit = ZrSpirit::Create(context);
+    ReleaseOverlay(originSpirit);
+    originSpirit = ZrSpiritOrigin::Create(context);
+    ReleaseOverlay(pointSpirit);
+    pointSpirit = ZrSpiritPoint::Create(context);
+    ReleaseOverlay(mouseSpirit);
+    mouseSpirit = ZrSpiritMouse::Create(context);
+    mouseSpirit->SetSelectWidth(snapSize);
+}
+
+void ZrWorkspace::PushBackSpirit(ZrSpirit* spirit) {
+    spirits.push_back(spirit);
+}
+
+void ZrWorkspace::RemoveSpirit(ZrSpirit* spirit) {
+    for (auto it = spirits.begin(); it != spirits.end(); ++it)
+        if (*it == spirit) {
+            spirits.erase(it);
+            return;
+        }
+}
+
+void ZrWorkspace::PushBackSpiritPtr(std::shared_ptr<ZrSpirit> spirit) {
+    sharedSpirits.push_back(std::move(spirit));
+}
+
+void ZrWorkspace::ClearAllSpirit() {
+    sharedSpirits.clear();
 }
 
 void ZrWorkspace::AttachClientWindow(platform::ViewHost* host) {
     clientWnd = host;
 }
 
-bool ZrWorkspace::MsgWndProc(const platform::ViewEvent& event) {
-    return event.type == platform::ViewEvent::Type::EraseBackground;
+void ZrWorkspace::Invalidate(bool erase) {
+    if (clientWnd) clientWnd->invalidate(erase);
 }
 
-void ZrWorkspace::RunRedraw(Redraw) {}
+AcGePoint2d ZrWorkspace::ToBoard(platform::Point p) const {
+    if (!context) return AcGePoint2d(p.x, p.y);
+    return context->Window2View(AcGePoint2d(p.x, p.y));
+}
 
-void ZrWorkspace::MyProcMsgMouseMove(platform::Point point) {
-    lastX = point.x;
-    lastY = point.y;
+// ---- Redraws ----
+
+bool ZrWorkspace::DeferRedraw(Redraw kind) {
+    const auto keep = [this](Redraw k) {
+        int old = m_pendingRedraw.load();
+        while (static_cast<int>(k) > old && !m_pendingRedraw.compare_exchange_weak(old, static_cast<int>(k))) {
+        }
+    };
+    if (IsImporting()) {
+        keep(kind);
+        return true;
+    }
+    if (!clientWnd || clientWnd->isGuiThread()) return false;
+    std::weak_ptr<int> alive = m_alive;
+    clientWnd->postToGui([this, alive, kind] {
+        if (alive.expired()) return;
+        if (IsImporting()) {
+            int old = m_pendingRedraw.load();
+            while (static_cast<int>(kind) > old &&
+                   !m_pendingRedraw.compare_exchange_weak(old, static_cast<int>(kind))) {
+            }
+            return;
+        }
+        RunRedraw(kind);
+    });
+    return true;
+}
+
+void ZrWorkspace::RunRedraw(Redraw kind) {
+    switch (kind) {
+        case Redraw::Home:
+            ZoomHome();
+            break;
+        case Redraw::World:
+            WorldRedraw();
+            break;
+        case Redraw::Paint:
+            ReDraw();
+            break;
+    }
+}
+
+void ZrWorkspace::WorldRedraw() {
+    if (DeferRedraw(Redraw::World)) return;
+    WorldRedrawNow();
+}
+
+void ZrWorkspace::WorldRedrawNow() {
+    ZrStep* step = WorkStep();
+    if (step && context) {
+        context->SetCurrentDc();
+        if (context->GetShowImage()) {
+            UpdateImage();
+        } else {
+            for (ZrLayerref* l : step->GetAllLayerref()) l->Update();
+        }
+        step->Render(context);
+    }
+    Invalidate(false);
+}
+
+void ZrWorkspace::UpdateImage() {
+    // The picture view's board picture comes from the picture generator; until
+    // one is built in, the context keeps the picture it was last given.
+}
+
+void ZrWorkspace::ReDraw() {
+    if (DeferRedraw(Redraw::Paint)) return;
+    ReDrawNow();
+}
+
+void ZrWorkspace::ReDrawNow() {
+    if (!context) return;
+    context->SetCurrentDc();
+    context->Clear();
+    context->Draw();
+    context->LoadViewMatrix();
+    if (originSpirit) {
+        originSpirit->Update();
+        originSpirit->Draw();
+    }
+    if (mouseSpirit) mouseSpirit->Draw();
+    if (selectionSpirit) selectionSpirit->Draw();
+    if (pointSpirit) {
+        pointSpirit->Update();
+        pointSpirit->Draw();
+    }
+    for (const auto& s : sharedSpirits) s->Draw();
+}
+
+void ZrWorkspace::ViewPortRedraw() {
+    Invalidate(true);
+}
+
+void ZrWorkspace::SwitchNegViewState() {
+    if (!context) return;
+    context->SetNegViewState(!context->GetNegViewState());
+    WorldRedraw();
+}
+
+void ZrWorkspace::SetCurrentDC() {
+    if (!context) return;
+    context->SetCurrentDc();
+    m_isActive = true;
+    m_isActiveWindow = true;
+}
+
+void ZrWorkspace::switchAlignmentline() {
+    if (!mouseSpirit) return;
+    mouseSpirit->SwitchSpiritType();
+    Invalidate(true);
+}
+
+void ZrWorkspace::Switchgrablayer() {
+    ZrStep* step = WorkStep();
+    if (!step) return;
+    step->SwitchSnapLayer();
+    Send(zrmsg::kLayersChanged);
+}
+
+void ZrWorkspace::Switchworklayers() {
+    ZrStep* step = WorkStep();
+    if (!step) return;
+    step->SwitchWorkLayer();
+    Send(zrmsg::kLayersChanged);
+}
+
+// ---- View control ----
+
+void ZrWorkspace::Zoom(platform::Point point, double factor) {
+    if (!context) return;
+    if (context->GetShowImage() && !imageZoomable) return;
+    const double pw = context->GetPixelWidth();
+    if (factor < 1 && pw < 0.0001) return;
+    if (factor > 1 && pw > 2.0) return;
+    const AcGePoint2d w(point.x, point.y);
+    const AcGePoint2d b = context->Window2View(w);
+    const BoundBox view = context->GetViewMatrix();
+    if (b.x < view.minx || b.x > view.maxx || b.y < view.miny || b.y > view.maxy) return;
+    context->ZoomViewMatrix(w, factor);
+    WorldRedraw();
+}
+
+void ZrWorkspace::ZoomHome() {
+    if (DeferRedraw(Redraw::Home)) return;
+    ZoomHomeNow();
+}
+
+void ZrWorkspace::ZoomHomeNow() {
+    ZrStep* step = WorkStep();
+    if (!step || !context) return;
+    BoundBox box;
+    if (context->GetShowImage()) {
+        if (!imageZoomable) return;
+        // The picture covers the board: its profile.
+        box = step->GetProfBox();
+    } else {
+        box = step->GetAllShowLayerBox();
+    }
+    if (!box.IsValid()) box = step->GetProfBox();
+    if (!box.IsValid()) return;
+    const double m = (Height(box) + Width(box)) / 50;
+    box.minx -= m;
+    box.maxx += m;
+    box.miny -= m;
+    box.maxy += m;
+    context->SetViewMatrix(box);
+    WorldRedraw();
+}
+
+void ZrWorkspace::MidZoomHome() {
+    if (midZoomHome) ZoomHome();
+}
+
+// ---- Snapping ----
+
+void ZrWorkspace::SetSnapType(SnapType type) {
+    snap.snapType = type;
+    if (!mouseSpirit) return;
+    mouseSpirit->SetSelectEntity(type != SNAP_OFF);
+    ReDraw();
+}
+
+AcGePoint2d ZrWorkspace::SnapPoint(AcGePoint2d p) {
+    ZrStep* step = WorkStep();
+    if (!step) return AcGePoint2d(0, 0);
+    ZrLayerref* layer = nullptr;
+    for (ZrLayerref* l : step->GetAllLayerref())
+        if (l->IsSnapLayer()) {
+            layer = l;
+            break;
+        }
+    if (!layer || !context) return p;
+    const double r = snapSize * context->GetPixelWidth();
+    std::vector<ZrEntity*> found;
+    layer->PointSearchEntity(p, r, found);
+    ZrEntity* best = nullptr;
+    double bestArea = 2000.0 * 2000.0;
+    for (ZrEntity* e : found) {
+        const int type = e->GetEntityType();
+        if ((type == 0 && !snap.snapLine) || (type == 1 && !snap.snapArc) || (type == 2 && !snap.snapPad) ||
+            (type == 3 && !snap.snapSurface))
+            continue;
+        const BoundBox b = e->GetBoundBox();
+        const double area = Width(b) * Height(b);
+        if (area < bestArea) {
+            bestArea = area;
+            best = e;
+        }
+    }
+    if (!best) return p;
+    const int type = best->GetEntityType();
+    const auto nearerEnd = [&p](const AcGePoint2d& s, const AcGePoint2d& e) {
+        return p.distanceTo(s) < p.distanceTo(e) ? s : e;
+    };
+    switch (snap.snapType) {
+        case SNAP_CENTER:
+            if (type == 0) {
+                auto* seg = static_cast<ZrSeg*>(best);
+                return nearerEnd(seg->GetStartPoint(), seg->GetEndPoint());
+            }
+            if (type == 1) {
+                auto* arc = static_cast<ZrArc*>(best);
+                return nearerEnd(arc->GetStartPoint(), arc->GetEndPoint());
+            }
+            return best->GetCenterPoint();
+        case SNAP_SKELETON:
+            if (type == 0) return static_cast<ZrSeg*>(best)->ToAcgeData().closestPointTo(p);
+            if (type == 1) return static_cast<ZrArc*>(best)->TransToAcGeArc2d().closestPointTo(p);
+            return p;
+        case SNAP_MIDPOINT:
+            return type == 0 ? best->GetCenterPoint() : p;
+        case SNAP_ARC_CENTER:
+            return type == 1 ? best->GetCenterPoint() : p;
+        default:
+            return p;
+    }
 }

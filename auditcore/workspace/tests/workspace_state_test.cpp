@@ -47,7 +47,7 @@ TEST(Workspace, NewWorkspaceState) {
     EXPECT_EQ(ws->GetSnapType(), SNAP_OFF);
     EXPECT_TRUE(ws->snap.snapLine && ws->snap.snapArc && ws->snap.snapPad && ws->snap.snapSurface);
     EXPECT_EQ(ws->GetSnapSize(), 8);
-    EXPECT_EQ(ws->GetCurUnitMode(), UNIT_INCH);
+    EXPECT_EQ(ws->GetCurUnitMode(), ZR_UNIT_INCH);
     EXPECT_EQ(ws->GetActiveContext(), nullptr);
     EXPECT_EQ(ws->GetDirFont(), nullptr);
     EXPECT_FALSE(ws->GetCanAppendJob());
