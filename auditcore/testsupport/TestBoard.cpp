@@ -1,0 +1,1 @@
+#include "auditcore/testsupport/TestBoard.h"
