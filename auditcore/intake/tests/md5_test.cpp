@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "auditcore/intake/MD5.h"
+#include "auditcore/testsupport/TestLocale.h"
 
 extern char** environ;
 
@@ -190,18 +191,11 @@ TEST(MD5Test, SameUnderOtherLocales) {
     const std::string expected = md5.FileToMD5(named.string());
     const std::string text = md5.ToMD5("Iiİı 0.254");
 
-    setenv("LOCPATH", PELLORA_TEST_LOCALE_DIR, 1);
-    const std::string saved = std::setlocale(LC_ALL, nullptr);
-    int tried = 0;
-    for (const char* name : {"de_DE.UTF-8", "tr_TR.UTF-8"}) {
-        if (!std::setlocale(LC_ALL, name)) continue;
-        ++tried;
+    const int tried = ForEachTestLocale(PELLORA_TEST_LOCALE_DIR, [&](const char* name) {
         EXPECT_EQ(md5.FileToMD5(named.string()), expected) << name;
         EXPECT_EQ(md5.ToMD5("Iiİı 0.254"), text) << name;
         EXPECT_STREQ(std::setlocale(LC_ALL, nullptr), name);
-    }
-    std::setlocale(LC_ALL, saved.c_str());
-    unsetenv("LOCPATH");
+    });
     if (tried == 0) GTEST_SKIP() << "neither de_DE.UTF-8 nor tr_TR.UTF-8 is available";
 }
 
