@@ -23,12 +23,31 @@ for p in "${PACKAGES[@]}"; do
   [ "$status" = "installed" ] || missing+=("$p")
 done
 
+# Locales that the tests switch to: a decimal comma (de_DE) and the dotted
+# and dotless i (tr_TR). Generated only when missing.
+LOCALES=(de_DE.UTF-8 tr_TR.UTF-8)
+generate_locales() {
+  local need=()
+  for l in "${LOCALES[@]}"; do
+    local short="${l%%.*}.utf8"
+    locale -a 2>/dev/null | grep -qx "$short" || need+=("$l")
+  done
+  [ ${#need[@]} -eq 0 ] && return 0
+  for l in "${need[@]}"; do
+    grep -qx "$l UTF-8" /etc/locale.gen 2>/dev/null || echo "$l UTF-8" | "${SUDO[@]}" tee -a /etc/locale.gen >/dev/null
+  done
+  echo "install-deps: generating locales ${need[*]}"
+  "${SUDO[@]}" locale-gen
+}
+
+SUDO=()
 if [ ${#missing[@]} -eq 0 ]; then
   echo "install-deps: all ${#PACKAGES[@]} packages present"
+  if [ "$(id -u)" -ne 0 ] && command -v sudo >/dev/null 2>&1; then SUDO=(sudo -n); fi
+  generate_locales || echo "install-deps: could not generate ${LOCALES[*]}; the locale tests will skip" >&2
   exit 0
 fi
 
-SUDO=()
 if [ "$(id -u)" -ne 0 ]; then
   if command -v sudo >/dev/null 2>&1; then SUDO=(sudo -n); else
     echo "install-deps: missing packages (${missing[*]}) and neither root nor sudo" >&2; exit 1; fi
@@ -38,3 +57,4 @@ export DEBIAN_FRONTEND=noninteractive
 echo "install-deps: installing ${missing[*]}"
 "${SUDO[@]}" apt-get update -q
 "${SUDO[@]}" env DEBIAN_FRONTEND=noninteractive apt-get install -y -q --no-install-recommends "${missing[@]}"
+generate_locales
