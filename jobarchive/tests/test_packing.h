@@ -1,6 +1,7 @@
 #pragma once
 
 #include <archive.h>
+#include <archive_entry.h>
 
 #include <string>
 
