@@ -10,24 +10,15 @@
 #include "jobarchive/OdbSymbolNames.h"
 #include "jobarchive/Parser.h"
 
-#if __has_include("boardkit/model/ZrSymbolUser.h")
 #include "boardkit/model/ZrSymbolUser.h"
-#define PELLORA_HAVE_SYMBOL_USER 1
-#endif
 
 namespace {
 
-// The symbol drawn from a user symbol's layer in step; null while the model
-// has no user symbol kind.
+// The symbol drawn from a user symbol's layer in step.
 ZrSymbol* MakeUserSymbol(ZrLayerref* drawing) {
-#ifdef PELLORA_HAVE_SYMBOL_USER
     ZrSymbolUser* symbol = ZrSymbolUser::Create();
     symbol->SetLayer(drawing);
     return symbol;
-#else
-    (void)drawing;
-    return nullptr;
-#endif
 }
 
 }  // namespace
