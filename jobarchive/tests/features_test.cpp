@@ -102,7 +102,9 @@ TEST(FeaturesReader, LinesPolarityDrillAndSpacing) {
     EXPECT_FALSE(all[1]->IsPositive());
     EXPECT_TRUE(all[2]->IsPositive());
     EXPECT_EQ(all[1]->GetDrillAttribute(), 1);
-    const int unset = ZrFlash::Create()->GetDrillAttribute();
+    ZrFlash* fresh = ZrFlash::Create();
+    const int unset = fresh->GetDrillAttribute();
+    fresh->Release();
     EXPECT_EQ(all[2]->GetDrillAttribute(), unset);
     EXPECT_EQ(all[3]->GetDrillAttribute(), unset);
     EXPECT_EQ(f.drops['L'], 2u);
