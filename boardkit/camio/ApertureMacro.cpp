@@ -65,15 +65,6 @@ void ReduceMarkers(ApertureExprParser& parser, ApertureExprResult& result) {
     }
 }
 
-// The integer part of a value, clamped to the int range (NaN gives 0), so a
-// hostile count or code never overflows a conversion.
-int TruncToInt(double v) {
-    if (!(v == v)) return 0;
-    if (v >= 2147483647.0) return std::numeric_limits<int>::max();
-    if (v <= -2147483648.0) return std::numeric_limits<int>::min();
-    return static_cast<int>(v);
-}
-
 ZrGeoShape* LoopShape(ZrGeoLoop* loop, bool positive) {
     if (!loop) return nullptr;
     ZrGeoSurface* surface = ZrGeoSurface::Create();
@@ -99,10 +90,17 @@ constexpr double kDegree = 3.141592653589793 / 180.0;
 constexpr double kMinLineWidth = 0.00254;
 // Polygons and moires beyond these counts are no real apertures; they are
 // skipped rather than built point by point.
-constexpr int kMaxPolygonVertices = 10000;
+constexpr int kMaxPolygonVertices = ParsePolygonAperture::kMaxVertices;
 constexpr int kMaxMoireRings = 10000;
 
 }  // namespace
+
+int TruncToInt(double v) {
+    if (!(v == v)) return 0;
+    if (v >= 2147483647.0) return std::numeric_limits<int>::max();
+    if (v <= -2147483648.0) return std::numeric_limits<int>::min();
+    return static_cast<int>(v);
+}
 
 bool ApertureExprReduce(ApertureExprParser& parser, int rule, ApertureExprResult& result) {
     if (rule < 0 || rule > 9 || parser.depth < kRuleLen[rule]) {

@@ -53,6 +53,10 @@ void ApertureExprParse(ApertureExprParser& parser, int token, double value, Aper
 // does not hold the rule's right-hand side (the stack is then emptied).
 bool ApertureExprReduce(ApertureExprParser& parser, int rule, ApertureExprResult& result);
 
+// The integer part of a value, clamped to the int range (NaN gives 0), so a
+// hostile count or code never overflows a conversion.
+int TruncToInt(double v);
+
 // One quarter of a thermal: from c1 along the outer circle counter-clockwise
 // to c2, straight to c3, along the inner circle clockwise to c4 and straight
 // back; corners relative to the centre. When c3 equals c4 the inner arc is

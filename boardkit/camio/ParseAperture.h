@@ -1,5 +1,6 @@
 #pragma once
 
+#include <map>
 #include <string>
 #include <vector>
 
@@ -43,6 +44,38 @@ protected:
     std::vector<double> m_parameters;
 };
 
+// "C": diameter, then an optional round hole (diameter) or rectangular hole
+// (width, height). A plain round symbol without a hole.
+class ParseCircleAperture : public ParseAperture {
+public:
+    ParseCircleAperture() = default;
+    ZrSymbol* CreateSymbol() override;
+};
+
+// "R": width, height, then an optional round or rectangular hole.
+class ParseRectangleAperture : public ParseAperture {
+public:
+    ParseRectangleAperture() = default;
+    ZrSymbol* CreateSymbol() override;
+};
+
+// "O": width, height, then an optional round or rectangular hole.
+class ParseObroundAperture : public ParseAperture {
+public:
+    ParseObroundAperture() = default;
+    ZrSymbol* CreateSymbol() override;
+};
+
+// "P": outer diameter, vertex count, optional rotation in degrees, optional
+// round or rectangular hole.
+class ParsePolygonAperture : public ParseAperture {
+public:
+    // Counts beyond this are no real aperture; the symbol gets no surface.
+    static constexpr int kMaxVertices = 10000;
+    ParsePolygonAperture() = default;
+    ZrSymbol* CreateSymbol() override;
+};
+
 // An aperture made from an aperture macro: the body is evaluated with the
 // definition's numbers as the variables $1, $2, ... and the primitives are
 // united into the surfaces of a custom symbol.
@@ -84,3 +117,14 @@ private:
 
     std::vector<std::string> m_macroBody;
 };
+
+// Stored aperture macro bodies by name, one text per data block.
+using ApertureMacroMap = std::map<std::string, std::vector<std::string>>;
+
+// The symbol of one aperture definition, given the text after "AD" (for
+// example "D10C,0.0100X0.0050"), the file's unit at that point and the macros
+// defined so far; null when the definition makes none (wrong number of
+// values, a hole that does not fit, an unknown template). The symbol carries
+// the D code as its index, the template name and the numbers as written
+// together with their unit. The caller owns it.
+ZrSymbol* ParseApertureDefinition(const char* text, ZRUnitType unit, const ApertureMacroMap& macros);
