@@ -72,8 +72,14 @@ public:
 
     // Carried with the symbol; nothing here reads the point list.
     std::vector<AcGePoint2d>& GetPointList() { return m_points; }
-    // Numeric parameters of the aperture definition.
+    // Numeric parameters of the aperture definition, as the file wrote them
+    // (in the unit GetParameterUnit gives), so a writer can reproduce them.
     std::vector<double>& GetParameterList() { return m_parameters; }
+    ZRUnitType GetParameterUnit() const { return m_parameterUnit; }
+    void SetParameterUnit(ZRUnitType unit) { m_parameterUnit = unit; }
+    // The body of the aperture macro the symbol was made from, one text per
+    // data block; empty for the other kinds.
+    std::vector<std::string>& GetMacroBody() { return m_macroBody; }
     // The aperture template the importer made the symbol from ("C", "R",
     // "O", "P" or a macro name).
     void SetTemplateName(const std::string& name) { m_templateName = name; }
@@ -102,8 +108,10 @@ protected:
 private:
     std::vector<AcGePoint2d> m_points;
     std::vector<double> m_parameters;
+    std::vector<std::string> m_macroBody;
     std::string m_templateName;
     int m_nSymbolIndex = -1;
     std::wstring m_name;
     double m_angle = 0.0;
+    ZRUnitType m_parameterUnit = ZR_UNIT_MM;
 };
