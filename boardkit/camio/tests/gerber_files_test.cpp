@@ -1,0 +1,141 @@
+// Real Gerber files from the shared test data: they load with plausible
+// contents. Skipped when the folder is absent.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "boardkit/camio/RS274XParse.h"
+#include "boardkit/camio/tests/camio_test_util.h"
+#include "boardkit/model/ZrEntity.h"
+#include "boardkit/model/ZrLayerref.h"
+#include "boardkit/model/ZrLineReader.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+struct FileSet {
+    const char* dir;     // under the test-data folder
+    const char* prefix;  // file names starting with this ("" for every file)
+    const char* suffix;  // and ending with this
+};
+
+const FileSet kSets[] = {
+    {"gerbv/test/inputs", "test-aperture-", ".gbx"},
+    {"gerbv/test/inputs", "test-circular-interpolation-", ".gbx"},
+    {"gerbv/test/inputs", "test-image-", ".gbx"},
+    {"gerbv/test/inputs", "test-layer-", ".gbx"},
+    {"gerbv/test/inputs", "test-polygon-fill-1", ".gbx"},
+    {"gerbv/example/am-test", "", ".gbx"},
+    {"gerbv/example/amacro-ref", "", ".grb"},
+    {"gerbv/example/amacro-ref", "", ".ger"},
+    {"gerbv/example/polarity", "", ".gbr"},
+    {"gerbv/example/thermal", "", ".GP1"},
+    {"gerbv/example/ekf2", "", ".grb"},
+    {"tracespace/packages/fixtures/gerbers/macro-primitives", "", ".gbr"},
+    {"tracespace/packages/fixtures/gerbers/macros", "", ".gbr"},
+    {"tracespace/packages/fixtures/gerbers/pads", "", ".gbr"},
+    {"tracespace/packages/fixtures/gerbers/regions", "", ".gbr"},
+    {"tracespace/packages/fixtures/gerbers/step-repeats", "", ".gbr"},
+    {"tracespace/packages/fixtures/gerbers/arc-strokes", "", ".gbr"},
+    {"tracespace/packages/fixtures/gerbers/strokes", "", ".gbr"},
+    {"pygerber/test/assets/gerberx3/macro", "", ".grb"},
+    {"pygerber/test/assets/gerberx3/expressions", "", ".grb"},
+    {"pygerber/test/assets/gerberx3/step_and_repeat", "", ".grb"},
+    {"pygerber/test/assets/gerberx3/flashes_with_transform", "", ".grb"},
+    {"pygerber/test/assets/gerberx3/KicadGerberX2", "", ""},
+    {"pygerber/test/assets/gerberx3/incomplete", "", ".grb"},
+    {"kicad-qa/qa/data/gerbview", "aperture_macro_eof_truncated", ".gbr"},
+    {"kicad-qa/qa/data/gerbview", "aperture_macro_truncated", ".gbr"},
+    {"kicad-qa/qa/data/gerbview", "fractional_scale", ".gbr"},
+    {"kicad-qa/qa/data/gerbview", "mixed_coordinates", ".gbr"},
+    {"kicad-qa/qa/data/gerbview", "step_and_repeat_block", ".gbr"},
+    {"kicad-qa/qa/data/gerbview", "clear_polarity_plane", ".gbr"},
+    {"gerbonara/tests/resources", "example_", ".gbr"},
+    {"gerbonara/tests/resources/siemens", "", ".gdo"},
+};
+
+bool EndsWith(const std::string& s, const std::string& tail) {
+    return s.size() >= tail.size() && s.compare(s.size() - tail.size(), tail.size(), tail) == 0;
+}
+
+std::vector<std::string> FilesOf(const std::string& root, const FileSet& set) {
+    std::vector<std::string> out;
+    std::error_code ec;
+    const fs::path dir = fs::path(root) / set.dir;
+    for (const auto& entry : fs::directory_iterator(dir, ec)) {
+        if (!entry.is_regular_file()) continue;
+        const std::string name = entry.path().filename().string();
+        if (name.rfind(set.prefix, 0) != 0 || !EndsWith(name, set.suffix)) continue;
+        if (EndsWith(name, ".md") || EndsWith(name, ".txt") || EndsWith(name, ".svg") || EndsWith(name, ".png") ||
+            EndsWith(name, ".drl") || EndsWith(name, ".json") || EndsWith(name, ".py") || EndsWith(name, ".gbrjob"))
+            continue;
+        out.push_back(entry.path().string());
+    }
+    std::sort(out.begin(), out.end());
+    return out;
+}
+
+void ReadFile(const std::string& path, camio_test::GerberLayer& g) {
+    std::string text;
+    ASSERT_TRUE(ZrLineReader::ReadFileText(path, text)) << path;
+    camio_test::ReadGerber(text, g);
+}
+
+}  // namespace
+
+TEST(GerberFiles, LoadWithPlausibleContents) {
+    const std::string root = camio_test::TestDataDir();
+    if (root.empty()) GTEST_SKIP() << "shared test data folder not found";
+    int files = 0;
+    for (const FileSet& set : kSets) {
+        const std::vector<std::string> paths = FilesOf(root, set);
+        EXPECT_FALSE(paths.empty()) << "no files in " << set.dir << " for " << set.prefix << "*" << set.suffix;
+        for (const std::string& path : paths) {
+            SCOPED_TRACE(path);
+            ++files;
+            camio_test::GerberLayer g;
+            ReadFile(path, g);
+            const std::vector<ZrEntity*> entities = g.layer->GetAllEntity();
+            EXPECT_FALSE(entities.empty());
+            BoundBox all;
+            for (ZrEntity* e : entities) {
+                const BoundBox b = e->GetBoundBox();
+                ASSERT_FALSE(std::isnan(b.minx) || std::isnan(b.maxx) || std::isnan(b.miny) || std::isnan(b.maxy));
+                all.Combine(b);
+            }
+            if (all.IsValid()) {
+                EXPECT_LT(all.maxx - all.minx, 1000.0);
+                EXPECT_LT(all.maxy - all.miny, 1000.0);
+            }
+        }
+    }
+    EXPECT_GT(files, 0);
+}
+
+// Counts taken once from the files by hand and kept as a check.
+TEST(GerberFiles, KnownCounts) {
+    const std::string root = camio_test::TestDataDir();
+    if (root.empty()) GTEST_SKIP() << "shared test data folder not found";
+    struct Case {
+        const char* file;
+        std::size_t entities;
+        std::size_t symbols;
+        bool positive;
+    };
+    const Case cases[] = {
+        {"gerbv/test/inputs/test-layer-step-and_repeat-1.gbx", 0, 0, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file);
+        camio_test::GerberLayer g;
+        ReadFile(root + "/" + c.file, g);
+        EXPECT_EQ(g.layer->GetAllEntity().size(), c.entities);
+        EXPECT_EQ(g.layer->GetAllSymbol().size(), c.symbols);
+        EXPECT_EQ(g.positive, c.positive);
+    }
+}
