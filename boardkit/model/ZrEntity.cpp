@@ -224,41 +224,14 @@ ZrLayerref* ZrEntity::GetOwnerLayer() const {
     return dynamic_cast<ZrLayerref*>(m_pLender ? m_pLender->GetParent() : GetParent());
 }
 
-namespace {
-
-std::vector<ZrSymbol*> LayerSymbols(ZrLayerref* layer) {
-    std::vector<ZrSymbol*> out;
-    list_head* head = layer->GetSymbolHead();
-    for (list_head* p = head->next; p != head; p = p->next) out.push_back(static_cast<ZrSymbol*>(ZrObject::FromLink(p)));
-    return out;
-}
-
-}  // namespace
-
 void ZrEntity::AppendMirrorSymbolToLayer(ZrSymbol* symbol) {
     ZrLayerref* layer = GetOwnerLayer();
-    if (!layer || !symbol) return;
-    int largest = 0;
-    for (ZrSymbol* s : LayerSymbols(layer)) {
-        if (s == symbol) return;
-        largest = std::max(largest, s->GetSymbolIndex());
-    }
-    symbol->SetSymbolIndex(largest + 1);
-    list_add_tail(symbol->GetLink(), layer->GetSymbolHead());
+    if (layer && symbol) layer->AppendMirrorSymbol(symbol);
 }
 
 void ZrEntity::AppendMirrorEntityToLayer(ZrEntity* other) {
     ZrLayerref* layer = GetOwnerLayer();
-    if (!layer || !other) return;
-    // Next serial number after the largest in the list.
-    std::int32_t largest = 0;
-    list_head* head = layer->GetEntityHead();
-    for (list_head* p = head->next; p != head; p = p->next)
-        largest = std::max(largest, ZrObject::FromLink(p)->GetObjectId());
-    other->SetObjectId(largest + 1);
-    AppendObject(layer, other);
-    list_add_tail(other->GetLink(), head);
-    layer->SetDirty(true);
+    if (layer && other) layer->AppendEntity(other);
 }
 
 ZrSymbol* ZrEntity::GetResizeGlobalSymbol(const double& size, const int& joinKind) {
@@ -266,7 +239,7 @@ ZrSymbol* ZrEntity::GetResizeGlobalSymbol(const double& size, const int& joinKin
     ZrLayerref* layer = GetOwnerLayer();
     if (!s || !layer) return nullptr;
     bool created = false;
-    ZrSymbol* r = FindResizedSymbol(s, size, joinKind, LayerSymbols(layer), created);
+    ZrSymbol* r = FindResizedSymbol(s, size, joinKind, layer->GetAllSymbol(), created);
     if (r && created) AppendMirrorSymbolToLayer(r);
     return r;
 }

@@ -3,20 +3,42 @@
 #include <GL/gl.h>
 
 #include <array>
+#include <cmath>
+#include <unordered_map>
+#include <unordered_set>
 
 #include "boardkit/camio/FileFormat.h"
 #include "boardkit/model/QuadTreeIndex.h"
 #include "boardkit/model/ZrColor.h"
 #include "boardkit/model/ZrContext.h"
 #include "boardkit/model/ZrEntity.h"
+#include "boardkit/model/ZrEntityVisitor.h"
 #include "boardkit/model/ZrLayer.h"
 #include "boardkit/model/ZrStep.h"
+#include "boardkit/model/ZrSymbolCircle.h"
+#include "boardkit/model/ZrSymbolRect.h"
 #include "boardkit/shapes/ZrGeo.h"
+#include "boardkit/shapes/ZrGeoShapeVisitor.h"
+#include "boardkit/shapes/ZrGeoSurface.h"
 
 namespace {
 
 ZrEntity* EntityOf(list_head* link) {
     return static_cast<ZrEntity*>(ZrObject::FromLink(link));
+}
+
+ZrSymbol* SymbolOf(list_head* link) {
+    return static_cast<ZrSymbol*>(ZrObject::FromLink(link));
+}
+
+// Depth of the root tree of both indexes.
+constexpr int kIndexDepth = 6;
+// Sizes and radii closer than this are the same.
+constexpr double kSizeTol = 1e-8;
+
+void ReleaseIndex(QuadTreeIndex*& index) {
+    if (index) index->Release();
+    index = nullptr;
 }
 
 // Unlinks and releases every object of a list of model objects.
@@ -41,16 +63,16 @@ ZrLayerref::ZrLayerref() {
 }
 
 ZrLayerref::~ZrLayerref() {
-    if (m_pEntityIndex) m_pEntityIndex->Release();
-    if (m_pShapeIndex) m_pShapeIndex->Release();
+    DropIndexes();
     ReleaseObjects(&m_entities);
-    while (!list_empty(&m_shapes)) {
-        list_head* link = m_shapes.next;
-        list_del(link);
-        ZrGeoShape::FromLink(link)->Release();
-    }
-    ReleaseObjects(&m_symbols);
+    ClearAllGeoShape();
+    ClearAllSymbol();
     if (m_pFileFormat) m_pFileFormat->Release();
+}
+
+void ZrLayerref::DropIndexes() {
+    ReleaseIndex(m_pEntityIndex);
+    ReleaseIndex(m_pShapeIndex);
 }
 
 void ZrLayerref::SetFileFormat(FileFormat* format) {
@@ -67,6 +89,38 @@ void ZrLayerref::SetShow(bool show) {
             ZrColor::FreeColor(m_pLayer->GetColor());
     }
     m_bShow = show;
+}
+
+// ------------------------------------------------------------------ entities
+
+void ZrLayerref::AppendEntity(ZrEntity* entity) {
+    if (!entity) return;
+    SetObjectOwner(this, entity);
+    entity->SetObjectId(m_nNextId++);
+    list_add_tail(entity->GetLink(), &m_entities);
+    m_bDirty = true;
+}
+
+void ZrLayerref::ClearAllEntity() {
+    ReleaseObjects(&m_entities);
+    ReleaseIndex(m_pEntityIndex);
+    // The shapes, their index and the nets refer to the released entities.
+    ClearAllGeoShape();
+    m_bDirty = true;
+    m_bNetDirty = true;
+}
+
+void ZrLayerref::SetAllEntityDirty(bool dirty) {
+    for (list_head* p = m_entities.next; p != &m_entities; p = p->next) EntityOf(p)->SetDirty(dirty);
+}
+
+void ZrLayerref::ClearEntitySearched() {
+    for (list_head* p = m_entities.next; p != &m_entities; p = p->next) EntityOf(p)->SetSearched(false);
+}
+
+void ZrLayerref::EntityInverseSelect() {
+    for (list_head* p = m_entities.next; p != &m_entities; p = p->next)
+        EntityOf(p)->SetSelected(!EntityOf(p)->IsSelected());
 }
 
 std::vector<ZrEntity*> ZrLayerref::GetAllEntity() {
@@ -89,8 +143,26 @@ void ZrLayerref::AppendGeoShape(ZrGeoShape* shape) {
     list_add_tail(shape->GetLink(), &m_shapes);
 }
 
+void ZrLayerref::ClearAllGeoShape() {
+    while (!list_empty(&m_shapes)) {
+        list_head* link = m_shapes.next;
+        list_del(link);
+        ZrGeoShape::FromLink(link)->Release();
+    }
+    m_nets.clear();
+    ReleaseIndex(m_pShapeIndex);
+}
+
 void ZrLayerref::ClearGeoSelected() {
     for (list_head* p = m_shapes.next; p != &m_shapes; p = p->next) ZrGeoShape::FromLink(p)->SetSelected(false);
+}
+
+void ZrLayerref::ClearGeoSearched() {
+    for (list_head* p = m_shapes.next; p != &m_shapes; p = p->next) ZrGeoShape::FromLink(p)->SetSearched(false);
+}
+
+void ZrLayerref::ClearGeoFlag() {
+    for (list_head* p = m_shapes.next; p != &m_shapes; p = p->next) ZrGeoShape::FromLink(p)->SetFlaged(false);
 }
 
 void ZrLayerref::GetSelectedGeoshape(std::vector<ZrGeoShape*>& out) {
@@ -104,6 +176,233 @@ BoundBox ZrLayerref::GetBoundBox() {
     for (list_head* p = m_entities.next; p != &m_entities; p = p->next) box.Combine(EntityOf(p)->GetBoundBox());
     m_box = box;
     return m_box;
+}
+
+// ------------------------------------------------------------------ symbols
+
+void ZrLayerref::AppendSymbol(ZrSymbol* symbol) {
+    if (!symbol) return;
+    const int index = symbol->GetSymbolIndex();
+    if (index > 0 && GetSymbol(index)) {
+        symbol->Release();
+        return;
+    }
+    list_add_tail(symbol->GetLink(), &m_symbols);
+}
+
+void ZrLayerref::AppendMirrorSymbol(ZrSymbol* symbol) {
+    if (!symbol || IsSymbolIn(symbol)) return;
+    symbol->SetSymbolIndex(GetMaxSymbolIndex() + 1);
+    list_add_tail(symbol->GetLink(), &m_symbols);
+}
+
+ZrSymbol* ZrLayerref::AppendTextSymbol(double& width, bool& circular) {
+    ZrSymbol* made = nullptr;
+    if (circular) {
+        for (list_head* p = m_symbols.next; p != &m_symbols; p = p->next) {
+            ZrSymbol* s = SymbolOf(p);
+            if (s->GetSymbolType() == SYMBOL_CIRCLE &&
+                std::fabs(static_cast<ZrSymbolCircle*>(s)->GetRadius() * 2 - width) < kSizeTol)
+                return s;
+        }
+        ZrSymbolCircle* c = ZrSymbolCircle::Create();
+        c->SetRadius(width / 2);
+        made = c;
+    } else {
+        for (list_head* p = m_symbols.next; p != &m_symbols; p = p->next) {
+            ZrSymbol* s = SymbolOf(p);
+            if (s->GetSymbolType() != SYMBOL_RECT) continue;
+            const ZrSymbolRect* r = static_cast<ZrSymbolRect*>(s);
+            if (std::fabs(r->GetWidth() - width) < kSizeTol && std::fabs(r->GetHeight() - width) < kSizeTol) return s;
+        }
+        ZrSymbolRect* r = ZrSymbolRect::Create();
+        r->SetWidth(width);
+        r->SetHeight(width);
+        made = r;
+    }
+    made->SetSymbolIndex(GetMaxSymbolIndex() + 1);
+    list_add_tail(made->GetLink(), &m_symbols);
+    return made;
+}
+
+ZrSymbol* ZrLayerref::GetSymbol(int index) {
+    for (list_head* p = m_symbols.next; p != &m_symbols; p = p->next)
+        if (SymbolOf(p)->GetSymbolIndex() == index) return SymbolOf(p);
+    return nullptr;
+}
+
+std::vector<ZrSymbol*> ZrLayerref::GetAllSymbol() {
+    std::vector<ZrSymbol*> out;
+    for (list_head* p = m_symbols.next; p != &m_symbols; p = p->next) out.push_back(SymbolOf(p));
+    return out;
+}
+
+int ZrLayerref::GetMaxSymbolIndex() {
+    int largest = 0;
+    for (list_head* p = m_symbols.next; p != &m_symbols; p = p->next)
+        largest = std::max(largest, SymbolOf(p)->GetSymbolIndex());
+    return largest;
+}
+
+bool ZrLayerref::IsSymbolIn(ZrSymbol* symbol) {
+    for (list_head* p = m_symbols.next; p != &m_symbols; p = p->next)
+        if (SymbolOf(p) == symbol) return true;
+    return false;
+}
+
+ZrSymbol* ZrLayerref::GetSymbolForRadius(double radius) {
+    for (list_head* p = m_symbols.next; p != &m_symbols; p = p->next) {
+        ZrSymbol* s = SymbolOf(p);
+        if (s->GetSymbolType() == SYMBOL_CIRCLE &&
+            std::fabs(static_cast<ZrSymbolCircle*>(s)->GetRadius() - radius) < kSizeTol)
+            return s;
+    }
+    return nullptr;
+}
+
+void ZrLayerref::UpDateLayerSymbol() {
+    std::unordered_set<ZrSymbol*> held;
+    std::unordered_set<int> indexes;
+    for (list_head* p = m_symbols.next; p != &m_symbols; p = p->next) {
+        held.insert(SymbolOf(p));
+        indexes.insert(SymbolOf(p)->GetSymbolIndex());
+    }
+    // Foreign symbols in order of first use, each with its entities in list
+    // order.
+    std::vector<std::pair<ZrSymbol*, std::vector<ZrEntity*>>> groups;
+    std::unordered_map<ZrSymbol*, std::size_t> groupOf;
+    for (list_head* p = m_entities.next; p != &m_entities; p = p->next) {
+        ZrEntity* e = EntityOf(p);
+        ZrSymbol* s = e->GetSymbol();
+        if (!s || held.count(s)) continue;
+        auto it = groupOf.find(s);
+        if (it == groupOf.end()) {
+            it = groupOf.emplace(s, groups.size()).first;
+            groups.emplace_back(s, std::vector<ZrEntity*>());
+        }
+        groups[it->second].second.push_back(e);
+    }
+    int largest = GetMaxSymbolIndex();
+    for (auto& [source, users] : groups) {
+        int index = source->GetSymbolIndex();
+        if (indexes.count(index)) index = largest + 1;
+        ZrSymbol* copy = source->Clone();
+        copy->SetSymbolIndex(index);
+        for (ZrEntity* e : users) e->SetSymbol(copy);
+        AppendSymbol(copy);
+        held.insert(copy);
+        indexes.insert(index);
+        largest = std::max(largest, index);
+    }
+}
+
+void ZrLayerref::ClearAllSymbol() {
+    ReleaseObjects(&m_symbols);
+}
+
+// ------------------------------------------------------------------ indexes
+
+void ZrLayerref::Update() {
+    if (!m_bDirty) return;
+    if (list_empty(&m_entities)) {
+        DropIndexes();
+        return;
+    }
+    m_bNetDirty = true;
+    DropIndexes();
+    m_pEntityIndex = QuadTreeIndex::Create();
+    // Entities without extent give no root box, and the index no tree.
+    const BoundBox root = GetBoundBox();
+    if (root.IsValid()) m_pEntityIndex->CreateTree(kIndexDepth, root);
+    ZrEntityInserter* inserter = ZrEntityInserter::Create();
+    for (list_head* p = m_entities.next; p != &m_entities; p = p->next)
+        m_pEntityIndex->InsertData(EntityOf(p), inserter);
+    m_pEntityIndex->ExtendTree(inserter);
+    inserter->Release();
+    GetBoundBox();
+    m_bDirty = false;
+    ClearAllGeoShape();
+}
+
+void ZrLayerref::UpdateGeoShapeIndex() {
+    ReleaseIndex(m_pShapeIndex);
+    // The entity box holds every shape made from the entities; shapes given
+    // to the layer by other means widen it so that none falls outside the
+    // root box.
+    BoundBox root = GetBoundBox();
+    for (list_head* p = m_shapes.next; p != &m_shapes; p = p->next)
+        root.Combine(ZrGeoShape::FromLink(p)->GetBoundBox());
+    m_pShapeIndex = QuadTreeIndex::Create();
+    if (root.IsValid()) m_pShapeIndex->CreateTree(kIndexDepth, root);
+    ZrGeoInserter* inserter = ZrGeoInserter::Create();
+    std::vector<ZrGeoShape*> parts;
+    for (list_head* p = m_shapes.next; p != &m_shapes; p = p->next) {
+        ZrGeoShape* shape = ZrGeoShape::FromLink(p);
+        ZrGeo* geo = shape->GetGeoRef();
+        if (geo && geo->GetGeoType() == GEO_SURFACE) {
+            if (!geo->GetBoundBox().IsValid()) continue;
+            static_cast<ZrGeoSurface*>(geo)->CallSubShapes(parts);
+            for (ZrGeoShape* part : parts) {
+                part->SetSourceEntity(shape->GetSourceEntity());
+                part->SetParentGeoShape(shape);
+                m_pShapeIndex->InsertData(part, inserter);
+            }
+        }
+        m_pShapeIndex->InsertData(shape, inserter);
+    }
+    m_pShapeIndex->ExtendTree(inserter);
+    inserter->Release();
+}
+
+// ------------------------------------------------------------------ searches
+
+namespace {
+
+BoundBox AroundPoint(const AcGePoint2d& point, double radius) {
+    return BoundBox(point.x - radius, point.x + radius, point.y - radius, point.y + radius);
+}
+
+}  // namespace
+
+void ZrLayerref::PointSearchEntity(AcGePoint2d point, double radius, std::vector<ZrEntity*>& out) {
+    if (!m_pEntityIndex) return;
+    PointSearchEntityVisitor visitor(point, radius, &out);
+    m_pEntityIndex->SearchData(AroundPoint(point, radius), &visitor);
+}
+
+void ZrLayerref::PointSearchGeoShape(AcGePoint2d point, double radius, std::vector<ZrGeoShape*>& out) {
+    if (!m_pShapeIndex) return;
+    PointSearchGeoVisitor visitor;
+    visitor.SetPoint(point);
+    visitor.SetTolerance(radius);
+    visitor.SetResult(&out);
+    m_pShapeIndex->SearchData(AroundPoint(point, radius), &visitor);
+}
+
+void ZrLayerref::BoxSearchEntity(BoundBox box, std::vector<ZrEntity*>& out) {
+    if (!m_pEntityIndex) return;
+    BoxSearchEntityVisitor visitor(box, &out);
+    m_pEntityIndex->SearchData(box, &visitor);
+}
+
+void ZrLayerref::BoxSearchGeoShape(BoundBox box, std::vector<ZrGeoShape*>& out) {
+    if (!m_pShapeIndex) return;
+    BoxSearchGeoVisitor visitor;
+    visitor.SetBox(box);
+    visitor.SetResult(&out);
+    m_pShapeIndex->SearchData(box, &visitor);
+}
+
+void ZrLayerref::EntitySearchDiy(BoundBox box, VisitorInterface& visitor) {
+    if (m_pEntityIndex) m_pEntityIndex->SearchData(box, &visitor);
+}
+
+void ZrLayerref::GeoSearchDiy(BoundBox box, VisitorInterface& visitor) {
+    if (m_pShapeIndex) m_pShapeIndex->SearchData(box, &visitor);
+}
+
+bool LayerCompareArea(ZrLayerref* first, ZrLayerref* second) {
+    return first->GetBoundBox().Area() < second->GetBoundBox().Area();
 }
 
 // ------------------------------------------------------------------ drawing
@@ -147,6 +446,25 @@ std::uint32_t ZrLayerref::GetEntORColor() const {
     return static_cast<std::uint32_t>(r + 256 * g + 65536 * b);
 }
 
+void ZrLayerref::Render(ZrContext* context, bool clip) {
+    if (!m_pLayer) return;
+    DrawAllEntity(context, clip);
+    DrawAllHighLight(context, clip);
+    DrawGeoShape(context, clip);
+}
+
+void ZrLayerref::DrawAllEntity(ZrContext* context, bool clip) {
+    context->Clear();
+    DrawEntitys(context, clip);
+    context->EndScence();
+}
+
+void ZrLayerref::DrawAllHighLight(ZrContext* context, bool clip) {
+    context->Clear();
+    DrawHighLightEntitys(context, clip);
+    context->EndScence();
+}
+
 void ZrLayerref::DrawEntitys(ZrContext* context, bool clip) {
     glDisable(GL_LIGHTING);
     glDisable(GL_COLOR_LOGIC_OP);
@@ -155,26 +473,27 @@ void ZrLayerref::DrawEntitys(ZrContext* context, bool clip) {
     std::uint32_t layerColour = m_pLayer ? m_pLayer->GetColor() : 0xFFFFFF;
     if (step && step->GetNetBoardMode() && step->GetColorRate() < 1.0) layerColour = GetEntORColor();
     SetGlColour(layerColour);
+    const bool filled = context->GetDrawMode() == 0;
     for (list_head* p = m_entities.next; p != &m_entities; p = p->next) {
         ZrEntity* e = EntityOf(p);
         if (!PassesFilters(e, clip, view)) continue;
         e->SetUsersymboldraw(false);
-        if (e->IsPositive()) {
-            if (e->HaveOwnColor() && e->GetEntColor() != layerColour) SetGlColour(e->GetEntColor());
+        if (e->IsPositive() || !filled) {
+            // The colour is set for every entity: the one before may have
+            // left its own colour current, and a feature without one is
+            // drawn in the layer colour, negative or not.
+            SetGlColour(e->HaveOwnColor() ? e->GetEntColor() : layerColour);
             e->Draw(context);
-        } else if (context->GetDrawMode() == 0) {
-            SetGlColour(context->GetBackgroundColor());
+            continue;
+        }
+        SetGlColour(context->GetBackgroundColor());
+        e->Draw(context);
+        SetGlColour(layerColour);
+        if (context->GetNegViewState()) {
+            glEnable(GL_POLYGON_STIPPLE);
+            glPolygonStipple(Checkerboard());
             e->Draw(context);
-            SetGlColour(layerColour);
-            if (context->GetNegViewState()) {
-                glEnable(GL_POLYGON_STIPPLE);
-                glPolygonStipple(Checkerboard());
-                e->Draw(context);
-                glDisable(GL_POLYGON_STIPPLE);
-            }
-        } else {
-            if (e->HaveOwnColor() && e->GetEntColor() != layerColour) SetGlColour(e->GetEntColor());
-            e->Draw(context);
+            glDisable(GL_POLYGON_STIPPLE);
         }
     }
 }

@@ -7,13 +7,17 @@
 #include "boardkit/model/ZrObject.h"
 #include "boardkit/shapes/BoundBox.h"
 
+#include "geometry/AcGePoint2d.h"
+
 class FileFormat;
 class QuadTreeIndex;
+class VisitorInterface;
 class ZrEntity;
 class ZrGeoShape;
 class ZrContext;
 class ZrJob;
 class ZrLayer;
+class ZrSymbol;
 
 // One layer as it exists in one step: the owner of that layer's features,
 // the symbols they are drawn with, the shapes derived from them and the two
@@ -76,21 +80,105 @@ public:
     // the layer from the shared palette, hiding gives the layer's colour
     // back. Without a layer only the flag changes.
     void SetShow(bool show);
+    // Has no effect.
+    void DoSwitchPolar() {}
 
+    // Entities.
+    // Takes the entity over: its parent becomes this layer in step and its
+    // object id the next id (ids run from 1 and are never reused); it is
+    // linked at the end of the entity list and the dirty flag is set.
+    void AppendEntity(ZrEntity* entity);
     std::vector<ZrEntity*> GetAllEntity();
+    // Releases every entity and drops the entity index. The shapes derived
+    // from them, the shape index and the nets go too, and the dirty and
+    // nets-dirty flags are set, so nothing is left pointing at a released
+    // entity. The next id is kept.
+    void ClearAllEntity();
+    void SetAllEntityDirty(bool dirty);
     // Clears every entity's selected mark and the has-selection flag.
     void ClearEntitySelected();
+    void ClearEntitySearched();
+    // Flips every entity's selected mark; the has-selection flag is left.
+    void EntityInverseSelect();
     // Appends the selected entities in order.
     void GetSelectedEntity(std::vector<ZrEntity*>& out);
+
+    // Shapes.
     // Links the shape at the end of the shape list; the layer in step owns it.
     void AppendGeoShape(ZrGeoShape* shape);
+    // Releases every shape with its geometry, empties the nets and drops the
+    // shape index.
+    void ClearAllGeoShape();
     void ClearGeoSelected();
+    void ClearGeoSearched();
+    void ClearGeoFlag();
     void GetSelectedGeoshape(std::vector<ZrGeoShape*>& out);
+
+    // Symbols. The layer in step owns the symbols it holds.
+    // Links the symbol at the end of the symbol list, except that a symbol
+    // whose index is positive and already held is released instead: the
+    // caller must not use it afterwards.
+    void AppendSymbol(ZrSymbol* symbol);
+    // Nothing when the symbol is held; otherwise it gets the index after the
+    // largest held one and is appended.
+    void AppendMirrorSymbol(ZrSymbol* symbol);
+    // The stroke symbol for text lines of the width: a held circle of that
+    // diameter (circular) or square of that side, else a new one with the
+    // next index, appended.
+    ZrSymbol* AppendTextSymbol(double& width, bool& circular);
+    // The first held symbol with the index, or null.
+    ZrSymbol* GetSymbol(int index);
+    std::vector<ZrSymbol*> GetAllSymbol();
+    // The largest held index; 0 when none is above 0.
+    int GetMaxSymbolIndex();
+    bool IsSymbolIn(ZrSymbol* symbol);
+    // The first held circle whose radius is within 1e-8 of the value, or null.
+    ZrSymbol* GetSymbolForRadius(double radius);
+    // Makes the layer in step hold every symbol its entities use: a symbol
+    // held elsewhere is cloned into this layer (under its own index, or the
+    // next free one when that is taken) and its entities are pointed at the
+    // clone. The original stays with its owner.
+    void UpDateLayerSymbol();
+    void ClearAllSymbol();
+
+    // Indexes.
+    // While the dirty flag is set: rebuilds the entity index over the
+    // entities (depth 6), clears the dirty flag, marks the nets dirty and
+    // releases the shapes, which no longer match. A layer without entities
+    // only drops both indexes and stays dirty.
+    void Update();
+    // Rebuilds the shape index over the current shapes; a surface shape is
+    // entered with its edge shapes, which get the surface's source entity and
+    // the surface as parent. Surfaces with an empty box are left out.
+    void UpdateGeoShapeIndex();
+
+    // Searches. Each needs its index (Update, UpdateGeoShapeIndex) and finds
+    // nothing without it. A point search queries the square of side twice
+    // the radius about the point. Found items are appended, each once.
+    // Entities strictly closer than the radius to the point.
+    void PointSearchEntity(AcGePoint2d point, double radius, std::vector<ZrEntity*>& out);
+    // Shapes at most the radius from the point.
+    void PointSearchGeoShape(AcGePoint2d point, double radius, std::vector<ZrGeoShape*>& out);
+    // Items whose box meets the box (touching counts).
+    void BoxSearchEntity(BoundBox box, std::vector<ZrEntity*>& out);
+    void BoxSearchGeoShape(BoundBox box, std::vector<ZrGeoShape*>& out);
+    // Hand the visitor every item of the index cells the box meets; the
+    // visitor filters and deduplicates.
+    void EntitySearchDiy(BoundBox box, VisitorInterface& visitor);
+    void GeoSearchDiy(BoundBox box, VisitorInterface& visitor);
     // The cached union of the entity boxes, recomputed while it is empty or
     // the dirty flag is set.
     BoundBox GetBoundBox();
 
-    // Drawing. The entity passes skip pads while pads are hidden and other
+    // Drawing. With a layer: the entity pass and the highlight pass, each on
+    // a cleared frame with the view loaded and merged into the picture, then
+    // the shape pass.
+    void Render(ZrContext* context, bool clip);
+    // The entity pass, or the highlight pass, alone on a cleared frame,
+    // merged into the picture.
+    void DrawAllEntity(ZrContext* context, bool clip);
+    void DrawAllHighLight(ZrContext* context, bool clip);
+    // The entity passes skip pads while pads are hidden and other
     // entities while traces are hidden, and with clip the entities whose box
     // misses the visible box.
     // Draws every entity in the layer colour (or its own), negative ones in
@@ -112,6 +200,7 @@ protected:
 
 private:
     bool PassesFilters(ZrEntity* entity, bool clip, const BoundBox& view) const;
+    void DropIndexes();
 
     ZrJob* m_pJob = nullptr;
     ZrLayer* m_pLayer = nullptr;
@@ -136,3 +225,7 @@ private:
     FileFormat* m_pFileFormat = nullptr;
     std::map<std::int32_t, std::vector<ZrGeoShape*>> m_nets;
 };
+
+// Orders layers in step by ascending box area (width times height of
+// GetBoundBox): true when the first one's area is strictly smaller.
+bool LayerCompareArea(ZrLayerref* first, ZrLayerref* second);

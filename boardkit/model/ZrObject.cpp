@@ -21,6 +21,10 @@ void AppendObject(ZrObject* owner, ZrObject* child) {
     *slot = child;
 }
 
+void SetObjectOwner(ZrObject* owner, ZrObject* child) {
+    child->m_pParent = owner;
+}
+
 void RemoveSubObject(ZrObject* owner, ZrObject* child) {
     // The owner's first-child field acts as the predecessor of the first child.
     for (ZrObject** slot = &owner->m_pFirstChild; *slot; slot = &(*slot)->m_pNextSibling) {

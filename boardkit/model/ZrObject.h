@@ -80,6 +80,7 @@ protected:
 private:
     friend void AppendObject(ZrObject* owner, ZrObject* child);
     friend void RemoveSubObject(ZrObject* owner, ZrObject* child);
+    friend void SetObjectOwner(ZrObject* owner, ZrObject* child);
 
     list_head m_link = {nullptr, nullptr};
     ZrObject* m_pParent = nullptr;
@@ -93,6 +94,12 @@ private:
 // child list. The child must not be in any child list; its next sibling is
 // not cleared.
 void AppendObject(ZrObject* owner, ZrObject* child);
+
+// Sets the child's parent to the owner without linking it into the owner's
+// child list: for objects the owner keeps in an intrusive list of its own
+// (a layer in step's entities), which it releases itself. Constant time, and
+// the owner's child list never points at a released object.
+void SetObjectOwner(ZrObject* owner, ZrObject* child);
 
 // Unlinks the child from the owner's child list when it is there; otherwise
 // nothing happens. The child is not released and keeps its parent field.

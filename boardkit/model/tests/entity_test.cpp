@@ -58,14 +58,6 @@ ZrArc* Arc(AcGePoint2d start, AcGePoint2d end, AcGePoint2d centre, bool ccw, ZrS
 
 }  // namespace
 
-ZrFlash* Pad(AcGePoint2d at, ZrSymbol* symbol, double angle = 0) {
-    ZrFlash* f = ZrFlash::Create();
-    f->SetPosition(at);
-    f->SetSymbol(symbol);
-    f->SetAngle(angle);
-    return f;
-}
-
 // The union of the shapes' boxes; the shapes are released.
 BoundBox ShapesBox(std::vector<ZrGeoShape*>& shapes) {
     BoundBox b;

@@ -6,6 +6,7 @@
 #include <memory>
 
 #include "boardkit/model/ZrEntity.h"
+#include "boardkit/model/ZrFlash.h"
 #include "boardkit/model/ZrLayerref.h"
 #include "boardkit/model/ZrSymbolCircle.h"
 #include "boardkit/model/ZrSymbolDiy.h"
@@ -40,9 +41,7 @@ struct Layer {
     }
     template <class E>
     E* Adopt(E* entity) {
-        entity->SetObjectId(static_cast<int>(EntityCount()) + 1);
-        AppendObject(layer, entity);
-        list_add_tail(entity->GetLink(), layer->GetEntityHead());
+        layer->AppendEntity(entity);
         return entity;
     }
     std::size_t SymbolCount() { return ListSize(layer->GetSymbolHead()); }
@@ -70,6 +69,14 @@ inline ZrSymbolDiy* LShape() {
         {geo_test::Polygon({{0, 0}, {2, 0}, {2, 2}, {0, 2}}), geo_test::Polygon({{1, 1}, {1, 2}, {2, 2}, {2, 1}})}));
     s->SetName(L"ell");
     return s;
+}
+
+inline ZrFlash* Pad(AcGePoint2d at, ZrSymbol* symbol, double angle = 0) {
+    ZrFlash* f = ZrFlash::Create();
+    f->SetPosition(at);
+    f->SetSymbol(symbol);
+    f->SetAngle(angle);
+    return f;
 }
 
 struct Shapes {
