@@ -1,6 +1,7 @@
 #include "boardkit/model/ZrSymbolDiy.h"
 
 #include "boardkit/model/ZrContext.h"
+#include "boardkit/model/ZrMirrorFamily.h"
 #include "boardkit/shapes/ZrGeoBoolean.h"
 #include "boardkit/shapes/ZrGeoSurface.h"
 
@@ -10,13 +11,7 @@ ZrSymbolDiy* ZrSymbolDiy::Create() {
 
 ZrSymbolDiy::~ZrSymbolDiy() {
     for (ZrGeoSurface* s : m_surfaces) ZrGeo::Release(s);
-    // Links are symmetric: whoever this symbol knows may know it back.
-    for (ZrSymbolDiy* other : {m_pXMirror, m_pYMirror, m_pXYMirror}) {
-        if (other == nullptr) continue;
-        for (int mode = 0; mode < 3; ++mode) {
-            if (other->Variant(mode) == this) other->Variant(mode) = nullptr;
-        }
-    }
+    UnlinkMirrorFamily(this, [](ZrSymbolDiy* s, int mode) -> ZrSymbolDiy*& { return s->Variant(mode); });
 }
 
 ZrSymbolDiy*& ZrSymbolDiy::Variant(int mode) {
@@ -94,24 +89,7 @@ ZrSymbol* ZrSymbolDiy::SetToMirroring(const int& mode, bool* created) {
 }
 
 void ZrSymbolDiy::UpdateMirrorSymbol() {
-    ZrSymbolDiy* x = m_pXMirror;
-    ZrSymbolDiy* y = m_pYMirror;
-    ZrSymbolDiy* xy = m_pXYMirror;
-    if (x) x->m_pXMirror = this;
-    if (y) y->m_pYMirror = this;
-    if (xy) xy->m_pXYMirror = this;
-    if (x && y) {
-        x->m_pXYMirror = y;
-        y->m_pXYMirror = x;
-    }
-    if (x && xy) {
-        x->m_pYMirror = xy;
-        xy->m_pYMirror = x;
-    }
-    if (y && xy) {
-        y->m_pXMirror = xy;
-        xy->m_pXMirror = y;
-    }
+    LinkMirrorFamily(this, [](ZrSymbolDiy* s, int mode) -> ZrSymbolDiy*& { return s->Variant(mode); });
 }
 
 ZrSymbolDiy* ZrSymbolDiy::GetResizeGlobal(const double& size, const int& joinKind) {

@@ -1,0 +1,19 @@
+#include "boardkit/model/ZrGlDraw.h"
+
+#include <GL/gl.h>
+
+#include <array>
+
+void SetGlColour(std::uint32_t colour) {
+    glColor3ub(static_cast<GLubyte>(colour & 0xFF), static_cast<GLubyte>((colour >> 8) & 0xFF),
+               static_cast<GLubyte>((colour >> 16) & 0xFF));
+}
+
+const unsigned char* CheckerboardStipple() {
+    static const std::array<GLubyte, 128> pattern = [] {
+        std::array<GLubyte, 128> rows{};
+        for (std::size_t i = 0; i < rows.size(); ++i) rows[i] = (i / 4) % 2 == 0 ? 0xAA : 0x55;
+        return rows;
+    }();
+    return pattern.data();
+}
