@@ -11,6 +11,7 @@
 #include "boardkit/model/ZrColor.h"
 #include "boardkit/model/ZrContext.h"
 #include "boardkit/model/ZrEntity.h"
+#include "boardkit/model/ZrGlDraw.h"
 #include "boardkit/model/ZrLayer.h"
 #include "boardkit/model/ZrLayerref.h"
 
@@ -20,11 +21,6 @@ constexpr std::uint32_t kWhite = 0xFFFFFF;
 constexpr std::uint32_t kBlack = 0x000000;
 // Drawn instead of a white layer when the palette has nothing but white.
 constexpr std::uint32_t kWhiteLayerStandIn = 0x5134D6;
-
-void GlColour(std::uint32_t colour) {
-    glColor3ub(static_cast<GLubyte>(colour & 0xFF), static_cast<GLubyte>((colour >> 8) & 0xFF),
-               static_cast<GLubyte>((colour >> 16) & 0xFF));
-}
 
 std::uint32_t LayerColour(ZrLayerref* layer) {
     const ZrLayer* l = layer ? layer->GetLayer() : nullptr;
@@ -47,9 +43,9 @@ void DrawEntitiesInColour(ZrContext* ctx, ZrLayerref* layer, std::uint32_t colou
         if ((pad ? !layer->GetShowFlashes() : !layer->GetShowTraces()) || !e->ConnectWithBoundbox(view)) continue;
         e->SetUsersymboldraw(false);
         if (!e->IsPositive() && ctx->GetDrawMode() == ZrContext::kDrawFilled)
-            GlColour(ctx->GetBackgroundColor());
+            SetGlColour(ctx->GetBackgroundColor());
         else
-            GlColour(e->HaveOwnColor() ? e->GetEntColor() : colour);
+            SetGlColour(e->HaveOwnColor() ? e->GetEntColor() : colour);
         e->Draw(ctx);
     }
 }
