@@ -1,6 +1,7 @@
 #include "platform/Bitmap.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 #include <new>
 #include <stdexcept>
@@ -49,7 +50,10 @@ void BlitRow(std::uint8_t* dst, const std::uint8_t* src, int count, RasterOp op,
 
 std::unique_ptr<Bitmap> Bitmap::Create(int width, int height) {
     if (width <= 0 || height <= 0) return nullptr;
-    const std::int64_t bytes = static_cast<std::int64_t>(width) * height * 4;
+    // Width x height fits in 62 bits, so four bytes a pixel cannot overflow.
+    const std::int64_t pixelCount = static_cast<std::int64_t>(width) * height;
+    if (pixelCount > INT64_MAX / 4) return nullptr;
+    const std::int64_t bytes = pixelCount * 4;
     std::vector<std::uint8_t> pixels;
     try {
         pixels.assign(static_cast<std::size_t>(bytes), 0);

@@ -3,16 +3,13 @@
 #include <GL/gl.h>
 
 #include "boardkit/model/ZrContext.h"
+#include "boardkit/model/ZrGlDraw.h"
+#include "boardkit/model/ZrText.h"
 #include "boardkit/shapes/ZrGeoArc.h"
 #include "boardkit/shapes/ZrGeoCircle.h"
 #include "boardkit/shapes/ZrGeoSeg.h"
 
 namespace {
-
-void GlColour(std::uint32_t colour) {
-    glColor3ub(static_cast<GLubyte>(colour & 0xFF), static_cast<GLubyte>((colour >> 8) & 0xFF),
-               static_cast<GLubyte>((colour >> 16) & 0xFF));
-}
 
 // Lets make_shared reach the protected constructor.
 struct SharedSpirit : ZrSpirit {
@@ -43,8 +40,36 @@ void ZrSpirit::DrawShapes(std::size_t first) const {
 void ZrSpirit::Draw() {
     if (!m_bShown || !m_pContext) return;
     glDisable(GL_COLOR_LOGIC_OP);
-    GlColour(m_colour);
+    SetGlColour(m_colour);
     DrawShapes(0);
+}
+
+// ---- measure label ----
+
+ZrSpiritMeasure::ZrSpiritMeasure(ZrContext* context) : ZrSpirit(context), m_pLabel(ZrText::Create()) {}
+
+ZrSpiritMeasure* ZrSpiritMeasure::Create(ZrContext* context) { return new ZrSpiritMeasure(context); }
+
+ZrSpiritMeasure::~ZrSpiritMeasure() { m_pLabel->Release(); }
+
+void ZrSpiritMeasure::Update() {
+    ClearGeo();
+    if (!m_pContext || m_pLabel->GetText().empty()) return;
+    const double p = m_pContext->GetPixelWidth();
+    const AcGePoint2d anchor = m_pLabel->GetPosition();
+    m_pLabel->SetPosition(AcGePoint2d(anchor.x + m_nOffsetX * p, anchor.y + m_nOffsetY * p));
+    m_pLabel->SetSize(10 * p, 10 * p);
+    m_pLabel->SetWidthFactor(0.1524 * p);
+    for (ZrGeo* geo : m_pLabel->GenerateTextGeo(p)) AppendGeo(geo);
+    m_pLabel->SetPosition(anchor);
+}
+
+void ZrSpiritMeasure::Draw() {
+    if (!m_pContext) return;
+    const int mode = m_pContext->GetDrawMode();
+    m_pContext->SetDrawMode(ZrContext::kDrawFilled);
+    ZrSpirit::Draw();
+    m_pContext->SetDrawMode(mode);
 }
 
 // ---- cursor ----
@@ -137,10 +162,10 @@ void ZrSpiritPoint::Draw() {
     if (!IsShow() || !m_pContext || Shapes().empty()) return;
     const int mode = m_pContext->GetDrawMode();
     glDisable(GL_COLOR_LOGIC_OP);
-    GlColour(m_colour);
+    SetGlColour(m_colour);
     m_pContext->SetDrawMode(ZrContext::kDrawFilled);
     m_pContext->DrawGeo(Shapes().front());
-    GlColour(0);
+    SetGlColour(0);
     m_pContext->SetDrawMode(ZrContext::kDrawCenterLine);
     DrawShapes(1);
     m_pContext->SetDrawMode(mode);

@@ -6,6 +6,7 @@
 
 class ZrContext;
 class ZrGeo;
+class ZrText;
 
 // A window pixel position, y counted down from the top.
 struct ZrPixelPoint {
@@ -68,6 +69,35 @@ private:
     std::vector<ZrGeo*> m_shapes;
     bool m_bBorrow = false;
     bool m_bShown = true;
+};
+
+// A measure label: the text of its label entity drawn 10 pixels high at a
+// pixel offset from the label's anchor, rebuilt for the zoom by Update and
+// always drawn filled. The workspace sets the label's text, font and anchor.
+class ZrSpiritMeasure : public ZrSpirit {
+public:
+    static ZrSpiritMeasure* Create(ZrContext* context);
+    ~ZrSpiritMeasure() override;
+
+    // The label entity, owned by the overlay.
+    ZrText* GetLabel() const { return m_pLabel; }
+    void SetLabelOffset(std::int32_t x, std::int32_t y) {
+        m_nOffsetX = x;
+        m_nOffsetY = y;
+    }
+    // Rebuilds the stroke shapes; empty for an empty label. The label's
+    // anchor is left as it was.
+    void Update();
+    // Draws filled whatever the view's draw mode, which is put back.
+    void Draw() override;
+
+protected:
+    explicit ZrSpiritMeasure(ZrContext* context);
+
+private:
+    ZrText* m_pLabel = nullptr;
+    std::int32_t m_nOffsetX = 0;
+    std::int32_t m_nOffsetY = 0;
 };
 
 // The cursor: a small cross (kind 0), a cross hair over the whole window

@@ -24,6 +24,8 @@ std::vector<std::uint32_t> Row(const Bitmap& b, int y) {
 TEST(Bitmap, BgrxPixelsInBottomUpRows) {
     EXPECT_EQ(Bitmap::Create(0, 5), nullptr);
     EXPECT_EQ(Bitmap::Create(5, -1), nullptr);
+    // Four bytes a pixel of INT_MAX squared pixels is beyond 64 bits.
+    EXPECT_EQ(Bitmap::Create(INT_MAX, INT_MAX), nullptr);
 
     auto b = Bitmap::Create(3, 2);
     ASSERT_NE(b, nullptr);

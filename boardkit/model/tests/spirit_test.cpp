@@ -9,7 +9,9 @@
 #include <memory>
 #include <type_traits>
 
+#include "boardkit/model/ZrFontParse.h"
 #include "boardkit/model/ZrSpirit.h"
+#include "boardkit/model/ZrText.h"
 #include "boardkit/model/tests/gl_test_util.h"
 #include "boardkit/shapes/ZrGeoArc.h"
 #include "boardkit/shapes/ZrGeoCircle.h"
@@ -291,4 +293,58 @@ TEST(ZrSpiritPointTest, FilledDiscWithBlackLinesInAnyDrawMode) {
     EXPECT_EQ(pic.GetPixel(52, 42), 0u);
     // The tail towards the lower right.
     EXPECT_EQ(pic.GetPixel(55, 55), 0u);
+}
+
+// The label is 10 pixels high at its pixel offset at any zoom, is drawn
+// filled in an outline view, and leaves the view's mode and its anchor alone.
+TEST(ZrSpiritMeasureTest, LabelAtPixelSizeDrawnFilled) {
+    ZrFontParse font;
+    ASSERT_TRUE(font.SetDirFont(GetBuiltinStandardFont(), "standard"));
+    BitmapCanvas canvas(200, 100);
+    Owned<ZrSpiritMeasure> m(ZrSpiritMeasure::Create(canvas.ctx));
+    ZrText* label = m->GetLabel();
+    label->SetFontParse(&font);
+    label->SetFont("standard");
+    label->SetPosition(AcGePoint2d(1, 1));
+    m->Update();
+    EXPECT_TRUE(ShapesOf(*m).empty());  // empty label
+
+    label->SetText("88");
+    m->SetLabelOffset(20, 30);
+    const BoundBox views[] = {BoundBox(0, 20, 0, 10), BoundBox(0, 200, 0, 100)};
+    for (const BoundBox& view : views) {
+        canvas.ctx->SetViewMatrix(view);
+        canvas.ctx->LoadViewMatrix();
+        m->Update();
+        const double p = canvas.ctx->GetPixelWidth();
+        BoundBox box;
+        for (ZrGeo* g : ShapesOf(*m)) box.Combine(g->GetBoundBox());
+        ASSERT_TRUE(box.IsValid());
+        // Strokes 10 pixels high plus their round ends of half width 1.05 px.
+        EXPECT_NEAR(box.Height() / p, 12.1, 0.5);
+        EXPECT_NEAR((box.miny - 1) / p, 30, 1.5);
+        EXPECT_NEAR((box.minx - 1) / p, 20, 3);
+        EXPECT_EQ(label->GetPosition().x, 1);
+        EXPECT_EQ(label->GetPosition().y, 1);
+    }
+    // The coarse view: 1 unit per pixel. The picture is the one drawn in
+    // filled mode, not the outline one.
+    canvas.ctx->SetDrawMode(ZrContext::kDrawOutline);
+    m->Draw();
+    EXPECT_EQ(canvas.ctx->GetDrawMode(), ZrContext::kDrawOutline);
+    const long filled = CountLit(canvas.Picture());
+    EXPECT_GT(filled, 0);
+    long plainCount[2];
+    for (int mode = 0; mode < 2; ++mode) {
+        BitmapCanvas other(200, 100);
+        other.ctx->SetViewMatrix(views[1]);
+        other.ctx->SetDrawMode(mode);
+        Owned<ZrSpirit> plain(ZrSpirit::Create(other.ctx));
+        plain->SetBorrow(true);
+        for (ZrGeo* g : ShapesOf(*m)) plain->AppendGeo(g);
+        plain->Draw();
+        plainCount[mode] = CountLit(other.Picture());
+    }
+    EXPECT_EQ(filled, plainCount[ZrContext::kDrawFilled]);
+    EXPECT_NE(filled, plainCount[ZrContext::kDrawOutline]);
 }

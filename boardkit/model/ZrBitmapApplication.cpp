@@ -1,0 +1,349 @@
+#include "boardkit/model/ZrBitmapApplication.h"
+
+#include <GL/gl.h>
+#include <jpeglib.h>
+#include <png.h>
+
+#include <csetjmp>
+#include <cstdio>
+#include <new>
+
+#include "boardkit/model/ZrColor.h"
+#include "boardkit/model/ZrContext.h"
+#include "boardkit/model/ZrEntity.h"
+#include "boardkit/model/ZrGlDraw.h"
+#include "boardkit/model/ZrLayer.h"
+#include "boardkit/model/ZrLayerref.h"
+
+namespace {
+
+constexpr std::uint32_t kWhite = 0xFFFFFF;
+constexpr std::uint32_t kBlack = 0x000000;
+// Drawn instead of a white layer when the palette has nothing but white.
+constexpr std::uint32_t kWhiteLayerStandIn = 0x5134D6;
+
+std::uint32_t LayerColour(ZrLayerref* layer) {
+    const ZrLayer* l = layer ? layer->GetLayer() : nullptr;
+    return l ? l->GetColor() : kWhite;
+}
+
+// The layer's entities in the given colour, culled to the view and filtered
+// by the layer's pad and trace switches. Entities with a colour of their own
+// keep it; negative ones are drawn in the background colour when filling.
+// The colour is an argument so that a picture never writes the layer's own
+// colour, which the board view may be drawing with at the same moment.
+void DrawEntitiesInColour(ZrContext* ctx, ZrLayerref* layer, std::uint32_t colour) {
+    glDisable(GL_LIGHTING);
+    glDisable(GL_COLOR_LOGIC_OP);
+    const BoundBox view = ctx->GetViewMatrix();
+    list_head* head = layer->GetEntityHead();
+    for (list_head* p = head->next; p != head; p = p->next) {
+        ZrEntity* e = static_cast<ZrEntity*>(ZrObject::FromLink(p));
+        const bool pad = e->GetEntityType() == ENTITY_FLASH;
+        if ((pad ? !layer->GetShowFlashes() : !layer->GetShowTraces()) || !e->ConnectWithBoundbox(view)) continue;
+        e->SetUsersymboldraw(false);
+        if (!e->IsPositive() && ctx->GetDrawMode() == ZrContext::kDrawFilled)
+            SetGlColour(ctx->GetBackgroundColor());
+        else
+            SetGlColour(e->HaveOwnColor() ? e->GetEntColor() : colour);
+        e->Draw(ctx);
+    }
+}
+
+// A drawing context on the picture selected in the device context, cleared
+// to the background with the view box fitted in; released with the object,
+// which makes the previously current rendering context current again.
+class PictureContext {
+public:
+    PictureContext(platform::MemoryDC* dc, const BoundBox& view, int width, int height, std::uint32_t background) {
+        if (!dc || !dc->GetBitmap() || width <= 0 || height <= 0) return;
+        m_ctx = ZrContext::Create();
+        if (m_ctx->Init(dc, width, height) != 0) {
+            m_ctx->Release();
+            m_ctx = nullptr;
+            return;
+        }
+        m_ctx->SetViewMatrix(view);
+        m_ctx->SetBackgroundColor(background);
+        m_ctx->Clear();
+    }
+    ~PictureContext() {
+        if (!m_ctx) return;
+        m_ctx->SwapBuffer();
+        m_ctx->Release();
+    }
+    PictureContext(const PictureContext&) = delete;
+    PictureContext& operator=(const PictureContext&) = delete;
+
+    ZrContext* get() const { return m_ctx; }
+
+private:
+    ZrContext* m_ctx = nullptr;
+};
+
+bool DrawLayersInColour(platform::MemoryDC* dc, const std::vector<ZrLayerref*>& layers, const BoundBox& view, int width,
+                        int height, std::uint32_t background, std::uint32_t colour, bool highlight) {
+    PictureContext pc(dc, view, width, height, background);
+    if (!pc.get()) return false;
+    for (ZrLayerref* layer : layers) {
+        if (!layer) continue;
+        DrawEntitiesInColour(pc.get(), layer, colour);
+        if (highlight) layer->DrawHighLightEntitys(pc.get(), true);
+    }
+    return true;
+}
+
+BoundBox LayersBox(const std::vector<ZrLayerref*>& layers) {
+    BoundBox box;
+    for (ZrLayerref* layer : layers)
+        if (layer) box.Combine(layer->GetBoundBox());
+    return box;
+}
+
+bool EndsWith(const std::string& s, const char* tail) {
+    const std::string t(tail);
+    return s.size() >= t.size() && s.compare(s.size() - t.size(), t.size(), t) == 0;
+}
+
+std::string LowerExtension(const std::string& path) {
+    const std::size_t dot = path.find_last_of('.');
+    const std::size_t slash = path.find_last_of("/\\");
+    if (dot == std::string::npos || (slash != std::string::npos && dot < slash)) return std::string();
+    std::string ext = path.substr(dot);
+    for (char& c : ext)
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    return ext;
+}
+
+// Rows top-down: the picture's scan lines are bottom-up.
+const std::uint8_t* TopRow(const platform::Bitmap& b, int i) { return b.ScanLine(b.Height() - 1 - i); }
+
+void PngError(png_structp png, png_const_charp) { longjmp(png_jmpbuf(png), 1); }
+void PngWarning(png_structp, png_const_charp) {}
+
+bool WritePng(const platform::Bitmap& b, std::FILE* file) {
+    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, PngError, PngWarning);
+    if (!png) return false;
+    png_infop info = png_create_info_struct(png);
+    if (!info || setjmp(png_jmpbuf(png))) {
+        png_destroy_write_struct(&png, &info);
+        return false;
+    }
+    png_init_io(png, file);
+    png_set_IHDR(png, info, static_cast<png_uint_32>(b.Width()), static_cast<png_uint_32>(b.Height()), 8,
+                 PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+    png_write_info(png, info);
+    // Rows are blue, green, red and an ignored byte: swap to RGB and drop it.
+    png_set_bgr(png);
+    png_set_filler(png, 0, PNG_FILLER_AFTER);
+    for (int i = 0; i < b.Height(); ++i) png_write_row(png, const_cast<png_bytep>(TopRow(b, i)));
+    png_write_end(png, nullptr);
+    png_destroy_write_struct(&png, &info);
+    return true;
+}
+
+struct JpegError {
+    jpeg_error_mgr mgr;
+    jmp_buf jump;
+};
+void JpegExit(j_common_ptr cinfo) { longjmp(reinterpret_cast<JpegError*>(cinfo->err)->jump, 1); }
+void JpegMessage(j_common_ptr) {}
+
+bool WriteJpg(const platform::Bitmap& b, std::FILE* file) {
+    jpeg_compress_struct cinfo;
+    JpegError err;
+    cinfo.err = jpeg_std_error(&err.mgr);
+    err.mgr.error_exit = JpegExit;
+    err.mgr.output_message = JpegMessage;
+    if (setjmp(err.jump)) {
+        jpeg_destroy_compress(&cinfo);
+        return false;
+    }
+    jpeg_create_compress(&cinfo);
+    jpeg_stdio_dest(&cinfo, file);
+    cinfo.image_width = static_cast<JDIMENSION>(b.Width());
+    cinfo.image_height = static_cast<JDIMENSION>(b.Height());
+    cinfo.input_components = 4;
+    cinfo.in_color_space = JCS_EXT_BGRX;
+    jpeg_set_defaults(&cinfo);
+    jpeg_set_quality(&cinfo, 90, TRUE);
+    jpeg_start_compress(&cinfo, TRUE);
+    while (cinfo.next_scanline < cinfo.image_height) {
+        JSAMPROW row = const_cast<JSAMPROW>(TopRow(b, static_cast<int>(cinfo.next_scanline)));
+        jpeg_write_scanlines(&cinfo, &row, 1);
+    }
+    jpeg_finish_compress(&cinfo);
+    jpeg_destroy_compress(&cinfo);
+    return true;
+}
+
+}  // namespace
+
+std::unique_ptr<platform::Bitmap> ZrCreateBitmapMemory(platform::MemoryDC*, int width, int height) {
+    return platform::Bitmap::Create(width, height);
+}
+
+bool DrawLayerOnDc(platform::MemoryDC* dc, ZrLayerref* layer, const BoundBox& view, int width, int height,
+                   std::uint32_t backgroundColour, std::uint32_t layerColour, bool highlight) {
+    return DrawLayersInColour(dc, std::vector<ZrLayerref*>{layer}, view, width, height, backgroundColour, layerColour,
+                              highlight);
+}
+
+bool DrawLayersOnDc(platform::MemoryDC* dc, const std::vector<ZrLayerref*>& layers, const BoundBox& view, int width,
+                    int height, std::uint32_t backgroundColour, std::uint32_t colour, bool highlight) {
+    return DrawLayersInColour(dc, layers, view, width, height, backgroundColour, colour, highlight);
+}
+
+bool DrawGeoShapeOnDc(platform::MemoryDC* dc, const std::vector<ZrGeoShape*>& shapes, const BoundBox& view,
+                      int width, int height, std::uint32_t backgroundColour, std::uint32_t shapeColour) {
+    PictureContext pc(dc, view, width, height, backgroundColour);
+    if (!pc.get()) return false;
+    pc.get()->DrawGeoShape(shapes, shapeColour);
+    return true;
+}
+
+bool AppendLayerToBitmap(platform::MemoryDC* dc, ZrLayerref* layer, std::uint32_t layerColour,
+                         std::uint32_t backgroundColour, const BoundBox& view, int width, int height,
+                         platform::RasterOp op, bool mirrored) {
+    if (!dc || !dc->GetBitmap()) return false;
+    std::unique_ptr<platform::Bitmap> temp = ZrCreateBitmapMemory(dc, width, height);
+    if (!temp) return false;
+    platform::MemoryDC tempDc;
+    tempDc.SelectBitmap(temp.get());
+    if (!DrawLayerOnDc(&tempDc, layer, view, width, height, backgroundColour, layerColour, true)) return false;
+    return dc->BitBlt(0, 0, width, height, tempDc, 0, 0, op, mirrored);
+}
+
+std::int64_t GetColorPixelCount(platform::MemoryDC*, const platform::Bitmap* bitmap, int width, int height,
+                                int mask) {
+    if (!bitmap || width <= 0 || height <= 0 || width > bitmap->Width() || height > bitmap->Height()) return 0;
+    std::int64_t count = 0;
+    for (int row = 0; row < height; ++row) {
+        const std::uint8_t* p = bitmap->ScanLine(row);
+        for (int x = 0; x < width; ++x, p += 4) {
+            // Bytes are blue, green, red.
+            if ((mask & 1) && p[2] == 0) continue;
+            if ((mask & 2) && p[1] == 0) continue;
+            if ((mask & 4) && p[0] == 0) continue;
+            ++count;
+        }
+    }
+    return count;
+}
+
+// ---- combined pictures ----
+
+std::unique_ptr<platform::Bitmap> ZrBitmapApplication::CreateLayerBitmap(const Layers& layers,
+                                                                         std::uint32_t backgroundColour, int width,
+                                                                         int height) {
+    std::unique_ptr<platform::Bitmap> result = ZrCreateBitmapMemory(nullptr, width, height);
+    if (!result) return nullptr;
+    platform::MemoryDC dc;
+    dc.SelectBitmap(result.get());
+    const BoundBox view = LayersBox(layers);
+    for (ZrLayerref* layer : layers) {
+        if (!AppendLayerToBitmap(&dc, layer, LayerColour(layer), backgroundColour, view, width, height,
+                                 platform::RasterOp::kOr))
+            return nullptr;
+    }
+    dc.SelectBitmap(nullptr);
+    return result;
+}
+
+std::unique_ptr<platform::Bitmap> ZrBitmapApplication::CombineLayers(const Layers& layers, const BoundBox& view,
+                                                                     int width, int height,
+                                                                     const std::vector<bool>& mirrors,
+                                                                     bool monochrome, bool replaceWhite) {
+    std::unique_ptr<platform::Bitmap> result = ZrCreateBitmapMemory(nullptr, width, height);
+    std::unique_ptr<platform::Bitmap> temp = ZrCreateBitmapMemory(nullptr, width, height);
+    if (!result || !temp) return nullptr;
+    platform::MemoryDC dc, tempDc;
+    dc.SelectBitmap(result.get());
+    tempDc.SelectBitmap(temp.get());
+    const std::size_t n = layers.size();
+    for (std::size_t i = 0; i < n; ++i) {
+        const bool last = i + 1 == n;
+        std::uint32_t colour = kBlack;
+        if (!monochrome) {
+            colour = LayerColour(layers[i]);
+            if (replaceWhite && colour == kWhite) {
+                colour = ZrColor::GetFreeColor();
+                if (colour == kWhite) colour = kWhiteLayerStandIn;
+            }
+        }
+        // In colour mode the last layer's background makes the XOR of all
+        // backgrounds white: black after an odd number of white ones.
+        const std::uint32_t background = (last && !monochrome && n % 2 == 0) ? kBlack : kWhite;
+        const platform::RasterOp op = (i == 0 || !monochrome) ? platform::RasterOp::kXor : platform::RasterOp::kAnd;
+        if (!DrawLayerOnDc(&tempDc, layers[i], view, width, height, background, colour, false)) return nullptr;
+        const bool mirrored = i < mirrors.size() && mirrors[i];
+        dc.BitBlt(0, 0, width, height, tempDc, 0, 0, op, mirrored);
+    }
+    dc.SelectBitmap(nullptr);
+    return result;
+}
+
+std::unique_ptr<platform::Bitmap> ZrBitmapApplication::CreateLayerBitmap(const Layers& layers, std::uint32_t,
+                                                                         const BoundBox& view, int width, int height,
+                                                                         bool mirror, bool monochrome) {
+    return CombineLayers(layers, view, width, height, std::vector<bool>(layers.size(), mirror), monochrome, false);
+}
+
+std::unique_ptr<platform::Bitmap> ZrBitmapApplication::CreateMirrorLayerBitmap(const Layers& layers, std::uint32_t,
+                                                                               const BoundBox& view, int width,
+                                                                               int height,
+                                                                               const std::vector<bool>& mirrors,
+                                                                               bool monochrome) {
+    return CombineLayers(layers, view, width, height, mirrors, monochrome, true);
+}
+
+// ---- files ----
+
+bool ZrBitmapApplication::SaveWithExtension(std::unique_ptr<platform::Bitmap> bitmap, std::string path,
+                                            const char* extension) {
+    if (!bitmap) return false;
+    if (!EndsWith(path, extension)) path += extension;
+    return SaveBitmapFile(*bitmap, path);
+}
+
+bool ZrBitmapApplication::CreateLayerPngBitmap(const Layers& layers, std::uint32_t backgroundColour, int width,
+                                               int height, const std::string& path) {
+    return SaveWithExtension(CreateLayerBitmap(layers, backgroundColour, width, height), path, ".png");
+}
+
+bool ZrBitmapApplication::CreateLayerJpgBitmap(const Layers& layers, std::uint32_t backgroundColour, int width,
+                                               int height, const std::string& path) {
+    return SaveWithExtension(CreateLayerBitmap(layers, backgroundColour, width, height), path, ".jpg");
+}
+
+bool ZrBitmapApplication::CreateLayerPngBitmap(const Layers& layers, std::uint32_t colour, int width, int height,
+                                               const BoundBox& view, const std::string& path) {
+    return SaveWithExtension(CreateLayerBitmap(layers, colour, view, width, height, false, false), path, ".png");
+}
+
+bool ZrBitmapApplication::CreateAdaptionPngBitmap(const Layers& layers, std::uint32_t backgroundColour, int size,
+                                                  const std::string& path) {
+    if (layers.empty()) return false;
+    const BoundBox box = LayersBox(layers);
+    const double w = box.Width(), h = box.Height();
+    if (!box.IsValid() || !(w > 0 || h > 0)) return false;
+    const int width = w > h ? size : static_cast<int>(size * w / h);
+    const int height = w > h ? static_cast<int>(size * h / w) : size;
+    return CreateLayerPngBitmap(layers, backgroundColour, width, height, path);
+}
+
+bool ZrBitmapApplication::SaveBitmapFile(const platform::Bitmap& bitmap, const std::string& path) {
+    const std::string ext = LowerExtension(path);
+    bool (*write)(const platform::Bitmap&, std::FILE*) = nullptr;
+    if (ext == ".png")
+        write = WritePng;
+    else if (ext == ".jpg" || ext == ".jpeg")
+        write = WriteJpg;
+    if (!write) return false;
+    std::FILE* file = std::fopen(path.c_str(), "wb");
+    if (!file) return false;
+    bool ok = write(bitmap, file);
+    ok = std::fclose(file) == 0 && ok;
+    if (!ok) std::remove(path.c_str());
+    return ok;
+}

@@ -1,0 +1,104 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "boardkit/shapes/BoundBox.h"
+#include "platform/Bitmap.h"
+
+class ZrGeoShape;
+class ZrLayerref;
+
+// Layer pictures: layers and shape lists rendered into 32-bit bottom-up
+// pictures through short-lived off-screen drawing contexts, combined with
+// raster operations, counted by colour channel and saved as PNG or JPG.
+//
+// Every call makes and releases its own rendering context on the calling
+// thread, so worker threads may render while the board view draws. The
+// colours a picture is drawn in are passed down to the drawing; a picture
+// never changes a layer's own colour. Colours are 0x00BBGGRR.
+//
+// Failures are reported: a picture that cannot be made (a size beyond
+// memory, a non-positive size, no rendering context) gives null from the
+// builders and false from the bool functions. Sizes are computed in 64 bits.
+
+// A new zero-filled picture of the size, or null when it cannot be made. The
+// device context is not changed.
+std::unique_ptr<platform::Bitmap> ZrCreateBitmapMemory(platform::MemoryDC* dc, int width, int height);
+
+// Renders one layer into the picture selected in the device context: cleared
+// to the background colour, the view box fitted into the picture, the layer's
+// entities drawn in the layer colour (entities with a colour of their own in
+// theirs, negative ones in the background colour) with culling to the view,
+// then with highlight its selected and highlighted entities in white. False
+// without a picture or a rendering context.
+bool DrawLayerOnDc(platform::MemoryDC* dc, ZrLayerref* layer, const BoundBox& view, int width, int height,
+                   std::uint32_t backgroundColour, std::uint32_t layerColour, bool highlight);
+// Several layers in list order on one clear, all in the one colour.
+bool DrawLayersOnDc(platform::MemoryDC* dc, const std::vector<ZrLayerref*>& layers, const BoundBox& view, int width,
+                    int height, std::uint32_t backgroundColour, std::uint32_t colour, bool highlight);
+// Shapes in the shape colour on the background colour.
+bool DrawGeoShapeOnDc(platform::MemoryDC* dc, const std::vector<ZrGeoShape*>& shapes, const BoundBox& view,
+                      int width, int height, std::uint32_t backgroundColour, std::uint32_t shapeColour);
+// Renders the layer (highlighted entities included) into a temporary picture
+// of the size and combines it onto the device context's picture at (0, 0).
+bool AppendLayerToBitmap(platform::MemoryDC* dc, ZrLayerref* layer, std::uint32_t layerColour,
+                         std::uint32_t backgroundColour, const BoundBox& view, int width, int height,
+                         platform::RasterOp op, bool mirrored = false);
+// Pixels of the bottom-left width x height block whose channels selected by
+// the mask (1 red, 2 green, 4 blue) are all non-zero; mask 0 counts every
+// pixel. 0 for a null bitmap or a block that does not fit in it.
+std::int64_t GetColorPixelCount(platform::MemoryDC* dc, const platform::Bitmap* bitmap, int width, int height,
+                                int mask);
+
+// Builders of combined layer pictures; the caller owns what they return.
+class ZrBitmapApplication {
+public:
+    using Layers = std::vector<ZrLayerref*>;
+
+    // The layers over the union of their boxes, each on the background colour
+    // in its own colour with its highlighted entities, combined by OR.
+    std::unique_ptr<platform::Bitmap> CreateLayerBitmap(const Layers& layers, std::uint32_t backgroundColour, int width,
+                                                        int height);
+    // The layers over the view box combined by XOR (colour) or AND
+    // (monochrome), all mirrored left to right when asked. In colour mode the
+    // layers' white backgrounds cancel to a white result; in monochrome the
+    // result is the union of all features in black on white. The colour
+    // argument does not affect the picture.
+    std::unique_ptr<platform::Bitmap> CreateLayerBitmap(const Layers& layers, std::uint32_t colour,
+                                                        const BoundBox& view, int width, int height, bool mirror,
+                                                        bool monochrome);
+    // As above with one mirror flag per layer (missing flags are off); in
+    // colour mode a white layer is drawn in a palette colour instead, or in
+    // 0x5134D6 when the palette answers white.
+    std::unique_ptr<platform::Bitmap> CreateMirrorLayerBitmap(const Layers& layers, std::uint32_t colour,
+                                                              const BoundBox& view, int width, int height,
+                                                              const std::vector<bool>& mirrors, bool monochrome);
+
+    // The OR picture saved as PNG or JPG. A path whose last four characters
+    // are not exactly ".png" (".jpg") gets that extension appended.
+    bool CreateLayerPngBitmap(const Layers& layers, std::uint32_t backgroundColour, int width, int height,
+                              const std::string& path);
+    bool CreateLayerJpgBitmap(const Layers& layers, std::uint32_t backgroundColour, int width, int height,
+                              const std::string& path);
+    // The unmirrored colour XOR picture over the view box saved as PNG.
+    bool CreateLayerPngBitmap(const Layers& layers, std::uint32_t colour, int width, int height, const BoundBox& view,
+                              const std::string& path);
+    // The OR picture with the longer side of the layers' common box mapped to
+    // size pixels. False without layers or when the box has no extent.
+    bool CreateAdaptionPngBitmap(const Layers& layers, std::uint32_t backgroundColour, int size,
+                                 const std::string& path);
+
+    // Saves as PNG for a ".png" path and as JPG for ".jpg" or ".jpeg" (any
+    // letter case); false for another extension or when writing fails, in
+    // which case no partial file is left.
+    bool SaveBitmapFile(const platform::Bitmap& bitmap, const std::string& path);
+
+private:
+    std::unique_ptr<platform::Bitmap> CombineLayers(const Layers& layers, const BoundBox& view, int width, int height,
+                                                    const std::vector<bool>& mirrors, bool monochrome,
+                                                    bool replaceWhite);
+    bool SaveWithExtension(std::unique_ptr<platform::Bitmap> bitmap, std::string path, const char* extension);
+};

@@ -1,0 +1,339 @@
+// Layer pictures on OSMesa: the OR, XOR and AND combinations, mirroring,
+// channel counts, saved PNG and JPG files read back, and the failures a
+// caller must be able to see.
+
+#include <gtest/gtest.h>
+#include <jpeglib.h>
+#include <png.h>
+
+#include <climits>
+#include <cstdio>
+#include <filesystem>
+#include <string>
+
+#include "boardkit/model/ZrBitmapApplication.h"
+#include "boardkit/model/ZrColor.h"
+#include "boardkit/model/ZrFlash.h"
+#include "boardkit/model/ZrLayer.h"
+#include "boardkit/model/tests/entity_test_util.h"
+#include "boardkit/shapes/ZrGeoCircle.h"
+#include "boardkit/shapes/ZrGeoSeg.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr std::uint32_t kRed = 0x0000FF, kGreen = 0x00FF00, kBlue = 0xFF0000, kWhite = 0xFFFFFF;
+
+// A layer in step of square pads, referring to a layer of the given colour.
+struct PadLayer {
+    entity_fixture::Layer L;
+    ZrLayer* layer = ZrLayer::Create();
+    explicit PadLayer(std::uint32_t colour) {
+        layer->SetColor(colour);
+        L.layer->SetLayer(layer);
+    }
+    ~PadLayer() { layer->Release(); }
+    PadLayer(const PadLayer&) = delete;
+    PadLayer& operator=(const PadLayer&) = delete;
+
+    // A square pad of side s centred at (x, y).
+    PadLayer& Pad(double x, double y, double s) {
+        ZrFlash* f = ZrFlash::Create();
+        f->SetPosition(AcGePoint2d(x, y));
+        f->SetSymbol(L.Add(entity_fixture::Rect(s, s)));
+        L.Adopt(f);
+        return *this;
+    }
+    ZrLayerref* get() { return L.layer; }
+};
+
+// Pictures here map the view (0,0)-(40,20) onto 80 x 40 pixels: board point
+// (x, y) is pixel (2x, 40 - 2y) counted from the top.
+const BoundBox kView(0, 40, 0, 20);
+std::uint32_t At(const platform::Bitmap& b, double x, double y) {
+    return b.GetPixel(static_cast<int>(2 * x), static_cast<int>(40 - 2 * y));
+}
+
+std::string TempDir() {
+    const fs::path dir = fs::temp_directory_path() / ("pellora_bitmap_test_" + std::to_string(::getpid()));
+    fs::create_directories(dir);
+    return dir.string();
+}
+
+struct Png {
+    int width = 0, height = 0;
+    std::vector<std::uint8_t> rgb;
+    std::uint32_t At(int x, int y) const {  // y from the top, 0x00BBGGRR
+        const std::uint8_t* p = &rgb[3 * (static_cast<std::size_t>(y) * width + x)];
+        return p[0] | (p[1] << 8) | (p[2] << 16);
+    }
+};
+bool ReadPng(const std::string& path, Png& out) {
+    png_image image{};
+    image.version = PNG_IMAGE_VERSION;
+    if (!png_image_begin_read_from_file(&image, path.c_str())) return false;
+    image.format = PNG_FORMAT_RGB;
+    out.width = static_cast<int>(image.width);
+    out.height = static_cast<int>(image.height);
+    out.rgb.resize(PNG_IMAGE_SIZE(image));
+    return png_image_finish_read(&image, nullptr, out.rgb.data(), 0, nullptr) != 0;
+}
+
+Png ReadJpg(const std::string& path) {
+    Png out;
+    std::FILE* f = std::fopen(path.c_str(), "rb");
+    if (!f) return out;
+    jpeg_decompress_struct cinfo;
+    jpeg_error_mgr err;
+    cinfo.err = jpeg_std_error(&err);
+    jpeg_create_decompress(&cinfo);
+    jpeg_stdio_src(&cinfo, f);
+    jpeg_read_header(&cinfo, TRUE);
+    cinfo.out_color_space = JCS_RGB;
+    jpeg_start_decompress(&cinfo);
+    out.width = static_cast<int>(cinfo.output_width);
+    out.height = static_cast<int>(cinfo.output_height);
+    out.rgb.resize(static_cast<std::size_t>(out.width) * out.height * 3);
+    while (cinfo.output_scanline < cinfo.output_height) {
+        JSAMPROW row = &out.rgb[static_cast<std::size_t>(cinfo.output_scanline) * out.width * 3];
+        jpeg_read_scanlines(&cinfo, &row, 1);
+    }
+    jpeg_finish_decompress(&cinfo);
+    jpeg_destroy_decompress(&cinfo);
+    std::fclose(f);
+    return out;
+}
+
+bool Near(std::uint32_t a, std::uint32_t b, int tol) {
+    for (int s = 0; s < 24; s += 8)
+        if (std::abs(static_cast<int>((a >> s) & 0xFF) - static_cast<int>((b >> s) & 0xFF)) > tol) return false;
+    return true;
+}
+
+}  // namespace
+
+// One layer drawn in a colour passed by the caller: the layer keeps its
+// own colour, and the view box fills the picture.
+TEST(LayerPictureTest, DrawLayerOnDcUsesTheGivenColour) {
+    PadLayer a(kRed);
+    a.Pad(10, 10, 4);
+    std::unique_ptr<platform::Bitmap> pic = ZrCreateBitmapMemory(nullptr, 80, 40);
+    ASSERT_TRUE(pic);
+    platform::MemoryDC dc;
+    dc.SelectBitmap(pic.get());
+    ASSERT_TRUE(DrawLayerOnDc(&dc, a.get(), kView, 80, 40, kWhite, kBlue, false));
+    EXPECT_EQ(At(*pic, 10, 10), kBlue);
+    EXPECT_EQ(At(*pic, 20, 10), kWhite);
+    EXPECT_EQ(a.layer->GetColor(), kRed);
+    // About 8 x 8 pixels of pad.
+    EXPECT_NEAR(GetColorPixelCount(&dc, pic.get(), 80, 40, 4) - GetColorPixelCount(&dc, pic.get(), 80, 40, 1), 64, 16);
+
+    // Without a picture, nothing is drawn and the caller is told.
+    platform::MemoryDC empty;
+    EXPECT_FALSE(DrawLayerOnDc(&empty, a.get(), kView, 80, 40, kWhite, kBlue, false));
+    EXPECT_FALSE(DrawLayerOnDc(nullptr, a.get(), kView, 80, 40, kWhite, kBlue, false));
+
+    // Shapes are drawn in their colour the same way.
+    ZrGeoShape* disc = ZrGeoShape::Create(new ZrGeoCircle(AcGePoint2d(30, 10), 3));
+    ASSERT_TRUE(DrawGeoShapeOnDc(&dc, {disc}, kView, 80, 40, 0, kGreen));
+    EXPECT_EQ(At(*pic, 30, 10), kGreen);
+    EXPECT_EQ(At(*pic, 10, 10), 0u);
+    disc->Release();
+}
+
+TEST(LayerPictureTest, OrPictureOverTheCommonBox) {
+    PadLayer a(kRed), b(kGreen);
+    a.Pad(2, 2, 4).Pad(10, 2, 4);   // box (0,0)-(12,4)
+    b.Pad(10, 2, 4).Pad(18, 2, 4);  // box (8,0)-(20,4)
+    ZrBitmapApplication app;
+    // Union box (0,0)-(20,4) over 100 x 20 pixels: 5 pixels per unit.
+    std::unique_ptr<platform::Bitmap> pic = app.CreateLayerBitmap({a.get(), b.get()}, 0, 100, 20);
+    ASSERT_TRUE(pic);
+    EXPECT_EQ(pic->GetPixel(10, 10), kRed);
+    EXPECT_EQ(pic->GetPixel(50, 10), kRed | kGreen);  // both layers
+    EXPECT_EQ(pic->GetPixel(90, 10), kGreen);
+    EXPECT_EQ(pic->GetPixel(30, 10), 0u);
+    // Highlighted entities come in white.
+    a.get()->GetAllEntity().front()->SetHighLight(true);
+    pic = app.CreateLayerBitmap({a.get(), b.get()}, 0, 100, 20);
+    ASSERT_TRUE(pic);
+    EXPECT_EQ(pic->GetPixel(10, 10), kWhite);
+    EXPECT_EQ(a.layer->GetColor(), kRed);
+}
+
+// XOR in colour mode keeps a white background for any number of layers;
+// AND in monochrome is the black union on white; mirroring flips columns.
+TEST(LayerPictureTest, CombinedPicturesByModeAndCount) {
+    PadLayer a(kRed), b(kGreen), c(kBlue);
+    a.Pad(5, 10, 4);
+    b.Pad(15, 10, 4);
+    c.Pad(25, 10, 4);
+    ZrBitmapApplication app;
+    struct Case {
+        std::vector<ZrLayerref*> layers;
+        bool mirror, mono;
+        // Expected colour at x = 5, 15, 25, 35 (y = 10).
+        std::uint32_t at[4];
+    };
+    const Case cases[] = {
+        {{a.get()}, false, false, {kRed, kWhite, kWhite, kWhite}},
+        // The second layer is drawn on black: its feature over white inverts.
+        {{a.get(), b.get()}, false, false, {kRed, kWhite ^ kGreen, kWhite, kWhite}},
+        {{a.get(), b.get(), c.get()}, false, false, {kRed, kGreen, kBlue, kWhite}},
+        {{a.get(), b.get(), c.get()}, false, true, {0, 0, 0, kWhite}},
+        {{a.get()}, false, true, {0, kWhite, kWhite, kWhite}},
+        // Mirrored: x maps to 40 - x.
+        {{a.get()}, true, false, {kWhite, kWhite, kWhite, kRed}},
+        {{a.get(), c.get()}, true, true, {kWhite, 0, kWhite, 0}},
+    };
+    for (std::size_t i = 0; i < sizeof(cases) / sizeof(cases[0]); ++i) {
+        const Case& k = cases[i];
+        SCOPED_TRACE(testing::Message() << "case " << i);
+        std::unique_ptr<platform::Bitmap> pic = app.CreateLayerBitmap(k.layers, 0x123456, kView, 80, 40, k.mirror, k.mono);
+        ASSERT_TRUE(pic);
+        for (int j = 0; j < 4; ++j) EXPECT_EQ(At(*pic, 5 + 10 * j, 10), k.at[j]) << "x " << 5 + 10 * j;
+        EXPECT_EQ(At(*pic, 20, 18), kWhite);
+    }
+}
+
+TEST(LayerPictureTest, PerLayerMirrorAndWhiteLayers) {
+    PadLayer white(kWhite), green(kGreen);
+    white.Pad(5, 10, 4);
+    green.Pad(15, 10, 4);
+    ZrBitmapApplication app;
+    // Only the second layer is mirrored: 15 maps to 25.
+    ZrColor::InitColor();
+    std::unique_ptr<platform::Bitmap> pic =
+        app.CreateMirrorLayerBitmap({white.get(), green.get()}, 0, kView, 80, 40, {false, true}, false);
+    ASSERT_TRUE(pic);
+    EXPECT_EQ(At(*pic, 5, 10), ZrColor::GetColorForId(0));  // the palette's first free colour
+    EXPECT_EQ(At(*pic, 15, 10), kWhite);
+    EXPECT_EQ(At(*pic, 25, 10), kWhite ^ kGreen);
+    EXPECT_EQ(white.layer->GetColor(), kWhite);
+
+    // Entries 1 to 9 taken, the next free one is the palette's white: the
+    // stand-in colour is used.
+    for (int i = 1; i < 10; ++i) ZrColor::GetFreeColor();
+    pic = app.CreateMirrorLayerBitmap({white.get()}, 0, kView, 80, 40, {}, false);
+    ASSERT_TRUE(pic);
+    EXPECT_EQ(At(*pic, 5, 10), 0x5134D6u);
+    // Monochrome ignores colours.
+    pic = app.CreateMirrorLayerBitmap({white.get()}, 0, kView, 80, 40, {true}, true);
+    ASSERT_TRUE(pic);
+    EXPECT_EQ(At(*pic, 35, 10), 0u);
+    EXPECT_EQ(At(*pic, 5, 10), kWhite);
+}
+
+TEST(LayerPictureTest, EmptyLayerListsAndImpossibleSizes) {
+    ZrBitmapApplication app;
+    std::unique_ptr<platform::Bitmap> blanks[] = {app.CreateLayerBitmap({}, kWhite, 16, 8),
+                                                  app.CreateLayerBitmap({}, 0, kView, 16, 8, true, true),
+                                                  app.CreateMirrorLayerBitmap({}, 0, kView, 16, 8, {}, false)};
+    for (const std::unique_ptr<platform::Bitmap>& pic : blanks) {
+        ASSERT_TRUE(pic);
+        EXPECT_EQ(GetColorPixelCount(nullptr, pic.get(), 16, 8, 0), 128);
+        EXPECT_EQ(GetColorPixelCount(nullptr, pic.get(), 16, 8, 7), 0);  // all zero
+    }
+    PadLayer a(kRed);
+    a.Pad(5, 10, 4);
+    // Sizes whose byte count is beyond 64 bits give null.
+    EXPECT_EQ(ZrCreateBitmapMemory(nullptr, INT_MAX, INT_MAX), nullptr);
+    EXPECT_EQ(app.CreateLayerBitmap({a.get()}, 0, INT_MAX, INT_MAX), nullptr);
+    EXPECT_EQ(app.CreateLayerBitmap({a.get()}, 0, kView, 0, 40, false, false), nullptr);
+    EXPECT_EQ(app.CreateMirrorLayerBitmap({a.get()}, 0, kView, 80, -1, {}, false), nullptr);
+    const std::string dir = TempDir();
+    EXPECT_FALSE(app.CreateLayerPngBitmap({a.get()}, 0, INT_MAX, INT_MAX, dir + "/huge"));
+    EXPECT_FALSE(fs::exists(dir + "/huge.png"));
+    EXPECT_FALSE(app.CreateAdaptionPngBitmap({}, 0, 100, dir + "/none"));
+    fs::remove_all(dir);
+}
+
+TEST(LayerPictureTest, ChannelCounts) {
+    std::unique_ptr<platform::Bitmap> blue = platform::Bitmap::Create(7, 5);
+    blue->Fill(kBlue);
+    blue->SetPixel(0, 0, kRed | kBlue);
+    struct Case {
+        int mask;
+        std::int64_t count;
+    } const cases[] = {{0, 35}, {1, 1}, {2, 0}, {4, 35}, {5, 1}, {6, 0}, {7, 0}};
+    for (const Case& c : cases) EXPECT_EQ(GetColorPixelCount(nullptr, blue.get(), 7, 5, c.mask), c.count) << c.mask;
+    // The block is the bottom-left one: the magenta pixel is in the top row.
+    EXPECT_EQ(GetColorPixelCount(nullptr, blue.get(), 7, 4, 1), 0);
+    // Unreadable: no bitmap, or a block larger than the bitmap.
+    EXPECT_EQ(GetColorPixelCount(nullptr, nullptr, 7, 5, 0), 0);
+    EXPECT_EQ(GetColorPixelCount(nullptr, blue.get(), 8, 5, 0), 0);
+    EXPECT_EQ(GetColorPixelCount(nullptr, blue.get(), 7, 0, 0), 0);
+}
+
+TEST(LayerPictureTest, SavedFilesReadBack) {
+    PadLayer a(kRed);
+    a.Pad(2, 2, 4).Pad(38, 8, 4);  // box (0,0)-(40,10)
+    ZrBitmapApplication app;
+    const std::string dir = TempDir();
+    struct Case {
+        std::string given, written;
+        bool jpg;
+    } const cases[] = {
+        {"plain", "plain.png", false},
+        {"x.PNG", "x.PNG.png", false},
+        {"y.png", "y.png", false},
+        {"j", "j.jpg", true},
+        {"k.JPG", "k.JPG.jpg", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.given);
+        const std::string path = dir + "/" + c.given;
+        const bool ok = c.jpg ? app.CreateLayerJpgBitmap({a.get()}, 0, 80, 20, path)
+                              : app.CreateLayerPngBitmap({a.get()}, 0, 80, 20, path);
+        ASSERT_TRUE(ok);
+        ASSERT_TRUE(fs::exists(dir + "/" + c.written));
+        if (c.given != c.written) {
+            EXPECT_FALSE(fs::exists(path));
+        }
+        Png img;
+        if (c.jpg)
+            img = ReadJpg(dir + "/" + c.written);
+        else
+            ASSERT_TRUE(ReadPng(dir + "/" + c.written, img));
+        ASSERT_EQ(img.width, 80);
+        ASSERT_EQ(img.height, 20);
+        const int tol = c.jpg ? 40 : 0;
+        // Pads at the lower left and the upper right; rows run top-down.
+        EXPECT_TRUE(Near(img.At(3, 16), kRed, tol)) << std::hex << img.At(3, 16);
+        EXPECT_TRUE(Near(img.At(76, 3), kRed, tol)) << std::hex << img.At(76, 3);
+        EXPECT_TRUE(Near(img.At(76, 16), 0, tol)) << std::hex << img.At(76, 16);
+        EXPECT_TRUE(Near(img.At(3, 3), 0, tol)) << std::hex << img.At(3, 3);
+    }
+
+    // The adapted size keeps the aspect of the layers' box, either way round.
+    PadLayer tall(kGreen);
+    tall.Pad(2, 2, 4).Pad(8, 38, 4);  // box (0,0)-(10,40)
+    struct Adapted {
+        ZrLayerref* layer;
+        int width, height;
+    } const adapted[] = {{a.get(), 1000, 250}, {tall.get(), 250, 1000}};
+    for (const Adapted& c : adapted) {
+        ASSERT_TRUE(app.CreateAdaptionPngBitmap({c.layer}, 0, 1000, dir + "/adapted"));
+        Png img;
+        ASSERT_TRUE(ReadPng(dir + "/adapted.png", img));
+        EXPECT_EQ(img.width, c.width);
+        EXPECT_EQ(img.height, c.height);
+    }
+
+    // Saving: the extension chooses the format; unknown ones and unwritable
+    // paths fail without leaving a file.
+    std::unique_ptr<platform::Bitmap> pic = platform::Bitmap::Create(4, 4);
+    pic->Fill(kGreen);
+    EXPECT_TRUE(app.SaveBitmapFile(*pic, dir + "/upper.PNG"));
+    Png upper;
+    ASSERT_TRUE(ReadPng(dir + "/upper.PNG", upper));
+    EXPECT_EQ(upper.At(1, 1), kGreen);
+    EXPECT_TRUE(app.SaveBitmapFile(*pic, dir + "/photo.jpeg"));
+    EXPECT_EQ(ReadJpg(dir + "/photo.jpeg").width, 4);
+    EXPECT_FALSE(app.SaveBitmapFile(*pic, dir + "/picture.bmp"));
+    EXPECT_FALSE(fs::exists(dir + "/picture.bmp"));
+    EXPECT_FALSE(app.SaveBitmapFile(*pic, dir + "/no/such/folder/p.png"));
+    EXPECT_FALSE(app.CreateLayerPngBitmap({a.get()}, 0, 80, 20, dir + "/no/such/folder/p"));
+    fs::remove_all(dir);
+}
