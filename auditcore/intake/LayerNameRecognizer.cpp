@@ -37,7 +37,8 @@ const std::vector<std::wregex>& NamePatterns() {
                         LR"(丝印|字符|白油|白字)",
                         LR"(^d_?d\d+$|孔符|^gd$|^nc$|^2nd$|^n?pth$|^g[dg]1$|^dr$|dril?(\d+)_(\d+)$|drill_ident_drawing|^dril$|^dra?w$)",
                         LR"(^g?ko[0-9]?$|^gm\d+$|2d_?line|out_?line|contour|^panel$|panel.*rout|^_*pnl_*$|^_*rout(ing)?_*$|^mech(ine)?_*(\d+)?|dimension|^brd$|^(pcb)?out$|nc_?rou(t)?|^umriss$)",
-                        LR"(^ad[tb]_*(\d+)?|装配|^ad[tb]$|assembly|^asm_?((top)|(bot))|manufact|^all$|document|^notes?$|technicalspecification|(top|bot(tom)?)_?ass|ass_?(top|bot(tom)?)|smartdrill|detail|mfgcode|keep_in_keep_out|标记|margin|cmts_user|dwgs_user|readonly|crtyd|pcb_material|^mill(ing)?_|mill(ing)?$|^sk$|glue_mask_(top|bottom)|pad_edit_layer|^dwg$|pad_?mask|^text$|^ohmic$|^xsilk2sold|information)",
+                        LR"(^ad[tb]_*(\d+)?|装配|^ad[tb]$|assembly|^asm_?((top)|(bot))|manufact|^all$|document|^notes?$|technicalspec)"
+        LR"(ification|(top|bot(tom)?)_?ass|ass_?(top|bot(tom)?)|smartdrill|detail|mfgcode|keep_in_keep_out|标记|margin|cmts_user|dwgs_user|readonly|crtyd|pcb_material|^mill(ing)?_|mill(ing)?$|^sk$|glue_mask_(top|bottom)|pad_edit_layer|^dwg$|pad_?mask|^text$|^ohmic$|^xsilk2sold|information)",
                         LR"(smcs$|^mst$|^p?sm$|^(\d+)?_?ce$|^mac$|^mkt$|^smc$|^sr_?top$|sloder_?top)",
                         LR"(smps$|^msb$|^ssm$|^(\d+)?_?se$|^mas$|^mkb$|^sms$|^sr_?bot$|sloder_?bot(tom)?)",
                         LR"((soi?ld(er)?_*ma?sk|soi?ld(er)?(?!p)|resist|绿|阻焊?|焊盘|mask|msk|smk|so?d|rsst|^m_*(\d+)$|^(\d+)?_?som_?)|^sm1?$|layer_?(\d+)_?res|reslay(\d+))",

@@ -249,6 +249,8 @@ TEST(LayerNameRecognizer, Classification) {
          {L"top.gbr", L"bot.gbr", L"gts.gbr", L"gbs.gbr", L"gm2.gbr", L"outline.gbr"},
          L"",
          {{L"outline.gbr", L"Outline", 5, B}, {L"gm2.gbr", L"Outline2", 5, B}}},
+        {"document", {L"top.gbr", L"bot.gbr", L"gts.gbr", L"gbs.gbr", L"TechnicalSpecification.gbr"}, L"",
+         {{L"TechnicalSpecification.gbr", L"TechnicalSpecification.gbr", 9, M}}},
         {"unrecognised",
          {L"top.gbr", L"bot.gbr", L"gts.gbr", L"gbs.gbr", L"qqq.gbr"},
          L"",
