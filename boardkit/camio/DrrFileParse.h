@@ -24,6 +24,8 @@ public:
     DrrFileParse& operator=(const DrrFileParse&) = delete;
 
     const std::vector<HoleLayerInfo>& GetHoleLayers() const { return m_holeLayers; }
+    // Appends one layer-pair record.
+    void AppendHoleLayer(const HoleLayerInfo& info) { m_holeLayers.push_back(info); }
 
 protected:
     DrrFileParse() = default;

@@ -18,6 +18,11 @@ public:
 
     const std::vector<std::string>& GetExtensions() const { return m_extensions; }
     const std::vector<std::string>& GetLayerNames() const { return m_layerNames; }
+    // Appends one listed layer: its extension code and its layer name.
+    void AppendEntry(const std::string& extension, const std::string& layerName) {
+        m_extensions.push_back(extension);
+        m_layerNames.push_back(layerName);
+    }
 
 protected:
     ExtrepParse() = default;
