@@ -19,11 +19,12 @@ ZrStep* AsStep(ZrObject* object) {
     return static_cast<ZrStep*>(object);
 }
 
-// Releases a layer in step of a user symbol together with its layer.
+// Releases a layer in step of a user symbol together with its layer; a
+// layer the layer in step owns goes with it.
 void ReleaseSymbolUser(ZrLayerref* layerref) {
     if (!layerref) return;
     ZrLayer* layer = layerref->GetLayer();
-    if (layer) layer->Release();
+    if (layer && !layerref->OwnsLayer()) layer->Release();
     layerref->Release();
 }
 

@@ -68,6 +68,7 @@ ZrLayerref::~ZrLayerref() {
     ClearAllGeoShape();
     ClearAllSymbol();
     if (m_pFileFormat) m_pFileFormat->Release();
+    if (m_bOwnsLayer && m_pLayer) m_pLayer->Release();
 }
 
 void ZrLayerref::DropIndexes() {

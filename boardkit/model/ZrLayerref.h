@@ -13,6 +13,7 @@ class FileFormat;
 class QuadTreeIndex;
 class VisitorInterface;
 class ZrEntity;
+enum EntityType : std::int32_t;
 class ZrGeoShape;
 class ZrContext;
 class ZrJob;
@@ -39,7 +40,12 @@ public:
     ZrJob* GetJob() const { return m_pJob; }
     void setJob(ZrJob* job) { m_pJob = job; }
     ZrLayer* GetLayer() const { return m_pLayer; }
-    void SetLayer(ZrLayer* layer) { m_pLayer = layer; }
+    // A layer set here is not owned; an owned layer it replaces is handed
+    // back to the caller.
+    void SetLayer(ZrLayer* layer) {
+        m_pLayer = layer;
+        m_bOwnsLayer = false;
+    }
 
     list_head* GetEntityHead() { return &m_entities; }
     list_head* GetGeoShapeHead() { return &m_shapes; }
@@ -224,6 +230,62 @@ private:
     bool m_bShowFlashes = true;
     FileFormat* m_pFileFormat = nullptr;
     std::map<std::int32_t, std::vector<ZrGeoShape*>> m_nets;
+
+    // ------------------------------------------------------------------
+    // Derived copies and whole-layer edits (ZrLayerrefDerived.cpp). A new
+    // layer in step made here has no step and is in no job; the caller owns
+    // it. Unless stated otherwise it refers to the source's layer without
+    // owning it, and its entities use the source's symbols.
+public:
+    // Clones of every entity, ids from 1; no layer, not updated.
+    ZrLayerref* Clone();
+    // The inverse-polarity copy: a positive surface over the step's profile
+    // (or over the entity box when the profile does not cover it) followed
+    // by clones of every entity with the polarity flipped; updated. Null
+    // without a usable profile and without entities.
+    ZrLayerref* TransPolar();
+    // Remembers an inverse-polarity copy under "lrfPtr_Layerref_Polar" of
+    // the attribute table (made when missing); the copy is not owned.
+    void SetInversePolar(ZrLayerref* copy);
+    // The remembered copy, or null.
+    ZrLayerref* GetInversePolar();
+    // Clones mirrored in place about the point in the mirror mode; not
+    // updated. Symbols the mirrored clones need are added to the copy.
+    ZrLayerref* GetMirroring(AcGePoint2d& point, int& mode);
+    // Mirrors every entity present at the start (modes 0 to 2 only; others
+    // change nothing), or with copy appends a mirrored copy of each, about
+    // the point or each entity's own centre; then updates.
+    void MirrorOperation(AcGePoint2d& point, int& mode, bool& copy, bool& aboutPoint);
+    // Turns every entity counter-clockwise about the centre and updates;
+    // nothing for an angle below 1e-8 (negative angles included).
+    void RotateOperation(double angle, AcGePoint2d centre);
+    // Clones grown by the size (positive entities only, unless all), on a
+    // new positive layer named after the source's with "_st", which the
+    // copy owns and releases with itself; updated.
+    ZrLayerref* ResizeGlobal(const double& size, const int& joinKind, bool all);
+    // One surface per united outline of each net of the last net
+    // extraction, in ascending net id; updated. Empty without nets.
+    ZrLayerref* GetContourizeRef();
+    // Releases the entities lying wholly outside the box (touching stays);
+    // updates when any went.
+    void DeleteOutside(BoundBox box);
+    // Moves every entity; sets the dirty and nets-dirty flags, the caller
+    // updates.
+    void Offset(double dx, double dy);
+    // The centre of the entity of the listed kinds farthest toward the
+    // corner: 0 lower left, 1 upper right, 2 upper left, 3 lower right. The
+    // start point (+-25400 mm) when there is none; (0, 0) for another corner.
+    AcGePoint2d ExtremeEntityPosition(int corner, std::vector<EntityType> kinds);
+    // The layer this layer in step owns and releases with itself (the
+    // resized copies' layers), or null.
+    bool OwnsLayer() const { return m_bOwnsLayer; }
+    void SetOwnedLayer(ZrLayer* layer) {
+        m_pLayer = layer;
+        m_bOwnsLayer = layer != nullptr;
+    }
+
+private:
+    bool m_bOwnsLayer = false;
 };
 
 // Orders layers in step by ascending box area (width times height of

@@ -247,8 +247,7 @@ TEST_F(TextTest, NamesComeUpperCasedFromTheParents) {
     ref->SetLayer(layer);
     AppendObject(step, ref);
     ZrText* t = Make("$$job/$$step/$$layer");
-    AppendObject(ref, t);
-    list_add_tail(t->GetLink(), ref->GetEntityHead());
+    ref->AppendEntity(t);
     const AcGeMatrix2d up = AcGeMatrix2d::translation(AcGeVector2d(0, 1));
     t->TransFormBy(up);
     ExpectSameLines(LinesOf(t), Literal("DEMO/PCB/GTL", AcGePoint2d(3, 4), up));
