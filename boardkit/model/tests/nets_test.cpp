@@ -402,8 +402,11 @@ TEST(BoardNets, InterruptedRunRecomputesTheSamePartition) {
     b.step->ExtractBoardNet(kGap);
     interrupter.join();
     EXPECT_TRUE(b.step->IsBoardNetDirty());
-    for (ZrLayerref* lr : b.step->GetAllLayerref())
-        if (lr->GetLayer()->GetLayerType() == LAYER_SIGNAL) EXPECT_TRUE(lr->IsDirty());
+    for (ZrLayerref* lr : b.step->GetAllLayerref()) {
+        if (lr->GetLayer()->GetLayerType() == LAYER_SIGNAL) {
+            EXPECT_TRUE(lr->IsDirty());
+        }
+    }
 
     b.job->setInterrupt(false);
     b.step->ExtractBoardNet(kGap);
