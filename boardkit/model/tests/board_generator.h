@@ -162,7 +162,8 @@ inline void BuildScalingBoard(Board& b, int n, bool stray) {
     const double px = columns + 30;
     for (double py : {20.0, 70.0}) {
         Board::Pour(signals[0], RegularPolygon({px, py}, 20, 5000));
-        for (int k = 0; k < 2000; ++k) Board::Pad(signals[0], {px - 13 + (k % 45) * 0.6, py - 13 + (k / 45) * 0.6}, 0.3);
+        for (int k = 0; k < 2000; ++k)
+            Board::Pad(signals[0], {px - 13 + (k % 45) * 0.6, py - 13 + (k / 45) * 0.6}, 0.3);
     }
     if (stray) Board::Pad(signals[3], {1000.0, 1000.0}, 0.3);
 }

@@ -61,7 +61,8 @@ TEST(LayerNets, WhichFeaturesJoin) {
     const std::vector<JoinCase> cases = {
         {"lines exactly the gap apart (exact binary values)",
          [](ZrLayerref* l) {
-             return std::vector<ZrEntity*>{Board::Line(l, {0, 0}, {1, 0}, 0.5), Board::Line(l, {0, 0.75}, {1, 0.75}, 0.5)};
+             return std::vector<ZrEntity*>{Board::Line(l, {0, 0}, {1, 0}, 0.5),
+                                           Board::Line(l, {0, 0.75}, {1, 0.75}, 0.5)};
          },
          {1, 1},
          0.25},
@@ -316,10 +317,9 @@ TEST(BoardNets, HoleCentreRuleOnPours) {
         SCOPED_TRACE(c.name);
         Board b;
         ZrLayerref* top = b.AddLayer(L"top", LAYER_SIGNAL);
-        ZrSurface* pour = c.clearanceRadius > 0
-                              ? Board::Pour(top, Rectangle(0, 0, 10, 10),
-                                            {RegularPolygon({5, 5}, c.clearanceRadius, 64)})
-                              : Board::Pour(top, Rectangle(0, 0, 10, 10));
+        ZrSurface* pour = c.clearanceRadius > 0 ? Board::Pour(top, Rectangle(0, 0, 10, 10),
+                                                              {RegularPolygon({5, 5}, c.clearanceRadius, 64)})
+                                                : Board::Pour(top, Rectangle(0, 0, 10, 10));
         ZrFlash* hole = Board::Pad(b.AddLayer(L"drl", LAYER_DRILL), c.centre, 0.6);
         b.step->ExtractBoardNet(kGap);
         EXPECT_EQ(BoardNetOf(pour) == BoardNetOf(hole), c.joined);
