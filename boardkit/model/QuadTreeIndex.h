@@ -90,8 +90,8 @@ public:
     }
     virtual ~VisitorInterface() = default;
 
-    virtual bool IsInterrupt() { return m_bInterrupt; }
-    void setIsInterrupt(bool interrupt) { m_bInterrupt = interrupt; }
+    virtual bool IsInterrupt() { return m_bInterrupt.load(std::memory_order_relaxed); }
+    void setIsInterrupt(bool interrupt) { m_bInterrupt.store(interrupt, std::memory_order_relaxed); }
     virtual void Access(void* item) = 0;
     virtual void Release() = 0;
 

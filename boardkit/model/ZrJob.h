@@ -34,8 +34,8 @@ public:
     // A null name sets the empty name.
     const wchar_t* GetJobName() const { return m_name.c_str(); }
     void SetJobName(const wchar_t* name) { m_name = name ? name : L""; }
-    void setInterrupt(bool on) { m_bInterrupt.store(on); }
-    bool getIsInterrupt() const { return m_bInterrupt.load(); }
+    void setInterrupt(bool on) { m_bInterrupt.store(on, std::memory_order_relaxed); }
+    bool getIsInterrupt() const { return m_bInterrupt.load(std::memory_order_relaxed); }
     ZrFontParse* GetFontParse() { return &m_font; }
 
     // Steps.

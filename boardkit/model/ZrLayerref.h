@@ -286,6 +286,38 @@ public:
 
 private:
     bool m_bOwnsLayer = false;
+
+    // ------------------------------------------------------------------
+    // Layer nets (ZrLayerrefNets.cpp, LayerNetExtractor.cpp).
+public:
+    // Makes the measurable shapes of the layer, indexes them and gives every
+    // shape a net id from 1, then groups the shapes by net id; two shapes
+    // share a net when they come within the gap (mm) of each other, when one
+    // lies inside a surface of the net, or through a chain of such contacts.
+    // Positive features are cut by the negative features drawn after them.
+    // Runs only while the nets are dirty or for a gap 1e-8 or more away from
+    // the last one; a layer whose entities changed since its last Update is
+    // updated first, so the entity index never lags behind the entities.
+    // Polls the job's interrupt flag: an interrupted run keeps what it made
+    // and leaves the nets dirty. Every run marks the parent step's board nets
+    // dirty.
+    //
+    // The growth of the nets marks shapes with their searched and flagged
+    // marks: while it runs, no other search that relies on either mark may
+    // run over this layer in step.
+    void NetExtract(double gap);
+    // Replaces the map with a copy of the nets; the shapes are shared.
+    void GetNetShapes(std::map<std::int32_t, std::vector<ZrGeoShape*>>& nets) const;
+    // Gives every shape of the net (and each edge shape of its surfaces) the
+    // board net id; an unknown or empty net changes nothing.
+    void SetBoardNetId(std::int32_t netId, std::int32_t boardNetId);
+    // Board net id 0 on every shape of the shape list (edge shapes are left).
+    void ClearBoradNetId();
+    const std::map<std::int32_t, std::vector<ZrGeoShape*>>& GetNets() const { return m_nets; }
+
+private:
+    // Rebuilds the nets from the shape list, in list order.
+    void GroupNet();
 };
 
 // Orders layers in step by ascending box area (width times height of

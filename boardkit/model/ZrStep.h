@@ -134,6 +134,18 @@ public:
     // Marks the board nets dirty; only board-net extraction clears the mark.
     void SetNetDirty() { m_bBoardNetDirty = true; }
     bool IsBoardNetDirty() const { return m_bBoardNetDirty; }
+    // Board nets (BoardNet.cpp).
+    // True while the board nets are dirty, or when a positive signal or drill
+    // layer in step has dirty nets or nets made at a gap more than 2.54e-4 mm
+    // away from the gap.
+    bool NeedBoardNet(double gap) const;
+    // When needed, extracts the layer nets of the signal and drill layers at
+    // the gap and joins them through the holes into board nets, numbered
+    // from 1 on every shape. A negative signal layer is represented by its
+    // inverse-polarity copy, made once and kept by its layer in step (not
+    // owned by it). An interrupted run leaves the board nets dirty and marks
+    // the signal layers in step dirty.
+    void ExtractBoardNet(double gap);
     void SetColorRate(double rate) { m_colorRate = rate; }
     // The stored rate in net board mode, 1.0 otherwise.
     double GetColorRate() const { return m_bNetBoardMode ? m_colorRate : 1.0; }

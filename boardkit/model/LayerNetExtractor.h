@@ -1,0 +1,109 @@
+#pragma once
+
+#include <list>
+#include <map>
+#include <vector>
+
+#include "boardkit/model/ZrEntityVisitor.h"
+#include "boardkit/shapes/ZrGeo.h"
+#include "boardkit/shapes/ZrGeoShapeVisitor.h"
+
+class ZrEntity;
+class ZrJob;
+class ZrLayerref;
+
+// Gives a shape a net id the way net growth needs it: a surface shape takes
+// it and hands it to its edge shapes; an edge shape hands it up to its
+// surface shape (through any chain of parents); any other shape, and an edge
+// shape without parent, takes it alone.
+void SetShapeNetId(ZrGeoShape* shape, int id);
+
+// Collects the positive entities that one negative entity cuts: drawn before
+// it (object id not above the negative's), with boxes that meet the
+// negative's, and either one of the two a surface or the two touching (below
+// 1e-8). Each positive is taken once (searched mark).
+class AffectPostiveVisitor : public ZrEntityVisitor {
+public:
+    explicit AffectPostiveVisitor(ZrEntity* negative) : m_pNegative(negative) {}
+    void Access(void* item) override;
+
+private:
+    ZrEntity* m_pNegative;
+};
+
+// Net growth from one shape s of the work list: every shape without net id
+// within the gap of s (or, for a surface, one that holds a point of s) joins
+// s's net and is queued. Marks visited shapes with the flagged mark, which it
+// clears when destroyed, so that it can run while a surface search holding
+// the searched marks is alive.
+class ContainedVisitor : public ZrGeoShapeVisitor {
+public:
+    ContainedVisitor(ZrGeoShape* seed, std::vector<ZrGeoShape*>* surfaces, std::list<ZrGeoShape*>* work, double gap)
+        : m_pSeed(seed), m_pSurfaces(surfaces), m_pWork(work), m_gap(gap) {}
+    ~ContainedVisitor() override;
+    ContainedVisitor(const ContainedVisitor&) = delete;
+    ContainedVisitor& operator=(const ContainedVisitor&) = delete;
+    void Access(void* item) override;
+
+private:
+    std::vector<ZrGeoShape*> m_flagged;
+    ZrGeoShape* m_pSeed;
+    std::vector<ZrGeoShape*>* m_pSurfaces;
+    std::list<ZrGeoShape*>* m_pWork;
+    double m_gap;
+};
+
+// Net growth inside one surface shape t of the net: a shape without net id
+// whose point lies inside t (or a surface holding a point of t) joins t's
+// net and is queued. Uses the searched marks of the base.
+class GeoShapeInSurfaceVisitor : public ZrGeoShapeVisitor {
+public:
+    GeoShapeInSurfaceVisitor(ZrGeoShape* surface, std::vector<ZrGeoShape*>* surfaces, std::list<ZrGeoShape*>* work,
+                             double gap)
+        : m_pSurface(surface), m_pSurfaces(surfaces), m_pWork(work), m_gap(gap) {}
+    void Access(void* item) override;
+
+private:
+    ZrGeoShape* m_pSurface;
+    std::vector<ZrGeoShape*>* m_pSurfaces;
+    std::list<ZrGeoShape*>* m_pWork;
+    double m_gap;
+};
+
+// The worker of one ZrLayerref::NetExtract: builds the layer's shapes
+// (positives cut by the negatives drawn after them), indexes them and
+// numbers the nets. Lives only during the extraction; without a job it
+// cannot be interrupted.
+class LayerNetExtractor {
+public:
+    LayerNetExtractor(ZrJob* job, ZrLayerref* layer, double gap) : m_pJob(job), m_pLayer(layer), m_gap(gap) {}
+    LayerNetExtractor(const LayerNetExtractor&) = delete;
+    LayerNetExtractor& operator=(const LayerNetExtractor&) = delete;
+
+    // Shapes, shape index, net ids; stops before each of the three once the
+    // job is interrupted.
+    void Extract();
+    // The job's interrupt flag; false without a job.
+    bool IsInterrupted() const;
+
+private:
+    // False when interrupted.
+    bool FindAffectedPositives();
+    void BuildShapes();
+    // The positive's area minus the negatives', as new surface shapes whose
+    // source entity is the positive; nothing when interrupted.
+    void CutPositive(ZrEntity* positive, const std::vector<ZrEntity*>& negatives, std::vector<ZrGeoShape*>& out);
+    void NumberNets();
+    // One seeding pass over the shapes of the kind (any other kind than the
+    // first three with allOthers).
+    void NumberNetsOfType(GeoType type, bool allOthers, int& counter);
+    void GrowNet(ZrGeoShape* seed);
+    // Drains the work list; false when interrupted (both lists emptied).
+    bool DrainWork(std::list<ZrGeoShape*>& work, std::vector<ZrGeoShape*>& surfaces);
+
+    ZrJob* m_pJob;
+    ZrLayerref* m_pLayer;
+    double m_gap;
+    ZrGeoShape* m_pSeed = nullptr;
+    std::map<ZrEntity*, std::vector<ZrEntity*>> m_cutMap;
+};

@@ -1,0 +1,415 @@
+// Layer nets and board nets on boards made by the test-tree generator.
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <functional>
+#include <map>
+#include <set>
+#include <string>
+#include <thread>
+
+#include "boardkit/model/BoardNet.h"
+#include "boardkit/model/tests/board_generator.h"
+#include "boardkit/shapes/ZrGeo.h"
+#include "boardkit/shapes/ZrGeoSurface.h"
+
+using board_gen::Board;
+using board_gen::Rectangle;
+using board_gen::RegularPolygon;
+
+namespace {
+
+constexpr double kGap = 2.54e-4;
+
+ZrGeoShape* FirstShape(ZrEntity* e) {
+    return e->GetDerivedShapes().empty() ? nullptr : e->GetDerivedShapes().front();
+}
+int NetOf(ZrEntity* e) {
+    ZrGeoShape* s = FirstShape(e);
+    return s ? s->GetNetId() : -1;
+}
+int BoardNetOf(ZrEntity* e) {
+    ZrGeoShape* s = FirstShape(e);
+    return s ? s->GetBoardNetId() : -1;
+}
+std::size_t ShapeCount(ZrLayerref* lr) {
+    std::size_t n = 0;
+    for (list_head* p = lr->GetGeoShapeHead()->next; p != lr->GetGeoShapeHead(); p = p->next) ++n;
+    return n;
+}
+int LoopsOf(ZrEntity* e) {
+    ZrGeoShape* s = FirstShape(e);
+    if (!s || !s->GetGeoRef() || s->GetGeoRef()->GetGeoType() != GEO_SURFACE) return 0;
+    return static_cast<ZrGeoSurface*>(s->GetGeoRef())->GetLoopCount();
+}
+
+}  // namespace
+
+// ------------------------------------------------------------------ layer nets
+
+struct JoinCase {
+    std::string name;
+    // Builds the layer; returns the entities whose net ids are expected.
+    std::function<std::vector<ZrEntity*>(ZrLayerref*)> build;
+    std::vector<int> nets;
+    double gap = kGap;
+};
+
+TEST(LayerNets, WhichFeaturesJoin) {
+    const std::vector<JoinCase> cases = {
+        {"lines exactly the gap apart (exact binary values)",
+         [](ZrLayerref* l) {
+             return std::vector<ZrEntity*>{Board::Line(l, {0, 0}, {1, 0}, 0.5),
+                                           Board::Line(l, {0, 0.75}, {1, 0.75}, 0.5)};
+         },
+         {1, 1},
+         0.25},
+        {"lines just inside the board gap",
+         [](ZrLayerref* l) {
+             return std::vector<ZrEntity*>{Board::Line(l, {0, 0}, {1, 0}, 0.125),
+                                           Board::Line(l, {0, 0.125 + 2.5e-4}, {1, 0.125 + 2.5e-4}, 0.125)};
+         },
+         {1, 1}},
+        {"lines just beyond the board gap",
+         [](ZrLayerref* l) {
+             return std::vector<ZrEntity*>{Board::Line(l, {0, 0}, {1, 0}, 0.125),
+                                           Board::Line(l, {0, 0.125 + 2.6e-4}, {1, 0.125 + 2.6e-4}, 0.125)};
+         },
+         {1, 2}},
+        {"line and pad apart: the pad seeds first",
+         [](ZrLayerref* l) {
+             return std::vector<ZrEntity*>{Board::Line(l, {0, 0}, {1, 0}, 0.1), Board::Pad(l, {3, 0}, 0.5)};
+         },
+         {2, 1}},
+        {"line ending on a pad",
+         [](ZrLayerref* l) {
+             return std::vector<ZrEntity*>{Board::Line(l, {0, 0}, {3, 0}, 0.1), Board::Pad(l, {3, 0}, 0.5)};
+         },
+         {1, 1}},
+        {"pad inside a pour, clear of its edges; pad outside",
+         [](ZrLayerref* l) {
+             return std::vector<ZrEntity*>{Board::Pour(l, Rectangle(0, 0, 10, 10)), Board::Pad(l, {5, 5}, 1),
+                                           Board::Pad(l, {15, 5}, 1)};
+         },
+         {1, 1, 2}},
+        {"line inside a pour, seeded after the pads",
+         [](ZrLayerref* l) {
+             return std::vector<ZrEntity*>{Board::Pad(l, {20, 0}, 1), Board::Pour(l, Rectangle(0, 0, 10, 10)),
+                                           Board::Line(l, {2, 2}, {4, 4}, 0.1)};
+         },
+         {1, 2, 2}},
+        {"pour inside a pour's hole without touching; a trace bridging them",
+         [](ZrLayerref* l) {
+             return std::vector<ZrEntity*>{Board::Pour(l, Rectangle(0, 0, 10, 10), {Rectangle(3, 3, 7, 7)}),
+                                           Board::Pour(l, Rectangle(4, 4, 6, 6)),
+                                           Board::Pour(l, Rectangle(20, 0, 30, 10), {Rectangle(23, 3, 27, 7)}),
+                                           Board::Pour(l, Rectangle(24, 4, 26, 6)),
+                                           Board::Line(l, {25, 5}, {25, 8}, 0.1)};
+         },
+         // The trace is a segment and seeds before the surfaces.
+         {2, 3, 1, 1, 1}},
+        {"surface without loops is a net of its own",
+         [](ZrLayerref* l) {
+             ZrSurface* empty = ZrSurface::Create();
+             l->AppendEntity(empty);
+             return std::vector<ZrEntity*>{Board::Pad(l, {0, 0}, 1), empty};
+         },
+         {1, 2}},
+    };
+    for (const JoinCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        Board b;
+        ZrLayerref* l = b.AddLayer(L"top", LAYER_SIGNAL);
+        std::vector<ZrEntity*> entities = c.build(l);
+        l->NetExtract(c.gap);
+        std::vector<int> got;
+        for (ZrEntity* e : entities) got.push_back(NetOf(e));
+        EXPECT_EQ(got, c.nets);
+        EXPECT_FALSE(l->IsNetDirty());
+        // Every shape is grouped under its own net id.
+        for (const auto& net : l->GetNets())
+            for (ZrGeoShape* s : net.second) EXPECT_EQ(s->GetNetId(), net.first);
+    }
+}
+
+TEST(LayerNets, NegativesCutOnlyWhatWasDrawnBefore) {
+    Board b;
+    ZrLayerref* l = b.AddLayer(L"top", LAYER_SIGNAL);
+    ZrSurface* pour = Board::Pour(l, Rectangle(0, 0, 10, 10));
+    ZrFlash* early = Board::Pad(l, {20, 5}, 1);
+    ZrFlash* clearance = Board::Pad(l, {5, 5}, 2, false);
+    // A cutter drawn before the pad at (20, 5) and after the pour: it overlaps
+    // both.
+    Board::Pad(l, {20.5, 5}, 0.4, false);
+    ZrSeg* crossing = Board::Line(l, {5, 5}, {5, 8}, 0.1);
+    ZrFlash* island = Board::Pad(l, {4.4, 5}, 0.2);
+    ZrFlash* late = Board::Pad(l, {30, 5}, 1);
+    Board::Pad(l, {30, 5}, 0.4, false);  // drawn after "late": cuts it
+    ZrFlash* untouched = Board::Pad(l, {40, 5}, 1);
+    Board::Pad(l, {39, 0}, 0.2, false);  // box apart: cuts nothing
+    l->NetExtract(kGap);
+
+    // The pour has a hole where the clearance is; the early pad is cut too.
+    EXPECT_EQ(LoopsOf(pour), 2);
+    EXPECT_TRUE(pour->IsNeedDelNeg());
+    ASSERT_NE(FirstShape(early), nullptr);
+    EXPECT_EQ(FirstShape(early)->GetGeoRef()->GetGeoType(), GEO_SURFACE);
+    // Drawn after the clearance: not cut, joins the pour where it reaches
+    // copper; the island inside the hole stays apart.
+    EXPECT_EQ(FirstShape(crossing)->GetGeoRef()->GetGeoType(), GEO_SEG);
+    EXPECT_EQ(NetOf(crossing), NetOf(pour));
+    EXPECT_NE(NetOf(island), NetOf(pour));
+    EXPECT_EQ(FirstShape(island)->GetGeoRef()->GetGeoType(), GEO_CIRCLE);
+    EXPECT_EQ(LoopsOf(late), 2);  // a ring
+    EXPECT_EQ(FirstShape(untouched)->GetGeoRef()->GetGeoType(), GEO_CIRCLE);
+    EXPECT_FALSE(untouched->IsNeedDelNeg());
+    // Negatives contribute no shapes; the shapes follow the entity order.
+    std::vector<ZrEntity*> order;
+    for (list_head* p = l->GetGeoShapeHead()->next; p != l->GetGeoShapeHead(); p = p->next) {
+        ZrEntity* src = ZrGeoShape::FromLink(p)->GetSourceEntity();
+        if (order.empty() || order.back() != src) order.push_back(src);
+    }
+    EXPECT_EQ(order, (std::vector<ZrEntity*>{pour, early, crossing, island, late, untouched}));
+
+    // The clearance deleted: the pour is built from its own shape again.
+    list_del(clearance->GetLink());
+    clearance->Release();
+    l->SetDirty(true);
+    l->NetExtract(kGap);
+    EXPECT_EQ(LoopsOf(pour), 1);
+    EXPECT_EQ(NetOf(island), NetOf(pour));
+}
+
+TEST(LayerNets, RunsOnlyWhenNeeded) {
+    Board b;
+    ZrLayerref* l = b.AddLayer(L"top", LAYER_SIGNAL);
+    ZrFlash* pad = Board::Pad(l, {0, 0}, 1);
+    l->NetExtract(kGap);
+    b.step->ExtractBoardNet(kGap);
+    ASSERT_FALSE(b.step->IsBoardNetDirty());
+    FirstShape(pad)->SetSelected(true);  // survives only while nothing is rebuilt
+    l->NetExtract(kGap);
+    l->NetExtract(kGap + 5e-9);
+    EXPECT_TRUE(FirstShape(pad)->IsSelected());
+    EXPECT_FALSE(b.step->IsBoardNetDirty());
+    l->NetExtract(kGap + 2e-8);
+    EXPECT_FALSE(FirstShape(pad)->IsSelected());
+    EXPECT_DOUBLE_EQ(l->GetNetGap(), kGap + 2e-8);
+    EXPECT_TRUE(b.step->IsBoardNetDirty());
+    // An entity appended since the last run is taken in.
+    ZrFlash* added = Board::Pad(l, {0.5, 0}, 1);
+    l->NetExtract(kGap + 2e-8);
+    EXPECT_EQ(NetOf(added), NetOf(pad));
+
+    ZrLayerref* empty = b.AddLayer(L"in1", LAYER_SIGNAL);
+    empty->NetExtract(kGap);
+    EXPECT_TRUE(empty->GetNets().empty());
+    EXPECT_EQ(ShapeCount(empty), 0u);
+}
+
+TEST(LayerNets, InterruptedBeforeTheCallLeavesNothing) {
+    Board b;
+    ZrLayerref* l = b.AddLayer(L"top", LAYER_SIGNAL);
+    Board::Pad(l, {0, 0}, 1);
+    Board::Line(l, {0, 0}, {2, 0}, 0.1);
+    b.job->setInterrupt(true);
+    l->NetExtract(kGap);
+    EXPECT_EQ(ShapeCount(l), 0u);
+    EXPECT_TRUE(l->GetNets().empty());
+    EXPECT_TRUE(l->IsNetDirty());
+    b.job->setInterrupt(false);
+    l->NetExtract(kGap);
+    EXPECT_EQ(l->GetNets().size(), 1u);
+    EXPECT_FALSE(l->IsNetDirty());
+}
+
+TEST(LayerNets, SetBoardNetIdReachesSurfaceEdges) {
+    Board b;
+    ZrLayerref* l = b.AddLayer(L"top", LAYER_SIGNAL);
+    ZrSurface* pour = Board::Pour(l, Rectangle(0, 0, 10, 10));
+    l->NetExtract(kGap);
+    l->SetBoardNetId(NetOf(pour), 7);
+    l->SetBoardNetId(99, 8);  // unknown net: nothing
+    std::vector<ZrGeoShape*> edges;
+    static_cast<ZrGeoSurface*>(FirstShape(pour)->GetGeoRef())->CallSubShapes(edges);
+    ASSERT_EQ(edges.size(), 4u);
+    for (ZrGeoShape* e : edges) EXPECT_EQ(e->GetBoardNetId(), 7);
+    EXPECT_EQ(GetBoardNetIdOfNet(l, NetOf(pour)), 7);
+    EXPECT_EQ(GetBoardNetIdOfNet(l, 99), 0);
+    l->ClearBoradNetId();
+    EXPECT_EQ(BoardNetOf(pour), 0);
+    EXPECT_EQ(edges[0]->GetBoardNetId(), 7);  // edge shapes are left
+}
+
+// ------------------------------------------------------------------ board nets
+
+TEST(BoardNets, ThroughHoleJoinsBothLayers) {
+    Board b;
+    ZrLayerref* top = b.AddLayer(L"top", LAYER_SIGNAL);
+    ZrLayerref* bot = b.AddLayer(L"bot", LAYER_SIGNAL);
+    ZrLayerref* drl = b.AddLayer(L"drl", LAYER_DRILL);
+    ZrSeg* other = Board::Line(top, {0, 5}, {4, 5}, 0.1);
+    ZrSeg* a = Board::Line(top, {0, 0}, {2, 0}, 0.1);
+    ZrSeg* c = Board::Line(bot, {2, 0}, {2, 3}, 0.1);
+    ZrFlash* hole = Board::Pad(drl, {2, 0}, 0.3);
+    ZrFlash* lone = Board::Pad(drl, {9, 9}, 0.3);
+    ASSERT_TRUE(b.step->NeedBoardNet(kGap));
+    b.step->ExtractBoardNet(kGap);
+    EXPECT_FALSE(b.step->IsBoardNetDirty());
+    // top nets: 1 the line at y=5 (first segment), 2 the joined one.
+    EXPECT_EQ(BoardNetOf(other), 1);
+    EXPECT_EQ(BoardNetOf(a), 2);
+    EXPECT_EQ(BoardNetOf(c), 2);
+    EXPECT_EQ(BoardNetOf(hole), 2);
+    // Isolated hole: after every signal-rooted board net (1, 2, and the
+    // bottom layer's net that the hole already numbered is not new).
+    EXPECT_GT(BoardNetOf(lone), 2);
+
+    // Up to date: nothing runs for a gap within 2.54e-4.
+    FirstShape(a)->SetBoardNetId(42);
+    EXPECT_FALSE(b.step->NeedBoardNet(kGap + 2e-4));
+    b.step->ExtractBoardNet(kGap + 2e-4);
+    EXPECT_EQ(BoardNetOf(a), 42);
+    EXPECT_TRUE(b.step->NeedBoardNet(kGap + 3e-4));
+    b.step->ExtractBoardNet(kGap + 3e-4);
+    EXPECT_EQ(BoardNetOf(a), 2);
+}
+
+TEST(BoardNets, DrillSpans) {
+    struct Case {
+        int start, end;
+        std::vector<bool> reached;  // layers 1 to 3 share the hole's board net
+    };
+    const std::vector<Case> cases = {
+        {0, 0, {true, true, true}},
+        {1, 2, {true, true, false}},
+        {2, 3, {false, true, true}},
+        {1, -1, {false, false, false}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.start) + "-" + std::to_string(c.end));
+        Board b;
+        std::vector<ZrFlash*> pads;
+        for (const wchar_t* name : {L"l1", L"l2", L"l3"})
+            pads.push_back(Board::Pad(b.AddLayer(name, LAYER_SIGNAL), {1, 1}, 0.6));
+        ZrFlash* hole = Board::Pad(b.AddLayer(L"drl", LAYER_DRILL, false, c.start, c.end), {1, 1}, 0.3);
+        b.step->ExtractBoardNet(kGap);
+        for (int i = 0; i < 3; ++i) EXPECT_EQ(BoardNetOf(pads[i]) == BoardNetOf(hole), c.reached[i]) << i;
+    }
+}
+
+TEST(BoardNets, HoleCentreRuleOnPours) {
+    struct Case {
+        std::string name;
+        AcGePoint2d centre;
+        double clearanceRadius;  // 0: the pour has no clearance
+        bool joined;
+    };
+    const std::vector<Case> cases = {
+        {"centre in copper", {2, 2}, 0, true},
+        {"clearance edge closer than the hole radius", {5, 5}, 0.2, true},
+        {"clearance edge farther than the hole radius", {5, 5}, 0.4, false},
+        {"centre just outside the outline, hole overlapping", {10.1, 5}, 0, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Board b;
+        ZrLayerref* top = b.AddLayer(L"top", LAYER_SIGNAL);
+        ZrSurface* pour = c.clearanceRadius > 0 ? Board::Pour(top, Rectangle(0, 0, 10, 10),
+                                                              {RegularPolygon({5, 5}, c.clearanceRadius, 64)})
+                                                : Board::Pour(top, Rectangle(0, 0, 10, 10));
+        ZrFlash* hole = Board::Pad(b.AddLayer(L"drl", LAYER_DRILL), c.centre, 0.6);
+        b.step->ExtractBoardNet(kGap);
+        EXPECT_EQ(BoardNetOf(pour) == BoardNetOf(hole), c.joined);
+        EXPECT_GT(BoardNetOf(hole), 0);
+    }
+}
+
+TEST(BoardNets, NegativeLayerUsesItsInverseCopy) {
+    Board b;
+    b.SetProfile(0, 0, 20, 20);
+    ZrLayerref* top = b.AddLayer(L"top", LAYER_SIGNAL);
+    ZrLayerref* plane = b.AddLayer(L"gnd", LAYER_SIGNAL, true);
+    ZrLayerref* drl = b.AddLayer(L"drl", LAYER_DRILL);
+    // The plane's features are its clearances: the hole at (5, 5) lands in
+    // copper, the one at (10, 10) in a clearance wider than the hole.
+    Board::Pad(plane, {10, 10}, 2);
+    ZrFlash* grounded = Board::Pad(top, {5, 5}, 1);
+    ZrFlash* free = Board::Pad(top, {10, 10}, 1);
+    Board::Pad(drl, {5, 5}, 0.4);
+    Board::Pad(drl, {10, 10}, 0.4);
+    b.step->ExtractBoardNet(kGap);
+    ZrLayerref* inverse = plane->GetInversePolar();
+    ASSERT_NE(inverse, nullptr);
+    EXPECT_EQ(ShapeCount(plane), 0u);  // the negative layer itself is not extracted
+    ASSERT_FALSE(inverse->GetNets().empty());
+    const int planeNet = GetBoardNetIdOfNet(inverse, inverse->GetNets().begin()->first);
+    EXPECT_EQ(BoardNetOf(grounded), planeNet);
+    EXPECT_NE(BoardNetOf(free), planeNet);
+
+    b.step->SetNetDirty();
+    b.step->ExtractBoardNet(kGap);
+    EXPECT_EQ(plane->GetInversePolar(), inverse);
+    EXPECT_EQ(BoardNetOf(grounded), GetBoardNetIdOfNet(inverse, inverse->GetNets().begin()->first));
+}
+
+// The board-net partition of a board: for each entity of every layer in step
+// (in order), the first entity that shares its board net.
+std::vector<int> Partition(ZrStep* step) {
+    std::vector<int> ids;
+    for (ZrLayerref* lr : step->GetAllLayerref())
+        for (ZrEntity* e : lr->GetAllEntity())
+            if (e->IsPositive()) ids.push_back(BoardNetOf(e));
+    std::map<int, int> first;
+    std::vector<int> out;
+    for (std::size_t i = 0; i < ids.size(); ++i) out.push_back(first.emplace(ids[i], int(i)).first->second);
+    return out;
+}
+
+TEST(BoardNets, GeneratedBoardConnectivity) {
+    Board b;
+    board_gen::BuildScalingBoard(b, 100, false);
+    b.step->ExtractBoardNet(kGap);
+    std::vector<ZrLayerref*> layers = b.step->GetAllLayerref();
+    std::vector<ZrEntity*> top = layers[0]->GetAllEntity(), bot = layers[3]->GetAllEntity();
+    // Cell 0 has a via: its traces on all four layers share a board net;
+    // cell 1 has none: top and bottom traces differ.
+    EXPECT_EQ(BoardNetOf(top[0]), BoardNetOf(bot[0]));
+    EXPECT_EQ(BoardNetOf(top[0]), BoardNetOf(top[1]));  // trace and its pad
+    EXPECT_NE(BoardNetOf(top[2]), BoardNetOf(bot[2]));
+    // The pour holds its 2,000 pads.
+    std::set<int> pourNets;
+    for (ZrEntity* e : top)
+        if (e->GetEntityType() == ENTITY_SURFACE) pourNets.insert(NetOf(e));
+    ASSERT_EQ(pourNets.size(), 2u);
+    std::map<int, int> members;
+    for (ZrEntity* e : top) ++members[NetOf(e)];
+    for (int net : pourNets) EXPECT_EQ(members[net], 2001);
+}
+
+TEST(BoardNets, InterruptedRunRecomputesTheSamePartition) {
+    Board reference, b;
+    board_gen::BuildScalingBoard(reference, 20000, false);
+    board_gen::BuildScalingBoard(b, 20000, false);
+    reference.step->ExtractBoardNet(kGap);
+
+    std::thread interrupter([&] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        b.job->setInterrupt(true);
+    });
+    b.step->ExtractBoardNet(kGap);
+    interrupter.join();
+    EXPECT_TRUE(b.step->IsBoardNetDirty());
+    for (ZrLayerref* lr : b.step->GetAllLayerref()) {
+        if (lr->GetLayer()->GetLayerType() == LAYER_SIGNAL) {
+            EXPECT_TRUE(lr->IsDirty());
+        }
+    }
+
+    b.job->setInterrupt(false);
+    b.step->ExtractBoardNet(kGap);
+    EXPECT_FALSE(b.step->IsBoardNetDirty());
+    EXPECT_EQ(Partition(b.step), Partition(reference.step));
+}
