@@ -19,6 +19,7 @@
 #include "boardkit/model/ZrSymbolCircle.h"
 #include "boardkit/model/ZrSymbolObRound.h"
 #include "boardkit/model/ZrSymbolRect.h"
+#include "boardkit/model/ZrText.h"
 #include "platform/MessageTarget.h"
 
 using platform::ViewEvent;
@@ -169,6 +170,7 @@ bool ZrWorkspace::ProcMsgKeyDown(int key) {
                 step->ClearGeoShapeSelected();
                 if (selectionSpirit) selectionSpirit->ClearGeo();
                 for (const auto& s : sharedSpirits) s->ClearGeo();
+                if (measureSpirit) measureSpirit->GetLabel()->SetText(std::string());
                 WorldRedraw();
                 Send(zrmsg::kOperationReplaced);
                 Send(zrmsg::kOperationAttached);

@@ -50,6 +50,7 @@ void ZrWorkspace::DestroyView() {
     ReleaseOverlay(originSpirit);
     ReleaseOverlay(pointSpirit);
     ReleaseOverlay(mouseSpirit);
+    ReleaseOverlay(measureSpirit);
     if (context) context->Release();
     context = nullptr;
 }
@@ -67,6 +68,8 @@ void ZrWorkspace::CreateView() {
     ReleaseOverlay(mouseSpirit);
     mouseSpirit = ZrSpiritMouse::Create(context);
     mouseSpirit->SetSelectWidth(snapSize);
+    ReleaseOverlay(measureSpirit);
+    measureSpirit = ZrSpiritMeasure::Create(context);
 }
 
 void ZrWorkspace::PushBackSpirit(ZrSpirit* spirit) {
@@ -188,6 +191,10 @@ void ZrWorkspace::ReDrawNow() {
     if (pointSpirit) {
         pointSpirit->Update();
         pointSpirit->Draw();
+    }
+    if (measureSpirit) {
+        measureSpirit->Update();
+        measureSpirit->Draw();
     }
     for (const auto& s : sharedSpirits) s->Draw();
 }

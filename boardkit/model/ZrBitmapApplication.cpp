@@ -1,6 +1,5 @@
 #include "boardkit/model/ZrBitmapApplication.h"
 
-#include <GL/gl.h>
 #include <jpeglib.h>
 #include <png.h>
 
@@ -11,7 +10,6 @@
 #include "boardkit/model/ZrColor.h"
 #include "boardkit/model/ZrContext.h"
 #include "boardkit/model/ZrEntity.h"
-#include "boardkit/model/ZrGlDraw.h"
 #include "boardkit/model/ZrLayer.h"
 #include "boardkit/model/ZrLayerref.h"
 
@@ -25,29 +23,6 @@ constexpr std::uint32_t kWhiteLayerStandIn = 0x5134D6;
 std::uint32_t LayerColour(ZrLayerref* layer) {
     const ZrLayer* l = layer ? layer->GetLayer() : nullptr;
     return l ? l->GetColor() : kWhite;
-}
-
-// The layer's entities in the given colour, culled to the view and filtered
-// by the layer's pad and trace switches. Entities with a colour of their own
-// keep it; negative ones are drawn in the background colour when filling.
-// The colour is an argument so that a picture never writes the layer's own
-// colour, which the board view may be drawing with at the same moment.
-void DrawEntitiesInColour(ZrContext* ctx, ZrLayerref* layer, std::uint32_t colour) {
-    glDisable(GL_LIGHTING);
-    glDisable(GL_COLOR_LOGIC_OP);
-    const BoundBox view = ctx->GetViewMatrix();
-    list_head* head = layer->GetEntityHead();
-    for (list_head* p = head->next; p != head; p = p->next) {
-        ZrEntity* e = static_cast<ZrEntity*>(ZrObject::FromLink(p));
-        const bool pad = e->GetEntityType() == ENTITY_FLASH;
-        if ((pad ? !layer->GetShowFlashes() : !layer->GetShowTraces()) || !e->ConnectWithBoundbox(view)) continue;
-        e->SetUsersymboldraw(false);
-        if (!e->IsPositive() && ctx->GetDrawMode() == ZrContext::kDrawFilled)
-            SetGlColour(ctx->GetBackgroundColor());
-        else
-            SetGlColour(e->HaveOwnColor() ? e->GetEntColor() : colour);
-        e->Draw(ctx);
-    }
 }
 
 // A drawing context on the picture selected in the device context, cleared
@@ -87,7 +62,9 @@ bool DrawLayersInColour(platform::MemoryDC* dc, const std::vector<ZrLayerref*>& 
     if (!pc.get()) return false;
     for (ZrLayerref* layer : layers) {
         if (!layer) continue;
-        DrawEntitiesInColour(pc.get(), layer, colour);
+        // Culled to the view; the colour is passed down, never written to
+        // the layer, which the board view may be drawing at the same moment.
+        layer->DrawEntitys(pc.get(), true, colour);
         if (highlight) layer->DrawHighLightEntitys(pc.get(), true);
     }
     return true;

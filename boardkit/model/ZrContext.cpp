@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "boardkit/model/ZrGlDraw.h"
 #include "boardkit/shapes/ZrArcData.h"
 #include "boardkit/shapes/ZrGeoArc.h"
 #include "boardkit/shapes/ZrGeoCircle.h"
@@ -55,11 +56,6 @@ int ClampCount(int n, int lo) {
 // half a pixel, whatever the arc's sweep, within 4..256.
 int ArcSampleCount(double radius, double pixelWidth) {
     return ClampCount(GetArcBreakCount(radius, kPi, pixelWidth / 2), kMinArcSamples);
-}
-
-void ColorBytes(std::uint32_t colour) {
-    glColor3ub(static_cast<GLubyte>(colour & 0xFF), static_cast<GLubyte>((colour >> 8) & 0xFF),
-               static_cast<GLubyte>((colour >> 16) & 0xFF));
 }
 
 void Vertex(const AcGePoint2d& p) {
@@ -608,7 +604,7 @@ void ZrContext::DrawGeoShape(const std::vector<ZrGeoShape*>& shapes, std::uint32
     if (!Bound()) return;
     glDisable(GL_LIGHTING);
     glDisable(GL_COLOR_LOGIC_OP);
-    ColorBytes(colour);
+    SetGlColour(colour);
     for (ZrGeoShape* shape : shapes) {
         if (shape) DrawGeo(shape->GetGeoRef());
     }

@@ -5,12 +5,16 @@
 #include <string>
 
 #include "boardkit/model/Attribute.h"
+#include "boardkit/model/ZrJob.h"
+#include "boardkit/model/ZrLayer.h"
 #include "boardkit/model/ZrLayerref.h"
+#include "boardkit/model/ZrStep.h"
 #include "boardkit/model/ZrStringUtil.h"
 #include "boardkit/model/ZrSymbolCircle.h"
 #include "boardkit/model/ZrSymbolDiy.h"
 #include "boardkit/model/ZrSymbolObRound.h"
 #include "boardkit/model/ZrSymbolRect.h"
+#include "boardkit/model/ZrSymbolUser.h"
 #include "boardkit/shapes/ZrGeo.h"
 
 ZrEntity::~ZrEntity() = default;
@@ -234,10 +238,44 @@ void ZrEntity::AppendMirrorEntityToLayer(ZrEntity* other) {
     if (layer && other) layer->AppendEntity(other);
 }
 
+namespace {
+
+// A user symbol grown by the size, through the job's user-symbol map: the
+// drawing under the accumulated name N (base^total) when the job has one,
+// otherwise a resized copy of the symbol's own drawing that the job keeps
+// under N from then on. The layer in step gets (or already has) a user symbol
+// named N on that drawing. Null without a job or a drawing.
+ZrSymbol* ResizedUserSymbol(ZrSymbol* s, double size, int joinKind, ZrLayerref* layer) {
+    const ZrStep* step = dynamic_cast<ZrStep*>(layer->GetParent());
+    ZrJob* job = step ? step->GetJob() : layer->GetJob();
+    if (!job) return nullptr;
+    const std::wstring name = ResizedCustomName(s, size);
+    const std::string key = ZrWStringToString(name);
+    ZrLayerref* drawing = job->GetSymbolUser(key);
+    if (drawing) {
+        for (ZrSymbol* c : layer->GetAllSymbol())
+            if (c && c->GetSymbolType() == SYMBOL_USER && name == c->GetName()) return c;
+    } else {
+        ZrLayerref* source = job->GetSymbolUser(ZrWStringToString(s->GetName()));
+        if (!source) return nullptr;
+        drawing = source->ResizeGlobal(size, joinKind, true);
+        drawing->GetLayer()->SetName(name.c_str());
+        job->AppendSymbolUser(key, drawing);
+    }
+    ZrSymbolUser* user = ZrSymbolUser::Create();
+    user->SetLayer(drawing);
+    user->SetName(name.c_str());
+    layer->AppendMirrorSymbol(user);
+    return user;
+}
+
+}  // namespace
+
 ZrSymbol* ZrEntity::GetResizeGlobalSymbol(const double& size, const int& joinKind) {
     ZrSymbol* s = GetSymbol();
     ZrLayerref* layer = GetOwnerLayer();
     if (!s || !layer) return nullptr;
+    if (s->GetSymbolType() == SYMBOL_USER) return ResizedUserSymbol(s, size, joinKind, layer);
     bool created = false;
     ZrSymbol* r = FindResizedSymbol(s, size, joinKind, layer->GetAllSymbol(), created);
     if (r && created) AppendMirrorSymbolToLayer(r);

@@ -201,7 +201,9 @@ public:
     void AppendMirrorEntityToLayer(ZrEntity* other);
     // The symbol this feature's symbol becomes when its width grows by the
     // size, found among or added to the owner's symbols; null without symbol,
-    // owner or result (see FindResizedSymbol).
+    // owner or result (see FindResizedSymbol). A user symbol is resized
+    // through the job's user-symbol map: the job keeps the resized drawing
+    // under the name with the accumulated size ("pad^1").
     ZrSymbol* GetResizeGlobalSymbol(const double& size, const int& joinKind);
     // The layer in step that owns this entity directly, or null (free, or a
     // member of a rout path). A temporary copy made for drawing or converting
@@ -257,6 +259,7 @@ private:
 // shrinks): the first match among the symbols, or a new named symbol with
 // created set (the caller hands it to the layer in step), or null when there
 // is none (negative rectangle or obround sides, drill tools, user symbols and
-// other kinds). joinKind is the polygon join kind for custom symbols.
+// other kinds; ZrEntity::GetResizeGlobalSymbol resizes user symbols through
+// the job). joinKind is the polygon join kind for custom symbols.
 ZrSymbol* FindResizedSymbol(ZrSymbol* s, double size, int joinKind, const std::vector<ZrSymbol*>& symbols,
                             bool& created);

@@ -2,7 +2,6 @@
 
 #include <GL/gl.h>
 
-#include <array>
 #include <cmath>
 #include <unordered_map>
 #include <unordered_set>
@@ -13,6 +12,7 @@
 #include "boardkit/model/ZrContext.h"
 #include "boardkit/model/ZrEntity.h"
 #include "boardkit/model/ZrEntityVisitor.h"
+#include "boardkit/model/ZrGlDraw.h"
 #include "boardkit/model/ZrLayer.h"
 #include "boardkit/model/ZrStep.h"
 #include "boardkit/model/ZrSymbolCircle.h"
@@ -312,6 +312,7 @@ void ZrLayerref::Update() {
     m_bNetDirty = true;
     DropIndexes();
     m_pEntityIndex = QuadTreeIndex::Create();
+    ++m_nIndexBuilds;
     // Entities without extent give no root box, and the index no tree.
     const BoundBox root = GetBoundBox();
     if (root.IsValid()) m_pEntityIndex->CreateTree(kIndexDepth, root);
@@ -408,25 +409,6 @@ bool LayerCompareArea(ZrLayerref* first, ZrLayerref* second) {
 
 // ------------------------------------------------------------------ drawing
 
-namespace {
-
-void SetGlColour(std::uint32_t colour) {
-    glColor3ub(static_cast<GLubyte>(colour & 0xFF), static_cast<GLubyte>((colour >> 8) & 0xFF),
-               static_cast<GLubyte>((colour >> 16) & 0xFF));
-}
-
-// One-pixel checkerboard: rows of 0xAA alternating with rows of 0x55.
-const GLubyte* Checkerboard() {
-    static const std::array<GLubyte, 128> pattern = [] {
-        std::array<GLubyte, 128> rows{};
-        for (std::size_t i = 0; i < rows.size(); ++i) rows[i] = (i / 4) % 2 == 0 ? 0xAA : 0x55;
-        return rows;
-    }();
-    return pattern.data();
-}
-
-}  // namespace
-
 bool ZrLayerref::PassesFilters(ZrEntity* entity, bool clip, const BoundBox& view) const {
     const bool pad = entity->GetEntityType() == ENTITY_FLASH;
     if (pad ? !m_bShowFlashes : !m_bShowTraces) return false;
@@ -467,12 +449,16 @@ void ZrLayerref::DrawAllHighLight(ZrContext* context, bool clip) {
 }
 
 void ZrLayerref::DrawEntitys(ZrContext* context, bool clip) {
-    glDisable(GL_LIGHTING);
-    glDisable(GL_COLOR_LOGIC_OP);
-    const BoundBox view = context->GetViewMatrix();
     const ZrStep* step = dynamic_cast<const ZrStep*>(GetParent());
     std::uint32_t layerColour = m_pLayer ? m_pLayer->GetColor() : 0xFFFFFF;
     if (step && step->GetNetBoardMode() && step->GetColorRate() < 1.0) layerColour = GetEntORColor();
+    DrawEntitys(context, clip, layerColour);
+}
+
+void ZrLayerref::DrawEntitys(ZrContext* context, bool clip, std::uint32_t layerColour) {
+    glDisable(GL_LIGHTING);
+    glDisable(GL_COLOR_LOGIC_OP);
+    const BoundBox view = context->GetViewMatrix();
     SetGlColour(layerColour);
     const bool filled = context->GetDrawMode() == 0;
     for (list_head* p = m_entities.next; p != &m_entities; p = p->next) {
@@ -492,7 +478,7 @@ void ZrLayerref::DrawEntitys(ZrContext* context, bool clip) {
         SetGlColour(layerColour);
         if (context->GetNegViewState()) {
             glEnable(GL_POLYGON_STIPPLE);
-            glPolygonStipple(Checkerboard());
+            glPolygonStipple(CheckerboardStipple());
             e->Draw(context);
             glDisable(GL_POLYGON_STIPPLE);
         }

@@ -153,6 +153,9 @@ public:
     // releases the shapes, which no longer match. A layer without entities
     // only drops both indexes and stays dirty.
     void Update();
+    // How many times Update has rebuilt the entity index; a redraw that
+    // finds the layer unchanged leaves it as it is.
+    std::uint32_t GetIndexBuildCount() const { return m_nIndexBuilds; }
     // Rebuilds the shape index over the current shapes; a surface shape is
     // entered with its edge shapes, which get the surface's source entity and
     // the surface as parent. Surfaces with an empty box are left out.
@@ -191,6 +194,10 @@ public:
     // the background colour, with a stippled second pass while the context's
     // negative view is on.
     void DrawEntitys(ZrContext* context, bool clip);
+    // The same pass in the given colour instead of the layer's (pictures
+    // drawn off the board view's thread use it, so that they never write the
+    // layer's colour).
+    void DrawEntitys(ZrContext* context, bool clip, std::uint32_t layerColour);
     // Draws the selected and highlighted entities in white, each marked as
     // drawn by the highlight pass.
     void DrawHighLightEntitys(ZrContext* context, bool clip);
@@ -216,6 +223,7 @@ private:
     BoundBox m_box;
     double m_netGap = 2.54e-4;
     std::int32_t m_nNextId = 1;
+    std::uint32_t m_nIndexBuilds = 0;
     QuadTreeIndex* m_pEntityIndex = nullptr;
     QuadTreeIndex* m_pShapeIndex = nullptr;
     bool m_bWork = false;
@@ -267,7 +275,7 @@ public:
     // extraction, in ascending net id; updated. Empty without nets.
     ZrLayerref* GetContourizeRef();
     // Releases the entities lying wholly outside the box (touching stays);
-    // updates when any went.
+    // when any went, the derived shapes and nets go too and it updates.
     void DeleteOutside(BoundBox box);
     // Moves every entity; sets the dirty and nets-dirty flags, the caller
     // updates.

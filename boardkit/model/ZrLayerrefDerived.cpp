@@ -188,7 +188,12 @@ void ZrLayerref::DeleteOutside(BoundBox b) {
         }
     }
     if (!removed) return;
+    // Shapes made from the released entities would point at them: the shapes
+    // and the nets go, as when all entities are cleared (an emptied layer is
+    // not rebuilt by Update).
+    ClearAllGeoShape();
     m_bDirty = true;
+    m_bNetDirty = true;
     Update();
 }
 

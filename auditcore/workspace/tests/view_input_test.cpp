@@ -5,8 +5,10 @@
 
 #include "auditcore/workspace/RoutLoop.h"
 #include "boardkit/model/Attribute.h"
+#include "boardkit/model/ZrFontParse.h"
 #include "boardkit/model/ZrSpirit.h"
 #include "boardkit/model/ZrSurface.h"
+#include "boardkit/model/ZrText.h"
 #include "view_fixture.h"
 #include "workspace_env.h"
 
@@ -85,6 +87,65 @@ TEST(ViewInput, EscapeClearsAndSendsItsThreeMessagesAlsoInSingleSelect) {
         EXPECT_FALSE(t->IsSelected());
         EXPECT_EQ(b.ws->GetOperationType(), OPERATION_SINGLE_SELECT);
     }
+}
+
+// The measure label is made with the other overlays, drawn by every repaint
+// and emptied by Esc.
+TEST(ViewInput, MeasureLabelIsRepaintedAndEmptiedByEscape) {
+    ZrFontParse font;
+    ASSERT_TRUE(font.SetDirFont(GetBuiltinStandardFont(), "standard"));
+    ViewBoard b;
+    EXPECT_EQ(b.ws->GetSpiritMeasure(), nullptr);
+    b.Size();
+    ZrSpiritMeasure* m = b.ws->GetSpiritMeasure();
+    ASSERT_NE(m, nullptr);
+    b.View(200, 100);
+    ZrText* label = m->GetLabel();
+    label->SetFontParse(&font);
+    label->SetFont("standard");
+    label->SetPosition(AcGePoint2d(100, 50));
+    label->SetText("88");
+    // Lit pixels in the 40 x 30 block above and right of the anchor, after
+    // a repaint.
+    const auto litNearLabel = [&] {
+        b.Event(platform::ViewEvent::Of(platform::ViewEvent::Type::Paint));
+        const platform::Bitmap& pic = b.host.Picture();
+        const platform::Point lo = b.ToWindow(95, 45), hi = b.ToWindow(135, 75);
+        int lit = 0;
+        for (int x = lo.x; x <= hi.x; ++x)
+            for (int y = hi.y; y <= lo.y; ++y) lit += pic.GetPixel(x, pic.Height() - 1 - y) != 0;
+        return lit;
+    };
+    EXPECT_GT(litNearLabel(), 20);
+    b.Key(vk::kEscape);
+    EXPECT_TRUE(label->GetText().empty());
+    EXPECT_EQ(litNearLabel(), 0);
+    // A later Size keeps the overlays it made.
+    b.Event(b.host.Resize(220, 110));
+    EXPECT_EQ(b.ws->GetSpiritMeasure(), m);
+}
+
+// A board redraw rebuilds the index of a layer whose entities changed and
+// leaves the others as they are.
+TEST(ViewInput, WorldRedrawRebuildsOnlyAChangedLayer) {
+    ViewBoard b;
+    ZrLayerref* other = b.AddLayer(L"bottom");
+    b.Track(0, 0, 10, 0, b.Round(1));
+    ZrSymbol* round = b.Round(1, other);
+    b.Pad(5, 5, round, other);
+    b.Size();
+    ASSERT_EQ(b.layer->GetIndexBuildCount(), 1u);
+    ASSERT_EQ(other->GetIndexBuildCount(), 1u);
+    b.ws->WorldRedraw();
+    EXPECT_EQ(b.layer->GetIndexBuildCount(), 1u);
+    EXPECT_EQ(other->GetIndexBuildCount(), 1u);
+    b.Pad(7, 7, round, other);
+    b.ws->WorldRedraw();
+    EXPECT_EQ(b.layer->GetIndexBuildCount(), 1u);
+    EXPECT_EQ(other->GetIndexBuildCount(), 2u);
+    std::vector<ZrEntity*> found;
+    other->PointSearchEntity(AcGePoint2d(7, 7), 0.1, found);
+    EXPECT_EQ(found.size(), 1u) << "the rebuilt index holds the new pad";
 }
 
 TEST(ViewInput, TwoKeySequencesSetTheSnapType) {

@@ -11,7 +11,10 @@
 #include "boardkit/model/SymbolManagement.h"
 #include "boardkit/model/ZrFlash.h"
 #include "boardkit/model/ZrFontParse.h"
+#include "boardkit/model/ZrJob.h"
 #include "boardkit/model/ZrLayer.h"
+#include "boardkit/model/ZrStep.h"
+#include "boardkit/model/ZrSymbolCircle.h"
 #include "boardkit/model/ZrSymbolUser.h"
 #include "boardkit/model/ZrText.h"
 #include "boardkit/model/tests/entity_test_util.h"
@@ -214,6 +217,96 @@ TEST(ZrSymbolUserTest, ReleasedVariantLeavesNoLinkBehind) {
     ZrSymbol* fresh = user->SetToMirroring(1, &created);
     EXPECT_TRUE(created);
     members.Add(fresh);
+}
+
+// A job whose user symbol "pad" is drawn by a circle of radius 0.5; two
+// layers in step of its step each place it with a user symbol of their own.
+struct ResizeBoard {
+    ZrJob* job = ZrJob::Create();
+    ZrStep* step = ZrStep::Create();
+    ZrLayerref* drawing = ZrLayerref::Create();
+    ZrLayerref* top = ZrLayerref::Create();
+    ZrLayerref* bottom = ZrLayerref::Create();
+
+    ResizeBoard() {
+        job->AppendStep(step);
+        ZrLayer* layer = ZrLayer::Create();
+        layer->SetName(L"pad");
+        drawing->SetLayer(layer);
+        ZrSymbolCircle* r = entity_fixture::Circle(0.5);
+        drawing->AppendMirrorSymbol(r);
+        drawing->AppendEntity(Pad(0, 0, r));
+        job->AppendSymbolUser("pad", drawing);
+        step->AppendLayerref(top);
+        step->AppendLayerref(bottom);
+    }
+    ~ResizeBoard() { job->Release(); }
+    ZrFlash* Place(ZrLayerref* l, double x) {
+        ZrSymbolUser* user = ZrSymbolUser::Create();
+        user->SetLayer(drawing);
+        user->SetName(L"pad");
+        l->AppendMirrorSymbol(user);
+        ZrFlash* f = Pad(x, 0, user);
+        l->AppendEntity(f);
+        return f;
+    }
+    static double MemberRadius(ZrSymbol* s) {
+        auto* user = dynamic_cast<ZrSymbolUser*>(s);
+        if (!user || user->GetEntities().size() != 1) return -1;
+        auto* c = dynamic_cast<ZrSymbolCircle*>(user->GetEntities()[0]->GetSymbol());
+        return c ? c->GetRadius() : -1;
+    }
+};
+
+TEST(ZrSymbolUserTest, ResizingGoesThroughTheJobsDrawings) {
+    ResizeBoard b;
+    ZrFlash* first = b.Place(b.top, 0);
+    ZrFlash* second = b.Place(b.top, 5);
+    ZrFlash* other = b.Place(b.bottom, 0);
+    ZrSymbol* original = first->GetSymbol();
+
+    first->ResizeGlobal(0.0254, 0);
+    ZrSymbol* grown = first->GetSymbol();
+    ASSERT_NE(grown, original);
+    EXPECT_EQ(std::wstring(grown->GetName()), L"pad^1");
+    EXPECT_TRUE(b.top->IsSymbolIn(grown));
+    EXPECT_NEAR(ResizeBoard::MemberRadius(grown), 0.5 + 0.0127, 1e-12);
+    ZrLayerref* kept = b.job->GetSymbolUser("pad^1");
+    ASSERT_NE(kept, nullptr);
+    EXPECT_EQ(std::wstring(kept->GetLayer()->GetName()), L"pad^1");
+    EXPECT_NEAR(ResizeBoard::MemberRadius(original), 0.5, 1e-12) << "the source drawing is untouched";
+
+    // The same size again finds the symbol and the drawing made before.
+    second->ResizeGlobal(0.0254, 0);
+    EXPECT_EQ(second->GetSymbol(), grown);
+    other->ResizeGlobal(0.0254, 0);
+    EXPECT_NE(other->GetSymbol(), grown);
+    EXPECT_TRUE(b.bottom->IsSymbolIn(other->GetSymbol()));
+    EXPECT_EQ(dynamic_cast<ZrSymbolUser*>(other->GetSymbol())->GetEntities(),
+              dynamic_cast<ZrSymbolUser*>(grown)->GetEntities());
+    EXPECT_EQ(b.job->GetSymbolUser("pad^1"), kept);
+
+    // Sizes accumulate in the name.
+    first->ResizeGlobal(0.0254, 0);
+    EXPECT_EQ(std::wstring(first->GetSymbol()->GetName()), L"pad^2");
+    EXPECT_NEAR(ResizeBoard::MemberRadius(first->GetSymbol()), 0.5 + 0.0254, 1e-12);
+}
+
+TEST(ZrSymbolUserTest, ResizingWithoutJobOrDrawingLeavesThePad) {
+    ResizeBoard b;
+    ZrFlash* placed = b.Place(b.top, 0);
+    placed->GetSymbol()->SetName(L"unknown");
+    ZrSymbol* before = placed->GetSymbol();
+    placed->ResizeGlobal(0.1, 0);
+    EXPECT_EQ(placed->GetSymbol(), before);
+    EXPECT_EQ(b.job->GetSymbolUser("unknown^3.937008"), nullptr);
+
+    Layer loose;  // in no step and no job
+    ZrSymbolUser* user = loose.Add(ZrSymbolUser::Create());
+    user->SetName(L"pad");
+    ZrFlash* pad = loose.Adopt(Pad(0, 0, user));
+    pad->ResizeGlobal(0.1, 0);
+    EXPECT_EQ(pad->GetSymbol(), user);
 }
 
 // ------------------------------------------------------------ symbol cache
