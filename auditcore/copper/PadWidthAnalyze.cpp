@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <unordered_map>
 
 #include "auditcore/copper/CopperNets.h"
 #include "auditcore/intake/LayerAnalyze.h"
@@ -198,6 +199,10 @@ void PadWidthAnalyze::AnalyzeMinPadWidth(ZrLayerref* mask, ZrLayerref* signal) {
     std::vector<ZrGeoShape*> shapes;
     list_head* head = signal->GetGeoShapeHead();
     for (list_head* p = head->next; p != head; p = p->next) shapes.push_back(ZrGeoShape::FromLink(p));
+    // Each feature's shapes, for the profile test below.
+    std::unordered_map<ZrEntity*, std::vector<ZrGeoShape*>> ownShapes;
+    for (ZrGeoShape* s : shapes)
+        if (s->GetSourceEntity()) ownShapes[s->GetSourceEntity()].push_back(s);
     for (ZrGeoShape* shape : shapes) {
         if (ZrWorkspace::getInterrupt()) return;
         ZrEntity* entity = shape->GetSourceEntity();
@@ -221,11 +226,8 @@ void PadWidthAnalyze::AnalyzeMinPadWidth(ZrLayerref* mask, ZrLayerref* signal) {
         // Profile: every point inside, and only the largest shape of the
         // feature is measured.
         if (pProfileLoop) {
-            std::vector<ZrGeoShape*> own;
-            for (ZrGeoShape* s : shapes)
-                if (s->GetSourceEntity() == entity) own.push_back(s);
             bool ok = true;
-            for (ZrGeoShape* s : own) {
+            for (ZrGeoShape* s : ownShapes[entity]) {
                 AcGePoint2d p;
                 if (s->GetGeoRef() && s->GetGeoRef()->GetAnyPoint(p) && !pProfileLoop->IsPointIn(p)) ok = false;
                 if (s != shape && s->GetBoundBox().Area() > box.Area()) ok = false;
