@@ -3,10 +3,14 @@
 #include <algorithm>
 #include <cmath>
 #include <functional>
+#include <string>
 
 #include "auditcore/copper/CopperNets.h"
 #include "auditcore/intake/LayerAnalyze.h"
 #include "boardkit/camio/IPCParseDevice.h"
+#include "boardkit/model/ZrEntity.h"
+#include "boardkit/model/ZrJob.h"
+#include "boardkit/model/ZrLayer.h"
 #include "boardkit/model/ZrLayerref.h"
 #include "boardkit/model/ZrStep.h"
 #include "boardkit/shapes/ZrGeo.h"
@@ -45,6 +49,25 @@ public:
     }
     ZrGeoShape* m_pTarget;
     ZrGeoShape* m_pFound = nullptr;
+};
+
+// Collects, once each, the pad and surface features of the shapes lying
+// within the target's box; surface edges are left out.
+class SearchIncludePadVisitor : public ZrGeoShapeVisitor {
+public:
+    SearchIncludePadVisitor(ZrGeoShape* target, std::vector<ZrEntity*>* out) : m_pTarget(target), m_pOut(out) {}
+    void Access(void* item) override {
+        ZrGeoShape* shape = static_cast<ZrGeoShape*>(item);
+        if (!MarkSearched(shape) || !shape->GetGeoRef() || shape->GetGeoRef()->GetGeoType() == GEO_VERTEX) return;
+        ZrEntity* e = shape->GetSourceEntity();
+        if (!e || (e->GetEntityType() != ENTITY_FLASH && e->GetEntityType() != ENTITY_SURFACE)) return;
+        if (!m_pTarget->GetBoundBox().Contain(shape->GetBoundBox())) return;
+        if (std::find(m_pOut->begin(), m_pOut->end(), e) == m_pOut->end()) m_pOut->push_back(e);
+    }
+
+private:
+    ZrGeoShape* m_pTarget;
+    std::vector<ZrEntity*>* m_pOut;
 };
 
 }  // namespace
@@ -191,6 +214,33 @@ void PadToPadDistance::SeedSearch(ZrLayerref* pads, ZrLayerref* signal, ZrGeoSha
     box.Extend(dSearchDist);
     PadToPadSpaceVisitor visitor(pads, signal, dSearchDist, 0, 0, 0, 0, seed, &vecResult, &m_pairs);
     pads->GeoSearchDiy(box, visitor);
+}
+
+void PadToPadDistance::AnalyzeOneSide(ZrLayerref* pads, ZrLayerref* signal) {
+    if (!pads || !signal || !pStep || !pads->GetLayer()) return;
+    CopperNets::Extract(pads, kNetGap);
+    CopperNets::Extract(signal, kNetGap);
+    std::vector<ZrEntity*> found;
+    for (const auto& net : CopperNets::NetShapes(pads))
+        for (ZrGeoShape* shape : net.second) {
+            ZrEntity* e = shape->GetSourceEntity();
+            if (!e || (e->GetEntityType() != ENTITY_FLASH && e->GetEntityType() != ENTITY_SURFACE)) continue;
+            SearchIncludePadVisitor visitor(shape, &found);
+            signal->GeoSearchDiy(shape->GetBoundBox(), visitor);
+        }
+    ZrLayerref* copy = ZrLayerref::Create();
+    for (ZrEntity* e : found) copy->AppendEntity(e->Clone());
+    copy->UpDateLayerSymbol();
+    copy->Update();
+    ZrLayer* layer = ZrLayer::Create();
+    const std::wstring name = std::wstring(pads->GetLayer()->GetName()) + L"_pad";
+    layer->SetName(name.c_str());
+    layer->SetOldName(name.c_str());
+    layer->SetColor(65280);
+    copy->SetLayer(layer);
+    copy->setJob(pStep->GetJob());
+    pStep->AppendLayerref(copy);
+    if (pStep->GetJob()) pStep->GetJob()->AppendLayer(layer);
 }
 
 ZrGeoShape* PadToPadDistance::getLinnerFromPadGeo(ZrGeoShape* pad, ZrLayerref* layer) {

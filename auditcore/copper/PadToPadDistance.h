@@ -81,6 +81,10 @@ public:
     void SeedSearch1(ZrLayerref* pads, ZrLayerref* signal, ZrGeoShape* seed);
     ZrGeoShape* getLinnerFromPadGeo(ZrGeoShape* pad, ZrLayerref* layer);
     bool getIPCDataFromPadGeo(ZrGeoShape* pad, IPC_POINT_INFORMATION_EX& point);
+    // A new layer "<pad layer>_pad" (green) in the step and the job holding
+    // copies of the signal pads and surfaces lying within the pad layer's
+    // openings.
+    void AnalyzeOneSide(ZrLayerref* pads, ZrLayerref* signal);
     // Searches around the seed with the search margin and zero limits, so it
     // records nothing; kept for callers of the older interface.
     void SeedSearch(ZrLayerref* pads, ZrLayerref* signal, ZrGeoShape* seed);

@@ -2,7 +2,11 @@
 
 #include "auditcore/copper/PadToPadDistance.h"
 #include "auditcore/testsupport/TestBoard.h"
+#include "boardkit/model/ZrEntity.h"
+#include "boardkit/model/ZrJob.h"
+#include "boardkit/model/ZrLayer.h"
 #include "boardkit/model/ZrLayerref.h"
+#include "boardkit/model/ZrStep.h"
 #include "boardkit/shapes/ZrGeo.h"
 
 namespace {
@@ -144,6 +148,29 @@ TEST(PadSpaceResult, FreshRecordAndPairEquality) {
     PadToPadDistance p;
     EXPECT_EQ(p.dDiffNetLimit, 0.0);
     EXPECT_EQ(p.dSameCompLimit, 0.0);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(PadToPadDistance, OneSideCopiesTheCopperPadsUnderTheOpenings) {
+    PasteBoard b;
+    b.Rect(5, 5, 0.3, 0.5);
+    b.Rect(8, 5, 0.3, 0.5, false);
+    // Copper larger than any opening, and a track: neither is copied.
+    b.board.AddPad(b.gtl, {12, 12}, b.board.Rect(b.gtl, 1, 1));
+    b.board.AddLine(b.gtl, {5.1, 5.1}, {5.2, 5.1}, 0.05);
+    PadToPadDistance p;
+    p.pStep = b.board.step();
+    p.AnalyzeOneSide(b.gtp, b.gtl);
+    ZrLayerref* made = b.board.step()->GetLayerrefByName(L"gtp_pad");
+    ASSERT_NE(made, nullptr);
+    EXPECT_EQ(made->GetLayer()->GetColor(), 65280u);
+    const std::vector<ZrEntity*> copies = made->GetAllEntity();
+    ASSERT_EQ(copies.size(), 1u);
+    EXPECT_NEAR(copies[0]->GetBoundBox().minx, 5.0, kEps);
+    EXPECT_EQ(b.board.job()->GetLayer(L"gtp_pad"), made->GetLayer());
 }
 
 }  // namespace
