@@ -4,6 +4,7 @@
 
 #include "auditcore/copper/PadWidthAnalyze.h"
 #include "auditcore/testsupport/TestBoard.h"
+#include "auditcore/workspace/ZrWorkspace.h"
 #include "boardkit/model/ZrFlash.h"
 #include "boardkit/model/ZrLayerref.h"
 
@@ -167,6 +168,22 @@ TEST(PadWidthAnalyze, StatisticsGroupByLayerAndWidth) {
         if (e.first->pLayer == l1 && std::fabs(e.first->dWidth - 0.2) < 1e-8) EXPECT_EQ(e.second.size(), 2u);
     }
     EXPECT_EQ(total, 5u);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(PadWidthAnalyze, InterruptedRunRecordsNothing) {
+    PadBoard b;
+    b.Pad({10, 10}, 0.2, 0.2);
+    ZrWorkspace::setInterrupt(true);
+    PadWidthAnalyze* a = b.Run();
+    ZrWorkspace::setInterrupt(false);
+    EXPECT_TRUE(a->vecAllPad.empty());
+    a->StartAnalyze();
+    EXPECT_EQ(a->vecAllPad.size(), 1u);
+    a->Release();
 }
 
 }  // namespace
