@@ -1,0 +1,355 @@
+#include "auditcore/copper/CopperDistanceEdge.h"
+
+#include <json/json.h>
+#include <algorithm>
+#include <cstdlib>
+
+#include "auditcore/copper/CopperNets.h"
+#include "auditcore/framework/AuditJson.h"
+#include "boardkit/model/ZrArc.h"
+#include "boardkit/model/ZrEntity.h"
+#include "boardkit/model/ZrJob.h"
+#include "boardkit/model/ZrLayer.h"
+#include "boardkit/model/ZrLayerref.h"
+#include "boardkit/model/ZrSeg.h"
+#include "boardkit/model/ZrStep.h"
+#include "boardkit/model/ZrSymbolCircle.h"
+#include "boardkit/shapes/ZrGeo.h"
+#include "boardkit/shapes/ZrGeoArc.h"
+#include "boardkit/shapes/ZrGeoBoolean.h"
+#include "boardkit/shapes/ZrGeoLoop.h"
+#include "boardkit/shapes/ZrGeoSeg.h"
+#include "boardkit/shapes/ZrGeoSurface.h"
+
+namespace {
+
+constexpr double kNetGap = 2.54e-4;
+constexpr double kTouch = 1e-8;
+
+// A round symbol of the radius, held by the layer under the index after the
+// larger of 10 and the layer's highest index.
+ZrSymbolCircle* EdgeSymbol(ZrLayerref* layer, double radius) {
+    ZrSymbolCircle* symbol = ZrSymbolCircle::Create();
+    symbol->SetRadius(radius);
+    symbol->SetSymbolIndex(std::max(10, layer->GetMaxSymbolIndex()) + 1);
+    layer->AppendSymbol(symbol);
+    return symbol;
+}
+
+void AppendTrack(ZrLayerref* layer, AcGePoint2d a, AcGePoint2d b, ZrSymbol* symbol) {
+    ZrSeg* seg = ZrSeg::Create();
+    seg->SetStartPoint(a);
+    seg->SetEndPoint(b);
+    seg->SetSymbol(symbol);
+    layer->AppendEntity(seg);
+}
+
+void AppendArc(ZrLayerref* layer, const ZrGeoArc* geo, ZrSymbol* symbol) {
+    ZrArc* arc = ZrArc::Create();
+    arc->SetStartPoint(geo->GetStartPoint());
+    arc->SetEndPoint(geo->GetEndPoint());
+    arc->SetCenterPoint(geo->GetCenterPoint());
+    arc->SetCCW(geo->IsCCW());
+    arc->SetSymbol(symbol);
+    layer->AppendEntity(arc);
+}
+
+// The edges of the step profile, walked along its closed loop, as tracks
+// (straight edges) and arcs.
+void AppendProfile(ZrLayerref* layer, ZrStep* step, ZrSymbol* symbol) {
+    ZrGeoLoop* loop = step ? step->GetProfileGeoLoop() : nullptr;
+    if (!loop) return;
+    list_head* head = loop->GetVertexHead();
+    for (list_head* p = head->next; p != head; p = p->next) {
+        ZrGeoCurve* curve = ZrGeoVertex::FromLink(p)->TransToCurve();
+        if (!curve) continue;
+        if (curve->GetGeoType() == GEO_SEG) {
+            const ZrGeoSeg* seg = static_cast<ZrGeoSeg*>(curve);
+            AppendTrack(layer, seg->GetStartPoint(), seg->GetEndPoint(), symbol);
+        } else if (curve->GetGeoType() == GEO_ARC) {
+            AppendArc(layer, static_cast<ZrGeoArc*>(curve), symbol);
+        }
+    }
+    loop->Release();
+}
+
+std::vector<ZrGeoShape*> Shapes(ZrLayerref* layer) {
+    std::vector<ZrGeoShape*> out;
+    list_head* head = layer->GetGeoShapeHead();
+    for (list_head* p = head->next; p != head; p = p->next) out.push_back(ZrGeoShape::FromLink(p));
+    return out;
+}
+
+bool SameBox(const BoundBox& a, const BoundBox& b) {
+    return a.minx == b.minx && a.maxx == b.maxx && a.miny == b.miny && a.maxy == b.maxy;
+}
+
+double NumberOf(const Json::Value& v) {
+    if (v.isString()) return JsonTextToDouble(v.asString());
+    if (v.isNumeric()) return v.asDouble();
+    return 0.0;
+}
+
+}  // namespace
+
+// ------------------------------------------------------------------ visitors
+
+void SearchOutlineOnSignalLayer::Access(void* item) {
+    ZrGeoShape* shape = static_cast<ZrGeoShape*>(item);
+    if (!m_pEdge || shape->IsSearched()) return;
+    ZrGeo* geo = shape->GetGeoRef();
+    ZrGeo* edge = m_pEdge->GetGeoRef();
+    if (!geo || !edge || geo->GetGeoType() != edge->GetGeoType()) return;
+    if (SameBox(shape->GetBoundBox(), m_pEdge->GetBoundBox())) shape->SetFlaged2(true);
+}
+
+CopperNearBoardSearch::CopperNearBoardSearch(ZrLayerref* signal, double limit, ZrGeoShape* edge, bool skipPadTrack,
+                                             double boxTolerance)
+    : m_pSignal(signal), m_dLimit(limit), m_pEdge(edge), m_bSkipPadTrack(skipPadTrack), m_dBoxTolerance(boxTolerance) {}
+
+CopperNearBoardSearch::~CopperNearBoardSearch() {
+    for (CopperToBoardResult* r : m_results) delete r;
+}
+
+std::vector<CopperToBoardResult*> CopperNearBoardSearch::TakeResults() {
+    std::vector<CopperToBoardResult*> out;
+    out.swap(m_results);
+    return out;
+}
+
+void CopperNearBoardSearch::Access(void* item) {
+    ZrGeoShape* shape = static_cast<ZrGeoShape*>(item);
+    if (!m_pEdge || shape->IsSearched() || shape->IsFlaged2()) return;
+    ZrGeo* geo = shape->GetGeoRef();
+    ZrGeo* edge = m_pEdge->GetGeoRef();
+    // Copper areas are never measured; the index hands them over as their
+    // outline edges, which belong to their surface.
+    if (!geo || !edge || geo->GetGeoType() == GEO_SURFACE || shape->GetParentGeoShape()) return;
+    if (m_bSkipPadTrack) {
+        ZrEntity* entity = shape->GetSourceEntity();
+        if (entity) {
+            const EntityType kind = entity->GetEntityType();
+            if (kind == ENTITY_FLASH || kind == ENTITY_SEG || kind == ENTITY_ARC) return;
+        }
+    }
+    const BoundBox box = shape->GetBoundBox();
+    const BoundBox edgeBox = m_pEdge->GetBoundBox();
+    if (box.Distance(edgeBox) > m_dLimit) return;
+    if (box.isEqual(edgeBox, m_dBoxTolerance + 0.0508)) return;
+    AcGePoint2d onEdge, onCopper;
+    const double d = edge->DistanceTo(geo, onEdge, onCopper);
+    if (d > m_dLimit) return;
+    if (d < kTouch) m_bTouch = true;
+    CopperToBoardResult* found = nullptr;
+    for (CopperToBoardResult* r : m_results)
+        if (r->nNetId == shape->GetNetId()) found = r;
+    if (!found) {
+        CopperToBoardResult* r = new CopperToBoardResult;
+        r->pLayer = m_pSignal;
+        r->dDistance = d;
+        r->nNetId = shape->GetNetId();
+        r->ptEdge = onEdge;
+        r->ptCopper = onCopper;
+        m_results.push_back(r);
+    } else if (d < found->dDistance) {
+        found->dDistance = d;
+        found->ptEdge = onEdge;
+        found->ptCopper = onCopper;
+        found->pLayer = m_pSignal;
+    }
+}
+
+// ------------------------------------------------------------------ edge layer
+
+bool IsClosedOutlineNet(const std::vector<ZrGeoShape*>& shapes, ZrStep* step) {
+    if (!step) return false;
+    BoundBox all;
+    for (ZrGeoShape* s : shapes) all.Combine(s->GetBoundBox());
+    if (!all.IsValid() || !step->GetProfBox().Contain(all)) return false;
+    std::vector<ZrGeoShape*> parts;
+    for (ZrGeoShape* s : shapes) {
+        ZrGeo* geo = s->GetGeoRef();
+        if (!geo || !s->GetSourceEntity()) continue;
+        if (geo->GetGeoType() != GEO_SEG && geo->GetGeoType() != GEO_ARC) continue;
+        if (ZrGeoSurface* surface = geo->TransToSurface()) parts.push_back(ZrGeoShape::Create(surface));
+    }
+    std::vector<ZrGeoShape*> united;
+    Contourize(parts, united);
+    for (ZrGeoShape* p : parts) p->Release();
+    bool closed = false;
+    if (united.size() == 1 && united[0]->GetGeoRef() && united[0]->GetGeoRef()->GetGeoType() == GEO_SURFACE) {
+        ZrGeoSurface* surface = static_cast<ZrGeoSurface*>(united[0]->GetGeoRef());
+        if (surface->GetLoopCount() == 2) {
+            ZrGeoLoop* outer = surface->GetOutline();
+            ZrGeoLoop* inner = surface->GetNextLoop(outer);
+            if (outer && inner) {
+                const BoundBox f = outer->GetBoundBox();
+                const BoundBox s = inner->GetBoundBox();
+                closed = s.minx < f.minx + 0.508 || s.maxx > f.maxx - 0.508 || s.miny < f.miny + 0.508 ||
+                         s.maxy > f.maxy - 0.508;
+            }
+        }
+    }
+    for (ZrGeoShape* u : united) u->Release();
+    return closed;
+}
+
+ZrLayerref* BuildOutlineLayer(ZrLayerref* outline, ZrStep* step) {
+    ZrLayerref* layer = ZrLayerref::Create();
+    ZrSymbol* symbol = EdgeSymbol(layer, 0.0762);
+    AppendProfile(layer, step, symbol);
+    if (outline) {
+        CopperNets::Extract(outline, kNetGap);
+        for (const auto& net : CopperNets::NetShapes(outline)) {
+            if (net.second.size() < 3 || !IsClosedOutlineNet(net.second, step)) continue;
+            std::vector<ZrEntity*> done;
+            for (ZrGeoShape* s : net.second) {
+                ZrEntity* entity = s->GetSourceEntity();
+                if (!entity || std::find(done.begin(), done.end(), entity) != done.end()) continue;
+                done.push_back(entity);
+                ZrEntity* copy = entity->Clone();
+                copy->SetSymbol(symbol);
+                layer->AppendEntity(copy);
+            }
+        }
+    }
+    layer->Update();
+    return layer;
+}
+
+// ------------------------------------------------------------------ analyser
+
+CopperDistanceEdge* CopperDistanceEdge::Create() {
+    return new CopperDistanceEdge;
+}
+
+void CopperDistanceEdge::Release() {
+    delete this;
+}
+
+CopperDistanceEdge::~CopperDistanceEdge() {
+    for (CopperToBoardResult* r : vecResult) delete r;
+}
+
+void CopperDistanceEdge::ClearResult() {
+    vecTouchLayer.clear();
+    for (CopperToBoardResult* r : vecResult) delete r;
+    vecResult.clear();
+    vecOutlineGeo.clear();
+    vecOutlineEntity.clear();
+}
+
+void CopperDistanceEdge::StartAnalyze() {
+    if (!pStep) return;
+    std::vector<ZrLayerref*> signals;
+    for (ZrLayerref* layer : pStep->GetAllLayerref()) {
+        ZrLayer* l = layer->GetLayer();
+        if (!l || l->GetLayerType() != LAYER_SIGNAL || layer->IsNegtiveLayer() || l->IsNegtive()) continue;
+        CopperNets::Extract(layer, kNetGap);
+        signals.push_back(layer);
+    }
+    ZrLayerref* edge = nullptr;
+    if (pOutlineLayer) {
+        edge = BuildOutlineLayer(pOutlineLayer, pStep);
+    } else if (!vecOutlineGeo.empty() || !vecOutlineEntity.empty()) {
+        edge = ZrLayerref::Create();
+        ZrSymbol* symbol = EdgeSymbol(edge, 0.0);
+        for (ZrEntity* entity : vecOutlineEntity)
+            if (entity) edge->AppendEntity(entity->Clone());
+        for (ZrGeoShape* shape : vecOutlineGeo) {
+            ZrGeo* geo = shape ? shape->GetGeoRef() : nullptr;
+            if (!geo) continue;
+            if (geo->GetGeoType() == GEO_SEG) {
+                const ZrGeoSeg* seg = static_cast<ZrGeoSeg*>(geo);
+                AppendTrack(edge, seg->GetStartPoint(), seg->GetEndPoint(), symbol);
+            } else if (geo->GetGeoType() == GEO_ARC) {
+                AppendArc(edge, static_cast<ZrGeoArc*>(geo), symbol);
+            }
+        }
+        edge->Update();
+    } else {
+        edge = ZrLayerref::Create();
+        AppendProfile(edge, pStep, EdgeSymbol(edge, 0.0));
+        edge->Update();
+    }
+    for (ZrLayerref* signal : signals) AnalyzeDistance(signal, edge);
+    edge->Release();
+    std::stable_sort(
+        vecResult.begin(), vecResult.end(),
+        [](const CopperToBoardResult* a, const CopperToBoardResult* b) { return a->dDistance < b->dDistance; });
+}
+
+void CopperDistanceEdge::PreTreatOutline(ZrLayerref* signal, ZrLayerref* edge) {
+    if (!signal || !edge) return;
+    CopperNets::Extract(edge, kNetGap);
+    for (ZrGeoShape* s : Shapes(signal)) s->SetFlaged2(false);
+    for (ZrGeoShape* shape : Shapes(edge)) {
+        SearchOutlineOnSignalLayer visitor(shape);
+        signal->GeoSearchDiy(shape->GetBoundBox(), visitor);
+    }
+}
+
+void CopperDistanceEdge::AnalyzeDistance(ZrLayerref* signal, ZrLayerref* edge) {
+    if (!signal || !edge || !pStep) return;
+    BoundBox around = pStep->GetProfBox();
+    if (around.IsValid()) around.Extend(dLimit);
+    PreTreatOutline(signal, edge);
+    CopperNets::Extract(edge, kNetGap);
+    const auto nets = CopperNets::NetShapes(edge);
+    bool touch = false;
+    for (ZrGeoShape* shape : Shapes(edge)) {
+        ZrGeo* geo = shape->GetGeoRef();
+        if (!geo) continue;
+        if (geo->GetGeoType() == GEO_SEG) {
+            auto net = nets.find(shape->GetNetId());
+            if (net == nets.end() || net->second.size() <= 1) continue;
+            static_cast<ZrGeoSeg*>(geo)->SetHalfWidth(0.0);
+        } else if (geo->GetGeoType() == GEO_ARC) {
+            static_cast<ZrGeoArc*>(geo)->SetWidthHalf(0.0);
+        } else {
+            continue;
+        }
+        geo->SetDirty(true);
+        BoundBox box = shape->GetBoundBox();
+        if (!box.IsValid()) continue;
+        if (around.IsValid() && !around.Contain(box)) continue;
+        box.Extend(dLimit);
+        CopperNearBoardSearch visitor(signal, dLimit, shape, bSkipPadTrack);
+        signal->GeoSearchDiy(box, visitor);
+        for (CopperToBoardResult* r : visitor.TakeResults()) vecResult.push_back(r);
+        if (visitor.IsTouch()) touch = true;
+    }
+    if (touch) vecTouchLayer.push_back(signal);
+    edge->SetNetDirty(true);
+    CopperNets::Extract(edge, kNetGap);
+}
+
+void CopperDistanceEdge::LoadAutoAuditResult(const Json::Value& root) {
+    for (CopperToBoardResult* r : vecResult) delete r;
+    vecResult.clear();
+    if (!root.isObject()) return;
+    const Json::Value& result = root["result"];
+    if (result.isString() && result.asString() == u8"正常") return;
+    if (!pStep) return;
+    ZrJob* job = pStep->GetJob();
+    auto layerOf = [this, job](const Json::Value& name) -> ZrLayerref* {
+        if (!job || !name.isString()) return nullptr;
+        const std::wstring wide = JsonTextToWide(name.asString());
+        ZrLayer* layer = job->GetLayer(wide.c_str());
+        return layer ? pStep->GetLayerrefByLayer(layer) : nullptr;
+    };
+    if (ZrLayerref* outline = layerOf(root["gkoLrf"])) pOutlineLayer = outline;
+    const Json::Value& values = root["valRst"];
+    if (!values.isArray()) return;
+    for (const Json::Value& v : values) {
+        if (!v.isObject()) continue;
+        ZrLayerref* layer = layerOf(v["signLrName"]);
+        if (!layer) continue;
+        CopperToBoardResult* r = new CopperToBoardResult;
+        r->pLayer = layer;
+        r->dDistance = NumberOf(v["dist"]);
+        r->ptEdge = AcGePoint2d(NumberOf(v["fst"]["x"]), NumberOf(v["fst"]["y"]));
+        r->ptCopper = AcGePoint2d(NumberOf(v["snd"]["x"]), NumberOf(v["snd"]["y"]));
+        vecResult.push_back(r);
+    }
+}

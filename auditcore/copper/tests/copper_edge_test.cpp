@@ -1,0 +1,191 @@
+#include <gtest/gtest.h>
+
+#include <json/json.h>
+
+#include "auditcore/copper/CopperDistanceEdge.h"
+#include "auditcore/copper/CopperNets.h"
+#include "auditcore/testsupport/TestBoard.h"
+#include "boardkit/model/ZrLayerref.h"
+#include "boardkit/shapes/ZrGeo.h"
+
+namespace {
+
+constexpr double kEps = 1e-6;
+
+// A 20 x 10 board with one signal layer.
+struct EdgeBoard {
+    TestBoard board;
+    ZrLayerref* top;
+    EdgeBoard() {
+        board.SetProfile(BoundBox(0, 20, 0, 10));
+        top = board.AddLayer(L"top", LAYER_SIGNAL);
+    }
+    // Runs a fresh analyser and hands it back (the caller releases it).
+    CopperDistanceEdge* Run(ZrLayerref* outline = nullptr, bool skip = false) {
+        CopperDistanceEdge* a = CopperDistanceEdge::Create();
+        a->pStep = board.step();
+        a->pOutlineLayer = outline;
+        a->bSkipPadTrack = skip;
+        a->StartAnalyze();
+        return a;
+    }
+};
+
+TEST(CopperDistanceEdge, TrackNearProfileGivesOneRecordPerNet) {
+    EdgeBoard b;
+    // 0.2 wide track whose outline lies 0.1 above the bottom profile edge.
+    b.board.AddLine(b.top, {5, 0.2}, {8, 0.2}, 0.2);
+    // A second track of the same net, farther away.
+    b.board.AddLine(b.top, {8, 0.2}, {8, 0.3}, 0.2);
+    CopperDistanceEdge* a = b.Run();
+    ASSERT_EQ(a->vecResult.size(), 1u);
+    EXPECT_NEAR(a->vecResult[0]->dDistance, 0.1, kEps);
+    EXPECT_NEAR(a->vecResult[0]->ptEdge.y, 0.0, kEps);
+    EXPECT_EQ(a->vecResult[0]->pLayer, b.top);
+    EXPECT_TRUE(a->vecTouchLayer.empty());
+    a->Release();
+
+    // A track of another net near the left edge: two records, nearest first.
+    b.board.AddLine(b.top, {0.15, 4}, {0.15, 6}, 0.2);
+    a = b.Run();
+    ASSERT_EQ(a->vecResult.size(), 2u);
+    EXPECT_NEAR(a->vecResult[0]->dDistance, 0.05, kEps);
+    EXPECT_NEAR(a->vecResult[1]->dDistance, 0.1, kEps);
+    EXPECT_NE(a->vecResult[0]->nNetId, a->vecResult[1]->nNetId);
+    a->Release();
+}
+
+TEST(CopperDistanceEdge, PoursAreNotMeasuredAndOverlapListsTheLayerOnce) {
+    EdgeBoard b;
+    b.board.AddRectRegion(b.top, BoundBox(-1, 3, -1, 3));
+    CopperDistanceEdge* a = b.Run();
+    EXPECT_TRUE(a->vecResult.empty());
+    EXPECT_TRUE(a->vecTouchLayer.empty());
+    a->Release();
+
+    // A pad over the bottom-left corner touches two profile edges.
+    b.board.AddRoundPad(b.top, {10, 0}, 1.0);
+    a = b.Run();
+    ASSERT_FALSE(a->vecResult.empty());
+    EXPECT_NEAR(a->vecResult[0]->dDistance, 0.0, kEps);
+    ASSERT_EQ(a->vecTouchLayer.size(), 1u);
+    EXPECT_EQ(a->vecTouchLayer[0], b.top);
+    a->Release();
+}
+
+TEST(CopperDistanceEdge, OutlineContoursAreEdgesOnlyWhenClosedAndThin) {
+    struct Case {
+        const char* name;
+        double width;
+        bool closed;
+        bool edge;
+    };
+    const Case cases[] = {
+        {"thin ring", 0.2, true, true},
+        {"wide ring", 1.0, true, false},
+        {"open line", 0.2, false, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EdgeBoard b;
+        ZrLayerref* gko = b.board.AddLayer(L"gko", LAYER_ROUT);
+        // A cut-out ring around (10, 5), 2 mm square.
+        const AcGePoint2d p[4] = {{9, 4}, {11, 4}, {11, 6}, {9, 6}};
+        for (int i = 0; i < (c.closed ? 4 : 3); ++i) b.board.AddLine(gko, p[i], p[(i + 1) % 4], c.width);
+        // Copper 0.15 right of the ring's right side.
+        b.board.AddLine(b.top, {11.25, 4.5}, {11.25, 5.5}, 0.1);
+        CopperDistanceEdge* a = b.Run(gko);
+        if (c.edge) {
+            ASSERT_EQ(a->vecResult.size(), 1u);
+            EXPECT_NEAR(a->vecResult[0]->dDistance, 0.2, kEps);
+        } else {
+            EXPECT_TRUE(a->vecResult.empty());
+        }
+        a->Release();
+    }
+}
+
+TEST(CopperDistanceEdge, OutlineCopyOnCopperIsIgnoredAndMarksFollowTheOutline) {
+    EdgeBoard b;
+    ZrLayerref* gko = b.board.AddLayer(L"gko", LAYER_ROUT);
+    const AcGePoint2d p[4] = {{9, 4}, {11, 4}, {11, 6}, {9, 6}};
+    for (int i = 0; i < 4; ++i) b.board.AddLine(gko, p[i], p[(i + 1) % 4], 0.1524);
+    // The same ring drawn on the copper.
+    for (int i = 0; i < 4; ++i) b.board.AddLine(b.top, p[i], p[(i + 1) % 4], 0.1524);
+    CopperDistanceEdge* a = b.Run(gko);
+    EXPECT_TRUE(a->vecResult.empty());
+    a->ClearResult();
+
+    // Against another outline, a ring 0.2 inside, the copper ring is copper
+    // again: the marks of the first run do not hide it.
+    ZrLayerref* gko2 = b.board.AddLayer(L"gko2", LAYER_ROUT);
+    const AcGePoint2d q[4] = {{9.2, 4.2}, {10.8, 4.2}, {10.8, 5.8}, {9.2, 5.8}};
+    for (int i = 0; i < 4; ++i) b.board.AddLine(gko2, q[i], q[(i + 1) % 4], 0.1524);
+    a->pOutlineLayer = gko2;
+    a->StartAnalyze();
+    // One record per edge side for the one copper net.
+    ASSERT_EQ(a->vecResult.size(), 4u);
+    for (const CopperToBoardResult* r : a->vecResult) EXPECT_NEAR(r->dDistance, 0.2 - 0.0762, kEps);
+    // Running again after the clear gives the same list, no duplicates.
+    a->ClearResult();
+    a->pOutlineLayer = gko2;
+    a->StartAnalyze();
+    EXPECT_EQ(a->vecResult.size(), 4u);
+    a->Release();
+}
+
+TEST(CopperDistanceEdge, SkipPadTrackMeasuresOnlyOtherFeatures) {
+    EdgeBoard b;
+    b.board.AddLine(b.top, {5, 0.2}, {8, 0.2}, 0.2);
+    b.board.AddRoundPad(b.top, {0.3, 5}, 0.4);
+    CopperDistanceEdge* a = b.Run(nullptr, true);
+    EXPECT_TRUE(a->vecResult.empty());
+    a->Release();
+    a = b.Run(nullptr, false);
+    EXPECT_EQ(a->vecResult.size(), 2u);
+    a->Release();
+}
+
+TEST(CopperDistanceEdge, StoredResultsReplaceEarlierOnes) {
+    EdgeBoard b;
+    ZrLayerref* gko = b.board.AddLayer(L"gko", LAYER_ROUT);
+    CopperDistanceEdge* a = CopperDistanceEdge::Create();
+    a->pStep = b.board.step();
+    Json::Value ok;
+    ok["result"] = u8"正常";
+    ok["valRst"] = Json::Value(Json::arrayValue);
+    a->LoadAutoAuditResult(ok);
+    EXPECT_TRUE(a->vecResult.empty());
+
+    Json::Value stored;
+    stored["result"] = "fail";
+    stored["gkoLrf"] = "gko";
+    Json::Value rec;
+    rec["signLrName"] = "top";
+    rec["dist"] = "0.125";
+    rec["fst"]["x"] = "1.000";
+    rec["fst"]["y"] = "2.000";
+    rec["snd"]["x"] = "1.000";
+    rec["snd"]["y"] = "2.125";
+    Json::Value unknown = rec;
+    unknown["signLrName"] = "nowhere";
+    stored["valRst"].append(rec);
+    stored["valRst"].append(unknown);
+    a->LoadAutoAuditResult(stored);
+    a->LoadAutoAuditResult(stored);
+    ASSERT_EQ(a->vecResult.size(), 1u);
+    EXPECT_EQ(a->pOutlineLayer, gko);
+    EXPECT_EQ(a->vecResult[0]->pLayer, b.top);
+    EXPECT_NEAR(a->vecResult[0]->dDistance, 0.125, kEps);
+    EXPECT_NEAR(a->vecResult[0]->ptCopper.y, 2.125, kEps);
+    a->Release();
+}
+
+TEST(CopperToBoardResult, DefaultRecordIsZeroed) {
+    CopperToBoardResult r;
+    EXPECT_EQ(r.pLayer, nullptr);
+    EXPECT_EQ(r.dDistance, 0.0);
+    EXPECT_EQ(r.nNetId, 0);
+}
+
+}  // namespace

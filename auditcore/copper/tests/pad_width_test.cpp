@@ -1,0 +1,189 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "auditcore/copper/PadWidthAnalyze.h"
+#include "auditcore/testsupport/TestBoard.h"
+#include "auditcore/workspace/ZrWorkspace.h"
+#include "boardkit/model/ZrFlash.h"
+#include "boardkit/model/ZrLayerref.h"
+
+namespace {
+
+constexpr double kEps = 1e-6;
+
+// Top copper with its solder mask and, when asked, paste or SMD pad layers.
+struct PadBoard {
+    TestBoard board;
+    ZrLayerref* gtl;
+    ZrLayerref* gts;
+    PadBoard() {
+        board.SetProfile(BoundBox(0, 50, 0, 50));
+        gtl = board.AddLayer(L"gtl", LAYER_SIGNAL);
+        gts = board.AddLayer(L"gts", LAYER_SOLDER_MASK);
+    }
+    // A w x h pad at the point on copper with its mask opening.
+    ZrEntity* Pad(AcGePoint2d at, double w, double h) {
+        board.AddPad(gts, at, board.Rect(gts, w + 0.1, h + 0.1));
+        return board.AddPad(gtl, at, board.Rect(gtl, w, h));
+    }
+    PadWidthAnalyze* Run() {
+        PadWidthAnalyze* a = PadWidthAnalyze::Create();
+        a->pStep = board.step();
+        a->StartAnalyze();
+        return a;
+    }
+};
+
+TEST(PadWidthAnalyze, MaskRouteSortsBySizeAndLimits) {
+    struct Case {
+        const char* name;
+        double w, h;
+        int kind;  // 0 none, 1 regular, 2 trip
+    };
+    const Case cases[] = {
+        {"ratio 1.45", 0.2, 0.29, 1},    {"long and thin", 0.15, 0.3, 2}, {"trip at its limit", 0.22, 0.4, 0},
+        {"ratio 1.5", 0.125, 0.1875, 2}, {"0.25 square", 0.25, 0.25, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        PadBoard b;
+        ZrEntity* pad = b.Pad({10, 10}, c.w, c.h);
+        PadWidthAnalyze* a = b.Run();
+        EXPECT_EQ(a->vecRegularPad.size(), c.kind == 1 ? 1u : 0u);
+        EXPECT_EQ(a->vecTripPad.size(), c.kind == 2 ? 1u : 0u);
+        if (c.kind) {
+            ASSERT_EQ(a->vecAllPad.size(), 1u);
+            EXPECT_NEAR(a->vecAllPad[0]->dWidth, c.w, kEps);
+            EXPECT_EQ(a->vecAllPad[0]->pEntity, pad);
+            EXPECT_EQ(a->vecAllPad[0]->pPadLayer, b.gts);
+        }
+        a->Release();
+    }
+}
+
+TEST(PadWidthAnalyze, MaskRouteExclusions) {
+    PadBoard b;
+    // Track ends: a round flash of the track's width is no pad; a larger one is.
+    b.board.AddLine(b.gtl, {5, 5}, {7, 5}, 0.2);
+    b.board.AddRoundPad(b.gtl, {5, 5}, 0.2);
+    b.board.AddRoundPad(b.gts, {5, 5}, 0.3);
+    b.board.AddLine(b.gtl, {5, 8}, {7, 8}, 0.1);
+    ZrEntity* larger = b.board.AddRoundPad(b.gtl, {5, 8}, 0.2);
+    b.board.AddRoundPad(b.gts, {5, 8}, 0.3);
+    // Four tracks exclude; three do not.
+    ZrEntity* three = b.Pad({15, 15}, 0.2, 0.2);
+    b.board.AddLine(b.gtl, {15, 15}, {17, 15}, 0.05);
+    b.board.AddLine(b.gtl, {15, 15}, {13, 15}, 0.05);
+    b.board.AddLine(b.gtl, {15, 15}, {15, 17}, 0.05);
+    b.Pad({25, 15}, 0.2, 0.2);
+    b.board.AddLine(b.gtl, {25, 15}, {27, 15}, 0.05);
+    b.board.AddLine(b.gtl, {25, 15}, {23, 15}, 0.05);
+    b.board.AddLine(b.gtl, {25, 15}, {25, 17}, 0.05);
+    b.board.AddLine(b.gtl, {25, 15}, {25, 13}, 0.05);
+    // A touching flash excludes; a pour alone does not.
+    b.Pad({35, 15}, 0.2, 0.2);
+    b.board.AddPad(b.gtl, {35.2, 15}, b.board.Rect(b.gtl, 0.3, 0.3));
+    ZrEntity* onPour = b.Pad({35, 30}, 0.2, 0.2);
+    b.board.AddRectRegion(b.gtl, BoundBox(35.05, 37, 29, 31));
+    // Near the profile.
+    b.Pad({0.13, 30}, 0.2, 0.2);
+    // No mask opening.
+    b.board.AddPad(b.gtl, {40, 40}, b.board.Rect(b.gtl, 0.2, 0.2));
+    PadWidthAnalyze* a = b.Run();
+    std::vector<ZrEntity*> found;
+    for (MinPadResult* r : a->vecAllPad) found.push_back(r->pEntity);
+    EXPECT_EQ(found, (std::vector<ZrEntity*>{larger, three, onPour}));
+    a->Release();
+}
+
+TEST(PadWidthAnalyze, PasteRouteAndPreferences) {
+    PadBoard b;
+    ZrLayerref* gtp = b.board.AddLayer(L"gtp", LAYER_SOLDER_PASTE);
+    // Masked pad, which the paste route ignores.
+    b.Pad({5, 5}, 0.2, 0.2);
+    // A paste opening over a copper pad of the same box.
+    ZrEntity* pasted = b.board.AddPad(b.gtl, {10, 10}, b.board.Rect(b.gtl, 0.2, 0.29));
+    b.board.AddPad(gtp, {10, 10}, b.board.Rect(gtp, 0.2, 0.29));
+    // Copper just wider than the opening is no candidate.
+    b.board.AddPad(b.gtl, {20, 10}, b.board.Rect(b.gtl, 0.2 + 1e-6, 0.29));
+    b.board.AddPad(gtp, {20, 10}, b.board.Rect(gtp, 0.2, 0.29));
+    // Copper drawn as a surface never is.
+    b.board.AddRectRegion(b.gtl, BoundBox(29.9, 30.1, 9.9, 10.1));
+    b.board.AddPad(gtp, {30, 10}, b.board.Rect(gtp, 0.2, 0.2));
+    PadWidthAnalyze* a = b.Run();
+    ASSERT_EQ(a->vecAllPad.size(), 1u);
+    EXPECT_EQ(a->vecAllPad[0]->pEntity, pasted);
+    EXPECT_EQ(a->vecAllPad[0]->pPadLayer, gtp);
+    ASSERT_EQ(a->vecRegularPad.size(), 1u);
+    // Reuse after a clear gives the same lists.
+    a->ClearResult();
+    a->StartAnalyze();
+    EXPECT_EQ(a->vecAllPad.size(), 1u);
+    a->Release();
+
+    // SMD pad layers take precedence over paste.
+    ZrLayerref* gpt = b.board.AddLayer(L"gpt", LAYER_OTHER);
+    ZrEntity* smd = b.board.AddPad(b.gtl, {40, 40}, b.board.Rect(b.gtl, 0.15, 0.3));
+    b.board.AddPad(gpt, {40, 40}, b.board.Rect(gpt, 0.15, 0.3));
+    a = b.Run();
+    ASSERT_EQ(a->vecAllPad.size(), 1u);
+    EXPECT_EQ(a->vecAllPad[0]->pEntity, smd);
+    EXPECT_EQ(a->vecTripPad.size(), 1u);
+    a->Release();
+}
+
+TEST(PadWidthAnalyze, PasteRouteWithoutProfileStillFindsPads) {
+    TestBoard board;
+    ZrLayerref* gtl = board.AddLayer(L"gtl", LAYER_SIGNAL);
+    ZrLayerref* gtp = board.AddLayer(L"gtp", LAYER_SOLDER_PASTE);
+    board.AddPad(gtl, {1, 1}, board.Rect(gtl, 0.2, 0.2));
+    board.AddPad(gtp, {1, 1}, board.Rect(gtp, 0.2, 0.2));
+    PadWidthAnalyze* a = PadWidthAnalyze::Create();
+    a->pStep = board.step();
+    a->StartAnalyze();
+    EXPECT_EQ(a->vecRegularPad.size(), 1u);
+    a->Release();
+}
+
+TEST(PadWidthAnalyze, StatisticsGroupByLayerAndWidth) {
+    PadWidthAnalyze a;
+    int dummy[4];
+    ZrLayerref* l1 = reinterpret_cast<ZrLayerref*>(&dummy[0]);
+    ZrLayerref* l2 = reinterpret_cast<ZrLayerref*>(&dummy[1]);
+    const struct {
+        double w;
+        ZrLayerref* layer;
+    } records[] = {{0.2, l1}, {0.2 + 1e-9, l1}, {0.2, l2}, {0.3, l1}, {0.3, l2}};
+    for (const auto& r : records) a.vecAllPad.push_back(new MinPadResult{r.w, r.layer, nullptr, nullptr, BoundBox()});
+    std::vector<ZrLayerref*> only1{l1};
+    a.StatisticsResult(only1);
+    ASSERT_EQ(a.mapStatistics.size(), 2u);
+    std::vector<ZrLayerref*> both{l1, l2};
+    a.StatisticsResult(both);
+    ASSERT_EQ(a.mapStatistics.size(), 4u);
+    std::size_t total = 0;
+    for (const auto& e : a.mapStatistics) {
+        total += e.second.size();
+        if (e.first->pLayer == l1 && std::fabs(e.first->dWidth - 0.2) < 1e-8) EXPECT_EQ(e.second.size(), 2u);
+    }
+    EXPECT_EQ(total, 5u);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(PadWidthAnalyze, InterruptedRunRecordsNothing) {
+    PadBoard b;
+    b.Pad({10, 10}, 0.2, 0.2);
+    ZrWorkspace::setInterrupt(true);
+    PadWidthAnalyze* a = b.Run();
+    ZrWorkspace::setInterrupt(false);
+    EXPECT_TRUE(a->vecAllPad.empty());
+    a->StartAnalyze();
+    EXPECT_EQ(a->vecAllPad.size(), 1u);
+    a->Release();
+}
+
+}  // namespace
