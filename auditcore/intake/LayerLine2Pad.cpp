@@ -1,0 +1,200 @@
+#include "auditcore/intake/LayerLine2Pad.h"
+
+#include <algorithm>
+#include <set>
+
+#include "boardkit/model/Attribute.h"
+#include "boardkit/model/ZrEntity.h"
+#include "boardkit/model/ZrJob.h"
+#include "boardkit/model/ZrLayerref.h"
+#include "boardkit/model/ZrSurface.h"
+#include "boardkit/model/ZrSymbol.h"
+#include "boardkit/shapes/ZrGeo.h"
+#include "boardkit/shapes/ZrGeoBoolean.h"
+#include "boardkit/shapes/ZrGeoLoop.h"
+#include "boardkit/shapes/ZrGeoSurface.h"
+
+namespace {
+
+const char kLayerMark[] = "bool_Layerref_Line2Pad";
+const double kNetGap = 0.000254;
+
+bool IsStroke(ZrEntity* e) { return e && (e->GetEntityType() == ENTITY_SEG || e->GetEntityType() == ENTITY_ARC); }
+
+int LoopCount(ZrSurface* surface) {
+    int n = 0;
+    list_head* head = surface->GetLoopHead();
+    for (list_head* p = head->next; p != head; p = p->next) ++n;
+    return n;
+}
+
+ZrGeoLoop* FirstLoop(ZrSurface* surface) {
+    list_head* head = surface->GetLoopHead();
+    return head->next == head ? nullptr : ZrGeoLoop::FromLink(head->next);
+}
+
+}  // namespace
+
+bool LayerLine2Pad::ExtractNets(ZrLayerref* layerref) {
+    layerref->setJob(job);
+    layerref->NetExtract(kNetGap);
+    return !(job && job->getIsInterrupt());
+}
+
+int LayerLine2Pad::StartLine2Pad() {
+    if (!layer) return 1;
+    _variant_t value;
+    Attribute* attributes = layer->GetObjectAttribute();
+    if (attributes && attributes->GetValue(kLayerMark, value)) return 1;
+    interrupted = false;
+    CollectSeg();
+    // An interrupted extraction left the nets unbuilt: nothing is converted
+    // and the layer stays unmarked for a later run.
+    if (interrupted) return 1;
+    if (!attributes) {
+        attributes = Attribute::Create();
+        layer->SetObjectAttribute(attributes);
+    }
+    attributes->SetValue(kLayerMark, _variant_t::FromInt(1));
+    NetGroup();
+    return DoLine2Pad();
+}
+
+void LayerLine2Pad::AddCandidate(ZrGeoShape* shape, bool entityOnce) {
+    const int net = shape->GetNetId();
+    if (std::find(netIds.begin(), netIds.end(), net) == netIds.end()) netIds.push_back(net);
+    candidates.push_back(shape);
+    ZrEntity* entity = shape->GetSourceEntity();
+    if (entityOnce) {
+        for (const auto& pair : netEntities)
+            if (pair.second == entity) return;
+    }
+    netEntities.emplace_back(net, entity);
+}
+
+void MaskLayerLine2Pad::CollectSeg() {
+    if (!ExtractNets(layer)) {
+        interrupted = true;
+        return;
+    }
+    list_head* head = layer->GetGeoShapeHead();
+    for (list_head* p = head->next; p != head; p = p->next) {
+        ZrGeoShape* shape = ZrGeoShape::FromLink(p);
+        ZrEntity* entity = shape->GetSourceEntity();
+        if (!IsStroke(entity) || !entity->GetSymbol()) continue;
+        const BoundBox box = entity->GetSymbol()->GetBoundBox();
+        if (box.Width() < 1e-8 || box.Height() < 1e-8) continue;
+        AddCandidate(shape, true);
+    }
+}
+
+void SignalLine2PadVisitor::Access(void* item) {
+    ZrGeoShape* shape = static_cast<ZrGeoShape*>(item);
+    if (shape->IsSearched()) return;
+    ZrGeo* geo = shape->GetGeoRef();
+    if (!geo || geo->GetGeoType() == GEO_VERTEX) return;
+    ZrEntity* entity = shape->GetSourceEntity();
+    if (entity && entity->GetEntityType() == ENTITY_FLASH) return;
+    MarkSearched(shape);
+
+    BoundBox area = opening->GetBoundBox();
+    area.Extend(0.00254);
+    if (!area.Contain(shape->GetBoundBox())) return;
+    if (LoopCount(opening) != 1) return;
+    if (!IsGeoShapeInLoop(shape, FirstLoop(opening))) return;
+    found->push_back(shape);
+}
+
+void SignalLayerLine2Pad::CollectSeg() {
+    if (!layer || !mask) return;
+    if (!ExtractNets(layer)) {
+        interrupted = true;
+        return;
+    }
+    layer->UpdateGeoShapeIndex();
+    list_head* head = mask->GetEntityHead();
+    for (list_head* p = head->next; p != head; p = p->next) {
+        ZrEntity* entity = static_cast<ZrEntity*>(ZrObject::FromLink(p));
+        if (entity->GetEntityType() != ENTITY_SURFACE) continue;
+        ZrSurface* region = static_cast<ZrSurface*>(entity);
+        const BoundBox box = region->GetBoundBox();
+        const bool sized = box.Width() > 0.29 && box.Width() < 6 && box.Height() > 0.29 && box.Height() < 6;
+        if (!region->IsLine2Pad() && !sized) continue;
+
+        std::vector<ZrGeoShape*> found;
+        {
+            SignalLine2PadVisitor visitor(&found, region);
+            layer->GeoSearchDiy(box, visitor);
+        }
+        if (found.empty()) continue;
+        BoundBox combined;
+        for (ZrGeoShape* shape : found) combined.Combine(shape->GetBoundBox());
+        if (combined.Width() > 5 && combined.Height() > 5) continue;
+        for (ZrGeoShape* shape : found) AddCandidate(shape, false);
+    }
+}
+
+void LayerLine2Pad::NetGroup() {
+    groups.clear();
+    for (int net : netIds) {
+        std::vector<ZrGeoShape*> group;
+        for (ZrGeoShape* shape : candidates)
+            if (shape->GetNetId() == net) group.push_back(shape);
+        if (IllegalCheck(group)) groups[net] = group;
+    }
+}
+
+bool LayerLine2Pad::IllegalCheck(std::vector<ZrGeoShape*>& group) {
+    if (group.size() > 300) return false;
+    if (group.size() == 1) {
+        ZrEntity* entity = group.front()->GetSourceEntity();
+        if (entity && entity->GetEntityType() != ENTITY_SEG) return false;
+    }
+    return true;
+}
+
+int LayerLine2Pad::DoLine2Pad() {
+    if (groups.empty()) return 1;
+    std::vector<ZrEntity*> removal;
+    std::set<ZrEntity*> listed;
+    for (auto& [net, group] : groups) {
+        std::vector<ZrGeoShape*> outlines;
+        for (ZrGeoShape* shape : group) {
+            ZrGeoSurface* surface = shape->GetGeoRef() ? shape->GetGeoRef()->TransToSurface() : nullptr;
+            if (surface) outlines.push_back(ZrGeoShape::Create(surface));
+        }
+        std::vector<ZrGeoShape*> united;
+        Contourize(outlines, united);
+        bool holed = false;
+        for (ZrGeoShape* shape : united) {
+            ZrGeo* geo = shape->GetGeoRef();
+            if (geo && geo->GetGeoType() == GEO_SURFACE && static_cast<ZrGeoSurface*>(geo)->GetLoopCount() > 1)
+                holed = true;
+        }
+        if (united.empty() || holed) {
+            for (ZrGeoShape* shape : united) shape->Release();
+            for (ZrGeoShape* shape : outlines) shape->Release();
+            continue;
+        }
+        for (ZrGeoShape* shape : united) {
+            ZrGeoSurface* geo = static_cast<ZrGeoSurface*>(shape->GetGeoRef());
+            ZrSurface* region = ZrSurface::Create();
+            region->AppendLoop(geo->GetOutline()->Clone());
+            region->SetLine2PadAttri();
+            layer->AppendEntity(region);
+            shape->Release();
+        }
+        for (ZrGeoShape* shape : outlines) shape->Release();
+        for (const auto& pair : netEntities) {
+            if (pair.first == net && pair.second && listed.insert(pair.second).second) removal.push_back(pair.second);
+        }
+    }
+    if (removal.empty()) return 1;
+    for (ZrEntity* entity : removal) {
+        list_del(entity->GetLink());
+        entity->Release();
+    }
+    layer->SetDirty(true);
+    layer->Update();
+    return 0;
+}

@@ -1,0 +1,89 @@
+#pragma once
+
+#include <map>
+#include <utility>
+#include <vector>
+
+#include "boardkit/shapes/ZrGeoShapeVisitor.h"
+
+class ZrEntity;
+class ZrGeoShape;
+class ZrJob;
+class ZrLayerref;
+class ZrSurface;
+
+// Replaces pads drawn as bunches of overlapping strokes by region pads:
+// each net of candidate strokes is united into regions marked
+// "bool_entity_line2Pad", and the strokes go. A layer ref is converted at
+// most once ("bool_Layerref_Line2Pad" on it), except that a run whose net
+// extraction was interrupted converts nothing and leaves the layer unmarked,
+// so that a later run converts it.
+class LayerLine2Pad {
+public:
+    virtual ~LayerLine2Pad() = default;
+    LayerLine2Pad(const LayerLine2Pad&) = default;
+    LayerLine2Pad& operator=(const LayerLine2Pad&) = default;
+
+    // 0 when at least one stroke entity was replaced, 1 when nothing changed.
+    int StartLine2Pad();
+
+    ZrJob* job = nullptr;  // its interrupt flag governs the net extraction
+
+protected:
+    explicit LayerLine2Pad(ZrLayerref* layerref) : layer(layerref) {}
+
+    // Fills the net ids, candidates and net entities.
+    virtual void CollectSeg() = 0;
+    // Groups the candidates by net and drops the groups IllegalCheck rejects.
+    void NetGroup();
+    // A group may be converted: at most 300 shapes, and a lone shape only
+    // when it is a line.
+    bool IllegalCheck(std::vector<ZrGeoShape*>& group);
+    int DoLine2Pad();
+
+    // Runs the net extraction of the layer ref with the job; false when the
+    // job was interrupted.
+    bool ExtractNets(ZrLayerref* layerref);
+    void AddCandidate(ZrGeoShape* shape, bool entityOnce);
+
+    ZrLayerref* layer = nullptr;
+    std::vector<int> netIds;
+    std::vector<ZrGeoShape*> candidates;
+    std::vector<std::pair<int, ZrEntity*>> netEntities;
+    std::map<int, std::vector<ZrGeoShape*>> groups;
+    bool interrupted = false;
+};
+
+// Converts a solder-mask layer: every line or arc with a symbol of non-zero
+// size is a candidate.
+class MaskLayerLine2Pad : public LayerLine2Pad {
+public:
+    MaskLayerLine2Pad() : LayerLine2Pad(nullptr) {}
+    explicit MaskLayerLine2Pad(ZrLayerref* maskLayer) : LayerLine2Pad(maskLayer) {}
+
+private:
+    void CollectSeg() override;
+};
+
+// Converts a signal layer under the openings of its solder-mask layer.
+class SignalLayerLine2Pad : public LayerLine2Pad {
+public:
+    SignalLayerLine2Pad(ZrLayerref* signalLayer, ZrLayerref* maskLayer)
+        : LayerLine2Pad(signalLayer), mask(maskLayer) {}
+
+private:
+    void CollectSeg() override;
+    ZrLayerref* mask = nullptr;
+};
+
+// Collects the signal shapes that lie inside one mask opening.
+class SignalLine2PadVisitor : public ZrGeoShapeVisitor {
+public:
+    SignalLine2PadVisitor(std::vector<ZrGeoShape*>* foundShapes, ZrSurface* openingRegion)
+        : found(foundShapes), opening(openingRegion) {}
+    void Access(void* item) override;
+
+private:
+    std::vector<ZrGeoShape*>* found;
+    ZrSurface* opening;
+};

@@ -1,0 +1,177 @@
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "auditcore/intake/LayerLine2Pad.h"
+#include "auditcore/testsupport/TestBoard.h"
+#include "boardkit/model/Attribute.h"
+#include "boardkit/model/ZrArc.h"
+#include "boardkit/model/ZrFlash.h"
+#include "boardkit/model/ZrJob.h"
+#include "boardkit/model/ZrLayerref.h"
+#include "boardkit/model/ZrSeg.h"
+#include "boardkit/model/ZrSurface.h"
+
+namespace {
+
+int Count(ZrLayerref* layer, EntityType type) {
+    int n = 0;
+    for (ZrEntity* e : layer->GetAllEntity()) n += e->GetEntityType() == type;
+    return n;
+}
+
+bool Marked(ZrLayerref* layer) {
+    _variant_t v;
+    return layer->GetObjectAttribute() && layer->GetObjectAttribute()->GetValue("bool_Layerref_Line2Pad", v) &&
+           v.GetInt32() == 1;
+}
+
+int ConvertMask(ZrLayerref* mask) { return MaskLayerLine2Pad(mask).StartLine2Pad(); }
+
+TEST(MaskLine2PadTest, LoneStrokeBecomesOneRegionOnce) {
+    TestBoard b;
+    ZrLayerref* mask = b.AddLayer(L"Top Solder", LAYER_SOLDER_MASK);
+    b.AddLine(mask, AcGePoint2d(0, 0), AcGePoint2d(2, 0), 1.0);
+    b.AddArc(mask, AcGePoint2d(20, 0), AcGePoint2d(10, 10), AcGePoint2d(10, 0), true, 1.0);
+    EXPECT_FALSE(Marked(mask));
+    EXPECT_EQ(ConvertMask(mask), 0);
+    EXPECT_TRUE(Marked(mask));
+    EXPECT_EQ(Count(mask, ENTITY_SEG), 0);
+    EXPECT_EQ(Count(mask, ENTITY_ARC), 1);  // a lone arc stays
+    ASSERT_EQ(Count(mask, ENTITY_SURFACE), 1);
+    for (ZrEntity* e : mask->GetAllEntity()) {
+        if (e->GetEntityType() != ENTITY_SURFACE) continue;
+        ZrSurface* pad = static_cast<ZrSurface*>(e);
+        EXPECT_TRUE(pad->IsLine2Pad());
+        const BoundBox box = pad->GetBoundBox();  // the stadium of the stroke
+        EXPECT_NEAR(box.minx, -0.5, 0.01);
+        EXPECT_NEAR(box.maxx, 2.5, 0.01);
+        EXPECT_NEAR(box.Height(), 1.0, 0.01);
+    }
+    EXPECT_EQ(ConvertMask(mask), 1);
+    EXPECT_EQ(Count(mask, ENTITY_SURFACE), 1);
+}
+
+TEST(MaskLine2PadTest, GroupLimitsAndZeroApertures) {
+    struct Case {
+        int strokes;
+        double width;
+        int result;
+        const char* what;
+    };
+    const Case cases[] = {
+        {300, 0.5, 0, "300 strokes are converted"},
+        {301, 0.5, 1, "301 strokes stay"},
+        {5, 0.0, 1, "zero-size apertures are never candidates"},
+    };
+    for (const Case& c : cases) {
+        TestBoard b;
+        ZrLayerref* mask = b.AddLayer(L"Top Solder", LAYER_SOLDER_MASK);
+        ZrSymbol* round = b.Circle(mask, c.width);
+        for (int i = 0; i < c.strokes; ++i)
+            b.AddLine(mask, AcGePoint2d(i * 0.01, 0), AcGePoint2d(i * 0.01 + 0.2, 0), round);
+        EXPECT_EQ(ConvertMask(mask), c.result) << c.what;
+        EXPECT_EQ(Count(mask, ENTITY_SEG), c.result == 0 ? 0 : c.strokes) << c.what;
+        EXPECT_TRUE(Marked(mask)) << c.what;
+    }
+}
+
+TEST(MaskLine2PadTest, RingLeavesTheWholeNet) {
+    TestBoard b;
+    ZrLayerref* mask = b.AddLayer(L"Top Solder", LAYER_SOLDER_MASK);
+    ZrSymbol* round = b.Circle(mask, 0.5);
+    const std::vector<AcGePoint2d> c = RectPoints(BoundBox(0, 5, 0, 5));
+    for (std::size_t i = 0; i < c.size(); ++i) b.AddLine(mask, c[i], c[(i + 1) % c.size()], round);
+    b.AddLine(mask, AcGePoint2d(5, 2), AcGePoint2d(8, 2), round);  // same net, no hole of its own
+    EXPECT_EQ(ConvertMask(mask), 1);
+    EXPECT_EQ(Count(mask, ENTITY_SEG), 5);
+    EXPECT_EQ(Count(mask, ENTITY_SURFACE), 0);
+}
+
+TEST(MaskLine2PadTest, InterruptedExtractionLeavesTheLayerForLater) {
+    TestBoard b;
+    ZrLayerref* mask = b.AddLayer(L"Top Solder", LAYER_SOLDER_MASK);
+    b.AddLine(mask, AcGePoint2d(0, 0), AcGePoint2d(2, 0), 1.0);
+    b.job()->setInterrupt(true);
+    MaskLayerLine2Pad first(mask);
+    first.job = b.job();
+    EXPECT_EQ(first.StartLine2Pad(), 1);
+    EXPECT_FALSE(Marked(mask));
+    EXPECT_EQ(Count(mask, ENTITY_SEG), 1);
+    b.job()->setInterrupt(false);
+    MaskLayerLine2Pad second(mask);
+    second.job = b.job();
+    EXPECT_EQ(second.StartLine2Pad(), 0);
+    EXPECT_EQ(Count(mask, ENTITY_SEG), 0);
+}
+
+// A signal layer under the openings of its mask.
+class SignalLine2PadTest : public ::testing::Test {
+protected:
+    int Convert() { return SignalLayerLine2Pad(signal, mask).StartLine2Pad(); }
+    TestBoard b;
+    ZrLayerref* mask = b.AddLayer(L"Top Solder", LAYER_SOLDER_MASK);
+    ZrLayerref* signal = b.AddLayer(L"Top Layer", LAYER_SIGNAL);
+};
+
+TEST_F(SignalLine2PadTest, OpeningSizes) {
+    struct Case {
+        double side;
+        bool marked;
+        bool converted;
+    };
+    const Case cases[] = {{0.29, false, false}, {6.0, false, false}, {1.0, false, true},
+                          {0.29, true, true},   {6.0, true, true}};
+    double x = 0;
+    std::vector<ZrSeg*> strokes;
+    for (const Case& c : cases) {
+        ZrSurface* opening = b.AddRectRegion(mask, BoundBox(x, x + c.side, 0, c.side));
+        if (c.marked) opening->SetLine2PadAttri();
+        const double mid = c.side / 2;
+        strokes.push_back(b.AddLine(signal, AcGePoint2d(x + mid - 0.05, mid), AcGePoint2d(x + mid + 0.05, mid), 0.1));
+        x += 10;
+    }
+    EXPECT_EQ(Convert(), 0);
+    const std::vector<ZrEntity*> left = signal->GetAllEntity();
+    for (std::size_t i = 0; i < strokes.size(); ++i) {
+        const bool kept = std::find(left.begin(), left.end(), strokes[i]) != left.end();
+        EXPECT_EQ(kept, !cases[i].converted) << i;
+    }
+}
+
+TEST_F(SignalLine2PadTest, CombinedBoxLimit) {
+    ZrSurface* tall = b.AddRectRegion(mask, BoundBox(0, 5, 0, 13));
+    tall->SetLine2PadAttri();
+    ZrSymbol* round = b.Circle(signal, 1.0);
+    b.AddLine(signal, AcGePoint2d(0.5, 0.5), AcGePoint2d(0.5, 11.5), round);   // 4 x 12 together
+    b.AddLine(signal, AcGePoint2d(0.5, 0.5), AcGePoint2d(3.5, 0.5), round);
+    ZrSurface* square = b.AddRectRegion(mask, BoundBox(20, 26, 0, 6));
+    square->SetLine2PadAttri();
+    b.AddLine(signal, AcGePoint2d(20.5, 0.5), AcGePoint2d(25.1, 5.1), round);  // 5.1 x 5.1
+    EXPECT_EQ(Convert(), 0);
+    EXPECT_EQ(Count(signal, ENTITY_SEG), 1);
+    EXPECT_EQ(Count(signal, ENTITY_SURFACE), 1);
+}
+
+TEST_F(SignalLine2PadTest, EdgesFlashesAndHoles) {
+    b.AddRectRegion(mask, BoundBox(0, 2, 0, 2));
+    // Touching the left edge within 0.00254 counts as inside the box.
+    ZrSeg* edge = b.AddLine(signal, AcGePoint2d(0.098, 1), AcGePoint2d(1, 1), 0.2);
+    b.AddRoundPad(signal, AcGePoint2d(1.5, 1.5), 0.3);
+    b.AddRegion(mask, {RectPoints(BoundBox(10, 14, 0, 4)), RectPoints(BoundBox(11, 12, 1, 2))});
+    ZrSeg* underHoled = b.AddLine(signal, AcGePoint2d(12.5, 3), AcGePoint2d(13, 3), 0.2);
+    EXPECT_EQ(Convert(), 0);
+    const std::vector<ZrEntity*> left = signal->GetAllEntity();
+    EXPECT_EQ(std::count(left.begin(), left.end(), edge), 0);
+    EXPECT_EQ(std::count(left.begin(), left.end(), underHoled), 1);
+    EXPECT_EQ(Count(signal, ENTITY_FLASH), 1);
+}
+
+TEST_F(SignalLine2PadTest, NoMaskStillMarks) {
+    b.AddLine(signal, AcGePoint2d(0, 0), AcGePoint2d(1, 0), 0.2);
+    EXPECT_EQ(SignalLayerLine2Pad(signal, nullptr).StartLine2Pad(), 1);
+    EXPECT_TRUE(Marked(signal));
+    EXPECT_EQ(Count(signal, ENTITY_SEG), 1);
+}
+
+}  // namespace
