@@ -165,7 +165,9 @@ TEST(PadWidthAnalyze, StatisticsGroupByLayerAndWidth) {
     std::size_t total = 0;
     for (const auto& e : a.mapStatistics) {
         total += e.second.size();
-        if (e.first->pLayer == l1 && std::fabs(e.first->dWidth - 0.2) < 1e-8) EXPECT_EQ(e.second.size(), 2u);
+        if (e.first->pLayer == l1 && std::fabs(e.first->dWidth - 0.2) < 1e-8) {
+            EXPECT_EQ(e.second.size(), 2u);
+        }
     }
     EXPECT_EQ(total, 5u);
 }
