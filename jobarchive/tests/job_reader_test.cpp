@@ -157,7 +157,7 @@ TEST(StepHeaderReader, RepeatsAndDatum) {
     const std::string t3 = make("0", "NO", " X_DATUM=1\n");
     const std::string t4 = "STEP-REPEAT {\nNAME=pcb\nY=2\n}\nSTEP-REPEAT {\nX=1\n";
     const Case cases[] = {
-        {"spec block", t1.c_str(), 1, 1, 90.0, false, {0, 0}},
+        {"plain block", t1.c_str(), 1, 1, 90.0, false, {0, 0}},
         {"real angle, mirror, mm datum", t2.c_str(), 2, 1, 90.5, true, {1, 2}},
         {"indented datum key is no datum", t3.c_str(), 1, 1, 0.0, false, {0, 0}},
         {"block without X and unclosed block", t4.c_str(), 1, 0, 0.0, false, {0, 0}},

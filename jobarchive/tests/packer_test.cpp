@@ -328,3 +328,54 @@ TEST(Packer, RoundTripKeepsTheSummary) {
 }
 
 }  // namespace
+
+namespace {
+
+std::vector<BoundBox> PadBoxes(ZrJob* job) {
+    std::vector<BoundBox> boxes;
+    for (ZrLayerref* ref : job->GetSteps()[0]->GetAllLayerref()) {
+        list_head* head = ref->GetEntityHead();
+        for (list_head* p = head->next; p != head; p = p->next) {
+            ZrEntity* e = static_cast<ZrEntity*>(ZrObject::FromLink(p));
+            if (e->GetEntityType() == ENTITY_FLASH) boxes.push_back(e->GetBoundBox());
+        }
+    }
+    return boxes;
+}
+
+// Standard shapes in microns, user symbols and mirrored, turned pads come
+// back with the same outline.
+TEST(Packer, SymbolsKeepTheirShapeThroughARoundTrip) {
+    TestJobDir dir;
+    dir.Write("job/matrix/matrix", "STEP {\n NAME=pcb\n}\nLAYER {\n NAME=top\n POLARITY=POSITIVE\n}\n");
+    dir.Write("job/misc/info", "UNITS=MM\n");
+    dir.Write("job/symbols/Pad_A/features", "UNITS=MM\n$0 r100\nL 0 0 2 0 0 P 0\nP 0 1 0 P 0 0\n");
+    dir.Write("job/symbols/tri/features",
+              "UNITS=MM\nS P 0\nOB 0 0 I\nOS 3 0\nOS 0 1\nOS 0 0\nOE\nSE\n");
+    dir.Write("job/steps/pcb/layers/top/features",
+              "UNITS=MM\n$0 donut_r1000x500\n$1 pad_a\n$2 tri\n$3 oval_h2000x800\n"
+              "P 1 1 0 P 0 0\nP 5 5 1 P 0 0\nP 10 10 2 P 0 8 30\nP 20 20 2 P 0 9 30\nP 30 30 2 P 0 5\n"
+              "P 40 40 3 P 0 7\nP 50 50 2 P 0 4\n");
+    bool ok = false;
+    std::string reason;
+    JobPtr job = ReadJob(dir.Path("job"), dir.Path("work"), &ok, &reason);
+    ASSERT_TRUE(ok) << reason;
+    const std::vector<BoundBox> before = PadBoxes(job.get());
+    ASSERT_EQ(before.size(), 7u);
+
+    ODBPacker packer(ZrStringToWString(dir.Path("out")));
+    packer.SetProgramFolder(dir.Path("nofonts"));
+    ASSERT_EQ(packer.PackageAllInfo(job.get()), PACK_OK) << packer.GetReason();
+    JobPtr back = ReadJob(ZrWStringToString(packer.GetArchivePath()), dir.Path("work2"), &ok, &reason);
+    ASSERT_TRUE(ok) << reason;
+    const std::vector<BoundBox> after = PadBoxes(back.get());
+    ASSERT_EQ(after.size(), before.size());
+    for (std::size_t i = 0; i < before.size(); ++i) {
+        EXPECT_NEAR(after[i].minx, before[i].minx, 1e-4) << i;
+        EXPECT_NEAR(after[i].maxx, before[i].maxx, 1e-4) << i;
+        EXPECT_NEAR(after[i].miny, before[i].miny, 1e-4) << i;
+        EXPECT_NEAR(after[i].maxy, before[i].maxy, 1e-4) << i;
+    }
+}
+
+}  // namespace
