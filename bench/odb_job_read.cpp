@@ -18,7 +18,9 @@ namespace fs = std::filesystem;
 
 namespace {
 
-fs::path BenchRoot() { return fs::temp_directory_path() / ("pellora_odb_read_" + std::to_string(::getpid())); }
+fs::path BenchRoot() {
+    return fs::temp_directory_path() / ("pellora_odb_read_" + std::to_string(::getpid()));
+}
 
 // A job of `layers` layers of about `bytes` each, packed as "<root>/job<mb>.tgz".
 std::string MakeJob(int layers, std::size_t bytes) {
@@ -47,9 +49,8 @@ std::string MakeJob(int layers, std::size_t bytes) {
         for (int i = 0; written < bytes; ++i) {
             const double x = (i % 1000) * 0.5, y = (i / 1000) * 0.5;
             char line[128];
-            const int n = (i % 2)
-                              ? std::snprintf(line, sizeof line, "L %.4f %.4f %.4f %.4f 0 P 0\n", x, y, x + 0.3, y)
-                              : std::snprintf(line, sizeof line, "P %.4f %.4f 1 P 0 0\n", x, y);
+            const int n = (i % 2) ? std::snprintf(line, sizeof line, "L %.4f %.4f %.4f %.4f 0 P 0\n", x, y, x + 0.3, y)
+                                  : std::snprintf(line, sizeof line, "P %.4f %.4f 1 P 0 0\n", x, y);
             out.write(line, n);
             written += static_cast<std::size_t>(n);
         }

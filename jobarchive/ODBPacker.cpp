@@ -49,9 +49,13 @@ std::string Fixed(double value) {
     return buffer;
 }
 
-std::string Inch(double mm) { return Fixed(mm / kMmPerInch); }
+std::string Inch(double mm) {
+    return Fixed(mm / kMmPerInch);
+}
 
-std::string XY(const AcGePoint2d& p) { return Inch(p.x) + " " + Inch(p.y); }
+std::string XY(const AcGePoint2d& p) {
+    return Inch(p.x) + " " + Inch(p.y);
+}
 
 // Angle in degrees in [0, 360).
 double Normalise(double degrees) {
@@ -86,7 +90,8 @@ std::string SafeName(const std::string& name, const char* fallback) {
     std::string out;
     for (char c : Lower(name)) {
         if (c == ' ') continue;
-        const bool ok = (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_' || c == '.' || c == '+' || c == '-';
+        const bool ok =
+            (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_' || c == '.' || c == '+' || c == '-';
         out += ok ? c : '_';
     }
     if (out.empty() || out == "." || out == "..") out = fallback;
@@ -127,7 +132,9 @@ ZrSymbol* MirrorSource(ZrSymbol* s) {
     return source;
 }
 
-bool ClosedChainStartInside(ZrGeoLoop* outline, const AcGePoint2d& p) { return outline && outline->IsPointIn(p); }
+bool ClosedChainStartInside(ZrGeoLoop* outline, const AcGePoint2d& p) {
+    return outline && outline->IsPointIn(p);
+}
 
 }  // namespace
 
@@ -185,8 +192,8 @@ PackStatus ODBPacker::PackageAllInfo(ZrJob* job) {
     fs::create_directory(m_jobDir, ec);
 
     PackStatus status = PACK_OK;
-    const bool written = PackageMscInfo(job) & PackageMatrix(job) & PackageSteps(job) & PackageSymbols() &
-                         CreateGenesisDirStructure();
+    const bool written =
+        PackageMscInfo(job) & PackageMatrix(job) & PackageSteps(job) & PackageSymbols() & CreateGenesisDirStructure();
     if (!written || m_bWriteFailed) status = PACK_WRITE_FAILED;
     if (status == PACK_OK && !PackageTgz()) status = PACK_ARCHIVE_FAILED;
     if (status == PACK_OK) {
@@ -219,8 +226,8 @@ bool ODBPacker::PackageMscInfo(ZrJob*) {
 }
 
 bool ODBPacker::PackageMatrix(ZrJob* job) {
-    static const char* const kTypes[11] = {"SIGNAL", "SOLDER_MASK", "SILK_SCREEN",  "DRILL", "ROUTING", "ROUT",
-                                           "SOLDER_PASTE", "MIXED", "MASK", "MIXED", "MIXED"};
+    static const char* const kTypes[11] = {"SIGNAL",       "SOLDER_MASK", "SILK_SCREEN", "DRILL", "ROUTING", "ROUT",
+                                           "SOLDER_PASTE", "MIXED",       "MASK",        "MIXED", "MIXED"};
     m_stepNames.clear();
     m_layerNames.clear();
     std::string text = kEol;
@@ -267,8 +274,7 @@ bool ODBPacker::PackageSteps(ZrJob* job) {
     std::set<std::string> used;
     for (ZrStep* step : all) {
         // Steps of the same name take their numbered folders in job order.
-        const std::string folderName =
-            Unique(SafeName(ZrWStringToString(step->GetStepName()), "orig"), used);
+        const std::string folderName = Unique(SafeName(ZrWStringToString(step->GetStepName()), "orig"), used);
         const fs::path folder = steps / folderName;
         fs::create_directories(folder / "layers", ec);
         ok = AddFileInStepProfile(step, (folder / "profile").string()) && ok;
@@ -358,8 +364,8 @@ bool ODBPacker::AddFileInStepStephdr(ZrStep* step, const std::string& path) {
         text += std::string("    MIRROR=") + (r->GetMirrorY() ? "YES" : "NO") + kEol;
         text += std::string("}") + kEol + kEol;
     }
-    text += std::string("TOP_ACTIVE=0") + kEol + "BOTTOM_ACTIVE=0" + kEol + "RIGHT_ACTIVE=0" + kEol +
-            "LEFT_ACTIVE=0" + kEol;
+    text += std::string("TOP_ACTIVE=0") + kEol + "BOTTOM_ACTIVE=0" + kEol + "RIGHT_ACTIVE=0" + kEol + "LEFT_ACTIVE=0" +
+            kEol;
     if (!WriteText(path, text)) return Fail("cannot write " + path);
     return true;
 }
@@ -385,7 +391,8 @@ bool ODBPacker::AddFileInLayerFeature(ZrLayerref* layerref, const std::string& p
     if (!out) return Fail("cannot write " + path);
     std::vector<ZrEntity*> entities;
     list_head* head = layerref->GetEntityHead();
-    for (list_head* p = head->next; p != head; p = p->next) entities.push_back(static_cast<ZrEntity*>(ZrObject::FromLink(p)));
+    for (list_head* p = head->next; p != head; p = p->next)
+        entities.push_back(static_cast<ZrEntity*>(ZrObject::FromLink(p)));
     WriteFeatures(out, layerref->GetAllSymbol(), entities);
     if (!out) return Fail("cannot write " + path);
     return true;

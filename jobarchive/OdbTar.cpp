@@ -206,8 +206,7 @@ bool AddTree(struct archive* a, const fs::path& root, const std::string& name, s
 
 }  // namespace
 
-bool WriteTarGz(const std::string& root, const std::string& top, const std::string& archivePath,
-                std::string& reason) {
+bool WriteTarGz(const std::string& root, const std::string& top, const std::string& archivePath, std::string& reason) {
     const std::string partial = archivePath + ".partial";
     struct archive* a = archive_write_new();
     archive_write_add_filter_gzip(a);

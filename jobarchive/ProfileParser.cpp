@@ -14,7 +14,9 @@ namespace {
 // Edges no longer than this are dropped.
 constexpr double kShortestEdge = 2.54e-4;
 
-double Field(const std::vector<std::string>& f, std::size_t i) { return i < f.size() ? ReadOdbNumber(f[i]) : 0.0; }
+double Field(const std::vector<std::string>& f, std::size_t i) {
+    return i < f.size() ? ReadOdbNumber(f[i]) : 0.0;
+}
 
 std::string Value(const std::map<std::string, std::string>& m, const char* key) {
     auto it = m.find(key);

@@ -7,8 +7,8 @@
 #include <filesystem>
 #include <fstream>
 
-#include "jobarchive/ProfileParser.h"
 #include "job_test_util.h"
+#include "jobarchive/ProfileParser.h"
 #include "test_packing.h"
 
 namespace fs = std::filesystem;

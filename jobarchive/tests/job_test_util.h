@@ -48,7 +48,9 @@ struct JobSummary {
     std::map<std::string, std::vector<double>> repeats;
 };
 
-inline std::string Narrow(const wchar_t* s) { return ZrWStringToString(s); }
+inline std::string Narrow(const wchar_t* s) {
+    return ZrWStringToString(s);
+}
 
 inline JobSummary Summarise(ZrJob* job) {
     JobSummary s;
@@ -121,7 +123,8 @@ inline JobSummary Summarise(ZrJob* job) {
     return s;
 }
 
-inline void ExpectNear(const std::vector<double>& a, const std::vector<double>& b, double tol, const std::string& what) {
+inline void ExpectNear(const std::vector<double>& a, const std::vector<double>& b, double tol,
+                       const std::string& what) {
     ASSERT_EQ(a.size(), b.size()) << what;
     for (std::size_t i = 0; i < a.size(); ++i) EXPECT_NEAR(a[i], b[i], tol) << what << " at " << i;
 }

@@ -8,8 +8,8 @@
 #include "boardkit/model/ZrSymbolDiy.h"
 #include "boardkit/shapes/ZrGeoLoop.h"
 #include "boardkit/shapes/ZrGeoSurface.h"
-#include "jobarchive/ODBPacker.h"
 #include "job_test_util.h"
+#include "jobarchive/ODBPacker.h"
 
 namespace fs = std::filesystem;
 
@@ -82,7 +82,7 @@ TEST(FeatureWriter, RecordsAndOrientations) {
         double degrees;
         const char* tail;
     };
-    const PadCase pads[] = {{0, "0 P 0 0"}, {90, "0 P 0 3"}, {45, "0 P 0 8 315.000000"}, {-90, "0 P 0 1"},
+    const PadCase pads[] = {{0, "0 P 0 0"},   {90, "0 P 0 3"},  {45, "0 P 0 8 315.000000"}, {-90, "0 P 0 1"},
                             {270, "0 P 0 1"}, {360, "0 P 0 0"}, {30, "0 P 0 8 330.000000"}};
     for (const PadCase& c : pads) {
         ZrFlash* pad = ZrFlash::Create();
@@ -110,10 +110,14 @@ TEST(FeatureWriter, RecordsAndOrientations) {
         std::vector<std::string> lines;
     };
     const LoopCase loops[] = {
-        {"full circle", {{25.4, 0, 0, 0, 1}}, {"OB 1.000000 0.000000 I", "OC 1.000000 0.000000 0.000000 0.000000 N", "OE"}},
-        {"closing arc", {{0, 0, 0, 25.4, 0}, {0, 50.8}},
+        {"full circle",
+         {{25.4, 0, 0, 0, 1}},
+         {"OB 1.000000 0.000000 I", "OC 1.000000 0.000000 0.000000 0.000000 N", "OE"}},
+        {"closing arc",
+         {{0, 0, 0, 25.4, 0}, {0, 50.8}},
          {"OB 0.000000 0.000000 I", "OS 0.000000 2.000000", "OC 0.000000 0.000000 0.000000 1.000000 Y", "OE"}},
-        {"coincident", {{0, 0}, {25.4, 0}, {25.4, 0}, {25.4, 25.4}},
+        {"coincident",
+         {{0, 0}, {25.4, 0}, {25.4, 0}, {25.4, 25.4}},
          {"OB 0.000000 0.000000 I", "OS 1.000000 0.000000", "OS 1.000000 1.000000", "OS 0.000000 0.000000", "OE"}},
     };
     for (const LoopCase& c : loops) {
@@ -350,8 +354,7 @@ TEST(Packer, SymbolsKeepTheirShapeThroughARoundTrip) {
     dir.Write("job/matrix/matrix", "STEP {\n NAME=pcb\n}\nLAYER {\n NAME=top\n POLARITY=POSITIVE\n}\n");
     dir.Write("job/misc/info", "UNITS=MM\n");
     dir.Write("job/symbols/Pad_A/features", "UNITS=MM\n$0 r100\nL 0 0 2 0 0 P 0\nP 0 1 0 P 0 0\n");
-    dir.Write("job/symbols/tri/features",
-              "UNITS=MM\nS P 0\nOB 0 0 I\nOS 3 0\nOS 0 1\nOS 0 0\nOE\nSE\n");
+    dir.Write("job/symbols/tri/features", "UNITS=MM\nS P 0\nOB 0 0 I\nOS 3 0\nOS 0 1\nOS 0 0\nOE\nSE\n");
     dir.Write("job/steps/pcb/layers/top/features",
               "UNITS=MM\n$0 donut_r1000x500\n$1 pad_a\n$2 tri\n$3 oval_h2000x800\n"
               "P 1 1 0 P 0 0\nP 5 5 1 P 0 0\nP 10 10 2 P 0 8 30\nP 20 20 2 P 0 9 30\nP 30 30 2 P 0 5\n"

@@ -3,10 +3,10 @@
 #include <filesystem>
 #include <fstream>
 
+#include "job_test_util.h"
 #include "jobarchive/MatrixParser.h"
 #include "jobarchive/ODBPacker.h"
 #include "jobarchive/OdbCompressed.h"
-#include "job_test_util.h"
 
 namespace fs = std::filesystem;
 
