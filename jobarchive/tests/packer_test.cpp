@@ -382,3 +382,40 @@ TEST(Packer, SymbolsKeepTheirShapeThroughARoundTrip) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(Packer, CustomSymbolsOfTheSameNameGetNumberedFolders) {
+    TestJobDir dir;
+    JobPtr job = NewJob();
+    job->SetJobName(L"j");
+    ZrStep* step = ZrStep::Create();
+    step->SetStepName(L"pcb");
+    job->AppendStep(step);
+    for (const wchar_t* name : {L"a", L"b", L"c"}) {
+        ZrLayerref* ref = AddRef(step, AddLayer(job.get(), name));
+        ZrSymbolDiy* diy = ZrSymbolDiy::Create();
+        diy->SetName(L"abc");
+        ZrGeoSurface* gs = ZrGeoSurface::Create();
+        gs->AppendLoop(RectangleToLoop(AcGePoint2d(0, 0), 1, 1, true));
+        diy->AppendSurface(gs);
+        ref->AppendSymbol(diy);
+        AddPad(ref, diy, AcGePoint2d(0, 0), 0);
+    }
+    ODBPacker packer(ZrStringToWString(dir.Path("out")));
+    packer.SetProgramFolder(dir.Path("nofonts"));
+    ASSERT_EQ(packer.PackageAllInfo(job.get()), PACK_OK) << packer.GetReason();
+    EXPECT_EQ(packer.GetRetitionSymbolIndex("abc"), 3);
+    fs::create_directories(dir.Path("x"));
+    ASSERT_EQ(RunProgram({"tar", "-xzf", dir.Path("out/j.tgz"), "-C", dir.Path("x")}), 0);
+    const std::pair<const char*, const char*> expected[] = {{"a", "$0 abc"}, {"b", "$0 abc.1"}, {"c", "$0 abc.2"}};
+    for (const auto& [layer, record] : expected) {
+        const auto lines = Lines(Slurp(fs::path(dir.Path("x/j/steps/pcb/layers")) / layer / "features"));
+        ASSERT_GT(lines.size(), 3u);
+        EXPECT_EQ(lines[3], record);
+    }
+    for (const char* folder : {"abc", "abc.1", "abc.2"})
+        EXPECT_TRUE(fs::exists(fs::path(dir.Path("x/j/symbols")) / folder / "features")) << folder;
+}
+
+}  // namespace
