@@ -134,7 +134,7 @@ bool FeatrueParser::Parse(FeatureContext& context) {
     m_cRecord = 0;
 
     std::string text;
-    if (!ReadOdbFeaturesText(ZrWStringToString(m_path), text)) return false;
+    if (!ReadOdbFeaturesText(ZrWStringToString(m_path), text, m_bCompressedFirst)) return false;
     ZrLineReader reader(std::move(text));
     std::string line;
     while (reader.NextLine(line)) {

@@ -48,6 +48,8 @@ public:
     // The unit code the file starts in (0 mil, 1 inch, 2 mm, 3 micron).
     void SetUnits(const int& unitCode) { m_nUnits = unitCode; }
     int GetUnits() const { return m_nUnits; }
+    // Reads "<path>.Z" in place of the plain file when both exist.
+    void SetCompressedFirst(bool on) { m_bCompressedFirst = on; }
 
     // False only when the file cannot be read.
     bool Parse(FeatureContext& context);
@@ -105,6 +107,7 @@ private:
     AcGePoint2d m_prevPoint;
     AcGePoint2d m_newPoint;
     int m_nUnits = 1;
+    bool m_bCompressedFirst = false;
     ZrJob* m_pJob = nullptr;
 
     std::unordered_map<int, ZrSymbol*> m_symbolCache;

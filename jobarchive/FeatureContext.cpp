@@ -66,7 +66,9 @@ ZrLayerref* FeatureContext::ReadUserSymbol(const std::string& name) {
     nested.m_reading = m_reading;
     nested.m_depth = m_depth + 1;
 
-    FeatrueParser parser(JoinOdbPath(jobFolder, L"symbols/" + wide + L"/features"));
+    const std::wstring symbols = JoinOdbPath(jobFolder, L"symbols");
+    FeatrueParser parser(JoinOdbPath(symbols, ResolveOdbFolderName(symbols, wide) + L"/features"));
+    parser.SetCompressedFirst(true);
     parser.SetJob(job);
     int units = unitCode;
     parser.SetUnits(units);

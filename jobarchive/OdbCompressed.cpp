@@ -35,9 +35,10 @@ bool ExpandCompressedData(const std::string& packed, std::string& text) {
     return ok;
 }
 
-bool ReadOdbFeaturesText(const std::string& path, std::string& text) {
-    if (ZrLineReader::ReadFileText(path, text)) return true;
+bool ReadOdbFeaturesText(const std::string& path, std::string& text, bool compressedFirst) {
     std::string packed;
+    if (compressedFirst && ZrLineReader::ReadFileText(path + ".Z", packed)) return ExpandCompressedData(packed, text);
+    if (ZrLineReader::ReadFileText(path, text)) return true;
     if (!ZrLineReader::ReadFileText(path + ".Z", packed)) return false;
     return ExpandCompressedData(packed, text);
 }

@@ -1,8 +1,11 @@
 #include "jobarchive/Parser.h"
 
 #include <charconv>
+#include <filesystem>
 #include <cmath>
 #include <limits>
+
+#include "boardkit/model/ZrStringUtil.h"
 
 std::vector<std::string> SplitString(const std::string& text, const std::string& separator) {
     std::vector<std::string> pieces;
@@ -120,4 +123,35 @@ std::wstring JoinOdbPath(const std::wstring& folder, const std::wstring& relativ
     if (folder.empty()) return relative;
     if (folder.back() == L'/' || folder.back() == L'\\') return folder + relative;
     return folder + L'/' + relative;
+}
+
+std::wstring ResolveOdbFolderName(const std::wstring& folder, const std::wstring& name) {
+    namespace fs = std::filesystem;
+    std::error_code ec;
+    const fs::path base(ZrWStringToString(folder));
+    const std::string narrow = ZrWStringToString(name);
+    if (fs::exists(fs::symlink_status(base / narrow, ec))) return name;
+    auto lower = [](std::string s) {
+        for (char& c : s)
+            if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+        return s;
+    };
+    const std::string key = lower(narrow);
+    std::string best;
+    bool found = false;
+    for (fs::directory_iterator it(base, ec), end; !ec && it != end; it.increment(ec)) {
+        const std::string entry = it->path().filename().string();
+        if (lower(entry) == key && (!found || entry < best)) {
+            best = entry;
+            found = true;
+        }
+    }
+    return found ? ZrStringToWString(best) : name;
+}
+
+bool IsSafeOdbName(const std::string& name) {
+    if (name.empty() || name == "." || name == "..") return false;
+    for (unsigned char c : name)
+        if (c < 0x20 || c == 0x7f || c == '/' || c == '\\') return false;
+    return true;
 }

@@ -56,3 +56,13 @@ double UnitFactor(int unitCode);
 
 // Joins a folder and a relative path with "/" (no doubled separator).
 std::wstring JoinOdbPath(const std::wstring& folder, const std::wstring& relative);
+
+// The name of the entry of the folder that is called `name`: the name itself
+// when such an entry exists, else the first entry (in sorted order) whose
+// name equals it when both are lower-cased; the name itself when none does.
+std::wstring ResolveOdbFolderName(const std::wstring& folder, const std::wstring& name);
+
+// Whether a name read from a job may name a file or folder below the job:
+// not empty, not "." or "..", no "/" or "\\", no NUL or other control
+// character.
+bool IsSafeOdbName(const std::string& name);
