@@ -38,6 +38,9 @@ struct TarEntry {
     std::string body;
     std::string link;  // a symbolic link to this target when set
     la_int64_t declared = -1;
+
+    TarEntry(std::string n, std::string b, std::string l = {}, la_int64_t d = -1)
+        : name(std::move(n)), body(std::move(b)), link(std::move(l)), declared(d) {}
 };
 
 void MakeTar(const std::string& path, const std::vector<TarEntry>& entries) {
@@ -114,8 +117,9 @@ TEST(ProfileReader, EdgesContoursAndUnits) {
         const std::vector<ZrGeo*> edges = Profile(step);
         EXPECT_EQ(int(edges.size()), c.edges) << c.name;
         EXPECT_EQ(parser.GetContourCount(), c.contours) << c.name;
-        if (!edges.empty() && edges[0]->GetGeoType() == GEO_SEG)
+        if (!edges.empty() && edges[0]->GetGeoType() == GEO_SEG) {
             EXPECT_NEAR(static_cast<ZrGeoSeg*>(edges[0])->GetLength(), c.firstLength, 1e-9) << c.name;
+        }
         step->Release();
     }
 }
