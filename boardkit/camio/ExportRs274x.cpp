@@ -323,53 +323,96 @@ bool ExportRs274x::ExportAsRegions(ZrEntity* entity) {
 void ExportRs274x::ExportSurface(const std::vector<ZrGeoLoop*>& loops, bool positive) {
     if (loops.empty()) return;
     SetPolarity(positive);
-    // No polarity may change inside a region: the outline is one region, and
-    // each hole a region of the opposite polarity laid over it.
+    // One region: the outline, then each hole joined to the outline's start
+    // by a cut-in line there and back, run the other way round. No polarity
+    // changes inside the region, and a hole clears nothing of the features
+    // drawn before the surface.
     Line("G36*");
     m_currentDcode = 0;
-    ExportContour(loops[0]);
-    Line("G37*");
-    if (loops.size() > 1) {
-        SetPolarity(!positive);
-        for (std::size_t i = 1; i < loops.size(); ++i) {
-            Line("G36*");
-            ExportContour(loops[i]);
-            Line("G37*");
-        }
-        SetPolarity(positive);
+    const bool outlineCcw = IsCounterClockwise(loops[0]);
+    const AcGePoint2d start = loops[0]->GetLastVertex()->GetPosition();
+    ExportContour(loops[0], false);
+    for (std::size_t i = 1; i < loops.size(); ++i) {
+        const bool reverse = IsCounterClockwise(loops[i]) == outlineCcw;
+        const AcGePoint2d entry =
+            reverse ? loops[i]->GetFirstVertex()->GetPosition() : loops[i]->GetLastVertex()->GetPosition();
+        StraightTo(entry);
+        ExportContour(loops[i], reverse, true);
+        StraightTo(start);
     }
+    Line("G37*");
 }
 
-void ExportRs274x::ExportContour(ZrGeoLoop* loop) {
-    const AcGePoint2d from = loop->GetLastVertex()->GetPosition();
-    Line(GetPointStr(from, true) + "D02*");
-    m_regionX = from.x;
-    m_regionY = from.y;
-    list_head* head = loop->GetVertexHead();
+bool ExportRs274x::IsCounterClockwise(ZrGeoLoop* loop) {
+    std::vector<AcGePoint2d> points;
+    loop->ToBuffer(0.001, points);
+    double twice = 0.0;
+    for (std::size_t i = 0, n = points.size(); i < n; ++i) {
+        const AcGePoint2d& a = points[i];
+        const AcGePoint2d& b = points[(i + 1) % n];
+        twice += a.x * b.y - b.x * a.y;
+    }
+    return twice > 0.0;
+}
+
+void ExportRs274x::StraightTo(const AcGePoint2d& at) {
     std::string text;
-    for (list_head* p = head->next; p != head; p = p->next) {
-        const ZrGeoVertex* v = ZrGeoVertex::FromLink(p);
-        const AcGePoint2d at = v->GetPosition();
-        text.clear();
-        if (v->IsArc()) {
-            const int mode = v->IsCCW() ? 3 : 2;
-            if (m_interpolation != mode) {
-                text += v->IsCCW() ? "G03" : "G02";
-                m_interpolation = mode;
-            }
-            const AcGePoint2d c = v->GetCenterPoint();
-            text +=
-                GetPointStr(at, false) + "I" + GetCoordinate(c.x - m_regionX) + "J" + GetCoordinate(c.y - m_regionY);
-        } else {
-            if (m_interpolation != 1) {
-                text += "G01";
-                m_interpolation = 1;
-            }
-            text += GetPointStr(at, false);
+    if (m_interpolation != 1) {
+        text += "G01";
+        m_interpolation = 1;
+    }
+    text += GetPointStr(at, false);
+    m_regionX = at.x;
+    m_regionY = at.y;
+    Line(text + "D01*");
+}
+
+void ExportRs274x::ContourEdge(const AcGePoint2d& at, bool arc, bool ccw, const AcGePoint2d& centre) {
+    std::string text;
+    if (arc) {
+        const int mode = ccw ? 3 : 2;
+        if (m_interpolation != mode) {
+            text += ccw ? "G03" : "G02";
+            m_interpolation = mode;
         }
-        m_regionX = at.x;
-        m_regionY = at.y;
-        Line(text + "D01*");
+        text += GetPointStr(at, false) + "I" + GetCoordinate(centre.x - m_regionX) + "J" +
+                GetCoordinate(centre.y - m_regionY);
+    } else {
+        if (m_interpolation != 1) {
+            text += "G01";
+            m_interpolation = 1;
+        }
+        text += GetPointStr(at, false);
+    }
+    m_regionX = at.x;
+    m_regionY = at.y;
+    Line(text + "D01*");
+}
+
+void ExportRs274x::ExportContour(ZrGeoLoop* loop, bool reverse, bool joined) {
+    std::vector<const ZrGeoVertex*> vertices;
+    list_head* head = loop->GetVertexHead();
+    for (list_head* p = head->next; p != head; p = p->next) vertices.push_back(ZrGeoVertex::FromLink(p));
+    if (vertices.empty()) return;
+    const std::size_t n = vertices.size();
+    // A vertex describes the edge that arrives at it. Forwards the contour
+    // starts at the last vertex; backwards at the first, and the edge from
+    // vertex k to vertex k-1 is vertex k's edge turned round.
+    const AcGePoint2d from = reverse ? vertices[0]->GetPosition() : vertices[n - 1]->GetPosition();
+    if (!joined) {
+        Line(GetPointStr(from, true) + "D02*");
+        m_regionX = from.x;
+        m_regionY = from.y;
+    }
+    if (!reverse) {
+        for (const ZrGeoVertex* v : vertices)
+            ContourEdge(v->GetPosition(), v->IsArc(), v->IsCCW(), v->GetCenterPoint());
+        return;
+    }
+    for (std::size_t k = 0; k < n; ++k) {
+        const ZrGeoVertex* edge = vertices[k == 0 ? 0 : n - k];
+        const AcGePoint2d to = vertices[k == 0 ? n - 1 : n - k - 1]->GetPosition();
+        ContourEdge(to, edge->IsArc(), !edge->IsCCW(), edge->GetCenterPoint());
     }
 }
 

@@ -46,11 +46,16 @@ private:
     void ExportFlash(ZrSymbol* symbol, const AcGePoint2d& at);
     // The entity's shapes as regions; false when it has none.
     bool ExportAsRegions(ZrEntity* entity);
-    // One outline and its holes: the outline as a region of the polarity,
-    // every hole as a region of the opposite polarity, the polarity restored.
+    // One outline and its holes as one region of the polarity, the holes
+    // joined to the outline by cut-in lines.
     void ExportSurface(const std::vector<ZrGeoLoop*>& loops, bool positive);
     void ExportText(ZrEntity* text);
-    void ExportContour(ZrGeoLoop* loop);
+    // The loop's edges, forwards or backwards; unless joined it begins with
+    // a move to its start.
+    void ExportContour(ZrGeoLoop* loop, bool reverse, bool joined = false);
+    void ContourEdge(const AcGePoint2d& at, bool arc, bool ccw, const AcGePoint2d& centre);
+    void StraightTo(const AcGePoint2d& at);
+    static bool IsCounterClockwise(ZrGeoLoop* loop);
     void SetPolarity(bool positive);
     void CallSymbolNum(int dcode);
     // The aperture number of the symbol, or 0 when it has no definition.

@@ -16,6 +16,7 @@
 #include "boardkit/model/ZrLayerref.h"
 #include "boardkit/model/ZrRouting.h"
 #include "boardkit/model/ZrSeg.h"
+#include "boardkit/model/ZrSurface.h"
 #include "boardkit/model/ZrSymbolCircle.h"
 #include "boardkit/model/ZrSymbolDiy.h"
 #include "boardkit/model/ZrText.h"
@@ -202,47 +203,54 @@ TEST(Rs274xWriter, PolarityChangesOnceEachWay) {
                                               "X3000D03*"}));
 }
 
-TEST(Rs274xWriter, SurfaceHolesBecomeRegionsOfTheOppositePolarity) {
+TEST(Rs274xWriter, SurfaceHolesAreCutIntoOneRegion) {
     struct Case {
         bool positive;
-        std::vector<std::string> frame;  // the lines without coordinates
+        std::vector<std::string> frame;  // the lines without coordinates, from the surface on
+        double area;
     } cases[] = {
-        {true, {"G36*", "G37*", "%LPC*%", "G36*", "G37*", "%LPD*%"}},
-        {false, {"%LPC*%", "G36*", "G37*", "%LPD*%", "G36*", "G37*", "%LPC*%"}},
+        // The hole shows the square drawn before the surface, as in the model.
+        {true, {"G36*", "G37*", "G54D10*"}, 100 - 4 + 1},
+        {false, {"%LPC*%", "G36*", "G37*", "%LPD*%", "G54D10*"}, 400 - 100 + 4},
     };
     for (const Case& c : cases) {
         // Pads before and after the region when asked for.
         auto build = [&c](Board& board, bool pads) {
             ZrSymbol* round = board.Circle(10, 1);
-            // A dark backdrop shows what a negative surface clears.
-            if (!c.positive) board.Surface(AcGePoint2d(0, 0), 20, 20, {});
+            // A dark backdrop shows what a negative surface clears; a square
+            // in a hole shows that a hole clears nothing else.
+            if (c.positive)
+                board.Surface(AcGePoint2d(-2, 0), 1, 1, {});
+            else
+                board.Surface(AcGePoint2d(0, 0), 20, 20, {});
             if (pads) board.Flash(round, AcGePoint2d(-20, -20));
-            board.Surface(AcGePoint2d(0, 0), 10, 10, {{AcGePoint2d(-2, 0), 2}, {AcGePoint2d(2, 0), 2}}, c.positive);
+            ZrSurface* s = board.Surface(AcGePoint2d(0, 0), 10, 10, {{AcGePoint2d(-2, 0), 2}}, c.positive);
+            // A round hole, run the same way round as the outline.
+            s->AppendLoop(CircleToLoop(AcGePoint2d(2, 0), 1.0, true));
             if (pads) board.Flash(round, AcGePoint2d(20, 20));
         };
         Board board;
         build(board, true);
         const std::string text = WriteGerber(board.layer(), Mm33());
         ExpectWellFormed(text);
-        std::vector<std::string> frame;
         std::vector<std::string> body = Body(text);
-        std::size_t first = c.positive ? 2 : 9;  // after the backdrop region and the first pad
+        const std::size_t first = 9;  // after the first region and the first pad
         ASSERT_GT(body.size(), first);
         EXPECT_EQ(body[first - 2], "G54D10*");
+        std::vector<std::string> frame;
         for (std::size_t i = first; i < body.size(); ++i)
-            if (body[i].find_first_of("XY") == std::string::npos && body[i] != "D01*") frame.push_back(body[i]);
-        std::vector<std::string> expected = c.frame;
-        expected.insert(expected.begin() + (c.positive ? 5 : 6), {"G36*", "G37*"});  // the second hole
-        if (!c.positive) expected.push_back("%LPD*%");
-        // The region forgot the aperture: the pad selects it again.
-        expected.push_back("G54D10*");
-        EXPECT_EQ(frame, expected) << c.positive;
+            if (body[i].find_first_of("XY") == std::string::npos && body[i].find('I') == std::string::npos &&
+                body[i] != "D01*")
+                frame.push_back(body[i]);
+        EXPECT_EQ(frame, c.frame) << c.positive;
         // What is read back of the regions alone covers the model's area.
         Board regions;
         build(regions, false);
         ReadBack back(WriteGerber(regions.layer(), Mm33()));
-        EXPECT_NEAR(back.Area(), UnionArea(regions.layer()), 1e-6) << c.positive;
-        EXPECT_NEAR(back.Area(), c.positive ? 100 - 8 : 400 - 100 + 8, 1e-3);
+        const double model = UnionArea(regions.layer());
+        EXPECT_NEAR(model, c.area - (c.positive ? M_PI : -M_PI), 5e-3) << c.positive;
+        EXPECT_NEAR(back.Area(), model, 1e-3) << c.positive;
+        ExpectSameBox(back.Box(), regions.layer()->GetBoundBox(), 1e-6);
     }
 }
 
