@@ -43,6 +43,13 @@ ZrSymbol* Named(ZrSymbol* symbol, const wchar_t* name) {
     return symbol;
 }
 
+// A plain round symbol: circles without a hole and obrounds of equal sides.
+ZrSymbol* RoundSymbol(double radius, const wchar_t* name) {
+    ZrSymbolCircle* circle = ZrSymbolCircle::Create();
+    circle->SetRadius(radius);
+    return Named(circle, name);
+}
+
 // The C library's decimal conversion, independent of the locale; text that
 // is no number gives 0.
 double ToDouble(const std::string& text) {
@@ -77,11 +84,7 @@ ZrSymbol* ParseCircleAperture::CreateSymbol() {
     if (p.empty() || p.size() > 3) return nullptr;
     const double r = p[0] * s / 2.0;
     const AcGePoint2d o(0, 0);
-    if (p.size() == 1) {
-        ZrSymbolCircle* circle = ZrSymbolCircle::Create();
-        circle->SetRadius(r);
-        return Named(circle, L"r");
-    }
+    if (p.size() == 1) return RoundSymbol(r, L"r");
     if (p.size() == 2) {
         // The larger circle is the outline, whichever was written first.
         const double h = p[1] * s / 2.0;
@@ -120,11 +123,7 @@ ZrSymbol* ParseObroundAperture::CreateSymbol() {
     const double w = p[0] * s, h = p[1] * s;
     const AcGePoint2d o(0, 0);
     if (p.size() == 2) {
-        if (std::fabs(w - h) < 1e-8) {
-            ZrSymbolCircle* circle = ZrSymbolCircle::Create();
-            circle->SetRadius(h / 2.0);
-            return Named(circle, L"oval.r");
-        }
+        if (std::fabs(w - h) < 1e-8) return RoundSymbol(h / 2.0, L"oval.r");
         ZrSymbolObRound* oval = ZrSymbolObRound::Create();
         oval->SetWidth(w);
         oval->SetHeight(h);

@@ -68,6 +68,7 @@ RS274XParse::RS274XParse(FileFormat* format, ZrLayerref* layerref) : m_pFormat(f
     m_commands["SF"] = &RS274XParse::SFCmdFunction;
     m_commands["IP"] = &RS274XParse::IPCmdFunction;
     m_commands["IR"] = &RS274XParse::IRCmdFunction;
+    m_commands["AD"] = &RS274XParse::ADCmdFunction;
     m_commands["AM"] = &RS274XParse::AMCmdFunction;
     m_commands["LN"] = &RS274XParse::LNCmdFunction;
     m_commands["LP"] = &RS274XParse::LPCmdFunction;
@@ -101,7 +102,8 @@ void RS274XParse::ImprotRs274x() {
 char* RS274XParse::PreTreatment() {
     const char* src = m_pFormat ? m_pFormat->GetBuffer() : nullptr;
     const int len = (src && m_pFormat->GetBufferLen() > 0) ? m_pFormat->GetBufferLen() : 0;
-    char* out = static_cast<char*>(std::malloc(static_cast<std::size_t>(len) + 1));
+    // Every "%" may get a line feed before it: twice the length at most.
+    char* out = static_cast<char*>(std::malloc(2 * static_cast<std::size_t>(len) + 1));
     if (!out) return nullptr;
     char* w = out;
     // The text ends at its terminator or at the buffer's end, whichever
@@ -109,6 +111,10 @@ char* RS274XParse::PreTreatment() {
     for (int k = 0; k < len && src[k] != '\0'; ++k) {
         const char c = src[k];
         if (c == '\t' || c == '\n' || c == '\r' || c == ' ') continue;
+        // A "%" always starts a block of its own, so a parameter block whose
+        // "*" came too early ("%ADD181C,.031*X.015%") cannot swallow the
+        // next one that follows it once the line breaks are gone.
+        if (c == '%' && w != out && w[-1] != '\n') *w++ = '\n';
         *w++ = c == '*' ? '\n' : c;
     }
     *w = '\0';

@@ -50,7 +50,8 @@ public:
     // Reads the format's buffer when the file kind is RS-274X or RS-274D.
     void ImprotRs274x();
     // A working copy of the format's text without blanks, every "*" turned
-    // into a line feed. Freed by the caller with free().
+    // into a line feed and a line feed put before every "%" that does not
+    // start a block already. Freed by the caller with free().
     char* PreTreatment();
     // Splits the working text into data blocks and interprets them.
     void Parse(char* text);

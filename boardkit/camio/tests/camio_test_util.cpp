@@ -148,13 +148,23 @@ double UnionArea(ZrLayerref* layer) {
     for (ZrEntity* e : layer->GetAllEntity()) {
         const std::size_t first = shapes.size();
         e->TransToGeoShapes(shapes);
-        for (std::size_t k = first; k < shapes.size(); ++k) shapes[k]->SetPositive(e->IsPositive());
+        for (std::size_t k = first; k < shapes.size(); ++k) {
+            // The union takes surfaces only: discs, quads and strokes are
+            // turned into the surfaces they cover first.
+            ZrGeo* geo = shapes[k]->GetGeoRef();
+            if (geo && geo->GetGeoType() != GEO_SURFACE) {
+                ZrGeoSurface* surface = geo->TransToSurface();
+                shapes[k]->Release();
+                shapes[k] = ZrGeoShape::Create(surface);
+            }
+            shapes[k]->SetPositive(e->IsPositive());
+        }
     }
     std::vector<ZrGeoShape*> united;
     Contourize(shapes, united);
     double area = 0.0;
     for (ZrGeoShape* s : united) {
-        if (s->GetGeoRef() && s->GetGeoRef()->GetGeoType() == 4) area += static_cast<ZrGeoSurface*>(s->GetGeoRef())->GetArea();
+        if (s->GetGeoRef() && s->GetGeoRef()->GetGeoType() == GEO_SURFACE) area += static_cast<ZrGeoSurface*>(s->GetGeoRef())->GetArea();
         s->Release();
     }
     for (ZrGeoShape* s : shapes) s->Release();

@@ -22,6 +22,10 @@ struct FileSet {
     const char* dir;     // under the test-data folder
     const char* prefix;  // file names starting with this ("" for every file)
     const char* suffix;  // and ending with this
+    bool nested = false;  // the files of the sub-folders as well
+    // Files of parameter blocks only (no draw, no flash): the layer must
+    // come out empty.
+    bool blocksOnly = false;
 };
 
 const FileSet kSets[] = {
@@ -43,13 +47,15 @@ const FileSet kSets[] = {
     {"tracespace/packages/fixtures/gerbers/step-repeats", "", ".gbr"},
     {"tracespace/packages/fixtures/gerbers/arc-strokes", "", ".gbr"},
     {"tracespace/packages/fixtures/gerbers/strokes", "", ".gbr"},
-    {"pygerber/test/assets/gerberx3/macro", "", ".grb"},
-    {"pygerber/test/assets/gerberx3/expressions", "", ".grb"},
-    {"pygerber/test/assets/gerberx3/step_and_repeat", "", ".grb"},
-    {"pygerber/test/assets/gerberx3/flashes_with_transform", "", ".grb"},
+    {"pygerber/test/assets/gerberx3/macro", "", ".grb", true},
+    {"pygerber/test/assets/gerberx3/expressions/AM", "", ".grb"},
+    {"pygerber/test/assets/gerberx3/expressions/meta", "", ".grb", false, true},
+    {"pygerber/test/assets/gerberx3/step_and_repeat", "", ".grb", true},
+    {"pygerber/test/assets/gerberx3/flashes_with_transform", "", ".grb", true},
     {"pygerber/test/assets/gerberx3/KicadGerberX2", "", ""},
-    {"pygerber/test/assets/gerberx3/incomplete", "", ".grb"},
-    {"kicad-qa/qa/data/gerbview", "aperture_macro_eof_truncated", ".gbr"},
+    {"pygerber/test/assets/gerberx3/incomplete", "", ".grb", true},
+    // Nothing but "%AMBroken*": the file ends inside the macro.
+    {"kicad-qa/qa/data/gerbview", "aperture_macro_eof_truncated", ".gbr", false, true},
     {"kicad-qa/qa/data/gerbview", "aperture_macro_truncated", ".gbr"},
     {"kicad-qa/qa/data/gerbview", "fractional_scale", ".gbr"},
     {"kicad-qa/qa/data/gerbview", "mixed_coordinates", ".gbr"},
@@ -67,14 +73,21 @@ std::vector<std::string> FilesOf(const std::string& root, const FileSet& set) {
     std::vector<std::string> out;
     std::error_code ec;
     const fs::path dir = fs::path(root) / set.dir;
-    for (const auto& entry : fs::directory_iterator(dir, ec)) {
-        if (!entry.is_regular_file()) continue;
-        const std::string name = entry.path().filename().string();
+    std::vector<fs::path> candidates;
+    if (set.nested) {
+        for (const auto& entry : fs::recursive_directory_iterator(dir, ec))
+            if (entry.is_regular_file()) candidates.push_back(entry.path());
+    } else {
+        for (const auto& entry : fs::directory_iterator(dir, ec))
+            if (entry.is_regular_file()) candidates.push_back(entry.path());
+    }
+    for (const fs::path& candidate : candidates) {
+        const std::string name = candidate.filename().string();
         if (name.rfind(set.prefix, 0) != 0 || !EndsWith(name, set.suffix)) continue;
         if (EndsWith(name, ".md") || EndsWith(name, ".txt") || EndsWith(name, ".svg") || EndsWith(name, ".png") ||
             EndsWith(name, ".drl") || EndsWith(name, ".json") || EndsWith(name, ".py") || EndsWith(name, ".gbrjob"))
             continue;
-        out.push_back(entry.path().string());
+        out.push_back(candidate.string());
     }
     std::sort(out.begin(), out.end());
     return out;
@@ -101,7 +114,7 @@ TEST(GerberFiles, LoadWithPlausibleContents) {
             camio_test::GerberLayer g;
             ReadFile(path, g);
             const std::vector<ZrEntity*> entities = g.layer->GetAllEntity();
-            EXPECT_FALSE(entities.empty());
+            EXPECT_EQ(entities.empty(), set.blocksOnly);
             BoundBox all;
             for (ZrEntity* e : entities) {
                 const BoundBox b = e->GetBoundBox();
@@ -128,7 +141,20 @@ TEST(GerberFiles, KnownCounts) {
         bool positive;
     };
     const Case cases[] = {
-        {"gerbv/test/inputs/test-layer-step-and_repeat-1.gbx", 0, 0, true},
+        // Two strokes repeated 3 x 2.
+        {"gerbv/test/inputs/test-layer-step-and_repeat-1.gbx", 12, 1, true},
+        // The same two strokes under IPNEG.
+        {"gerbv/test/inputs/test-image-polarity-1.gbx", 2, 1, false},
+        // A dark and a clear region repeated 3 x 1, the block closed by %SR*%.
+        {"kicad-qa/qa/data/gerbview/step_and_repeat_block.gbr", 6, 1, true},
+        // Three flashes of three apertures repeated 3 x 2.
+        {"tracespace/packages/fixtures/gerbers/step-repeats/multi-polarity.gbr", 18, 3, true},
+        // The two broken macros define no aperture; D10 and D11 are flashed.
+        {"kicad-qa/qa/data/gerbview/aperture_macro_truncated.gbr", 2, 2, true},
+        // 186 D01/D03 records outside the 9 regions, 17 apertures.
+        {"pygerber/test/assets/gerberx3/KicadGerberX2/simple_2layer-F_Cu.gbr", 195, 17, true},
+        // 647 D01/D03 records and one region of two contours, 11 apertures.
+        {"gerbonara/tests/resources/siemens/80101_0125_F200_L02.gdo", 649, 11, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.file);

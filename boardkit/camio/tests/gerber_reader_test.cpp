@@ -273,6 +273,43 @@ TEST(GerberReader, RegionWithArcsHasTheDiscArea) {
     EXPECT_NEAR(camio_test::UnionArea(g.layer), M_PI * 100.0, 0.5);
 }
 
+TEST(GerberReader, UnionAreaOfPadsAndStrokes) {
+    struct Case {
+        std::string text;
+        double area;
+    };
+    const double quarterPi = M_PI / 4.0;
+    const Case cases[] = {
+        {kMm + "X0Y0D03*", quarterPi},
+        {kMm + "X0Y0D03*X0Y0D03*", quarterPi},
+        {kMm + "%ADD11R,2X1*%D11*X0Y0D03*", 2.0},
+        {kMm + "%ADD12O,2X1*%D12*X0Y0D03*", 1.0 + quarterPi},
+        {kMm + "%ADD13P,2X4X45*%D13*X0Y0D03*", 2.0},
+        {kMm + "%ADD14C,2X1*%D14*X0Y0D03*", 3.0 * quarterPi},
+        {kMm + "X0Y0D02*X100000Y0D01*", 10.0 + quarterPi},
+        {kMm + "%ADD11R,2X1*%D11*X0Y0D03*%LPC*%D10*X0Y0D03*", 2.0 - quarterPi},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        GerberLayer g;
+        ReadGerber(c.text, g);
+        EXPECT_NEAR(camio_test::UnionArea(g.layer), c.area, c.area * 0.01);
+    }
+}
+
+TEST(GerberReader, ParameterBlockClosedAfterAStrayAsterisk) {
+    // The "*" before "X.015" ends the definition early; the next definition
+    // on the following line still counts.
+    GerberLayer g;
+    ReadGerber("%FSLAX24Y24*%%MOIN*%%ADD181C,.031*X.015%\r\n%ADD182C,.051*%\r\nD182*X0Y0D03*", g);
+    ASSERT_NE(g.layer->GetSymbol(181), nullptr);
+    ASSERT_NE(g.layer->GetSymbol(182), nullptr);
+    auto flashes = OfKind(g.layer, ENTITY_FLASH);
+    ASSERT_EQ(flashes.size(), 1u);
+    EXPECT_EQ(flashes[0]->GetSymbol()->GetSymbolIndex(), 182);
+    EXPECT_NEAR(flashes[0]->GetSymbol()->GetBoundBox().maxx, 0.051 * 25.4 / 2.0, 1e-9);
+}
+
 TEST(GerberReader, ImageTransforms) {
     struct Case {
         std::string blocks;
