@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 // A small copyable tagged value in the manner of an OLE Automation variant,
 // holding only the kinds the model's attribute tables use. Pointers have a
@@ -12,6 +13,7 @@ using VARTYPE = std::uint16_t;
 enum : VARTYPE {
     VT_EMPTY = 0,     // no value
     VT_I4 = 3,        // signed 32-bit integer
+    VT_BSTR = 8,      // wide text
     VT_UI4 = 19,      // unsigned 32-bit integer
     VT_INT = 22,      // signed machine integer (32 bits)
     VT_INT_PTR = 37,  // pointer-width value: an object pointer
@@ -24,6 +26,11 @@ public:
     static ZrVariant FromInt(std::int32_t v) { return ZrVariant(VT_INT, static_cast<std::uint32_t>(v)); }
     static ZrVariant FromI4(std::int32_t v) { return ZrVariant(VT_I4, static_cast<std::uint32_t>(v)); }
     static ZrVariant FromUI4(std::uint32_t v) { return ZrVariant(VT_UI4, v); }
+    static ZrVariant FromString(const std::wstring& text) {
+        ZrVariant v(VT_BSTR, 0);
+        v.m_text = text;
+        return v;
+    }
     static ZrVariant FromPointer(const void* p) {
         return ZrVariant(VT_INT_PTR, static_cast<std::uint64_t>(reinterpret_cast<std::uintptr_t>(p)));
     }
@@ -46,7 +53,10 @@ public:
         return static_cast<T*>(GetPointer());
     }
 
-    bool operator==(const ZrVariant& o) const { return m_vt == o.m_vt && m_bits == o.m_bits; }
+    // The stored text; empty unless the value is of the text kind.
+    const std::wstring& GetString() const { return m_text; }
+
+    bool operator==(const ZrVariant& o) const { return m_vt == o.m_vt && m_bits == o.m_bits && m_text == o.m_text; }
     bool operator!=(const ZrVariant& o) const { return !(*this == o); }
 
 private:
@@ -54,6 +64,7 @@ private:
 
     VARTYPE m_vt = VT_EMPTY;
     std::uint64_t m_bits = 0;
+    std::wstring m_text;
 };
 
 // The name the model's interfaces use for their values.

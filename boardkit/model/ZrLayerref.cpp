@@ -1,5 +1,7 @@
 #include "boardkit/model/ZrLayerref.h"
 
+#include <algorithm>
+
 #include <GL/gl.h>
 
 #include <array>
@@ -107,8 +109,22 @@ void ZrLayerref::ClearAllEntity() {
     ReleaseIndex(m_pEntityIndex);
     // The shapes, their index and the nets refer to the released entities.
     ClearAllGeoShape();
+    // The rout records describe the released pieces.
+    m_routRecords.clear();
     m_bDirty = true;
     m_bNetDirty = true;
+}
+
+const RoutRecord* ZrLayerref::GetRoutRecord(std::int32_t id) const {
+    for (const RoutRecord& r : m_routRecords)
+        if (r.id == id) return &r;
+    return nullptr;
+}
+
+std::int32_t ZrLayerref::GetMaxRoutId() const {
+    std::int32_t best = 0;
+    for (const RoutRecord& r : m_routRecords) best = std::max(best, r.id);
+    return best;
 }
 
 void ZrLayerref::SetAllEntityDirty(bool dirty) {

@@ -20,6 +20,15 @@ class ZrJob;
 class ZrLayer;
 class ZrSymbol;
 
+// One finished rout path of a drill layer: its id (from 1, unique within the
+// layer) and the cutter compensation in force when it was finished (0 none,
+// 1 left, 2 right). The pieces of the path carry the id under the attribute
+// "ptr_entity_routing".
+struct RoutRecord {
+    std::int32_t id = 0;
+    std::int32_t compensate = 0;
+};
+
 // One layer as it exists in one step: the owner of that layer's features,
 // the symbols they are drawn with, the shapes derived from them and the two
 // indexes over features and shapes, with the step's view state of the layer.
@@ -146,6 +155,14 @@ public:
     // clone. The original stays with its owner.
     void UpDateLayerSymbol();
     void ClearAllSymbol();
+
+    // Rout records, kept by value in the order finished.
+    void AppendRoutRecord(const RoutRecord& record) { m_routRecords.push_back(record); }
+    const std::vector<RoutRecord>& GetRoutRecords() const { return m_routRecords; }
+    // The record with the id, or null.
+    const RoutRecord* GetRoutRecord(std::int32_t id) const;
+    // The largest id held, 0 without records.
+    std::int32_t GetMaxRoutId() const;
 
     // Indexes.
     // While the dirty flag is set: rebuilds the entity index over the
@@ -286,6 +303,7 @@ public:
 
 private:
     bool m_bOwnsLayer = false;
+    std::vector<RoutRecord> m_routRecords;
 };
 
 // Orders layers in step by ascending box area (width times height of

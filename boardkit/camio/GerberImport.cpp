@@ -1,0 +1,564 @@
+#include "boardkit/camio/GerberImport.h"
+
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <cstring>
+#include <cwctype>
+#include <dirent.h>
+
+#include "boardkit/camio/DrrFileParse.h"
+#include "boardkit/camio/ExcellonParse.h"
+#include "boardkit/camio/ExtrepParse.h"
+#include "boardkit/camio/RS274XParse.h"
+#include "boardkit/model/ZrColor.h"
+#include "boardkit/model/ZrJob.h"
+#include "boardkit/model/ZrLayer.h"
+#include "boardkit/model/ZrLayerref.h"
+#include "boardkit/model/ZrStep.h"
+#include "boardkit/model/ZrStringUtil.h"
+
+namespace {
+
+bool IsDigit(char c) {
+    return c >= '0' && c <= '9';
+}
+
+// End of a digit run starting at i (i itself when there is none).
+std::size_t Digits(const char* s, std::size_t n, std::size_t i) {
+    while (i < n && IsDigit(s[i])) ++i;
+    return i;
+}
+
+bool Contains(const char* s, std::size_t n, const char* what) {
+    const std::size_t m = std::strlen(what);
+    if (m > n) return false;
+    for (std::size_t i = 0; i + m <= n; ++i)
+        if (s[i] == what[0] && std::memcmp(s + i, what, m) == 0) return true;
+    return false;
+}
+
+// Where a regular expression's "." stops: the first CR or LF.
+std::size_t DotEnd(const char* s, std::size_t n, std::size_t from) {
+    while (from < n && s[from] != '\n' && s[from] != '\r') ++from;
+    return from;
+}
+
+// "(D\d+)?\*" at i.
+bool DTail(const char* s, std::size_t n, std::size_t i) {
+    if (i < n && s[i] == 'D') {
+        const std::size_t e = Digits(s, n, i + 1);
+        if (e > i + 1 && e < n && s[e] == '*') return true;
+    }
+    return i < n && s[i] == '*';
+}
+
+// "[+-]?\d+" at i: the end of the digits, or 0 when there are none.
+std::size_t SignedDigits(const char* s, std::size_t n, std::size_t i) {
+    if (i < n && (s[i] == '+' || s[i] == '-')) ++i;
+    const std::size_t e = Digits(s, n, i);
+    return e > i ? e : 0;
+}
+
+// Reads an open file the way the sniffing needs: chunks of at most 1023
+// bytes, each ending after a LF when one comes first, NUL bytes kept.
+class SniffReader {
+public:
+    explicit SniffReader(std::FILE* file) : m_file(file) {
+        std::fseek(file, 0, SEEK_SET);
+        m_buffer.resize(1 << 20);
+    }
+    bool Next(const char*& line, std::size_t& len) {
+        if (m_pos + 1023 > m_end && !m_eof) Fill();
+        if (m_pos >= m_end) return false;
+        const std::size_t limit = std::min<std::size_t>(m_end - m_pos, 1023);
+        const char* start = m_buffer.data() + m_pos;
+        const void* lf = std::memchr(start, '\n', limit);
+        len = lf ? static_cast<const char*>(lf) - start + 1 : limit;
+        line = start;
+        m_pos += len;
+        return true;
+    }
+
+private:
+    void Fill() {
+        std::memmove(m_buffer.data(), m_buffer.data() + m_pos, m_end - m_pos);
+        m_end -= m_pos;
+        m_pos = 0;
+        const std::size_t got = std::fread(m_buffer.data() + m_end, 1, m_buffer.size() - m_end, m_file);
+        if (got == 0) m_eof = true;
+        m_end += got;
+    }
+    std::FILE* m_file;
+    std::vector<char> m_buffer;
+    std::size_t m_pos = 0;
+    std::size_t m_end = 0;
+    bool m_eof = false;
+};
+
+bool HasHighByte(const char* s, std::size_t n) {
+    for (std::size_t i = 0; i < n; ++i)
+        if (static_cast<unsigned char>(s[i]) >= 0x80) return true;
+    return false;
+}
+
+// Counts text and non-text lines: true when the file is to be given up as
+// binary at this text line.
+struct TextCounter {
+    long text = 0;
+    long binary = 0;
+    // False for a non-text line (to be skipped); sets reject when the
+    // non-text lines win.
+    bool Count(const char* s, std::size_t n, bool& reject) {
+        if (HasHighByte(s, n)) {
+            ++binary;
+            return false;
+        }
+        ++text;
+        reject = binary > 10 && binary > text;
+        return true;
+    }
+};
+
+std::string Narrow(const std::wstring& path) {
+    return ZrWStringToString(path);
+}
+
+std::wstring LowerCopy(std::wstring s) {
+    for (wchar_t& c : s) c = static_cast<wchar_t>(std::towlower(static_cast<wint_t>(c)));
+    return s;
+}
+
+// The extension of the file name: the text from its last "." on; empty when
+// there is none or the name starts with it.
+std::wstring FileExtension(const std::wstring& path) {
+    const std::size_t slash = path.find_last_of(L"/\\");
+    const std::size_t nameStart = slash == std::wstring::npos ? 0 : slash + 1;
+    const std::size_t dot = path.rfind(L'.');
+    if (dot == std::wstring::npos || dot <= nameStart) return std::wstring();
+    return path.substr(dot);
+}
+
+enum class PathKind { Missing, Folder, File };
+
+PathKind KindOf(const std::wstring& path) {
+    struct stat st {};
+    if (::stat(Narrow(path).c_str(), &st) != 0) return PathKind::Missing;
+    return S_ISDIR(st.st_mode) ? PathKind::Folder : PathKind::File;
+}
+
+}  // namespace
+
+namespace CamSniff {
+
+bool IsUnitLine(const char* s, std::size_t n) {
+    auto unitAt = [s, n](std::size_t k) {
+        return k + 4 <= n && s[k] == 'M' && s[k + 1] == 'O' &&
+               ((s[k + 2] == 'I' && s[k + 3] == 'N') || (s[k + 2] == 'M' && s[k + 3] == 'M'));
+    };
+    const bool lead = n > 0 && (s[0] == '*' || s[0] == '%');
+    if (unitAt(0) || (lead && unitAt(1)) || (n > 0 && s[0] == '%' && unitAt(1)) ||
+        (lead && n > 1 && s[1] == '%' && unitAt(2)))
+        return true;
+    return Contains(s, n, "G70") || Contains(s, n, "G71");
+}
+
+bool IsApertureLine(const char* s, std::size_t n) {
+    if (n >= 4 && (s[0] == '*' || s[0] == '%') && s[1] == 'A' && s[2] == 'D' && s[3] == 'D') {
+        const std::size_t e = Digits(s, n, 4);
+        if (e > 4) {
+            const std::size_t stop = DotEnd(s, n, e);
+            if (std::memchr(s + e, '*', stop - e)) return true;
+        }
+    }
+    return Contains(s, n, "G36");
+}
+
+bool IsGerberXLine(const char* s, std::size_t n) {
+    for (std::size_t i = 0; i < n; ++i) {
+        if (s[i] != 'X') continue;
+        const std::size_t p = SignedDigits(s, n, i + 1);
+        if (!p) continue;
+        if (p < n && s[p] == 'Y') {
+            const std::size_t q = SignedDigits(s, n, p + 1);
+            if (q && DTail(s, n, q)) return true;
+        }
+        if (DTail(s, n, p)) return true;
+    }
+    return false;
+}
+
+bool IsGerberYLine(const char* s, std::size_t n) {
+    for (std::size_t i = 0; i < n; ++i) {
+        if (s[i] != 'Y') continue;
+        const std::size_t p = SignedDigits(s, n, i + 1);
+        if (p && DTail(s, n, p)) return true;
+    }
+    return false;
+}
+
+bool IsDCodeLine(const char* s, std::size_t n) {
+    for (std::size_t i = 0; i < n; ++i) {
+        if (s[i] != 'D') continue;
+        const std::size_t e = Digits(s, n, i + 1);
+        const std::size_t count = e - i - 1;
+        if (count >= 2 && count <= 5 && e < n && s[e] == '*') return true;
+    }
+    return Contains(s, n, "G36");
+}
+
+bool IsToolDefinition(const char* s, std::size_t n) {
+    if (n < 2 || s[0] != 'T') return false;
+    const std::size_t p = Digits(s, n, 1);
+    if (p == 1) return false;
+    const std::size_t stop = DotEnd(s, n, p);
+    for (std::size_t q = p; q < stop; ++q) {
+        if (s[q] != 'C') continue;
+        if (q + 1 < n && IsDigit(s[q + 1])) return true;
+        if (q + 2 < n && s[q + 1] == '.' && IsDigit(s[q + 2])) return true;
+    }
+    return false;
+}
+
+bool IsAllegroTool(const char* s, std::size_t n) {
+    if (n < 1 || s[0] != ';') return false;
+    const std::size_t stop = DotEnd(s, n, 0);
+    const std::string line(s, stop);
+    const std::size_t h = line.find("Holesize", 2);
+    if (h == std::string::npos) return false;
+    std::size_t d = h + 9;
+    while (d < stop && !IsDigit(line[d])) ++d;
+    if (d >= stop) return false;
+    const std::size_t e = line.find('=', d + 2);
+    if (e == std::string::npos) return false;
+    return line.find("Tolerance", e + 2) != std::string::npos;
+}
+
+bool IsBareTool(const char* s, std::size_t n) {
+    if (n < 3 || s[0] != 'T') return false;
+    const std::size_t p = Digits(s, n, 1);
+    return p > 1 && p + 1 == n && (s[p] == '\n' || s[p] == '\r');
+}
+
+bool IsDrillXLine(const char* s, std::size_t n) {
+    for (std::size_t i = 0; i < n; ++i)
+        if (s[i] == 'X' && SignedDigits(s, n, i + 1)) return true;
+    return false;
+}
+
+bool IsDrillYLine(const char* s, std::size_t n) {
+    for (std::size_t i = 0; i < n; ++i)
+        if (s[i] == 'Y' && SignedDigits(s, n, i + 1)) return true;
+    return false;
+}
+
+}  // namespace CamSniff
+
+GerberImport* GerberImport::Create() {
+    return new GerberImport();
+}
+
+GerberImport::~GerberImport() {
+    ReleaseUntaken();
+}
+
+void GerberImport::Release() {
+    delete this;
+}
+
+void GerberImport::ReleaseUntaken() {
+    // A record belongs to the layer ref made from it; one that no layer ref
+    // took is still the driver's.
+    for (FileFormat* f : m_untaken) f->Release();
+    m_untaken.clear();
+    gerberFormats.clear();
+    drillFormats.clear();
+}
+
+bool GerberImport::IsRs274X(std::FILE* file) {
+    SniffReader reader(file);
+    TextCounter counter;
+    bool format = false, unit = false, aperture = false, x = false, y = false, d = false;
+    const char* s;
+    std::size_t n;
+    while (reader.Next(s, n)) {
+        if (n <= 1) continue;
+        bool reject = false;
+        if (!counter.Count(s, n, reject)) continue;
+        if (reject) return false;
+        if (n >= 3 && s[0] == 'G' && s[1] == '0' && s[2] == '4') continue;
+        if (!std::strchr("%*DGMXY", s[0]) || s[0] == '\0') continue;
+        if (!format) {
+            if (Contains(s, n, "FS")) {
+                format = true;
+                if (Contains(s, n, "MO")) unit = true;
+                goto final_test;
+            }
+        }
+        if (!unit && CamSniff::IsUnitLine(s, n)) {
+            unit = true;
+            goto final_test;
+        }
+        if (!aperture) aperture = CamSniff::IsApertureLine(s, n);
+        if (!x) x = CamSniff::IsGerberXLine(s, n);
+        if (!y) y = CamSniff::IsGerberYLine(s, n);
+        if (!d) d = CamSniff::IsDCodeLine(s, n);
+    final_test:
+        if (format && aperture && x && y && d) return true;
+    }
+    return false;
+}
+
+bool GerberImport::IsRs274D(std::FILE* file) {
+    SniffReader reader(file);
+    bool x = false, y = false, d = false;
+    const char* s;
+    std::size_t n;
+    while (reader.Next(s, n)) {
+        if (n <= 1) continue;
+        if (n >= 3 && s[0] == 'G' && s[1] == '0' && s[2] == '4') continue;
+        if (!std::strchr("%*DGMXY", s[0]) || s[0] == '\0') continue;
+        if (!x) x = CamSniff::IsGerberXLine(s, n);
+        if (!y) y = CamSniff::IsGerberYLine(s, n);
+        if (!d) d = CamSniff::IsDCodeLine(s, n);
+        if (x && y && d) return true;
+    }
+    return false;
+}
+
+bool GerberImport::IsExcellon(std::FILE* file) {
+    SniffReader reader(file);
+    TextCounter counter;
+    bool tool = false, bare = false, x = false, y = false;
+    const char* s;
+    std::size_t n;
+    while (reader.Next(s, n)) {
+        if (n <= 1) continue;
+        bool reject = false;
+        if (!counter.Count(s, n, reject)) continue;
+        if (reject) return false;
+        if (!std::strchr(";GTXY", s[0]) || s[0] == '\0') continue;
+        if (!tool && n < 100 && (CamSniff::IsToolDefinition(s, n) || CamSniff::IsAllegroTool(s, n))) {
+            tool = true;
+        } else if (!bare && n < 100 && CamSniff::IsBareTool(s, n)) {
+            bare = true;
+        } else if (n <= 32) {
+            if (!x) x = CamSniff::IsDrillXLine(s, n);
+            if (!y) y = CamSniff::IsDrillYLine(s, n);
+        }
+        if ((tool || bare) && x && y) return true;
+    }
+    return false;
+}
+
+bool GerberImport::IsEXTREPFile(const std::wstring& path, std::FILE* file) {
+    ExtrepParse* reader = ExtrepParse::Create();
+    reader->SetJob(job);
+    reader->SetResultFlag(reportResultFlag);
+    reader->ParseEXTREP(file);
+    if (reader->GetResultFlag()) reader->WriteLog(path);
+    if (step)
+        step->SetExtrepParse(reader);
+    else
+        reader->Release();
+    return true;
+}
+
+bool GerberImport::IsDrillToolFile(const std::wstring& path, std::FILE* file) {
+    DrrFileParse* reader = DrrFileParse::Create();
+    reader->SetResultFlag(reportResultFlag);
+    reader->ParseDrr(file);
+    if (reader->GetResultFlag()) reader->WriteLog(path);
+    if (step)
+        step->SetDrrParse(reader);
+    else
+        reader->Release();
+    return true;
+}
+
+bool GerberImport::IsInFileList(const std::wstring& text) const {
+    const std::wstring wanted = LowerCopy(text);
+    for (const std::wstring& p : paths)
+        if (LowerCopy(p) == wanted) return true;
+    return false;
+}
+
+FileType GerberImport::GetFileType(const std::wstring& path) {
+    std::FILE* file = std::fopen(Narrow(path).c_str(), "rb");
+    if (!file) return FILE_UNKNOWN;
+    FileType type = FILE_UNKNOWN;
+    if (IsRs274X(file))
+        type = FILE_RS274X;
+    else if (IsExcellon(file))
+        type = FILE_EXCELLON;
+    std::fclose(file);
+    return type;
+}
+
+std::vector<std::wstring> GerberImport::ListFolder(const std::wstring& folder) {
+    std::vector<std::wstring> files;
+    const std::string dirPath = Narrow(folder);
+    DIR* dir = ::opendir(dirPath.c_str());
+    if (!dir) return files;
+    std::vector<std::string> names;
+    while (dirent* entry = ::readdir(dir)) {
+        const std::string name = entry->d_name;
+        if (name.empty() || name[0] == '.') continue;
+        struct stat st {};
+        if (::lstat((dirPath + "/" + name).c_str(), &st) != 0 || !S_ISREG(st.st_mode)) continue;
+        names.push_back(name);
+    }
+    ::closedir(dir);
+    std::sort(names.begin(), names.end(), [](const std::string& a, const std::string& b) {
+        const std::size_t n = std::min(a.size(), b.size());
+        for (std::size_t i = 0; i < n; ++i) {
+            const int ca = std::tolower(static_cast<unsigned char>(a[i]));
+            const int cb = std::tolower(static_cast<unsigned char>(b[i]));
+            if (ca != cb) return ca < cb;
+        }
+        if (a.size() != b.size()) return a.size() < b.size();
+        return a < b;
+    });
+    std::wstring base = folder;
+    while (base.size() > 1 && (base.back() == L'/' || base.back() == L'\\')) base.pop_back();
+    for (const std::string& name : names) files.push_back(base + L"/" + ZrStringToWString(name));
+    return files;
+}
+
+bool GerberImport::GetFileTypeDir(const std::wstring& folder) {
+    for (const std::wstring& file : ListFolder(folder))
+        if (GetFileType(file) == FILE_RS274X) return true;
+    return false;
+}
+
+bool GerberImport::GerberFileCheck() {
+    for (const std::wstring& path : paths) {
+        switch (KindOf(path)) {
+            case PathKind::Missing: return false;
+            case PathKind::Folder:
+                if (GetFileTypeDir(path)) return true;
+                break;
+            case PathKind::File:
+                if (GetFileType(path) == FILE_RS274X) return true;
+                break;
+        }
+    }
+    return false;
+}
+
+void GerberImport::PraseDirectory(const std::wstring& folder) {
+    for (const std::wstring& file : ListFolder(folder)) CollectFileFormat(file);
+}
+
+FileFormat* GerberImport::CollectFileFormat(const std::wstring& path) {
+    std::FILE* file = std::fopen(Narrow(path).c_str(), "rb");
+    if (!file) return nullptr;
+    FileType type;
+    if (IsRs274X(file)) {
+        type = FILE_RS274X;
+    } else if (IsRs274D(file)) {
+        // The aperture list that would go with it; RS-274D is not read.
+        const std::size_t dot = path.rfind(L'.');
+        const std::wstring companion = (dot == std::wstring::npos ? std::wstring() : path.substr(0, dot)) + L".REP";
+        (void)IsInFileList(companion);
+        skippedFiles.push_back(path);
+        std::fclose(file);
+        return nullptr;
+    } else if (IsExcellon(file)) {
+        type = FILE_EXCELLON;
+    } else {
+        const std::wstring ext = LowerCopy(FileExtension(path));
+        if (ext == L".extrep") {
+            IsEXTREPFile(path, file);
+            skippedFiles.push_back(path);
+        } else if (ext == L".drr") {
+            IsDrillToolFile(path, file);
+        } else {
+            skippedFiles.push_back(path);
+        }
+        std::fclose(file);
+        return nullptr;
+    }
+    std::fseek(file, 0, SEEK_END);
+    const long long size = std::ftell(file);
+    if (size < 0 || size > kMaxFileSize) {
+        skippedFiles.push_back(path);
+        std::fclose(file);
+        return nullptr;
+    }
+    char* buffer = new char[static_cast<std::size_t>(size) + 1]();
+    std::fseek(file, 0, SEEK_SET);
+    const std::size_t got = std::fread(buffer, 1, static_cast<std::size_t>(size), file);
+    std::fclose(file);
+    for (std::size_t i = 0; i < got; ++i)
+        if (buffer[i] == '\0') buffer[i] = 'N';
+    FileFormat* format = FileFormat::Create(type, path.c_str(), buffer, static_cast<int>(size + 1), 2, 5, ZR_UNIT_INCH,
+                                            true, ZERO_TRAILING, 0.0, 0.0);
+    (type == FILE_RS274X ? gerberFormats : drillFormats).push_back(format);
+    m_untaken.push_back(format);
+    return format;
+}
+
+bool GerberImport::StartImport(std::atomic<int>& done, std::atomic<int>& total) {
+    // Records of an earlier run belong to their layer refs by now (or are
+    // released here): this run starts from empty lists.
+    ReleaseUntaken();
+    skippedFiles.clear();
+    if (paths.empty()) return false;
+    // The paths are scanned from a copy: IsInFileList reads the list.
+    const std::vector<std::wstring> scan = paths;
+    for (const std::wstring& path : scan) {
+        switch (KindOf(path)) {
+            case PathKind::Missing: break;  // skipped; the other paths are still read
+            case PathKind::Folder: PraseDirectory(path); break;
+            case PathKind::File: CollectFileFormat(path); break;
+        }
+    }
+    std::stable_sort(skippedFiles.begin(), skippedFiles.end(), [](const std::wstring& a, const std::wstring& b) {
+        const std::size_t da = a.rfind(L'.'), db = b.rfind(L'.');
+        const std::wstring ea = da == std::wstring::npos ? std::wstring() : a.substr(da + 1);
+        const std::wstring eb = db == std::wstring::npos ? std::wstring() : b.substr(db + 1);
+        return ea < eb;
+    });
+    return PraseFiles(done, total);
+}
+
+bool GerberImport::PraseFiles(std::atomic<int>& done, std::atomic<int>& total) {
+    if (gerberFormats.empty() && drillFormats.empty()) return false;
+    if (!job || !step) return false;
+    total.exchange(static_cast<int>(gerberFormats.size() + drillFormats.size()));
+    auto makeLayer = [this](FileFormat* format) {
+        ZrLayer* layer = ZrLayer::Create();
+        layer->SetColor(ZrColor::GetFreeColor());
+        const std::wstring name = format->GetFileName();
+        layer->SetName(name.c_str());
+        layer->SetOldName(name.c_str());
+        job->AppendLayer(layer);
+        ZrLayerref* ref = ZrLayerref::Create();
+        ref->SetLayer(layer);
+        ref->setJob(job);
+        ref->SetFileFormat(format);
+        m_untaken.erase(std::remove(m_untaken.begin(), m_untaken.end(), format), m_untaken.end());
+        step->AppendLayerref(ref);
+        return ref;
+    };
+    for (FileFormat* format : gerberFormats) {
+        ZrLayerref* ref = makeLayer(format);
+        if (format->GetFileType() == FILE_RS274X || format->GetFileType() == FILE_RS274D) {
+            RS274XParse reader(format, ref);
+            reader.ImprotRs274x();
+            if (!reader.GetLayerPolarity()) ref->GetLayer()->SetNegtive(true);
+        }
+        ref->Update();
+        done.store(done.load() + 1);
+    }
+    for (FileFormat* format : drillFormats) {
+        ZrLayerref* ref = makeLayer(format);
+        ExcellonParse reader(format, ref);
+        reader.ImportExcellon();
+        ref->Update();
+        ref->GetLayer()->SetLayerType(LAYER_DRILL);
+        done.store(done.load() + 1);
+    }
+    return true;
+}

@@ -1,0 +1,109 @@
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "boardkit/camio/FileFormat.h"
+
+class ZrJob;
+class ZrStep;
+
+// Turns a set of fabrication files (files, folders or both) into layers of
+// one step: every file is sniffed for its kind, RS-274X files and then
+// Excellon files become one layer and one layer ref each, drill reports and
+// layer-extension reports are read into the step, and everything else is
+// listed as skipped.
+//
+// Folders are read one level deep: regular files only (symbolic links are
+// not followed), names starting with "." are left out as hidden, entries in
+// sorted order (case-insensitive, then byte order).
+class GerberImport {
+public:
+    static GerberImport* Create();
+    virtual ~GerberImport();
+    // Deletes the driver.
+    virtual void Release();
+
+    GerberImport(const GerberImport&) = delete;
+    GerberImport& operator=(const GerberImport&) = delete;
+
+    void SetStep(ZrStep* step) { this->step = step; }
+    void SetJobW(ZrJob* job) { this->job = job; }
+
+    // True as soon as one path is an RS-274X file or a folder holding one.
+    bool GerberFileCheck();
+    // True when a file directly in the folder is RS-274X.
+    bool GetFileTypeDir(const std::wstring& folder);
+    FileType GetFileType(const std::wstring& path);
+    // Collects every path, sorts the skipped files by extension and reads
+    // the recognised files into layers. False for an empty path list or
+    // when nothing was recognised (the counters are then left alone).
+    // The lists are emptied at the start, so a second run imports only what
+    // it collects itself. A path that cannot be read is skipped.
+    bool StartImport(std::atomic<int>& done, std::atomic<int>& total);
+    void PraseDirectory(const std::wstring& folder);
+    FileFormat* CollectFileFormat(const std::wstring& path);
+    bool PraseFiles(std::atomic<int>& done, std::atomic<int>& total);
+
+    // Content tests; each starts at the beginning of the file.
+    static bool IsRs274X(std::FILE* file);
+    static bool IsRs274D(std::FILE* file);
+    static bool IsExcellon(std::FILE* file);
+    bool IsEXTREPFile(const std::wstring& path, std::FILE* file);
+    bool IsDrillToolFile(const std::wstring& path, std::FILE* file);
+    // Whether the text equals one of the paths, letter case aside; neither
+    // the argument nor the path list is changed.
+    bool IsInFileList(const std::wstring& text) const;
+
+    // Files larger than this are skipped.
+    static constexpr long long kMaxFileSize = 104857600;
+
+    std::vector<std::wstring> paths;
+    std::vector<FileFormat*> gerberFormats;
+    std::vector<FileFormat*> drillFormats;
+    std::vector<std::wstring> skippedFiles;
+    ZrJob* job = nullptr;
+    ZrStep* step = nullptr;
+    // Handed to the report readers: non-zero makes them write their logs.
+    std::int32_t reportResultFlag = 0;
+
+protected:
+    GerberImport() = default;
+
+private:
+    // The folder's regular, not hidden files in sorted order.
+    static std::vector<std::wstring> ListFolder(const std::wstring& folder);
+    void ReleaseUntaken();
+
+    // Records collected and not yet handed to a layer ref.
+    std::vector<FileFormat*> m_untaken;
+};
+
+// The line tests behind the content sniffing, on one line as read (line end
+// included). They give the answers of the regular expressions named in their
+// comments, searched anywhere in the line unless anchored.
+namespace CamSniff {
+// "^[\*%]?%?MO(IN|MM)|G70|G71"
+bool IsUnitLine(const char* s, std::size_t n);
+// "^[\*%]ADD\d+.*\*|G36"
+bool IsApertureLine(const char* s, std::size_t n);
+// "X[+-]?\d+(Y[+-]?\d+)?(D\d+)?\*"
+bool IsGerberXLine(const char* s, std::size_t n);
+// "Y[+-]?\d+(D\d+)?\*"
+bool IsGerberYLine(const char* s, std::size_t n);
+// "D[0-9]{2,5}\*|G36"
+bool IsDCodeLine(const char* s, std::size_t n);
+// "^T\d+.*C(\d+|(\.\d+))"
+bool IsToolDefinition(const char* s, std::size_t n);
+// "^;.+Holesize.+\d+.+=.+Tolerance"
+bool IsAllegroTool(const char* s, std::size_t n);
+// "^T\d+(\n|\r)$"
+bool IsBareTool(const char* s, std::size_t n);
+// "X[+-]?\d+(\.)?\d*(Y[+-]?\d+(\.)?\d*)?(\*)?"
+bool IsDrillXLine(const char* s, std::size_t n);
+// "Y[+-]?\d+(\.)?\d*(\*)?"
+bool IsDrillYLine(const char* s, std::size_t n);
+}  // namespace CamSniff
