@@ -10,7 +10,9 @@
 #include <string>
 #include <vector>
 
+#include "boardkit/camio/ExcellonParse.h"
 #include "boardkit/camio/ExportRs274x.h"
+#include "boardkit/camio/FileFormat.h"
 #include "boardkit/camio/tests/camio_test_util.h"
 #include "boardkit/camio/tests/export_test_util.h"
 #include "boardkit/model/ZrEntity.h"
@@ -104,4 +106,51 @@ TEST(Rs274xRoundTrip, RealSetsReadBackAlike) {
         }
     }
     if (files == 0) GTEST_SKIP() << "none of the sets is present";
+}
+
+namespace {
+
+// Reads Excellon text the way the import driver does: the header seeds the
+// number format.
+ZrLayerref* ReadDrill(const std::string& text, bool rout) {
+    ZrLayerref* layer = ZrLayerref::Create();
+    FileFormat* format = camio_test::MakeFormat(text, FILE_EXCELLON);
+    ExcellonParse::SeedFormatFromHeader(format->GetBuffer(), format);
+    layer->SetFileFormat(format);
+    ExcellonParse reader(format, layer);
+    reader.SetRout(rout);
+    reader.ImportExcellon();
+    layer->Update();
+    return layer;
+}
+
+}  // namespace
+
+TEST(ExcellonRoundTrip, RealDrillFilesReadBackAlike) {
+    const std::string root = camio_test::TestDataDir();
+    const fs::path dir = fs::path(root) / "gerbonara/tests/resources/siemens";
+    if (root.empty() || !fs::is_directory(dir)) GTEST_SKIP() << "no shared test data";
+    int files = 0;
+    for (const auto& entry : fs::directory_iterator(dir)) {
+        if (entry.path().extension() != ".ncd") continue;
+        SCOPED_TRACE(entry.path().string());
+        const bool rout = entry.path().filename().string().find("Contour") != std::string::npos;
+        ZrLayerref* original = ReadDrill(Slurp(entry.path()), rout);
+        ExportStatus status;
+        const std::string text = export_test::WriteExcellon(original, ExportFormat(), true, &status);
+        ZrLayerref* back = ReadDrill(text, rout);
+        std::map<EntityType, int> a = Counts(original), b = Counts(back);
+        EXPECT_EQ(a, b);
+        EXPECT_EQ(status.skipped, 0);
+        const BoundBox x = original->GetBoundBox(), y = back->GetBoundBox();
+        // One output unit is 1e-6 inch.
+        EXPECT_NEAR(x.minx, y.minx, 2.6e-5);
+        EXPECT_NEAR(x.maxx, y.maxx, 2.6e-5);
+        EXPECT_NEAR(x.miny, y.miny, 2.6e-5);
+        EXPECT_NEAR(x.maxy, y.maxy, 2.6e-5);
+        original->Release();
+        back->Release();
+        ++files;
+    }
+    if (files == 0) GTEST_SKIP() << "no drill files in the set";
 }
