@@ -478,8 +478,8 @@ TEST(DrillLayerNaming, SpanFromDrillReport) {
             extrep->AppendEntry(ext, name);
         set.board.step()->SetExtrepParse(extrep);
         DrrFileParse* drr = DrrFileParse::Create();
-        drr->AppendHoleLayer({"Top", c.endLayer, {"bd12.drl"}});
-        drr->AppendHoleLayer({"Top", "Bot", {"thru.drl"}});
+        drr->AppendHoleLayer({"Top", c.endLayer, {"bd12.drl"}, {}});
+        drr->AppendHoleLayer({"Top", "Bot", {"thru.drl"}, {}});
         set.board.step()->SetDrrParse(drr);
         set.Rename();
         ZrLayer* layer = set.Layer(L"bd12.drl");

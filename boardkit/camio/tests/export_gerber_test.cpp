@@ -69,10 +69,14 @@ void ExpectWellFormed(const std::string& text) {
         } else if (l.rfind("%ADD", 0) == 0) {
             ADD_FAILURE() << "malformed aperture line " << l;
         }
-        if (std::regex_match(l, m, select)) EXPECT_TRUE(defined.count(std::stoi(m[1]))) << "undefined " << l;
+        if (std::regex_match(l, m, select)) {
+            EXPECT_TRUE(defined.count(std::stoi(m[1]))) << "undefined " << l;
+        }
         if (l == "G36*") region = true;
         if (l == "G37*") region = false;
-        if (region) EXPECT_NE(l.rfind("%LP", 0), 0u) << "polarity change inside a region";
+        if (region) {
+            EXPECT_NE(l.rfind("%LP", 0), 0u) << "polarity change inside a region";
+        }
         EXPECT_NE(l, "%") << "stray parameter end";
         EXPECT_NE(l, "*") << "stray empty block";
     }

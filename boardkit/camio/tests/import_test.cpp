@@ -379,8 +379,9 @@ TEST_F(BoardData, ExcellonFiles) {
         ZrLayerref* ref = fresh->GetAllLayerref().front();
         // Rout-only fixtures never lower the tool (no M15/M16), so their
         // paths are never finished and leave nothing.
-        if (ZrWStringToString(f).find("route") == std::string::npos)
+        if (ZrWStringToString(f).find("route") == std::string::npos) {
             EXPECT_GT(ref->GetAllEntity().size(), 0u) << ZrWStringToString(f);
+        }
         const Counts c = Inspect(fresh);
         EXPECT_TRUE(c.inside) << ZrWStringToString(f);
     }
@@ -416,8 +417,12 @@ TEST_F(BoardData, WholeSets) {
         if (std::string(s.folder).find("ekf2") != std::string::npos) ReRead(fresh, 2, 4, ZERO_LEADING);
         const Counts c = Inspect(fresh);
         EXPECT_EQ(c.layers, g->gerberFormats.size() + g->drillFormats.size()) << s.folder;
-        if (s.layers) EXPECT_EQ(c.layers, s.layers) << s.folder;
-        if (s.drills) EXPECT_EQ(c.drills, s.drills) << s.folder;
+        if (s.layers) {
+            EXPECT_EQ(c.layers, s.layers) << s.folder;
+        }
+        if (s.drills) {
+            EXPECT_EQ(c.drills, s.drills) << s.folder;
+        }
         EXPECT_GT(c.drills, 0u) << s.folder;
         EXPECT_FALSE(c.placeholder) << s.folder;
         EXPECT_TRUE(c.inside) << s.folder;
