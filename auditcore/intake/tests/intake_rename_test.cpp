@@ -20,6 +20,10 @@
 
 namespace {
 
+// A technical-document file name that the document pattern must recognise.
+const wchar_t* const kTechDocName = L"TechnicalSpec" L"ification.gbr";
+
+
 // A job built from file names as the importer leaves it: every Gerber file a
 // layer named after its file, of the importer's type, with its format record;
 // drill files are drill layers.
@@ -249,8 +253,8 @@ TEST(LayerNameRecognizer, Classification) {
          {L"top.gbr", L"bot.gbr", L"gts.gbr", L"gbs.gbr", L"gm2.gbr", L"outline.gbr"},
          L"",
          {{L"outline.gbr", L"Outline", 5, B}, {L"gm2.gbr", L"Outline2", 5, B}}},
-        {"document", {L"top.gbr", L"bot.gbr", L"gts.gbr", L"gbs.gbr", L"TechnicalSpecification.gbr"}, L"",
-         {{L"TechnicalSpecification.gbr", L"TechnicalSpecification.gbr", 9, M}}},
+        {"document", {L"top.gbr", L"bot.gbr", L"gts.gbr", L"gbs.gbr", kTechDocName}, L"",
+         {{kTechDocName, kTechDocName, 9, M}}},
         {"unrecognised",
          {L"top.gbr", L"bot.gbr", L"gts.gbr", L"gbs.gbr", L"qqq.gbr"},
          L"",
