@@ -204,13 +204,34 @@ void ZrLayerref::AppendSymbol(ZrSymbol* symbol) {
         symbol->Release();
         return;
     }
+    LinkSymbol(symbol);
+}
+
+void ZrLayerref::LinkSymbol(ZrSymbol* symbol) {
     list_add_tail(symbol->GetLink(), &m_symbols);
+    if (symbol->m_pOwner && symbol->m_pOwner != this) symbol->m_pOwner->SymbolRenumbered();
+    symbol->m_pOwner = this;
+    const int index = symbol->GetSymbolIndex();
+    m_symbolByIndex.emplace(index, symbol);
+    m_nMaxSymbolIndex = std::max(m_nMaxSymbolIndex, index);
+}
+
+void ZrLayerref::RefreshSymbolMap() {
+    if (!m_bSymbolMapStale) return;
+    m_symbolByIndex.clear();
+    m_nMaxSymbolIndex = 0;
+    for (list_head* p = m_symbols.next; p != &m_symbols; p = p->next) {
+        const int index = SymbolOf(p)->GetSymbolIndex();
+        m_symbolByIndex.emplace(index, SymbolOf(p));
+        m_nMaxSymbolIndex = std::max(m_nMaxSymbolIndex, index);
+    }
+    m_bSymbolMapStale = false;
 }
 
 void ZrLayerref::AppendMirrorSymbol(ZrSymbol* symbol) {
     if (!symbol || IsSymbolIn(symbol)) return;
     symbol->SetSymbolIndex(GetMaxSymbolIndex() + 1);
-    list_add_tail(symbol->GetLink(), &m_symbols);
+    LinkSymbol(symbol);
 }
 
 ZrSymbol* ZrLayerref::AppendTextSymbol(double& width, bool& circular) {
@@ -238,14 +259,14 @@ ZrSymbol* ZrLayerref::AppendTextSymbol(double& width, bool& circular) {
         made = r;
     }
     made->SetSymbolIndex(GetMaxSymbolIndex() + 1);
-    list_add_tail(made->GetLink(), &m_symbols);
+    LinkSymbol(made);
     return made;
 }
 
 ZrSymbol* ZrLayerref::GetSymbol(int index) {
-    for (list_head* p = m_symbols.next; p != &m_symbols; p = p->next)
-        if (SymbolOf(p)->GetSymbolIndex() == index) return SymbolOf(p);
-    return nullptr;
+    RefreshSymbolMap();
+    const auto it = m_symbolByIndex.find(index);
+    return it == m_symbolByIndex.end() ? nullptr : it->second;
 }
 
 std::vector<ZrSymbol*> ZrLayerref::GetAllSymbol() {
@@ -255,10 +276,8 @@ std::vector<ZrSymbol*> ZrLayerref::GetAllSymbol() {
 }
 
 int ZrLayerref::GetMaxSymbolIndex() {
-    int largest = 0;
-    for (list_head* p = m_symbols.next; p != &m_symbols; p = p->next)
-        largest = std::max(largest, SymbolOf(p)->GetSymbolIndex());
-    return largest;
+    RefreshSymbolMap();
+    return m_nMaxSymbolIndex;
 }
 
 bool ZrLayerref::IsSymbolIn(ZrSymbol* symbol) {
@@ -314,7 +333,12 @@ void ZrLayerref::UpDateLayerSymbol() {
 }
 
 void ZrLayerref::ClearAllSymbol() {
+    // Features of other layers may still hold some of these symbols.
+    for (list_head* p = m_symbols.next; p != &m_symbols; p = p->next) SymbolOf(p)->m_pOwner = nullptr;
     ReleaseObjects(&m_symbols);
+    m_symbolByIndex.clear();
+    m_nMaxSymbolIndex = 0;
+    m_bSymbolMapStale = false;
 }
 
 // ------------------------------------------------------------------ indexes

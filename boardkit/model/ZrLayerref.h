@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <map>
+#include <unordered_map>
 #include <vector>
 
 #include "boardkit/model/ZrObject.h"
@@ -58,6 +59,8 @@ public:
 
     list_head* GetEntityHead() { return &m_entities; }
     list_head* GetGeoShapeHead() { return &m_shapes; }
+    // For walking the symbols; add and drop them through the functions
+    // below, which keep the lookup by index.
     list_head* GetSymbolHead() { return &m_symbols; }
     QuadTreeIndex* GetEntSpaceIndex() const { return m_pEntityIndex; }
     QuadTreeIndex* GetGeoSpaceIndex() const { return m_pShapeIndex; }
@@ -231,12 +234,24 @@ protected:
 private:
     bool PassesFilters(ZrEntity* entity, bool clip, const BoundBox& view) const;
     void DropIndexes();
+    void LinkSymbol(ZrSymbol* symbol);
+    void SymbolRenumbered() { m_bSymbolMapStale = true; }
+    void RefreshSymbolMap();
+    friend class ZrSymbol;
 
     ZrJob* m_pJob = nullptr;
     ZrLayer* m_pLayer = nullptr;
     list_head m_entities;
     list_head m_shapes;
     list_head m_symbols;
+    // The first symbol of each index, and the highest index: symbols are
+    // looked up by D code or tool number for every flash, so the list is not
+    // walked for it. Kept by the functions that add or drop symbols; a
+    // symbol renumbered while on the layer marks it stale, and the next
+    // lookup rebuilds it.
+    std::unordered_map<int, ZrSymbol*> m_symbolByIndex;
+    int m_nMaxSymbolIndex = 0;
+    bool m_bSymbolMapStale = false;
     BoundBox m_box;
     double m_netGap = 2.54e-4;
     std::int32_t m_nNextId = 1;

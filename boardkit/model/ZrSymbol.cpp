@@ -1,10 +1,21 @@
 #include "boardkit/model/ZrSymbol.h"
 
+#include "boardkit/model/ZrLayerref.h"
 #include "boardkit/model/ZrStringUtil.h"
 #include "geometry/AcGeVector2d.h"
 
 AcGeMatrix2d ZrSymbol::Placement(const AcGePoint2d& position, double angle) {
     return AcGeMatrix2d::translation(position.asVector()) * AcGeMatrix2d::rotation(angle);
+}
+
+ZrSymbol::~ZrSymbol() {
+    // Gone from under its layer: the layer rebuilds its index lookup.
+    if (m_pOwner) m_pOwner->SymbolRenumbered();
+}
+
+void ZrSymbol::SetSymbolIndex(int index) {
+    m_nSymbolIndex = index;
+    if (m_pOwner) m_pOwner->SymbolRenumbered();
 }
 
 void ZrSymbol::CloneBaseInto(ZrSymbol* copy) const {

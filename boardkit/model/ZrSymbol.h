@@ -10,6 +10,7 @@
 #include "geometry/AcGePoint2d.h"
 
 class ZrContext;
+class ZrLayerref;
 class ZrEntity;
 class ZrGeoShape;
 
@@ -63,7 +64,8 @@ public:
     // Null sets the empty name.
     void SetName(const wchar_t* name) { m_name = name ? name : L""; }
     const wchar_t* GetName() const { return m_name.c_str(); }
-    void SetSymbolIndex(int index) { m_nSymbolIndex = index; }
+    // A symbol on a layer tells the layer, which looks symbols up by index.
+    void SetSymbolIndex(int index);
     int GetSymbolIndex() const { return m_nSymbolIndex; }
     // The angle the ODB++ reader records for thermal symbols; no placement
     // reads it.
@@ -91,7 +93,7 @@ public:
 
 protected:
     ZrSymbol() = default;
-    ~ZrSymbol() override = default;
+    ~ZrSymbol() override;
 
     // The answer of a kind symmetric about both axes: itself, nothing made.
     ZrSymbol* MirrorsToItself(bool* created) {
@@ -111,6 +113,9 @@ private:
     std::vector<std::string> m_macroBody;
     std::string m_templateName;
     int m_nSymbolIndex = -1;
+    // The layer whose symbol list holds this symbol, if any.
+    ZrLayerref* m_pOwner = nullptr;
+    friend class ZrLayerref;
     std::wstring m_name;
     double m_angle = 0.0;
     ZRUnitType m_parameterUnit = ZR_UNIT_MM;

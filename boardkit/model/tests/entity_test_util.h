@@ -1,5 +1,7 @@
 #pragma once
 
+#include <algorithm>
+
 // A layer in step for entity tests: it owns the symbols and the entities
 // handed to it and releases them with itself.
 
@@ -35,8 +37,10 @@ struct Layer {
 
     template <class S>
     S* Add(S* symbol) {
+        // Above every index the layer holds, so the layer keeps the symbol.
+        nextIndex = std::max(nextIndex, layer->GetMaxSymbolIndex() + 1);
         symbol->SetSymbolIndex(nextIndex++);
-        list_add_tail(symbol->GetLink(), layer->GetSymbolHead());
+        layer->AppendSymbol(symbol);
         return symbol;
     }
     template <class E>

@@ -235,7 +235,7 @@ TEST(ZrLayerrefSymbols, TextStrokesAndRadiusLookup) {
     ZrSymbol* s3 = l->AppendTextSymbol(w3, square);
     EXPECT_NE(s3, tall);
     EXPECT_DOUBLE_EQ(static_cast<ZrSymbolRect*>(s3)->GetHeight(), 0.3);
-    EXPECT_EQ(s3->GetSymbolIndex(), 3);
+    EXPECT_EQ(s3->GetSymbolIndex(), tall->GetSymbolIndex() + 1);
     EXPECT_EQ(l->GetAllSymbol().size(), 4u);
 
     const struct {
@@ -756,4 +756,33 @@ TEST(ZrStepSelection, HelpersFollowShowWorkAndAffect) {
         EXPECT_EQ(shapes[i]->IsSelected(), !rows[i].clearedOnStep) << i;
     }
     job->Release();
+}
+
+// Symbols are found by index through a lookup the layer keeps: renumbering a
+// symbol on the layer, a dropped duplicate and clearing must leave it right.
+TEST(ZrLayerrefSymbols, LookupFollowsRenumbering) {
+    Layer L;
+    ZrLayerref* l = L.layer;
+    ZrSymbol* s[3];
+    for (int k = 0; k < 3; ++k) {
+        s[k] = Circle(0.1 * (k + 1));
+        s[k]->SetSymbolIndex(10 + k);
+        l->AppendSymbol(s[k]);
+    }
+    EXPECT_EQ(l->GetSymbol(11), s[1]);
+    EXPECT_EQ(l->GetMaxSymbolIndex(), 12);
+    s[1]->SetSymbolIndex(40);
+    EXPECT_EQ(l->GetSymbol(11), nullptr);
+    EXPECT_EQ(l->GetSymbol(40), s[1]);
+    EXPECT_EQ(l->GetMaxSymbolIndex(), 40);
+    // A second symbol of index 10 is dropped; the first stays the one found.
+    ZrSymbol* twin = Circle(1);
+    twin->SetSymbolIndex(10);
+    l->AppendSymbol(twin);
+    EXPECT_EQ(l->GetSymbol(10), s[0]);
+    EXPECT_EQ(l->GetAllSymbol().size(), 3u);
+
+    l->ClearAllSymbol();
+    EXPECT_EQ(l->GetSymbol(12), nullptr);
+    EXPECT_EQ(l->GetMaxSymbolIndex(), 0);
 }
