@@ -408,7 +408,8 @@ TEST(IpcRealBoard, AllegroNetlistMatchesTheBoard) {
     int matched = 0;
     IPC_POINT_INFORMATION_EX r;
     for (int i = 0; d->GetIPCDataBy(i, r); ++i) matched += r.shape != nullptr;
-    // Measured: 515 records, all of them matched.
+    // Measured: 511 of the 515 records matched (99.2%).
+    ::testing::Test::RecordProperty("matched", matched);
     EXPECT_GT(n, 500);
     EXPECT_GE(matched, n * 95 / 100) << matched << " of " << n;
 }
