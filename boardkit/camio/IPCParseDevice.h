@@ -1,10 +1,15 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <map>
 #include <string>
 #include <vector>
 
+#include "boardkit/model/ZrFontParse.h"
+#include "boardkit/shapes/BoundBox.h"
 #include "geometry/AcGePoint2d.h"
+#include "geometry/AcGeVector2d.h"
 
 class ZrGeoShape;
 class ZrLayerref;
@@ -38,21 +43,31 @@ struct IPC_POINT_INFORMATION_EX {
     bool hasLayerSpan = false;
     std::int32_t startLayer = -1;
     std::int32_t endLayer = -1;
-    ZrLayerref* drillLayer = nullptr;  // the drill layer in step matched; not owned
+    ZrLayerref* drillLayer = nullptr;  // the layer in step matched; not owned
     ZrGeoShape* shape = nullptr;       // the board shape matched; not owned
     std::string recordText;
 };
 
-// The IPC-D-356 netlist of one step: its path, its test-point records and
-// the layer in step of netlist points built from them. Made only for paths
-// whose extension is ".ipc" in any letter case. Devices are not copied: a
-// copy would share the owned layer in step.
+// The IPC-D-356 netlist of one step: its path, its test-point records, their
+// matches on the board and the netlist layer built from them (one entity per
+// record, carrying "ptr_entity_ipc" = the record's index). Made only for
+// paths whose extension is ".ipc" in any letter case. Devices are not
+// copied: a copy would share the owned layers.
+//
+// A record's matched layer and shape point into the step's layers, whose
+// shapes net extraction rebuilds. Every access through GetIPCDataBy and
+// GetIPCDataLayerref therefore checks first that the board is unchanged
+// since the match (board nets current, same layers in step) and matches
+// again otherwise, so a copied record never carries a released shape.
 class IPCParseDevice {
 public:
+    // The gap of the board nets the netlist is matched against.
+    static constexpr double kNetGap = 2.54e-4;
+
     // A new device for the step, or null unless the path's extension (from
-    // its last ".") is ".ipc" in any letter case. The device also makes the
-    // program folder's fonts/ the job's font folder and loads the "standard"
-    // font there unless it is loaded.
+    // its last ".") is ".ipc" in any letter case. The device has its own
+    // stroke-font reader over the program folder's fonts/ with the
+    // "standard" font loaded; the job's reader is left as it is.
     static IPCParseDevice* Create(ZrStep* step, const std::string& path);
     // Destroys the device; a null device is ignored.
     static void Release(IPCParseDevice* device);
@@ -64,31 +79,88 @@ public:
 
     std::string GetIPCFilePath() const { return m_path; }
     ZrStep* GetStep() const { return m_pStep; }
+    ZrFontParse* GetFontParse() { return &m_font; }
 
     // While the flag is clear, the next request for the netlist layer reads
     // and matches the file again.
     bool GetIsParse() const { return m_bParsed; }
     void setIsParse(bool parsed) { m_bParsed = parsed; }
 
-    // Copies the record of that 0-based number; false when the number is
-    // negative or not below the record count.
-    bool GetIPCDataBy(int index, IPC_POINT_INFORMATION_EX& out) const;
+    // Reads the test records (3xx lines up to "999") into the records, in
+    // file order, lengths in millimetres; the matches are left empty. -1,
+    // with the records untouched, when the file cannot be read; 0 otherwise.
+    int ParseIPCFile();
+    // Copies the record of that 0-based number; false, with out untouched,
+    // when the number is negative or not below the record count. The
+    // matches are checked against the board first (see above).
+    bool GetIPCDataBy(int index, IPC_POINT_INFORMATION_EX& out);
     int GetRecordCount() const { return static_cast<int>(m_records.size()); }
+    // Records that no board feature matched in the last match.
+    std::size_t GetUnmatchedCount() const { return m_unmatched.size(); }
 
-    // The layer in step of netlist points. Until the netlist reader has
-    // matched the file to the board the device holds none and this is null.
+    // Reads the file and fits it onto the step's board: scale repair, the
+    // match of every record, the offset search when too many stay unmatched,
+    // then the netlist layer. 0 when the netlist fits the board; -1 when the
+    // file cannot be read or the netlist does not fit, and then the device
+    // holds no netlist layer and no record keeps a match.
+    int NetIPCParse();
+    // The factor the last match applied to the netlist's lengths: 1, 10 or
+    // 100.
+    int GetAppliedMultiple() const { return m_multiple; }
+
+    // The netlist layer. While the device is parsed and the board unchanged
+    // it is the layer held; otherwise the step's board nets are extracted and
+    // the netlist read and matched again: null (and unparsed) when that
+    // fails. The device owns the layer; a later match replaces it.
     ZrLayerref* GetIPCDataLayerref();
-    // Adds the netlist as a visible layer of the step; 0. Nothing is added
-    // while the device holds no layer of netlist points.
+    // Adds a visible copy of the netlist layer, a layer named "IPC Data", to
+    // the job and the step, replacing an "IPC Data" layer added before; 0.
+    // Nothing is added while the netlist does not fit the board.
     int ShowLayer();
 
 protected:
     IPCParseDevice(ZrStep* step, const std::string& path);
 
 private:
+    void StatisticalData();
+    void UpdateLayerVec();
+    void GetMultiple();
+    void AnalyzeIPCData();
+    std::vector<ZrLayerref*> GetSearchingLayers(const IPC_POINT_INFORMATION_EX& record) const;
+    std::vector<ZrLayerref*> GetSearchingDrillLayers() const;
+    AcGeVector2d GetOffSetVector();
+    AcGeVector2d GetOffSetVector(const std::vector<AcGePoint2d>& pads, const std::vector<AcGePoint2d>& points) const;
+    // A new netlist layer over the records, without a layer, holding its own
+    // symbols.
+    ZrLayerref* CreateIPCLrf() const;
+    bool MatchAccepted() const;
+    // Clears every record's match and drops the netlist layer.
+    void DropMatches();
+    void ReplaceLayer(ZrLayerref* layer);
+    // The records' matches may point at shapes that no longer exist.
+    bool BoardChanged() const;
+
     std::string m_path;
     ZrStep* m_pStep = nullptr;  // not owned
     bool m_bParsed = false;
     std::vector<IPC_POINT_INFORMATION_EX> m_records;
+    std::map<std::int32_t, std::vector<AcGePoint2d>> m_netPoints;
+    std::map<std::int32_t, BoundBox> m_netBoxes;
+    BoundBox m_netBox;
+    std::map<std::int32_t, std::vector<AcGePoint2d>> m_padPoints;
+    std::map<std::int32_t, BoundBox> m_padBoxes;
+    BoundBox m_padBox;
+    std::vector<ZrLayerref*> m_topLayers;
+    std::vector<ZrLayerref*> m_bottomLayers;
+    std::vector<ZrLayerref*> m_drillLayers;
+    std::vector<std::size_t> m_unmatched;  // record indexes
+    int m_multiple = 1;
+    // The step's layers when the records were matched.
+    std::vector<ZrLayerref*> m_matchedLayers;
     ZrLayerref* m_pLayerref = nullptr;  // owned
+    // The layer the last match replaced, kept until the next replacement so
+    // that a caller still holding it while the device matches again does not
+    // read released memory; owned.
+    ZrLayerref* m_pRetired = nullptr;
+    ZrFontParse m_font;
 };

@@ -583,15 +583,21 @@ TEST(ZrStepTest, NetlistPathsAndRecords) {
     EXPECT_EQ(IPCParseDevice::Create(f.step, "dir.ipc/board"), nullptr);
     IPCParseDevice::Release(nullptr);
 
+    f.job->GetFontParse()->SetFontDir("/job/fonts/");
+    const std::string jobFont = f.job->GetFontParse()->GetFontName();
+    const std::string jobFontDir = f.job->GetFontParse()->GetFontDir();
     EXPECT_EQ(f.step->SetIpcFliePath("x.IPC"), 0);
     IPCParseDevice* device = f.step->GetIPCParseDeviceByCurStep();
     ASSERT_NE(device, nullptr);
     EXPECT_EQ(f.step->GetIpcFliePath(), "x.IPC");
     EXPECT_FALSE(device->GetIsParse());
     EXPECT_EQ(device->GetStep(), f.step);
-    // The device sets up the job's standard font from the program folder.
-    EXPECT_EQ(f.job->GetFontParse()->GetFontName(), "standard");
-    EXPECT_EQ(f.job->GetFontParse()->GetAllChar().size(), 90u);
+    // The device reads the standard font from the program folder into a font
+    // reader of its own; the job's reader keeps its folder and font.
+    EXPECT_EQ(device->GetFontParse()->GetFontName(), "standard");
+    EXPECT_EQ(device->GetFontParse()->GetAllChar().size(), 90u);
+    EXPECT_EQ(f.job->GetFontParse()->GetFontName(), jobFont);
+    EXPECT_EQ(f.job->GetFontParse()->GetFontDir(), jobFontDir);
 
     EXPECT_EQ(f.step->SetIpcFliePath("x.IPC"), 0);  // the same path: not reloaded
     EXPECT_EQ(f.step->GetIPCParseDeviceByCurStep(), device);
