@@ -49,4 +49,4 @@ void BM_InvalidVia(benchmark::State& state) {
 
 }  // namespace
 
-BENCHMARK(BM_InvalidVia)->RangeMultiplier(2)->Range(2500, 20000)->Unit(benchmark::kMillisecond)->Complexity();
+BENCHMARK(BM_InvalidVia)->Arg(2500)->Arg(5000)->Arg(10000)->Unit(benchmark::kMillisecond)->Complexity();
