@@ -33,7 +33,10 @@ if [ "${#sanitized[@]}" -gt 0 ]; then
   asan="$build/sanitized"
   asan_generator=()
   command -v ninja >/dev/null 2>&1 && [ ! -f "$asan/CMakeCache.txt" ] && asan_generator=(-G Ninja)
-  cmake -S "$root" -B "$asan" "${asan_generator[@]}" -DPELLORA_SANITIZE=ON -DPELLORA_BUILD_BENCH=OFF
+  # -O1 with line tables only: the sanitizers' reports keep file and line,
+  # and the build costs about half of an -O2 -g one. Assertions stay on.
+  cmake -S "$root" -B "$asan" "${asan_generator[@]}" -DPELLORA_SANITIZE=ON -DPELLORA_BUILD_BENCH=OFF \
+    -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG="-O1 -g1" -DCMAKE_C_FLAGS_DEBUG="-O1 -g1"
   cmake --build "$asan" -j "$jobs" --target "${sanitized[@]}"
   export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=0}
   export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}

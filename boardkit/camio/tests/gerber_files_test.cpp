@@ -165,3 +165,31 @@ TEST(GerberFiles, KnownCounts) {
         EXPECT_EQ(g.positive, c.positive);
     }
 }
+
+// The copper each file covers, against reference areas taken once by
+// rasterising the files at 500 dpi with an independent Gerber viewer and
+// counting dark pixels. Clear regions, holes in apertures, rounded-rectangle
+// macros, step-and-repeat and large fractured pours all show here.
+TEST(GerberFiles, CoveredAreaMatchesRaster) {
+    const std::string root = camio_test::TestDataDir();
+    if (root.empty()) GTEST_SKIP() << "shared test data folder not found";
+    struct Case {
+        const char* file;
+        double area;  // mm²
+    };
+    const Case cases[] = {
+        {"tracespace/packages/fixtures/gerbers/pads/polygon-with-hole.gbr", 72.98},
+        {"tracespace/packages/fixtures/gerbers/pads/polygon-with-rect-hole.gbr", 80.93},
+        {"tracespace/packages/fixtures/gerbers/pads/obround-with-rect-hole.gbr", 264.28},
+        {"kicad-qa/qa/data/gerbview/step_and_repeat_block.gbr", 189.3},
+        {"pygerber/test/assets/gerberx3/KicadGerberX2/simple_2layer-F_Cu.gbr", 1648.9},
+        {"gerbonara/tests/resources/siemens/80101_0125_F200_L02.gdo", 6403.7},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file);
+        camio_test::GerberLayer g;
+        ReadFile(root + "/" + c.file, g);
+        // Pixel counting is good to about 1 % on these sizes.
+        EXPECT_NEAR(camio_test::UnionArea(g.layer), c.area, c.area * 0.01);
+    }
+}
