@@ -3,7 +3,10 @@
 #include <string>
 #include <vector>
 
+#include "auditcore/copper/SingleCheck.h"
+#include "auditcore/copper/ZrInvalidVia.h"
 #include "auditcore/intake/LayerAnalyze.h"
+#include "boardkit/camio/IPCParseDevice.h"
 #include "boardkit/camio/DrrFileParse.h"
 #include "boardkit/model/Attribute.h"
 #include "boardkit/model/ZrEntity.h"
@@ -38,19 +41,6 @@ std::string Narrow(const std::wstring& w) {
     std::string s;
     for (wchar_t c : w) s.push_back(static_cast<char>(c));
     return s;
-}
-
-// True when a positive feature of the mask layer covers the hole's centre:
-// the hole is opened in the mask.
-bool ExposedBy(ZrLayerref* mask, ZrEntity* hole) {
-    if (!mask || !hole) return false;
-    mask->Update();
-    const AcGePoint2d c = hole->GetBoundBox().Center();
-    std::vector<ZrEntity*> found;
-    mask->BoxSearchEntity(BoundBox(c.x, c.x, c.y, c.y), found);
-    for (ZrEntity* e : found)
-        if (e->IsPositive() && e->GetBoundBox().Contain(c)) return true;
-    return false;
 }
 
 }  // namespace
@@ -131,10 +121,36 @@ void DrillAttributeRecognizer::ClassifyByPastePad(ZrEntity* hole) {
 }
 
 void DrillAttributeRecognizer::ApplyIpcNetlist() {
-    // Netlist points tell vias and plated holes apart once the netlist
-    // reader relates its points to the drill layers; nothing to do without
-    // one.
-    if (!step || !step->GetIPCParseDeviceByCurStep()) return;
+    ZrLayerref* points = step ? step->GetIPCDataLayerref() : nullptr;
+    if (!points) return;
+    points->NetExtract(kNetGap);
+    LayerAnalyze layers;
+    layers.pStep = step;
+    layers.StartAnalyze();
+    for (ZrLayerref* drill : layers.vecDrill) drill->NetExtract(kNetGap);
+    for (ZrGeoShape* point : Shapes(points)) {
+        ZrEntity* source = point->GetSourceEntity();
+        Attribute* table = source ? source->GetObjectAttribute() : nullptr;
+        _variant_t index;
+        if (!table || !table->GetValue("ptr_entity_ipc", index)) continue;
+        IPC_POINT_INFORMATION_EX record;
+        if (!step->GetIPCInformationBy(index.GetInt32(), record)) continue;
+        if (record.recordKind == 2) continue;  // surface-mount test point
+        ZrGeoShape* hole = nullptr;
+        for (ZrLayerref* drill : layers.vecDrill) {
+            FindsamePostionVisitor visitor(point);
+            drill->GeoSearchDiy(FindsamePostionVisitor::SearchBox(point), visitor);
+            if ((hole = visitor.GetFound()) != nullptr) break;
+        }
+        ZrEntity* entity = hole ? hole->GetSourceEntity() : nullptr;
+        if (!entity) continue;
+        if (record.refDes == "VIA")
+            entity->SetDrillAttribute(2);
+        else if (record.hasAccess && record.accessSide == 0)
+            entity->SetDrillAttribute(0);
+        else if (record.plated && !record.plated2)
+            entity->SetDrillAttribute(1);
+    }
 }
 
 void DrillAttributeRecognizer::ClassifyBySize() {
@@ -169,8 +185,10 @@ int DrillAttributeRecognizer::ClassifyByConnection(ZrGeoShape* hole) {
     layers.pStep = step;
     layers.StartAnalyze();
     ZrEntity* entity = hole->GetSourceEntity();
-    const bool exposed = layers.pTopMask ? ExposedBy(layers.pTopMask, entity) : ExposedBy(layers.pBotMask, entity);
-    if (!exposed) return 2;
+    ZrInvalidVia masks;
+    masks.pTopMask = layers.pTopMask;
+    masks.pBotMask = layers.pBotMask;
+    if (!entity || !masks.checkIsSolder(entity)) return 2;
     std::vector<ZrLayerref*> signals = layers.vecInnerSignal;
     if (layers.pTopSignal) signals.push_back(layers.pTopSignal);
     if (layers.pBotSignal) signals.push_back(layers.pBotSignal);
