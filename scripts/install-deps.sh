@@ -15,6 +15,7 @@ PACKAGES=(
   libpng-dev libjpeg-dev libsqlcipher-dev sqlcipher libfreexl-dev libxlsxwriter-dev libexpat1-dev
   xvfb xauth fontconfig fonts-dejavu-core fonts-wqy-microhei
   python3 python3-xlwt poppler-utils locales
+  libgeos-dev
 )
 
 missing=()

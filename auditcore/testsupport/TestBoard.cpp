@@ -9,6 +9,9 @@
 #include "boardkit/model/ZrSurface.h"
 #include "boardkit/model/ZrSymbolCircle.h"
 #include "boardkit/model/ZrSymbolRect.h"
+#include "boardkit/model/ZrSymbolUser.h"
+#include "boardkit/model/ZrText.h"
+#include "boardkit/model/Attribute.h"
 #include "boardkit/shapes/ZrGeoLoop.h"
 #include "boardkit/shapes/ZrGeoSeg.h"
 
@@ -23,7 +26,10 @@ TestBoard::TestBoard() : m_job(ZrJob::Create()), m_step(ZrStep::Create()) {
     m_job->AppendStep(m_step);
 }
 
-TestBoard::~TestBoard() { m_job->Release(); }
+TestBoard::~TestBoard() {
+    m_job->Release();
+    for (ZrLayerref* layer : m_symbolLayers) layer->Release();
+}
 
 void TestBoard::SetProfile(const BoundBox& box) {
     m_step->ClearProfileData();
@@ -57,6 +63,35 @@ ZrLayerref* TestBoard::AddDrill(const std::wstring& name, int spanStart, int spa
     ref->GetLayer()->SetStartPos(spanStart);
     ref->GetLayer()->SetEndPos(spanEnd);
     return ref;
+}
+
+ZrLayerref* TestBoard::AddDrill(const std::wstring& name, int kind, int spanStart, int spanEnd) {
+    ZrLayerref* ref = AddDrill(name, spanStart, spanEnd);
+    SetDrillLayerKind(ref, kind);
+    return ref;
+}
+
+void TestBoard::SetDrillLayerKind(ZrLayerref* drill, int kind) {
+    ZrLayer* layer = drill->GetLayer();
+    Attribute* attribute = layer->GetObjectAttribute();
+    if (!attribute) {
+        attribute = Attribute::Create();
+        layer->SetObjectAttribute(attribute);
+    }
+    attribute->SetValue("int_DrillLayer_Attri", _variant_t::FromInt(kind));
+}
+
+ZrSymbol* TestBoard::User(ZrLayerref* layer, const std::wstring& name, const std::vector<AcGePoint2d>& pads,
+                          double diameter) {
+    ZrLayerref* holder = ZrLayerref::Create();
+    m_symbolLayers.push_back(holder);
+    ZrSymbolUser* symbol = ZrSymbolUser::Create();
+    symbol->SetName(name.c_str());
+    for (const AcGePoint2d& p : pads) {
+        ZrFlash* pad = AddRoundPad(holder, p, diameter);
+        symbol->AppendEntity(pad);
+    }
+    return Hold(layer, symbol);
 }
 
 ZrSymbol* TestBoard::Hold(ZrLayerref* layer, ZrSymbol* symbol) {
@@ -132,6 +167,37 @@ ZrFlash* TestBoard::AddHole(ZrLayerref* drill, AcGePoint2d position, double diam
     ZrFlash* hole = AddRoundPad(drill, position, diameter);
     hole->SetDrillAttribute(drillAttribute);
     return hole;
+}
+
+ZrSeg* TestBoard::AddSlot(ZrLayerref* drill, AcGePoint2d start, AcGePoint2d end, double diameter,
+                          int drillAttribute) {
+    ZrSeg* slot = AddLine(drill, start, end, diameter);
+    slot->SetDrillAttribute(drillAttribute);
+    return slot;
+}
+
+ZrFlash* TestBoard::AddRectOpening(ZrLayerref* layer, AcGePoint2d position, double width, double height) {
+    return AddPad(layer, position, Rect(layer, width, height));
+}
+
+ZrText* TestBoard::AddText(ZrLayerref* layer, AcGePoint2d position, const std::string& text, double width,
+                           double height, double lineWidth) {
+    ZrText* t = ZrText::Create();
+    t->SetFontParse(m_job->GetFontParse());
+    t->SetPosition(position);
+    t->SetFont("standard");
+    t->SetSize(width, height);
+    t->SetWidthFactor(lineWidth);
+    t->SetText(text);
+    t->SetSymbol(Circle(layer, lineWidth));
+    t->GenerateText();
+    layer->AppendEntity(t);
+    return t;
+}
+
+void TestBoard::Finish() {
+    for (ZrLayerref* layer : m_step->GetAllLayerref()) Refresh(layer);
+    m_step->ExtractBoardNet(2.54e-4);
 }
 
 void TestBoard::Refresh(ZrLayerref* layer) {

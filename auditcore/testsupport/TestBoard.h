@@ -16,6 +16,7 @@ class ZrSeg;
 class ZrStep;
 class ZrSurface;
 class ZrSymbol;
+class ZrText;
 
 // Builds a job in memory for the audit tests: one work step with an optional
 // rectangular profile, typed and named layers (each linked into the job and
@@ -42,10 +43,19 @@ public:
     ZrLayerref* AddLayer(const std::wstring& name, LayerType type, LayerAttr attr);
     // A drill layer; a span start of -1 makes a through drill.
     ZrLayerref* AddDrill(const std::wstring& name, int spanStart = -1, int spanEnd = -1);
+    // A drill layer whose layer carries "int_DrillLayer_Attri" = kind (0
+    // plated, 1 non-plated, 3 blind).
+    ZrLayerref* AddDrill(const std::wstring& name, int kind, int spanStart, int spanEnd);
+    // Sets "int_DrillLayer_Attri" on the layer of the layer in step.
+    static void SetDrillLayerKind(ZrLayerref* drill, int kind);
 
     // Symbols held by the layer.
     ZrSymbol* Circle(ZrLayerref* layer, double diameter);
     ZrSymbol* Rect(ZrLayerref* layer, double width, double height);
+    // A user symbol made of round pads (positions relative to the pad's
+    // position) that the board keeps on a private layer.
+    ZrSymbol* User(ZrLayerref* layer, const std::wstring& name, const std::vector<AcGePoint2d>& pads,
+                   double diameter);
 
     // A track drawn with a round aperture of the width (0: a zero-size
     // aperture).
@@ -61,6 +71,20 @@ public:
     // A drill hit of the diameter with the hole kind (0 plated, 1
     // non-plated, 2 via, 4 open).
     ZrFlash* AddHole(ZrLayerref* drill, AcGePoint2d position, double diameter, int drillAttribute = 0);
+    // A routed slot: a drill-layer line of the round tool, with the hole kind.
+    ZrSeg* AddSlot(ZrLayerref* drill, AcGePoint2d start, AcGePoint2d end, double diameter, int drillAttribute = 0);
+    // A mask or paste opening: a pad of a round, rectangular or user symbol.
+    ZrFlash* AddRoundOpening(ZrLayerref* layer, AcGePoint2d position, double diameter) {
+        return AddRoundPad(layer, position, diameter);
+    }
+    ZrFlash* AddRectOpening(ZrLayerref* layer, AcGePoint2d position, double width, double height);
+    // A text in the standard font, its stroke lines generated.
+    ZrText* AddText(ZrLayerref* layer, AcGePoint2d position, const std::string& text, double width, double height,
+                    double lineWidth = 0.1);
+
+    // Updates every layer of the step and extracts the board nets with the
+    // analyses' gap, so that shapes, nets and board net ids are ready.
+    void Finish();
 
     // Refreshes the layer's index after entities were added.
     static void Refresh(ZrLayerref* layer);
@@ -71,6 +95,8 @@ private:
 
     ZrJob* m_job;
     ZrStep* m_step;
+    // Layers in step that hold the entities of user symbols; owned here.
+    std::vector<ZrLayerref*> m_symbolLayers;
 };
 
 // The points of a rectangle's outline, counter-clockwise from the lower left.
