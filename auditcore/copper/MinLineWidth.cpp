@@ -430,6 +430,9 @@ void MinLineWidth::PadSearchWire(ZrGeoShape* pad, std::vector<ZrGeoShape*>& trac
 void MinLineWidth::FindAloneWires(std::vector<ZrGeoShape*>& tracks) {
     std::vector<ZrGeoShape*> work;
     for (ZrGeoShape* t : tracks) {
+        // A track attached to two pads is collected from both; it is queued
+        // once.
+        if (t->IsFlaged2()) continue;
         t->SetFlaged2(true);
         work.push_back(t);
     }
