@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cmath>
 
-#include "auditcore/copper/CopperNets.h"
 #include "auditcore/intake/LayerAnalyze.h"
 #include "boardkit/model/ZrEntity.h"
 #include "boardkit/model/ZrLayerref.h"
@@ -87,8 +86,8 @@ void AnalyzeSMDDistanceEdge::StartCheck() {
 
 void AnalyzeSMDDistanceEdge::AnalyzeDistanceToEdge(ZrLayerref* pads, ZrLayerref* edge, ZrGeoLoop* loop) {
     if (!pads || !edge) return;
-    CopperNets::Extract(pads, kNetGap);
-    CopperNets::Extract(edge, kNetGap);
+    pads->NetExtract(kNetGap);
+    edge->NetExtract(kNetGap);
     for (ZrGeoShape* pad : PadShapes(pads)) {
         SmdEdgeResult record;
         record.pPadLayer = pads;
@@ -128,8 +127,8 @@ void AnalyzeSMDDistanceEdge::StartCheckMinDistance() {
 
 void AnalyzeSMDDistanceEdge::AnalyzeMinDistanceToEdge(ZrLayerref* pads, ZrLayerref* edge, ZrGeoLoop* loop) {
     if (!pads || !edge) return;
-    CopperNets::Extract(pads, kNetGap);
-    CopperNets::Extract(edge, kNetGap);
+    pads->NetExtract(kNetGap);
+    edge->NetExtract(kNetGap);
     curResult = SmdEdgeResult();
     curResult.pPadLayer = pads;
     curResult.pEdgeLayer = edge;

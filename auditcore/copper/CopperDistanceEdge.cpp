@@ -4,7 +4,6 @@
 #include <algorithm>
 #include <cstdlib>
 
-#include "auditcore/copper/CopperNets.h"
 #include "auditcore/framework/AuditJson.h"
 #include "boardkit/model/ZrArc.h"
 #include "boardkit/model/ZrEntity.h"
@@ -199,8 +198,8 @@ ZrLayerref* BuildOutlineLayer(ZrLayerref* outline, ZrStep* step) {
     ZrSymbol* symbol = EdgeSymbol(layer, 0.0762);
     AppendProfile(layer, step, symbol);
     if (outline) {
-        CopperNets::Extract(outline, kNetGap);
-        for (const auto& net : CopperNets::NetShapes(outline)) {
+        outline->NetExtract(kNetGap);
+        for (const auto& net : outline->GetNets()) {
             if (net.second.size() < 3 || !IsClosedOutlineNet(net.second, step)) continue;
             std::vector<ZrEntity*> done;
             for (ZrGeoShape* s : net.second) {
@@ -245,7 +244,7 @@ void CopperDistanceEdge::StartAnalyze() {
     for (ZrLayerref* layer : pStep->GetAllLayerref()) {
         ZrLayer* l = layer->GetLayer();
         if (!l || l->GetLayerType() != LAYER_SIGNAL || layer->IsNegtiveLayer() || l->IsNegtive()) continue;
-        CopperNets::Extract(layer, kNetGap);
+        layer->NetExtract(kNetGap);
         signals.push_back(layer);
     }
     ZrLayerref* edge = nullptr;
@@ -281,7 +280,7 @@ void CopperDistanceEdge::StartAnalyze() {
 
 void CopperDistanceEdge::PreTreatOutline(ZrLayerref* signal, ZrLayerref* edge) {
     if (!signal || !edge) return;
-    CopperNets::Extract(edge, kNetGap);
+    edge->NetExtract(kNetGap);
     for (ZrGeoShape* s : Shapes(signal)) s->SetFlaged2(false);
     for (ZrGeoShape* shape : Shapes(edge)) {
         SearchOutlineOnSignalLayer visitor(shape);
@@ -294,8 +293,8 @@ void CopperDistanceEdge::AnalyzeDistance(ZrLayerref* signal, ZrLayerref* edge) {
     BoundBox around = pStep->GetProfBox();
     if (around.IsValid()) around.Extend(dLimit);
     PreTreatOutline(signal, edge);
-    CopperNets::Extract(edge, kNetGap);
-    const auto nets = CopperNets::NetShapes(edge);
+    edge->NetExtract(kNetGap);
+    const auto nets = edge->GetNets();
     bool touch = false;
     for (ZrGeoShape* shape : Shapes(edge)) {
         ZrGeo* geo = shape->GetGeoRef();
@@ -321,7 +320,7 @@ void CopperDistanceEdge::AnalyzeDistance(ZrLayerref* signal, ZrLayerref* edge) {
     }
     if (touch) vecTouchLayer.push_back(signal);
     edge->SetNetDirty(true);
-    CopperNets::Extract(edge, kNetGap);
+    edge->NetExtract(kNetGap);
 }
 
 void CopperDistanceEdge::LoadAutoAuditResult(const Json::Value& root) {

@@ -5,7 +5,6 @@
 #include <functional>
 #include <string>
 
-#include "auditcore/copper/CopperNets.h"
 #include "auditcore/intake/LayerAnalyze.h"
 #include "boardkit/camio/IPCParseDevice.h"
 #include "boardkit/model/ZrEntity.h"
@@ -156,7 +155,7 @@ bool PadToPadDistance::StartAnalyze() {
     vecDiffIpcNet.clear();
     m_pairs.clear();
     if (!pStep) return false;
-    CopperNets::ExtractBoardNets(pStep, kNetGap);
+    pStep->ExtractBoardNet(kNetGap);
     LayerAnalyze layers;
     layers.pStep = pStep;
     layers.StartAnalyze();
@@ -172,7 +171,7 @@ bool PadToPadDistance::StartAnalyze() {
     }
     ZrLayerref* ipc = pStep->GetIPCParseDeviceByCurStep() ? pStep->GetIPCDataLayerref() : nullptr;
     if (!ipc) return false;
-    CopperNets::Extract(ipc, kNetGap);
+    ipc->NetExtract(kNetGap);
     ipc->ClearGeoSearched();
     for (PadSpaceResult* r : vecResult) {
         IPC_POINT_INFORMATION_EX a, b;
@@ -184,7 +183,10 @@ bool PadToPadDistance::StartAnalyze() {
 
 void PadToPadDistance::AnalyzePad2Pad1(ZrLayerref* pads, ZrLayerref* signal) {
     if (!pads || !pStep) return;
-    CopperNets::ExtractBoardNets(pStep, kNetGap);
+    pStep->ExtractBoardNet(kNetGap);
+    // Board nets cover only the signal and drill layers; the paste layer's
+    // shapes are made here.
+    pads->NetExtract(kNetGap);
     const BoundBox profile = pStep->GetProfBox();
     for (ZrGeoShape* shape : Shapes(pads)) {
         if (profile.IsValid() && !profile.Contain(shape->GetBoundBox())) continue;
@@ -218,10 +220,10 @@ void PadToPadDistance::SeedSearch(ZrLayerref* pads, ZrLayerref* signal, ZrGeoSha
 
 void PadToPadDistance::AnalyzeOneSide(ZrLayerref* pads, ZrLayerref* signal) {
     if (!pads || !signal || !pStep || !pads->GetLayer()) return;
-    CopperNets::Extract(pads, kNetGap);
-    CopperNets::Extract(signal, kNetGap);
+    pads->NetExtract(kNetGap);
+    signal->NetExtract(kNetGap);
     std::vector<ZrEntity*> found;
-    for (const auto& net : CopperNets::NetShapes(pads))
+    for (const auto& net : pads->GetNets())
         for (ZrGeoShape* shape : net.second) {
             ZrEntity* e = shape->GetSourceEntity();
             if (!e || (e->GetEntityType() != ENTITY_FLASH && e->GetEntityType() != ENTITY_SURFACE)) continue;

@@ -4,7 +4,6 @@
 #include <cstdio>
 #include <string>
 
-#include "auditcore/copper/CopperNets.h"
 #include "auditcore/framework/ResultBase.h"
 #include "boardkit/model/ZrEntity.h"
 #include "boardkit/model/ZrLayerref.h"
@@ -92,7 +91,7 @@ void PadTypeAnalyze::StartAnalyze() {
     mapInnerPad.clear();
     mapOuterPad.clear();
     if (!pDrillLayer) return;
-    CopperNets::Extract(pDrillLayer, kNetGap);
+    pDrillLayer->NetExtract(kNetGap);
     AnalyzeLayers(vecInnerLayer, false);
     AnalyzeLayers(vecOuterLayer, true);
 }
@@ -100,8 +99,8 @@ void PadTypeAnalyze::StartAnalyze() {
 void PadTypeAnalyze::AnalyzeLayers(const std::vector<ZrLayerref*>& layers, bool outer) {
     for (ZrLayerref* layer : layers) {
         if (!layer) continue;
-        CopperNets::Extract(layer, kNetGap);
-        for (const auto& net : CopperNets::NetShapes(layer)) {
+        layer->NetExtract(kNetGap);
+        for (const auto& net : layer->GetNets()) {
             std::vector<ZrEntity*> flashes;
             ZrEntity* pad = IsAlonePad(net.second, flashes);
             if (!pad) continue;

@@ -4,7 +4,6 @@
 #include <cmath>
 #include <unordered_map>
 
-#include "auditcore/copper/CopperNets.h"
 #include "auditcore/intake/LayerAnalyze.h"
 #include "auditcore/workspace/ZrWorkspace.h"
 #include "boardkit/model/ZrEntity.h"
@@ -142,7 +141,7 @@ void PadWidthAnalyze::StartAnalyze() {
     layers.pStep = pStep;
     layers.StartAnalyze();
     pMainDrill = layers.pMainDrill;
-    if (pMainDrill) CopperNets::Extract(pMainDrill, kNetGap);
+    if (pMainDrill) pMainDrill->NetExtract(kNetGap);
     if (ZrWorkspace::getInterrupt()) return;
     pProfileLoop = pStep->GetProfileGeoLoop();
     if (layers.pGpt || layers.pGpb) {
@@ -161,11 +160,11 @@ void PadWidthAnalyze::StartAnalyze() {
 
 void PadWidthAnalyze::analyzePasteOrPatch(ZrLayerref* pads, ZrLayerref* signal) {
     if (!pads || !signal) return;
-    CopperNets::Extract(pads, kNetGap);
-    CopperNets::Extract(signal, kNetGap);
+    pads->NetExtract(kNetGap);
+    signal->NetExtract(kNetGap);
     const BoundBox profile = pProfileLoop ? pProfileLoop->GetBoundBox() : BoundBox();
     std::vector<ZrGeoShape*> candidates;
-    for (const auto& net : CopperNets::NetShapes(pads)) {
+    for (const auto& net : pads->GetNets()) {
         if (net.second.size() != 1) continue;
         ZrGeoShape* shape = net.second[0];
         if (pProfileLoop && !profile.Contain(shape->GetBoundBox())) continue;
@@ -189,8 +188,8 @@ void PadWidthAnalyze::analyzePasteOrPatch(ZrLayerref* pads, ZrLayerref* signal) 
 
 void PadWidthAnalyze::AnalyzeMinPadWidth(ZrLayerref* mask, ZrLayerref* signal) {
     if (!mask || !signal) return;
-    CopperNets::Extract(mask, kNetGap);
-    CopperNets::Extract(signal, kNetGap);
+    mask->NetExtract(kNetGap);
+    signal->NetExtract(kNetGap);
     const BgaAreaInfo* area = nullptr;
     for (const BgaAreaInfo& a : vecBgaArea) {
         if (ZrWorkspace::getInterrupt()) return;

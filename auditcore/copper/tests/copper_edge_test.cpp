@@ -3,7 +3,6 @@
 #include <json/json.h>
 
 #include "auditcore/copper/CopperDistanceEdge.h"
-#include "auditcore/copper/CopperNets.h"
 #include "auditcore/testsupport/TestBoard.h"
 #include "boardkit/model/ZrLayerref.h"
 #include "boardkit/shapes/ZrGeo.h"

@@ -1,6 +1,5 @@
 #include <gtest/gtest.h>
 
-#include "auditcore/copper/CopperNets.h"
 #include "auditcore/copper/PadTypeAnalyze.h"
 #include "auditcore/framework/ResultBase.h"
 #include "auditcore/testsupport/TestBoard.h"
@@ -104,8 +103,8 @@ TEST(PadTypeAnalyze, HoleKindWithoutAttribute) {
         } else {
             b.board.AddHole(b.drl, {1, 1}, c.diameter, 4);
         }
-        CopperNets::Extract(b.drl, 2.54e-4);
-        const auto nets = CopperNets::NetShapes(b.drl);
+        b.drl->NetExtract(2.54e-4);
+        const auto nets = b.drl->GetNets();
         ASSERT_EQ(nets.size(), 1u);
         EXPECT_EQ(GetShapeHoleKind(nets.begin()->second[0]), c.kind);
     }

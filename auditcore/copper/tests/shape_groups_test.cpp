@@ -2,7 +2,6 @@
 
 #include <algorithm>
 
-#include "auditcore/copper/CopperNets.h"
 #include "auditcore/copper/ShapeGroups.h"
 #include "auditcore/testsupport/TestBoard.h"
 #include "boardkit/model/ZrEntity.h"
@@ -15,7 +14,7 @@ namespace {
 
 std::vector<ZrGeoShape*> ShapesOf(ZrLayerref* layer) {
     std::vector<ZrGeoShape*> out;
-    for (auto& net : CopperNets::NetShapes(layer))
+    for (auto& net : layer->GetNets())
         for (ZrGeoShape* s : net.second) out.push_back(s);
     return out;
 }
@@ -35,7 +34,7 @@ TEST(GroupShapesWithBoxes, StrokesBySymbolAndEverythingElseUnderZero) {
     board.AddLine(top, {0, 5}, {2, 5}, thin);
     board.AddLine(top, {10, 0}, {10, 3}, wide);
     board.AddRoundPad(top, {20, 20}, 1.0);
-    CopperNets::Extract(top, 2.54e-4);
+    top->NetExtract(2.54e-4);
 
     std::map<int, BoundBox> boxes;
     std::map<int, std::vector<ZrGeoShape*>> groups;
@@ -74,7 +73,7 @@ TEST(AdjoinGeoshapeSearchVisitor, ChainIsFoundWholeAndNullStartCollectsNothing) 
     ZrEntity* b = board.AddLine(top, {4, 0}, {4, 2}, 0.2);
     ZrEntity* c = board.AddLine(top, {4, 2}, {2, 0.05}, 0.2);
     board.AddLine(top, {30, 30}, {31, 30}, 0.2);
-    CopperNets::Extract(top, 2.54e-4);
+    top->NetExtract(2.54e-4);
     ZrGeoShape* sa = ShapeOf(top, a);
     ZrGeoShape* sb = ShapeOf(top, b);
     ZrGeoShape* sc = ShapeOf(top, c);

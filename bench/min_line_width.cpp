@@ -1,0 +1,33 @@
+// Track width over N two-pad nets with tracks beside a pour painted with
+// parallel strokes.
+#include <benchmark/benchmark.h>
+
+#include "auditcore/copper/MinLineWidth.h"
+#include "auditcore/testsupport/TestBoard.h"
+
+static void BM_MinLineWidth(benchmark::State& state) {
+    const int n = static_cast<int>(state.range(0));
+    TestBoard board;
+    ZrLayerref* gtl = board.AddLayer(L"gtl", LAYER_SIGNAL);
+    ZrSymbol* pad = board.Circle(gtl, 1.0);
+    ZrSymbol* track = board.Circle(gtl, 0.2);
+    const int side = 100;
+    for (int i = 0; i < n; ++i) {
+        const double x = (i % side) * 8.0;
+        const double y = (i / side) * 4.0;
+        board.AddPad(gtl, {x, y}, pad);
+        board.AddPad(gtl, {x + 5, y}, pad);
+        board.AddLine(gtl, {x, y}, {x + 5, y}, track);
+        // Painting strokes: parallel, overlapping, beside the net.
+        for (int k = 0; k < 4; ++k) board.AddLine(gtl, {x, y + 1.5 + 0.15 * k}, {x + 5, y + 1.5 + 0.15 * k}, track);
+    }
+    TestBoard::Refresh(gtl);
+    for (auto _ : state) {
+        MinLineWidth w;
+        w.pStep = board.step();
+        w.AnalyzeAllLayers();
+        benchmark::DoNotOptimize(w.vecResult.size());
+    }
+    state.SetComplexityN(n);
+}
+BENCHMARK(BM_MinLineWidth)->Arg(10000)->Arg(40000)->Arg(160000)->Unit(benchmark::kMillisecond)->Complexity();
