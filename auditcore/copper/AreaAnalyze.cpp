@@ -1,0 +1,347 @@
+#include "auditcore/copper/AreaAnalyze.h"
+
+#include <algorithm>
+#include <set>
+
+#include "auditcore/intake/LayerAnalyze.h"
+#include "auditcore/workspace/ZrWorkspace.h"
+#include "boardkit/model/ZrBitmapApplication.h"
+#include "boardkit/model/ZrEntity.h"
+#include "boardkit/model/ZrJob.h"
+#include "boardkit/model/ZrLayerref.h"
+#include "boardkit/model/ZrStep.h"
+#include "boardkit/shapes/ZrGeo.h"
+#include "boardkit/shapes/ZrGeoBoolean.h"
+#include "boardkit/shapes/ZrGeoSurface.h"
+#include "platform/Bitmap.h"
+
+namespace {
+
+constexpr double kNetGap = 0.000254;
+constexpr std::uint32_t kRed = 255;
+constexpr std::uint32_t kGreen = 65280;
+constexpr std::uint32_t kBlue = 16711680;
+constexpr int kPixelsPerMm = 32;
+constexpr int kMaxSide = 4096;
+
+bool Interrupted() {
+    return ZrWorkspace::getInterrupt();
+}
+
+// The layers ORed into one bitmap over the box and the pixel counts of the
+// channel masks; false when interrupted after the bitmap was made or when
+// nothing could be drawn. The bitmap and its context live only here.
+bool Raster(const BoundBox& box, int width, int height,
+            const std::vector<std::pair<ZrLayerref*, std::uint32_t>>& layers, const std::vector<int>& masks,
+            std::vector<std::int64_t>& counts) {
+    counts.assign(masks.size(), 0);
+    platform::MemoryDC dc;
+    std::unique_ptr<platform::Bitmap> bitmap = ZrCreateBitmapMemory(&dc, width, height);
+    if (!bitmap) return false;
+    platform::Bitmap* old = dc.SelectBitmap(bitmap.get());
+    bool ok = !Interrupted();
+    for (std::size_t i = 0; ok && i < layers.size(); ++i) {
+        if (!layers[i].first) continue;
+        AppendLayerToBitmap(&dc, layers[i].first, layers[i].second, 0, box, width, height, platform::RasterOp::kOr);
+    }
+    if (ok)
+        for (std::size_t i = 0; i < masks.size(); ++i)
+            counts[i] = GetColorPixelCount(&dc, bitmap.get(), width, height, masks[i]);
+    dc.SelectBitmap(old);
+    return ok;
+}
+
+// Board net ids carried by the positive shapes of the layer's nets.
+std::set<int> PositiveBoardNets(ZrLayerref* layer, bool& hasNets) {
+    std::set<int> ids;
+    hasNets = !layer->GetNets().empty();
+    for (const auto& net : layer->GetNets())
+        for (ZrGeoShape* shape : net.second)
+            if (shape->IsPositive()) ids.insert(shape->GetBoardNetId());
+    return ids;
+}
+
+// The most populated drill layer of the classification; null when none has
+// an entity (the first of equals wins).
+ZrLayerref* BusiestDrill(const LayerAnalyze& layers) {
+    ZrLayerref* best = nullptr;
+    std::size_t most = 0;
+    for (ZrLayerref* drill : layers.vecDrill) {
+        const std::size_t n = drill->GetAllEntity().size();
+        if (n > most) {
+            most = n;
+            best = drill;
+        }
+    }
+    return best;
+}
+
+}  // namespace
+
+AreaAnalyze* AreaAnalyze::Create() {
+    return new AreaAnalyze();
+}
+
+void AreaAnalyze::Release() {
+    delete this;
+}
+
+AreaAnalyze::AreaAnalyze() = default;
+
+void AreaAnalyze::ResetData() {
+    pTopSignal = pBotSignal = pTopMask = pBotMask = pDrillLayer = nullptr;
+    dCopperArea = dGoldArea = dCopperRatio = dGoldRatio = 0;
+    dTopGoldArea = dBotGoldArea = dTopGoldRatio = dBotGoldRatio = 0;
+    dTopCopperArea = dBotCopperArea = dTopCopperRatio = dBotCopperRatio = 0;
+    mapLayerRatio.clear();
+    dWallArea = dWallRatio = dExposedWallArea = dExposedWallRatio = 0;
+    dThickness = 1.6;
+}
+
+void AreaAnalyze::BitmapSize(const BoundBox& box, int& width, int& height) {
+    width = height = 0;
+    if (!box.IsValid()) return;
+    // Cut to an integer the way the pixel count is defined; a box too large
+    // for an int is clamped before halving.
+    const double w = std::min(box.Width() * kPixelsPerMm, 2147483647.0);
+    const double h = std::min(box.Height() * kPixelsPerMm, 2147483647.0);
+    width = static_cast<int>(w);
+    height = static_cast<int>(h);
+    while (std::max(width, height) > kMaxSide) {
+        width /= 2;
+        height /= 2;
+    }
+}
+
+bool AreaAnalyze::MeasurableBox(int width, int height) const {
+    return box.IsValid() && box.Area() > 0 && width > 0 && height > 0;
+}
+
+int AreaAnalyze::StartAnalyze() {
+    if (!bCopperArea && !bGoldArea) return -1;
+    if (!box.IsValid()) {
+        BoundBox joined;
+        for (ZrLayerref* layer : {pTopSignal, pBotSignal, pTopMask, pBotMask})
+            if (layer) joined.Combine(layer->GetBoundBox());
+        box = joined;
+    }
+    ZrLayerref* signal = pTopSignal ? pTopSignal : pBotSignal;
+    ZrStep* step = signal ? dynamic_cast<ZrStep*>(signal->GetParent()) : nullptr;
+    if (step) {
+        if (Interrupted()) return 0;
+        step->ExtractBoardNet(kNetGap);
+    }
+    int width = 0, height = 0;
+    BitmapSize(box, width, height);
+    // A box without area, or too thin for one pixel, measures nothing.
+    if (!MeasurableBox(width, height)) {
+        const double thickness = dThickness;
+        ZrLayerref* kept[5] = {pTopSignal, pBotSignal, pTopMask, pBotMask, pDrillLayer};
+        ResetData();
+        pTopSignal = kept[0], pBotSignal = kept[1], pTopMask = kept[2], pBotMask = kept[3], pDrillLayer = kept[4];
+        dThickness = thickness;
+        return 0;
+    }
+    AnalyzeDrillWall();
+    if (bGoldArea) AnalyzeGoldArea(width, height);
+    if (bCopperArea) AnalyzeCopperArea(width, height);
+    StatisticsData();
+    return 0;
+}
+
+void AreaAnalyze::StatisticsData() {
+    dCopperArea = dTopCopperArea + dBotCopperArea;
+    dGoldArea = dTopGoldArea + dBotGoldArea;
+    if (dTopCopperRatio > 1e-8 && dBotCopperRatio > 1e-8)
+        dCopperRatio = (dTopCopperRatio + dBotCopperRatio) * 0.5;
+    else
+        dCopperRatio = dTopCopperRatio + dBotCopperRatio;
+    dGoldRatio = dTopGoldRatio + dBotGoldRatio;
+}
+
+bool AreaAnalyze::IsExposedHole(ZrGeoShape* hole, ZrLayerref* mask) {
+    if (!hole || !mask) return false;
+    mask->NetExtract(kNetGap);
+    std::vector<ZrGeoShape*> found;
+    mask->PointSearchGeoShape(hole->GetBoundBox().Center(), 0.00254, found);
+    return !found.empty();
+}
+
+void AreaAnalyze::AnalyzeDrillWall() {
+    if (!pDrillLayer) return;
+    pDrillLayer->NetExtract(kNetGap);
+    ZrLayerref* signal = pTopSignal ? pTopSignal : pBotSignal;
+    bool signalHasNets = false;
+    std::set<int> joined;
+    if (signal) joined = PositiveBoardNets(signal, signalHasNets);
+    double total = 0, exposed = 0;
+    for (const auto& net : pDrillLayer->GetNets()) {
+        if (Interrupted()) return;
+        const std::vector<ZrGeoShape*>& shapes = net.second;
+        if (shapes.empty()) continue;
+        const int boardNet = shapes.front()->GetBoardNetId();
+        if (signal && boardNet >= 0 && (!signalHasNets || !joined.count(boardNet))) continue;
+        if (shapes.size() == 1) {
+            ZrGeo* geo = shapes.front()->GetGeoRef();
+            if (!geo) continue;
+            const double girth = geo->GetGirth();
+            total += girth;
+            if (geo->GetGeoType() != GEO_CIRCLE || IsExposedHole(shapes.front(), pTopMask) ||
+                IsExposedHole(shapes.front(), pBotMask))
+                exposed += girth;
+            continue;
+        }
+        // Overlapping holes and slots: the wall is the outline of their union.
+        std::vector<ZrGeoShape*> surfaces, united;
+        for (ZrGeoShape* shape : shapes) {
+            ZrGeoSurface* surface = shape->GetGeoRef() ? shape->GetGeoRef()->TransToSurface() : nullptr;
+            if (surface) surfaces.push_back(ZrGeoShape::Create(surface));
+        }
+        Contourize(surfaces, united);
+        for (ZrGeoShape* shape : united) {
+            const double girth = shape->GetGeoRef() ? shape->GetGeoRef()->GetGirth() : 0;
+            total += girth;
+            exposed += girth;
+            shape->Release();
+        }
+        for (ZrGeoShape* shape : surfaces) shape->Release();
+    }
+    const double area = box.Area();
+    dWallArea = dThickness * total;
+    dExposedWallArea = dThickness * exposed;
+    dWallRatio = area > 0 ? dWallArea / area : 0;
+    dExposedWallRatio = area > 0 ? dExposedWallArea / area : 0;
+}
+
+double AreaAnalyze::AnalyzeGoldArea(ZrLayerref* signal, ZrLayerref* mask, ZrLayerref* drill, int width, int height) {
+    std::vector<std::int64_t> counts;
+    if (!Raster(box, width, height, {{signal, kRed}, {mask, kGreen}, {drill, kBlue}}, {1 | 2, 1 | 2 | 4}, counts))
+        return 0;
+    return static_cast<double>(counts[0] - counts[1]) / (static_cast<double>(width) * height);
+}
+
+double AreaAnalyze::AnalyzeCopperArea(ZrLayerref* signal, ZrLayerref* drill, int width, int height) {
+    std::vector<std::int64_t> counts;
+    if (!Raster(box, width, height, {{signal, kRed}, {drill, kBlue}}, {1, 1 | 4}, counts)) return 0;
+    return static_cast<double>(counts[0] - counts[1]) / (static_cast<double>(width) * height);
+}
+
+void AreaAnalyze::AnalyzeGoldArea(int width, int height) {
+    const double area = box.Area();
+    if (pTopSignal && pTopMask) {
+        dTopGoldRatio = AnalyzeGoldArea(pTopSignal, pTopMask, pDrillLayer, width, height) + 0.5 * dExposedWallRatio;
+        dTopGoldArea = area * dTopGoldRatio;
+    }
+    if (Interrupted()) return;
+    if (pBotSignal && pBotMask) {
+        dBotGoldRatio = AnalyzeGoldArea(pBotSignal, pBotMask, pDrillLayer, width, height) + 0.5 * dExposedWallRatio;
+        dBotGoldArea = area * dBotGoldRatio;
+    }
+}
+
+void AreaAnalyze::AnalyzeCopperArea(int width, int height) {
+    const double area = box.Area();
+    if (pTopSignal) {
+        dTopCopperRatio = AnalyzeCopperArea(pTopSignal, pDrillLayer, width, height);
+        dTopCopperArea = area * dTopCopperRatio;
+    }
+    if (pBotSignal) {
+        dBotCopperRatio = AnalyzeCopperArea(pBotSignal, pDrillLayer, width, height);
+        dBotCopperArea = area * dBotCopperRatio;
+    }
+    mapLayerRatio.clear();
+    for (ZrLayerref* layer : vecOtherLayer)
+        if (layer) mapLayerRatio[layer] = AnalyzeCopperArea(layer, pDrillLayer, width, height);
+}
+
+bool AutoAreaAnalyze::StartAnalyze() {
+    if (!pStep) return false;
+    LayerAnalyze layers;
+    layers.pStep = pStep;
+    layers.StartAnalyze();
+    if (!layers.pTopSignal || !layers.pTopMask || !layers.pBotSignal || !layers.pBotMask) return false;
+    area.pTopSignal = layers.pTopSignal;
+    area.pTopMask = layers.pTopMask;
+    area.pBotSignal = layers.pBotSignal;
+    area.pBotMask = layers.pBotMask;
+    area.pDrillLayer = BusiestDrill(layers);
+    area.box = pStep->GetProfBox();
+    if (!area.box.IsValid()) return false;
+    area.StartAnalyze();
+    return true;
+}
+
+TgzAreaAnalyze::TgzAreaAnalyze() : pArea(AreaAnalyze::Create()) {}
+
+TgzAreaAnalyze::~TgzAreaAnalyze() {
+    pArea->Release();
+}
+
+void TgzAreaAnalyze::StartAnalyze() {
+    std::vector<const ZrStep*> visiting;
+    Run(visiting);
+}
+
+void TgzAreaAnalyze::Run(std::vector<const ZrStep*>& visiting) {
+    if (!pStep) return;
+    const std::wstring name = pStep->GetStepName();
+    if (pCache) {
+        auto it = pCache->find(name);
+        if (it != pCache->end()) {
+            dTopArea = it->second.dTopArea;
+            dBotArea = it->second.dBotArea;
+            dRatio[0] = it->second.dRatio[0];
+            dRatio[1] = it->second.dRatio[1];
+            dBoardArea = it->second.dBoardArea;
+            return;
+        }
+    }
+    pArea->ResetData();
+    pArea->box = pStep->GetProfBox();
+    LayerAnalyze layers;
+    layers.pStep = pStep;
+    layers.StartAnalyze();
+    if (!layers.pTopSignal || !layers.pTopMask) return;
+    pArea->pTopSignal = layers.pTopSignal;
+    pArea->pTopMask = layers.pTopMask;
+    if (!layers.pBotSignal || !layers.pBotMask) return;
+    pArea->pBotSignal = layers.pBotSignal;
+    pArea->pBotMask = layers.pBotMask;
+    pArea->pDrillLayer = BusiestDrill(layers);
+    pArea->bCopperArea = true;
+    pArea->bGoldArea = false;
+    pArea->StartAnalyze();
+    dTopArea = pArea->dTopCopperArea;
+    dBotArea = pArea->dBotCopperArea;
+
+    visiting.push_back(pStep);
+    ZrJob* job = pStep->GetJob();
+    list_head* head = pStep->GetRepeatHead();
+    for (list_head* p = head->next; job && p != head; p = p->next) {
+        ZrRepeat* repeat = ZrRepeat::FromLink(p);
+        // A repeat of a step missing from the job, or of a step whose run is
+        // in progress further up (a cycle), adds nothing.
+        ZrStep* repeated = job->GetStep(repeat->GetStepName());
+        if (!repeated || std::find(visiting.begin(), visiting.end(), repeated) != visiting.end()) continue;
+        TgzAreaAnalyze nested;
+        nested.pStep = repeated;
+        nested.pCache = pCache;
+        nested.Run(visiting);
+        const double copies = static_cast<double>(repeat->GetRepeatCntX()) * repeat->GetRepeatCntY();
+        dTopArea += nested.dTopArea * copies;
+        dBotArea += nested.dBotArea * copies;
+    }
+    visiting.pop_back();
+
+    dBoardArea = pArea->box.IsValid() ? pArea->box.Area() : 0;
+    dRatio[0] = dBoardArea > 0 ? dTopArea / dBoardArea : 0;
+    dRatio[1] = dBoardArea > 0 ? dBotArea / dBoardArea : 0;
+    if (pCache) {
+        TgzAreaCache& entry = (*pCache)[name];
+        entry.dTopArea = dTopArea;
+        entry.dBotArea = dBotArea;
+        entry.dRatio[0] = dRatio[0];
+        entry.dRatio[1] = dRatio[1];
+        entry.dBoardArea = dBoardArea;
+    }
+}

@@ -1,0 +1,375 @@
+#include "auditcore/copper/GridSearch.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+
+#include "boardkit/model/ZrEntity.h"
+#include "boardkit/model/ZrLayer.h"
+#include "boardkit/model/ZrLayerref.h"
+#include "boardkit/model/ZrStep.h"
+#include "boardkit/shapes/ZrGeo.h"
+#include "boardkit/shapes/ZrGeoSeg.h"
+#include "boardkit/shapes/ZrGeoShapeVisitor.h"
+
+namespace {
+
+constexpr double kGap = 2.54e-4;
+constexpr double kAgree = 0.01;
+
+ZrGeoSeg* Seg(ZrGeoShape* s) {
+    return static_cast<ZrGeoSeg*>(s->GetGeoRef());
+}
+
+// A shape drawn by a track feature with segment geometry.
+bool IsTrack(ZrGeoShape* s) {
+    return s->GetSourceEntity() && s->GetSourceEntity()->GetEntityType() == ENTITY_SEG && s->GetGeoRef() &&
+           s->GetGeoRef()->GetGeoType() == GEO_SEG;
+}
+
+double Width(ZrGeoShape* s) {
+    return 2 * Seg(s)->GetHalfWidth();
+}
+
+std::string WidthText(double w) {
+    char text[64];
+    std::snprintf(text, sizeof text, "%.4lf", w);
+    return text;
+}
+
+int ClassOf(ZrGeoShape* s) {
+    return GridSearch::DirectionClass(Seg(s)->GetStartPoint(), Seg(s)->GetEndPoint());
+}
+
+// Position across the direction of a parallel track of the class.
+double Position(const AcGePoint2d& p, int cls) {
+    switch (cls) {
+        case 1:
+            return p.x;
+        case 2:
+            return p.x - p.y;
+        case 0:
+            return p.y;
+        default:
+            return p.x + p.y;
+    }
+}
+
+AcGePoint2d Rotate(const AcGePoint2d& p, double angle) {
+    const double c = std::cos(angle), s = std::sin(angle);
+    return AcGePoint2d(p.x * c - p.y * s, p.x * s + p.y * c);
+}
+
+// Crossing tracks of the hatch's net near the three reference tracks.
+class ValidGridVisitor : public ZrGeoShapeVisitor {
+public:
+    ValidGridVisitor(ZrGeoShape* l1, ZrGeoShape* l2, ZrGeoShape* l3, double width, int direction, bool allThree)
+        : m_refs{l1, l2, l3}, m_width(width), m_direction(direction), m_allThree(allThree) {}
+
+    void Access(void* item) override {
+        ZrGeoShape* s = static_cast<ZrGeoShape*>(item);
+        if (!MarkSearched(s)) return;
+        if (s->GetNetId() != m_refs[0]->GetNetId() || !IsTrack(s)) return;
+        if (std::fabs(m_width - Width(s)) >= kAgree) return;
+        if (ClassOf(s) != (m_direction == 0 ? 0 : 3)) return;
+        int touching = 0;
+        for (ZrGeoShape* r : m_refs)
+            if (s->DistanceTo(r) < kAgree) ++touching;
+        if (m_allThree ? touching < 3 : touching < 1) return;
+        const AcGePoint2d p = Seg(s)->GetStartPoint();
+        m_found.push_back({s, m_width, m_direction == 0 ? p.y : p.x + p.y});
+    }
+
+    std::vector<SegSortData>& Found() { return m_found; }
+
+private:
+    ZrGeoShape* m_refs[3];
+    double m_width;
+    int m_direction;
+    bool m_allThree;
+    std::vector<SegSortData> m_found;
+};
+
+void SortByPos(std::vector<SegSortData>& v) {
+    std::stable_sort(v.begin(), v.end(), [](const SegSortData& a, const SegSortData& b) { return a.dPos < b.dPos; });
+}
+
+}  // namespace
+
+GridSearch* GridSearch::Create() {
+    return new GridSearch();
+}
+
+void GridSearch::Release() {
+    delete this;
+}
+
+int GridSearch::DirectionClass(const AcGePoint2d& start, const AcGePoint2d& end) {
+    double angle = std::atan2(start.y - end.y, start.x - end.x);
+    if (angle < 0) angle += 2 * M_PI;
+    const long degrees = std::lround(angle * 180 / M_PI);
+    switch (degrees) {
+        case 0:
+        case 180:
+        case 360:
+            return 0;
+        case 90:
+        case 270:
+            return 1;
+        case 45:
+        case 225:
+            return 2;
+        case 135:
+        case 315:
+            return 3;
+        default:
+            return -1;
+    }
+}
+
+double GridSearch::GetSegToSeg(ZrGeoShape* a, ZrGeoShape* b, double width, int kind) {
+    const AcGePoint2d p = Seg(a)->GetStartPoint();
+    const AcGePoint2d q = Seg(b)->GetStartPoint();
+    // The kind names the family of the tracks measured: 0 the vertical
+    // parallels of an upright lattice, 1 the 45° parallels of a turned one,
+    // 2 and 3 their crossing tracks.
+    switch (kind) {
+        case 0:
+            return std::fabs(p.x - q.x) - width;
+        case 1:
+            return std::fabs((p.y - p.x) - (q.y - q.x)) / std::sqrt(2.0) - width;
+        case 2:
+            return std::fabs(p.y - q.y) - width;
+        default:
+            return std::fabs((p.x + p.y) - (q.x + q.y)) / std::sqrt(2.0) - width;
+    }
+}
+
+bool GridSearch::IsSegOut(ZrGeoShape* a, ZrGeoShape* b, int direction) {
+    auto along = [direction](const AcGePoint2d& p) { return direction == 0 ? p.y : (p.x + p.y) / 2; };
+    const double a0 = along(Seg(a)->GetStartPoint()), a1 = along(Seg(a)->GetEndPoint());
+    const double b0 = along(Seg(b)->GetStartPoint()), b1 = along(Seg(b)->GetEndPoint());
+    auto between = [](double v, double e0, double e1) { return v > std::min(e0, e1) && v < std::max(e0, e1); };
+    const double bm = (b0 + b1) / 2;
+    return !(between(a0, b0, b1) || between(a1, b0, b1) || between(bm, a0, a1));
+}
+
+bool GridSearch::IsInVector(const std::vector<double>& values, double value) {
+    for (double v : values)
+        if (std::fabs(v - value) < kAgree) return true;
+    return false;
+}
+
+bool GridSearch::HasEnt(ZrGeoShape* l1, ZrGeoShape* l2, ZrGeoShape* l3, ZrGeoShape* c1, ZrGeoShape* c2, ZrGeoShape* c3,
+                        int direction) {
+    const double turn = direction == 1 ? M_PI / 4 : 0;
+    auto start = [turn](ZrGeoShape* s) { return Rotate(Seg(s)->GetStartPoint(), turn); };
+    const double x1 = (start(l1).x + start(l2).x) / 2, x2 = (start(l2).x + start(l3).x) / 2;
+    const double y1 = (start(c1).y + start(c2).y) / 2, y2 = (start(c2).y + start(c3).y) / 2;
+    for (const AcGePoint2d& centre :
+         {AcGePoint2d(x1, y1), AcGePoint2d(x2, y1), AcGePoint2d(x1, y2), AcGePoint2d(x2, y2)}) {
+        std::vector<ZrEntity*> found;
+        pCurLayer->PointSearchEntity(Rotate(centre, -turn), 0.0127, found);
+        if (!found.empty()) return false;
+    }
+    return true;
+}
+
+std::vector<SegSortData> GridSearch::Crossing(ZrGeoShape* l1, ZrGeoShape* l2, ZrGeoShape* l3, double width,
+                                              int direction, bool allThree) {
+    BoundBox box = l1->GetBoundBox();
+    box.Combine(l2->GetBoundBox());
+    box.Combine(l3->GetBoundBox());
+    ValidGridVisitor visitor(l1, l2, l3, width, direction, allThree);
+    pCurLayer->GeoSearchDiy(box, visitor);
+    std::vector<SegSortData> found = visitor.Found();
+    SortByPos(found);
+    return found;
+}
+
+void GridSearch::AnalyzeAllLayers() {
+    mapResult.clear();
+    if (!pStep) return;
+    for (ZrLayerref* layer : pStep->GetAllLayerref()) {
+        if (!layer->GetLayer() || layer->GetLayer()->GetLayerType() != LAYER_SIGNAL || layer->IsNegtiveLayer())
+            continue;
+        pCurLayer = layer;
+        Analyze1();
+    }
+}
+
+void GridSearch::Analyze1() {
+    pCurLayer->NetExtract(kGap);
+    std::map<int, GridNetInfo> nets;
+    for (const auto& net : pCurLayer->GetNets()) {
+        if (net.second.size() < 7) continue;
+        GridNetInfo info;
+        AnalyseNet1(net.second, info);
+        if (!info.vecPoint.empty()) nets[net.first] = info;
+    }
+    mapResult[pCurLayer] = nets;
+}
+
+void GridSearch::AnalyseNet1(const std::vector<ZrGeoShape*>& shapes, GridNetInfo& info) {
+    Groups vertical, diagonal;
+    std::map<std::string, int> horizontal, antidiagonal;
+    for (ZrGeoShape* s : shapes) {
+        if (!IsTrack(s)) continue;
+        const double w = Width(s);
+        const std::string key = WidthText(w);
+        const int cls = ClassOf(s);
+        if (cls == 1 || cls == 2)
+            (cls == 1 ? vertical : diagonal)[key].push_back({s, w, Position(Seg(s)->GetStartPoint(), cls)});
+        else if (cls == 0)
+            ++horizontal[key];
+        else if (cls == 3)
+            ++antidiagonal[key];
+    }
+    auto keep = [](Groups& groups, const std::map<std::string, int>& counts) {
+        for (auto it = groups.begin(); it != groups.end();) {
+            auto c = counts.find(it->first);
+            const double n = static_cast<double>(it->second.size());
+            if (c == counts.end() || n / c->second >= 2 || c->second / n >= 2)
+                it = groups.erase(it);
+            else
+                ++it;
+        }
+    };
+    keep(vertical, horizontal);
+    keep(diagonal, antidiagonal);
+    SearchGrid1(vertical, 0, info);
+    SearchGrid1(diagonal, 1, info);
+}
+
+void GridSearch::SearchGrid1(Groups& groups, int direction, GridNetInfo& info) {
+    for (auto& group : groups) {
+        if (!info.vecPoint.empty()) return;
+        std::vector<SegSortData>& g = group.second;
+        const int n = static_cast<int>(g.size());
+        if (n <= 2) continue;
+        SortByPos(g);
+        const double width = g.front().dWidth;
+        int i = 0;
+        while (i <= n - 3) {
+            ZrGeoShape* l1 = g[i].pShape;
+            int next = i + 1;
+            for (int j = i + 1; j <= n - 2; ++j) {
+                ZrGeoShape* l2 = g[j].pShape;
+                if (IsSegOut(l1, l2, direction)) continue;
+                const double gap12 = GetSegToSeg(l1, l2, width, direction);
+                if (gap12 < dMinSpace) {
+                    next = j + 2;
+                    break;
+                }
+                bool decided = false;
+                for (int k = j + 1; k < n; ++k) {
+                    ZrGeoShape* l3 = g[k].pShape;
+                    if (IsSegOut(l2, l3, direction)) continue;
+                    const double gap23 = GetSegToSeg(l2, l3, width, direction);
+                    if (std::fabs(gap12 - gap23) >= kAgree) continue;
+                    if (gap23 < dMinSpace) return;
+                    const std::vector<SegSortData> cross = Crossing(l1, l2, l3, width, direction, true);
+                    for (std::size_t c = 0; cross.size() > 2 && c + 2 < cross.size(); ++c) {
+                        ZrGeoShape* c1 = cross[c].pShape;
+                        ZrGeoShape* c2 = cross[c + 1].pShape;
+                        ZrGeoShape* c3 = cross[c + 2].pShape;
+                        const double g12 = GetSegToSeg(c1, c2, width, direction + 2);
+                        const double g23 = GetSegToSeg(c2, c3, width, direction + 2);
+                        if (std::fabs(g12 - gap23) > kAgree || std::fabs(g23 - gap23) > kAgree) continue;
+                        if (!HasEnt(l1, l2, l3, c1, c2, c3, direction)) continue;
+                        info.vecPoint.clear();
+                        info.vecEntity.clear();
+                        info.dLineWidth = width;
+                        info.dLineSpace = gap23;
+                        AcGePoint2d p1, p2;
+                        l1->GetGeoRef()->DistanceTo(l2->GetGeoRef(), p1, p2);
+                        info.vecPoint = {p1, p2};
+                        for (ZrGeoShape* s : {l1, l2, l3, c1, c2, c3})
+                            if (s->GetSourceEntity()) info.vecEntity.push_back(s->GetSourceEntity());
+                        return;
+                    }
+                    decided = true;
+                    break;
+                }
+                if (decided) break;
+            }
+            i = next;
+        }
+    }
+}
+
+std::vector<int> GridSearch::Analyzelayer(ZrLayerref* layer) {
+    dMinSpace = -1.0;
+    pCurLayer = layer;
+    std::vector<int> ids;
+    if (!layer) return ids;
+    for (const auto& net : layer->GetNets()) {
+        if (net.second.size() < 7) continue;
+        std::vector<double> widths, spaces;
+        AnalyseNet(net.second, widths, spaces);
+        if (!widths.empty()) ids.push_back(net.first);
+    }
+    return ids;
+}
+
+void GridSearch::AnalyseNet(const std::vector<ZrGeoShape*>& shapes, std::vector<double>& widths,
+                            std::vector<double>& spaces) {
+    Groups vertical, diagonal;
+    for (ZrGeoShape* s : shapes) {
+        if (!IsTrack(s)) continue;
+        const int cls = ClassOf(s);
+        if (cls != 1 && cls != 2) continue;
+        const double w = Width(s);
+        (cls == 1 ? vertical : diagonal)[WidthText(w)].push_back({s, w, Position(Seg(s)->GetStartPoint(), cls)});
+    }
+    SearchGrid(vertical, 0, widths, spaces);
+    SearchGrid(diagonal, 1, widths, spaces);
+}
+
+void GridSearch::SearchGrid(Groups& groups, int direction, std::vector<double>& widths, std::vector<double>& spaces) {
+    for (auto& group : groups) {
+        std::vector<SegSortData>& g = group.second;
+        const int n = static_cast<int>(g.size());
+        if (n <= 2) continue;
+        SortByPos(g);
+        const double width = g.front().dWidth;
+        int i = 0;
+        while (i <= n - 3) {
+            ZrGeoShape* l1 = g[i].pShape;
+            int next = i + 1;
+            for (int j = i + 1; j <= n - 2; ++j) {
+                ZrGeoShape* l2 = g[j].pShape;
+                if (IsSegOut(l1, l2, direction)) continue;
+                const double gap12 = l1->DistanceTo(l2);
+                if (gap12 < dMinSpace) {
+                    next = j + 2;
+                    break;
+                }
+                bool decided = false;
+                for (int k = j + 1; k < n; ++k) {
+                    ZrGeoShape* l3 = g[k].pShape;
+                    if (IsSegOut(l2, l3, direction)) continue;
+                    const double gap23 = l2->DistanceTo(l3);
+                    if (std::fabs(gap12 - gap23) >= kAgree) continue;
+                    if (IsInVector(widths, width) && IsInVector(spaces, gap23)) {
+                        decided = true;
+                        break;
+                    }
+                    const std::vector<SegSortData> cross = Crossing(l1, l2, l3, width, direction, false);
+                    for (std::size_t c = 0; cross.size() > 2 && c + 2 < cross.size(); ++c) {
+                        const double g12 = cross[c].pShape->DistanceTo(cross[c + 1].pShape);
+                        const double g23 = cross[c + 1].pShape->DistanceTo(cross[c + 2].pShape);
+                        if (std::fabs(g12 - gap23) > kAgree || std::fabs(g23 - gap23) > kAgree) continue;
+                        widths.push_back(width);
+                        spaces.push_back(gap23);
+                        break;
+                    }
+                    decided = true;
+                    break;
+                }
+                if (decided) break;
+            }
+            i = next;
+        }
+    }
+}
