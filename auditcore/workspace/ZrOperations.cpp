@@ -23,10 +23,6 @@ void ZrDrawOperationBase::SetDisplayWnd(platform::MessageTarget* w) {
     platform::SendTo(w, platform::Message::Text(zrmsg::kStatusText, kEscPrompt));
 }
 
-void ZrAddSegOperation::Release() {
-    platform::SendTo(displayWnd, platform::Message::Plain(zrmsg::kClearStatus));
-}
-
 void ZrAddStampHoleOperation::SetDisplayWnd(platform::MessageTarget* w) {
     displayWnd = w;
     platform::SendTo(w, platform::Message::Text(zrmsg::kStatusText, kStampHolePrompt));

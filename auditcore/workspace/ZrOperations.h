@@ -86,13 +86,6 @@ public:
     platform::UiWindow* measureTypeWnd = nullptr;
 };
 
-// Selected features follow the pointer; keeps the base Release.
-class ZrMoveOperation : public ZrOperation {
-public:
-    static ZrMoveOperation* Create() { return new ZrMoveOperation(); }
-    OperationType GetOperationType() override { return OPERATION_MOVE; }
-};
-
 // The drawing kinds prompt "按ESC结束" when they get their message window.
 class ZrDrawOperationBase : public ZrOperation {
 public:
@@ -105,40 +98,11 @@ public:
     bool drawing = false;
 };
 
-class ZrAddSegOperation : public ZrDrawOperationBase {
-public:
-    static ZrAddSegOperation* Create() { return new ZrAddSegOperation(); }
-    OperationType GetOperationType() override { return OPERATION_ADD_SEG; }
-    // Clears the status text.
-    void Release() override;
-    // Advances the angle mode through its four values.
-    void NextAngleMode() { angleMode = (angleMode + 1) % 4; }
-    int angleMode = 0;
-};
-
 class ZrAddStringOperation : public ZrDrawOperationBase {
 public:
     static ZrAddStringOperation* Create() { return new ZrAddStringOperation(); }
     OperationType GetOperationType() override { return OPERATION_ADD_STRING; }
     bool getIsDoubleClickHighlight() override { return true; }
-};
-
-class ZrAddPadOperation : public ZrDrawOperationBase {
-public:
-    static ZrAddPadOperation* Create() { return new ZrAddPadOperation(); }
-    OperationType GetOperationType() override { return OPERATION_ADD_PAD; }
-};
-
-class ZrAddArcOperation : public ZrDrawOperationBase {
-public:
-    static ZrAddArcOperation* Create() { return new ZrAddArcOperation(); }
-    OperationType GetOperationType() override { return OPERATION_ADD_ARC; }
-};
-
-class ZrAddPolygonOperation : public ZrDrawOperationBase {
-public:
-    static ZrAddPolygonOperation* Create() { return new ZrAddPolygonOperation(); }
-    OperationType GetOperationType() override { return OPERATION_ADD_POLYGON; }
 };
 
 // Parameters of the stamp holes placed by the stamp-hole operation.
@@ -166,3 +130,6 @@ public:
     platform::MessageTarget* displayWnd = nullptr;
     StampHoleParam param;
 };
+
+// The move and drawing kinds.
+#include "auditcore/workspace/ZrEditOperations.h"

@@ -222,6 +222,8 @@ void ZrWorkspace::FlushRetired() {
 }
 
 void ZrWorkspace::NotifyModelChanged() {
+    // An operation may replace itself here; it is destroyed afterwards.
+    InputScope scope(this);
     if (operation) operation->OnModelChanged();
 }
 

@@ -12,7 +12,9 @@
 #include "auditcore/workspace/ZrOperations.h"
 #include "auditcore/workspace/ZrUndoStack.h"
 #include "boardkit/model/ZrSymbol.h"
+#include "boardkit/shapes/BoundBox.h"
 #include "geometry/AcGePoint2d.h"
+#include "geometry/AcGeVector2d.h"
 #include "platform/ViewHost.h"
 
 namespace platform {
@@ -202,6 +204,41 @@ public:
     void MouseOperatorFun(const std::string& button, platform::Point point);
     // Tells the current operation that the model changed under it.
     void NotifyModelChanged();
+
+    // Feature edits (ZrWorkspaceEdit.cpp). The caller makes the change; the
+    // item edit records it on this workspace's undo stack as one undoable
+    // command that redraws the board of the workspace passed in. Each marks
+    // the layers of the listed entities changed and their nets stale.
+    void ItemAdd(ZrWorkspace* w, ZrLayerref* layer, std::vector<ZrEntity*> list);
+    // Recorded before the entities are moved by the offset.
+    void ItemMoved(ZrWorkspace* w, ZrLayerref* layer, std::vector<ZrEntity*> list, AcGeVector2d offset);
+    void ItemCopy(ZrLayerref* layer, std::vector<ZrEntity*> list);
+    void ItemMirror(ZrWorkspace* w, ZrLayerref* layer, std::vector<ZrEntity*> list, const AcGePoint2d& point,
+                    const int& axis, const bool& copy, const bool& aboutPoint);
+    void ItemRotate(ZrWorkspace* w, ZrLayerref* layer, std::vector<ZrEntity*> list, AcGePoint2d centre, double angle);
+    // amount in mil; undo resizes by the negative amount.
+    void ItemResize(ZrWorkspace* w, ZrLayerref* layer, std::vector<ZrEntity*> list, double amount, int mode);
+    // before: free copies of the listed entities made before the resize, one
+    // each, which the command takes over; undo and redo restore the exact
+    // geometry into the same entity objects.
+    void ItemResize(ZrWorkspace* w, ZrLayerref* layer, std::vector<ZrEntity*> list, double amount, int mode,
+                    std::vector<ZrEntity*> before);
+    // Recorded after the entities were taken out of their layers.
+    void ItemDelete(ZrWorkspace* w, std::vector<ZrEntity*> list);
+    void dCodeModify(ZrWorkspace* w, std::vector<ZrEntity*> list, double oldRadius, double newRadius);
+
+    // The layers of the work step with the work or affect flag, in step order.
+    std::vector<ZrLayerref*> GetSelectableLayers() const;
+    // Move (or copy) the selected features with two clicks.
+    void SetMoveOperation(bool copy);
+    // The features a move would take, each once.
+    void GetOperationEntity(std::vector<ZrEntity*>& out);
+    // The joint box of those features; outline draws it in the overlay.
+    BoundBox getSelectEntity(bool outline);
+    bool isFindSelectEntity();
+    // Deletes the selection undoably; wholeLayer also empties each selectable
+    // layer on which nothing is selected.
+    void deleteEntitys(bool wholeLayer);
 
     // Held by every import (and by dropping the job) while it runs: input is
     // ignored, and redraws wait until it ends.

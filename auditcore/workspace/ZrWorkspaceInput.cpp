@@ -161,7 +161,7 @@ bool ZrWorkspace::ProcMsgKeyDown(int key) {
             break;
         case vk::kShift:
             if (!picture && GetOperationType() == OPERATION_ADD_SEG)
-                static_cast<ZrAddSegOperation*>(operation)->NextAngleMode();
+                static_cast<ZrAddSegOperation*>(operation)->SwitchMode();
             break;
         case vk::kEscape: {
             SetSingleSelectOperation();
