@@ -16,6 +16,7 @@
 #include "platform/ViewHost.h"
 
 namespace platform {
+class FilePicker;
 class MessageTarget;
 }  // namespace platform
 
@@ -203,6 +204,20 @@ public:
     // Tells the current operation that the model changed under it.
     void NotifyModelChanged();
 
+    // Opening designs. A path list holds one path after another, each
+    // ended by "\n"; text after the last line feed is ignored.
+    static void SetFilePicker(platform::FilePicker* picker);
+    bool GetFilePath(std::wstring& paths);
+    bool GerberFileCheck(std::wstring paths);
+    void GerberFileOpen(std::wstring paths, platform::MessageTarget* report, platform::MessageTarget* renameReport,
+                        bool convertPads);
+    void GerberFileImport(std::wstring paths, platform::MessageTarget* report, platform::MessageTarget* renameReport,
+                          bool convertPads);
+    void AppendAnotherJob(std::wstring paths, bool convertPads);
+    bool TgzImport(const std::wstring& extractFolder, const std::wstring& archive);
+    void RoutingFileOpen(std::wstring paths);
+    void CloseOldJob();
+
     // Held by every import (and by dropping the job) while it runs: input is
     // ignored, and redraws wait until it ends.
     class ImportGuard {
@@ -268,6 +283,8 @@ private:
     ZrStep* WorkStep() const;
     void CreateView();
     void DestroyView();
+    void GerberFileImportNow(std::wstring paths, platform::MessageTarget* report, platform::MessageTarget* renameReport,
+                             bool convertPads);
 
     bool ProcMsgSize(int width, int height);
     bool ProcMsgPaint();
