@@ -677,3 +677,44 @@ TEST(ZoomHomePicture, FitsTheShownSideWithoutAProfile) {
     }
     ws->Release();
 }
+
+namespace {
+
+// The layers in step of the job whose layer came from the file, in step order.
+std::vector<ZrLayerref*> FromFile(ZrStep* step, const char* file) {
+    std::vector<ZrLayerref*> out;
+    for (ZrLayerref* r : step->GetAllLayerref())
+        if (N(r->GetLayer()->GetOldName()) == file) out.push_back(r);
+    return out;
+}
+
+bool PadsConverted(ZrLayerref* r) {
+    ZrVariant v;
+    return r->GetObjectAttribute() && r->GetObjectAttribute()->GetValue("bool_Layerref_Line2Pad", v);
+}
+
+}  // namespace
+
+TEST(GerberOpen, PadRecognitionFollowsThePadFlag) {
+    for (bool pads : {false, true}) {
+        Board b;
+        b.ws->GerberFileOpen(W(kFixture) + L"/\n", nullptr, nullptr, pads);
+        ASSERT_NE(b.Work(), nullptr);
+        // A new set converts the two masks only.
+        EXPECT_EQ(PadsConverted(FromFile(b.Work(), "BRDA.GTS").at(0)), pads);
+        EXPECT_EQ(PadsConverted(FromFile(b.Work(), "BRDA.GBS").at(0)), pads);
+        EXPECT_FALSE(PadsConverted(FromFile(b.Work(), "BRDA.GTL").at(0)));
+        EXPECT_FALSE(PadsConverted(FromFile(b.Work(), "BRDA.GBL").at(0)));
+
+        // Appended files convert each side's mask and then its signal layer.
+        std::wstring list;
+        for (const char* f : {"BRDA.GTL", "BRDA.GTS", "BRDA.GBL", "BRDA.GBS"}) list += W(kFixture / f) + L"\n";
+        b.ws->AppendAnotherJob(list, pads);
+        for (const char* f : {"BRDA.GTL", "BRDA.GTS", "BRDA.GBL", "BRDA.GBS"}) {
+            const std::vector<ZrLayerref*> refs = FromFile(b.Work(), f);
+            ASSERT_EQ(refs.size(), 2u) << f;
+            EXPECT_TRUE(refs[1]->GetLayer()->isAppendFile()) << f;
+            EXPECT_EQ(PadsConverted(refs[1]), pads) << f;
+        }
+    }
+}
