@@ -409,7 +409,9 @@ TEST(OdbImport, UnusableArchivesLeaveTheOpenJob) {
         ZrJob* open = b.Job();
         ZrStep* work = b.Work();
         const bool ok = b.ws->TgzImport(W(dir.path / "x"), W(p));
-        EXPECT_FALSE(fs::exists(dir.path.parent_path() / "outside.txt"));
+        // Nothing lands outside the extraction folder, wherever it points.
+        for (const auto& e : fs::recursive_directory_iterator(workspace_env::Home()))
+            if (e.path().filename() == "outside.txt") ADD_FAILURE() << e.path();
         if (p == escape) continue;  // refused or read without the bad entry
         EXPECT_FALSE(ok) << p;
         EXPECT_EQ(b.Job(), open) << p;
