@@ -18,6 +18,7 @@
 #include "platform/ViewHost.h"
 
 namespace platform {
+class FilePicker;
 class MessageTarget;
 }  // namespace platform
 
@@ -239,6 +240,19 @@ public:
     // Deletes the selection undoably; wholeLayer also empties each selectable
     // layer on which nothing is selected.
     void deleteEntitys(bool wholeLayer);
+    // Opening designs. A path list holds one path after another, each
+    // ended by "\n"; text after the last line feed is ignored.
+    static void SetFilePicker(platform::FilePicker* picker);
+    bool GetFilePath(std::wstring& paths);
+    bool GerberFileCheck(std::wstring paths);
+    void GerberFileOpen(std::wstring paths, platform::MessageTarget* report, platform::MessageTarget* renameReport,
+                        bool convertPads);
+    void GerberFileImport(std::wstring paths, platform::MessageTarget* report, platform::MessageTarget* renameReport,
+                          bool convertPads);
+    void AppendAnotherJob(std::wstring paths, bool convertPads);
+    bool TgzImport(const std::wstring& extractFolder, const std::wstring& archive);
+    void RoutingFileOpen(std::wstring paths);
+    void CloseOldJob();
 
     // Held by every import (and by dropping the job) while it runs: input is
     // ignored, and redraws wait until it ends.
@@ -305,6 +319,8 @@ private:
     ZrStep* WorkStep() const;
     void CreateView();
     void DestroyView();
+    void GerberFileImportNow(std::wstring paths, platform::MessageTarget* report, platform::MessageTarget* renameReport,
+                             bool convertPads);
 
     bool ProcMsgSize(int width, int height);
     bool ProcMsgPaint();

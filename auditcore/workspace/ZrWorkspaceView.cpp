@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstdio>
 
+#include "auditcore/intake/LayerAnalyze.h"
 #include "auditcore/workspace/RoutLoop.h"
 #include "auditcore/workspace/ZrMessages.h"
 #include "auditcore/workspace/ZrWorkspace.h"
@@ -263,8 +264,19 @@ void ZrWorkspace::ZoomHomeNow() {
     BoundBox box;
     if (context->GetShowImage()) {
         if (!imageZoomable) return;
-        // The picture covers the board: its profile.
+        // The picture covers the board: its profile, or else the layers of
+        // the side shown.
+        LayerAnalyze analyze;
+        analyze.pStep = step;
+        analyze.StartAnalyze();
         box = step->GetProfBox();
+        if (!box.IsValid()) {
+            const bool top = imageTopSide;
+            for (ZrLayerref* l :
+                 {top ? analyze.pTopSignal : analyze.pBotSignal, top ? analyze.pTopSilk : analyze.pBotSilk,
+                  top ? analyze.pTopMask : analyze.pBotMask, analyze.pMainDrill})
+                if (l) box.Combine(l->GetBoundBox());
+        }
     } else {
         box = step->GetAllShowLayerBox();
     }
