@@ -1,5 +1,12 @@
 #pragma once
 
+#include <benchmark/benchmark.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <string>
+
+#include "boardkit/camio/ExportGerber.h"
 #include "boardkit/model/Attribute.h"
 #include "boardkit/model/ZrArc.h"
 #include "boardkit/model/ZrFlash.h"
@@ -108,6 +115,25 @@ inline ZrLayerref* GenerateDrillLayer(int count) {
 
 inline void Release(ZrLayerref* layer) {
     layer->Release();
+}
+
+// Times one writer over a generated layer of state.range(0) features,
+// written to a file of this process under /tmp with the given extension.
+template <class Writer>
+void TimeWriter(benchmark::State& state, ZrLayerref* (*generate)(int), const char* extension) {
+    const int count = static_cast<int>(state.range(0));
+    ZrLayerref* layer = generate(count);
+    const std::string path = "/tmp/pellora_write_bench_" + std::to_string(::getpid()) + extension;
+    for (auto _ : state) {
+        Writer writer;
+        writer.SetParam(layer, ExportFormat(), path.c_str());
+        const ExportStatus status = writer.ExportFile();
+        if (!status.ok()) state.SkipWithError("the file could not be written");
+        benchmark::DoNotOptimize(status.written);
+    }
+    std::remove(path.c_str());
+    Release(layer);
+    state.SetItemsProcessed(state.iterations() * count);
 }
 
 }  // namespace write_bench

@@ -190,50 +190,40 @@ bool ExportRs274x::CanFlash(ZrSymbol* symbol, double angle) const {
     return IsMultipleOf(angle, 2.0 * kPi);
 }
 
+void ExportRs274x::ExportDirectOrRegions(ZrEntity* entity, bool direct, const std::function<void()>& write) {
+    if (direct) {
+        SetPolarity(entity->IsPositive());
+        write();
+        ++m_status.written;
+    } else if (ExportAsRegions(entity)) {
+        ++m_status.written;
+        ++m_status.asRegions;
+    } else {
+        ++m_status.skipped;
+    }
+}
+
 void ExportRs274x::ExportEntity(ZrEntity* entity) {
     switch (entity->GetEntityType()) {
         case ENTITY_SEG: {
             auto* seg = static_cast<ZrSeg*>(entity);
-            if (CanDraw(seg->GetSymbol(), false)) {
-                SetPolarity(entity->IsPositive());
-                ExportSeg(seg->GetSymbol(), seg->GetStartPoint(), seg->GetEndPoint());
-                ++m_status.written;
-            } else if (ExportAsRegions(entity)) {
-                ++m_status.written;
-                ++m_status.asRegions;
-            } else {
-                ++m_status.skipped;
-            }
+            ExportDirectOrRegions(entity, CanDraw(seg->GetSymbol(), false),
+                                  [&] { ExportSeg(seg->GetSymbol(), seg->GetStartPoint(), seg->GetEndPoint()); });
             break;
         }
         case ENTITY_ARC: {
             auto* arc = static_cast<ZrArc*>(entity);
             const ZrArcData* data = arc;
-            if (CanDraw(arc->GetSymbol(), true)) {
-                SetPolarity(entity->IsPositive());
+            ExportDirectOrRegions(entity, CanDraw(arc->GetSymbol(), true), [&] {
                 ExportArc(arc->GetSymbol(), data->GetStartPoint(), data->GetEndPoint(), data->GetCenterPoint(),
                           data->IsCCW());
-                ++m_status.written;
-            } else if (ExportAsRegions(entity)) {
-                ++m_status.written;
-                ++m_status.asRegions;
-            } else {
-                ++m_status.skipped;
-            }
+            });
             break;
         }
         case ENTITY_FLASH: {
             auto* flash = static_cast<ZrFlash*>(entity);
-            if (CanFlash(flash->GetSymbol(), flash->GetAngle())) {
-                SetPolarity(entity->IsPositive());
-                ExportFlash(flash->GetSymbol(), flash->GetPosition());
-                ++m_status.written;
-            } else if (ExportAsRegions(entity)) {
-                ++m_status.written;
-                ++m_status.asRegions;
-            } else {
-                ++m_status.skipped;
-            }
+            ExportDirectOrRegions(entity, CanFlash(flash->GetSymbol(), flash->GetAngle()),
+                                  [&] { ExportFlash(flash->GetSymbol(), flash->GetPosition()); });
             break;
         }
         case ENTITY_SURFACE: {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <limits>
 #include <string>
 #include <unordered_map>
@@ -46,6 +47,9 @@ private:
     void ExportFlash(ZrSymbol* symbol, const AcGePoint2d& at);
     // The entity's shapes as regions; false when it has none.
     bool ExportAsRegions(ZrEntity* entity);
+    // Writes the entity with its own aperture when direct (write does it),
+    // else as regions of its outline, else counts it as skipped.
+    void ExportDirectOrRegions(ZrEntity* entity, bool direct, const std::function<void()>& write);
     // One outline and its holes as one region of the polarity, the holes
     // joined to the outline by cut-in lines.
     void ExportSurface(const std::vector<ZrGeoLoop*>& loops, bool positive);
