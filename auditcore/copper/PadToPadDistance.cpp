@@ -259,7 +259,7 @@ bool PadToPadDistance::getIPCDataFromPadGeo(ZrGeoShape* pad, IPC_POINT_INFORMATI
     if (!ipc || !pad) return false;
     ZrGeoShape* found = getLinnerFromPadGeo(pad, ipc);
     if (!found) return false;
-    const auto info = pStep->getSmdInfo();
+    const auto& info = pStep->getSmdInfo();
     auto it = info.find(found->GetSourceEntity());
     const IPC_POINT_INFORMATION_EX p = it == info.end() ? IPC_POINT_INFORMATION_EX() : it->second;
     if (p.recordKind != 2) return false;

@@ -233,9 +233,10 @@ public:
     // Loads the netlist and relates its points to the pads of the netlist
     // layer; an empty path does nothing.
     void setDefaultPathAndAnalysis(const std::string& path);
-    std::map<ZrEntity*, IPC_POINT_INFORMATION_EX> getSmdInfo() const { return m_smdInfo; }
-    std::map<std::string, std::vector<IPC_POINT_INFORMATION_EX>> getSmdData() const { return m_smdData; }
-    std::map<ZrLayerref*, std::vector<IPC_POINT_INFORMATION_EX>> getDrlData() const { return m_drlData; }
+    // Looked up for every pad by the pad analyses: handed out by reference.
+    const std::map<ZrEntity*, IPC_POINT_INFORMATION_EX>& getSmdInfo() const { return m_smdInfo; }
+    const std::map<std::string, std::vector<IPC_POINT_INFORMATION_EX>>& getSmdData() const { return m_smdData; }
+    const std::map<ZrLayerref*, std::vector<IPC_POINT_INFORMATION_EX>>& getDrlData() const { return m_drlData; }
     bool getIsValidIPCFile() const { return m_bIpcGiven; }
 
 protected:
