@@ -521,6 +521,7 @@ void ZrStep::setDefaultPathAndAnalysis(const std::string& path) {
     if (path.empty()) return;
     m_smdData.clear();
     m_smdInfo.clear();
+    m_drlData.clear();
     m_bIpcGiven = true;
     SetIpcFliePath(path);
     if (!m_pIpc) return;
@@ -541,6 +542,7 @@ void ZrStep::setDefaultPathAndAnalysis(const std::string& path) {
             data.drillLayerName = ZrWStringToString(record.drillLayer->GetLayer()->GetName());
         data.drillLayer = record.drillLayer;
         entity->setIpcData(data);
+        if (record.recordKind == 1 && record.drillLayer) m_drlData[record.drillLayer].push_back(record);
         if (record.recordKind == 2) {
             m_smdInfo[entity] = record;
         } else if (record.refDes == "VIA") {
