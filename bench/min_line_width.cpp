@@ -31,3 +31,43 @@ static void BM_MinLineWidth(benchmark::State& state) {
     state.SetComplexityN(n);
 }
 BENCHMARK(BM_MinLineWidth)->Arg(10000)->Arg(40000)->Arg(160000)->Unit(benchmark::kMillisecond)->Complexity();
+
+// The surface check over N pours, each two squares joined by a narrow neck
+// and cut by a same-net slot.
+static void BM_MinLineWidthSurface(benchmark::State& state) {
+    const int n = static_cast<int>(state.range(0));
+    TestBoard board;
+    ZrLayerref* gtl = board.AddLayer(L"gtl", LAYER_SIGNAL);
+    const int side = 100;
+    for (int i = 0; i < n; ++i) {
+        const double x = (i % side) * 8.0;
+        const double y = (i / side) * 4.0;
+        const double L = 0.5, w = 0.1;
+        board.AddRegion(gtl, {{{x - 2, y - 1},
+                               {x, y - 1},
+                               {x, y},
+                               {x + L, y},
+                               {x + L, y - 1},
+                               {x + L + 2, y - 1},
+                               {x + L + 2, y + 1},
+                               {x + L + 1.1, y + 1},
+                               {x + L + 1.1, y + 0.2},
+                               {x + L + 0.9, y + 0.2},
+                               {x + L + 0.9, y + 1},
+                               {x + L, y + 1},
+                               {x + L, y + w},
+                               {x, y + w},
+                               {x, y + 1},
+                               {x - 2, y + 1}}});
+    }
+    TestBoard::Refresh(gtl);
+    for (auto _ : state) {
+        MinLineWidth w;
+        w.pStep = board.step();
+        w.bSurfaceCheck = true;
+        w.AnalyzeAllLayers();
+        benchmark::DoNotOptimize(w.vecConductor.size());
+    }
+    state.SetComplexityN(n);
+}
+BENCHMARK(BM_MinLineWidthSurface)->Arg(2500)->Arg(10000)->Arg(40000)->Unit(benchmark::kMillisecond)->Complexity();

@@ -370,6 +370,12 @@ void MinLineWidth::AnalyseNet(const std::vector<ZrGeoShape*>& net) {
         if (ZrWorkspace::getInterrupt()) return;
         ZrEntity* e = EntityOf(s);
         if (!e) continue;
+        if (bSurfaceCheck && e->IsPositive() && GeoOf(s) == GEO_SURFACE) {
+            if (IsTrackEntity(e))
+                CutLineJudge(s);
+            else if (IsCopperSurface(s))
+                SurfaceJudge(s);
+        }
         if (IsTrackEntity(e)) {
             ++tracks;
         } else if (e->GetEntityType() == ENTITY_FLASH ||

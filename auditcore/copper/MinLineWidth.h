@@ -80,6 +80,14 @@ private:
     // Follows the collected tracks outwards and keeps the alone wires.
     void FindAloneWires(std::vector<ZrGeoShape*>& tracks);
     bool IsAlone(ZrGeoShape* wire, const std::vector<ZrGeoShape*>& neighbours);
+
+    // Necks and same-net gaps of copper drawn as outlines (surface check).
+    void SurfaceJudge(ZrGeoShape* shape);
+    void CutLineJudge(ZrGeoShape* shape);
+    // Narrow stretches between different loops of one surface.
+    void JudgeLoopPairs(ZrGeoShape* shape);
+    void AddSurfSol(AcGePoint2d first, AcGePoint2d second, double width, ZrGeoShape* shape);
+    void AddSurfSpaceSol(AcGePoint2d first, AcGePoint2d second, double distance, ZrGeoShape* shape);
 };
 
 // Runs a default analyser over the step so that only the entity marks remain.
