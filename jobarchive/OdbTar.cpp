@@ -1,5 +1,7 @@
 #include "jobarchive/OdbTar.h"
 
+#include "platform/Archive.h"
+
 #include <archive.h>
 #include <archive_entry.h>
 #include <sys/stat.h>
@@ -17,130 +19,13 @@ std::string ArchiveError(struct archive* a, const std::string& what) {
     return what + (text ? std::string(": ") + text : std::string());
 }
 
-// True when the relative entry name stays inside its folder.
-bool IsSafeEntryName(const std::string& name) {
-    if (name.empty() || name[0] == '/' || name.find('\\') != std::string::npos) return false;
-    for (const auto& part : fs::path(name)) {
-        if (part == "..") return false;
-    }
-    return true;
-}
-
 }  // namespace
 
 bool ExtractTarArchive(const std::string& archivePath, const std::string& target, const ExtractLimits& limits,
                        std::string& reason) {
-    struct archive* in = archive_read_new();
-    archive_read_support_filter_gzip(in);
-    archive_read_support_filter_compress(in);
-    archive_read_support_format_tar(in);
-    archive_read_support_format_gnutar(in);
-    struct archive* out = archive_write_disk_new();
-    // Entry names are checked here and refused when absolute; the names
-    // handed to the disk writer are the extraction folder joined with them,
-    // so libarchive's own refusal of absolute names cannot be used.
-    archive_write_disk_set_options(out, ARCHIVE_EXTRACT_SECURE_NODOTDOT | ARCHIVE_EXTRACT_SECURE_SYMLINKS);
-    bool ok = true;
-    if (archive_read_open_filename(in, archivePath.c_str(), 1 << 16) != ARCHIVE_OK) {
-        reason = ArchiveError(in, "cannot open archive " + archivePath);
-        ok = false;
-    }
-    std::error_code ec;
-    const fs::path root = fs::absolute(fs::path(target), ec).lexically_normal();
-    std::uint64_t entries = 0, bytes = 0;
-    struct archive_entry* entry = nullptr;
-    while (ok) {
-        const int r = archive_read_next_header(in, &entry);
-        if (r == ARCHIVE_EOF) break;
-        if (r != ARCHIVE_OK) {
-            reason = ArchiveError(in, "bad archive entry");
-            ok = false;
-            break;
-        }
-        if (++entries > limits.maxEntries) {
-            reason = "archive holds more than " + std::to_string(limits.maxEntries) + " entries";
-            ok = false;
-            break;
-        }
-        const char* rawName = archive_entry_pathname(entry);
-        const std::string name = rawName ? rawName : "";
-        if (!IsSafeEntryName(name)) {
-            reason = "archive entry outside the extraction folder: " + name;
-            ok = false;
-            break;
-        }
-        const mode_t type = archive_entry_filetype(entry);
-        if (type != AE_IFREG && type != AE_IFDIR && type != AE_IFLNK) {
-            reason = "archive entry of an unsupported kind: " + name;
-            ok = false;
-            break;
-        }
-        if (archive_entry_hardlink(entry)) {
-            reason = "archive entry is a hard link: " + name;
-            ok = false;
-            break;
-        }
-        if (type == AE_IFLNK) {
-            // A link may only point at something inside the folder.
-            const char* to = archive_entry_symlink(entry);
-            const std::string link = to ? to : "";
-            const fs::path resolved = (fs::path(name).parent_path() / link).lexically_normal();
-            if (link.empty() || link[0] == '/' || !IsSafeEntryName(resolved.string()) ||
-                resolved.string().rfind("..", 0) == 0) {
-                reason = "archive link leads outside the extraction folder: " + name;
-                ok = false;
-                break;
-            }
-        }
-        const la_int64_t size = archive_entry_size_is_set(entry) ? archive_entry_size(entry) : 0;
-        if (size < 0 || bytes + static_cast<std::uint64_t>(size) > limits.maxTotalBytes) {
-            reason = "archive expands beyond " + std::to_string(limits.maxTotalBytes) + " bytes";
-            ok = false;
-            break;
-        }
-        bytes += static_cast<std::uint64_t>(size);
-        archive_entry_set_pathname(entry, (root / name).string().c_str());
-        archive_entry_set_perm(entry, type == AE_IFDIR ? 0755 : 0644);
-        if (archive_write_header(out, entry) != ARCHIVE_OK) {
-            reason = ArchiveError(out, "cannot unpack " + name);
-            ok = false;
-            break;
-        }
-        if (type == AE_IFREG) {
-            const void* buffer = nullptr;
-            size_t length = 0;
-            la_int64_t offset = 0;
-            std::uint64_t written = 0;
-            for (;;) {
-                const int rd = archive_read_data_block(in, &buffer, &length, &offset);
-                if (rd == ARCHIVE_EOF) break;
-                if (rd != ARCHIVE_OK) {
-                    reason = ArchiveError(in, "cannot read " + name);
-                    ok = false;
-                    break;
-                }
-                written += length;
-                if (written > static_cast<std::uint64_t>(size)) {
-                    reason = "archive entry longer than declared: " + name;
-                    ok = false;
-                    break;
-                }
-                if (archive_write_data_block(out, buffer, length, offset) != ARCHIVE_OK) {
-                    reason = ArchiveError(out, "cannot write " + name);
-                    ok = false;
-                    break;
-                }
-            }
-        }
-        if (ok && archive_write_finish_entry(out) != ARCHIVE_OK) {
-            reason = ArchiveError(out, "cannot finish " + name);
-            ok = false;
-        }
-    }
-    archive_write_close(out);
-    archive_write_free(out);
-    archive_read_free(in);
-    return ok;
+    // The ODB++ reader had no time limit; a day keeps the check harmless.
+    return platform::Extract(archivePath, target, std::chrono::hours(24), &reason, platform::kFormatTar, limits) ==
+           platform::kArchiveOk;
 }
 
 namespace {

@@ -4,16 +4,15 @@
 #include <string>
 #include <vector>
 
+#include "platform/Archive.h"
+
 // Limits on what an archive may unpack.
-struct ExtractLimits {
-    std::uint64_t maxTotalBytes = std::uint64_t(4) << 30;  // 4 GiB
-    std::uint64_t maxEntries = 200000;
-};
+using ExtractLimits = platform::ArchiveLimits;
 
 // Unpacks a tar archive (plain or gzip-compressed) into the target folder,
-// in-process. Entries that would land outside it ("..", absolute paths,
-// links leading out) are refused, as are hard links, device files and
-// archives beyond the limits. On failure the reason is set; what was
+// in-process, through the platform archive layer. Entries that would land
+// outside it ("..", absolute paths, links leading out) are refused, as are
+// hard links, device files and archives beyond the limits. On failure the reason is set; what was
 // unpacked before the failure stays in the target folder.
 bool ExtractTarArchive(const std::string& archive, const std::string& target, const ExtractLimits& limits,
                        std::string& reason);

@@ -1,0 +1,55 @@
+#pragma once
+
+#include <chrono>
+#include <cstdint>
+#include <string>
+
+// In-process archive extraction (libarchive). One layer for every archive the
+// program unpacks: customer bundles (zip, 7z, RAR4/RAR5, ISO9660) and ODB++
+// tar files. Archives are hostile input: an entry is never written outside
+// the target folder (no "..", no absolute names, no links leading out, no
+// writing through a link), hard links and device files are refused, and the
+// total size and entry count are limited.
+namespace platform {
+
+// Result codes of Extract. 0 and -6 keep the meaning the recognition codes
+// give them; the positive codes are this layer's own and never clash with
+// the recognition codes (which are all zero or negative).
+enum ArchiveResult : int {
+    kArchiveOk = 0,
+    kArchiveTimeout = -6,       // the deadline passed (checked between entries and data blocks)
+    kArchiveCannotRead = 101,   // the archive cannot be opened or is damaged
+    kArchiveEncrypted = 102,    // an entry is encrypted (no password is ever asked for)
+    kArchiveUnsafeEntry = 103,  // an entry would land outside the target, or is a hard link or device
+    kArchiveCannotWrite = 104,  // the target folder or an entry cannot be written
+    kArchiveTooLarge = 105,     // the archive holds more entries or bytes than the limits allow
+};
+
+// Which archive formats a call accepts.
+enum ArchiveFormats : unsigned {
+    kFormatZip = 1u << 0,
+    kFormat7z = 1u << 1,
+    kFormatRar = 1u << 2,  // RAR4 and RAR5
+    kFormatIso = 1u << 3,
+    kFormatTar = 1u << 4,  // plain, gzip- or compress-filtered tar
+    kFormatBundles = kFormatZip | kFormat7z | kFormatRar | kFormatIso,
+};
+
+struct ArchiveLimits {
+    std::uint64_t maxTotalBytes = std::uint64_t(4) << 30;  // 4 GiB
+    std::uint64_t maxEntries = 200000;
+};
+
+// The time an extraction may take before it gives up with kArchiveTimeout.
+constexpr std::chrono::milliseconds kExtractDeadline{60000};
+
+// Unpacks `archive` into `targetDir` (which must exist), keeping the folder
+// structure and overwriting existing files; never prompts. Zip names without
+// the UTF-8 flag are read as code page 936. Returns one of ArchiveResult;
+// on failure `reason` (when given) says why, and what was unpacked before the
+// failure stays in the target folder.
+int Extract(const std::string& archive, const std::string& targetDir,
+            std::chrono::milliseconds deadline = kExtractDeadline, std::string* reason = nullptr,
+            unsigned formats = kFormatBundles, const ArchiveLimits& limits = ArchiveLimits());
+
+}  // namespace platform

@@ -1,0 +1,158 @@
+#include "platform/Archive.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "platform/testsupport/TestArchives.h"
+#include "temp_dir.h"
+
+namespace fs = std::filesystem;
+using namespace platform;
+using platform::testsupport::ArchiveItem;
+using platform::testsupport::ArchiveKind;
+
+namespace {
+
+const std::vector<ArchiveItem> kBundle = {
+    {"set/", "", ""},
+    {"set/top.gtl", "G04 top*\nM02*\n", ""},
+    {"set/drill/", "", ""},
+    {"set/drill/board.drl", "M48\nT1C0.3\n%\nT1\nX1Y1\nM30\n", ""},
+    {"readme.txt", "hello", ""},
+};
+
+}  // namespace
+
+// Every bundle format unpacks with its folder structure.
+TEST(ArchiveExtract, UnpacksEveryFormatWithFolders) {
+    struct Case {
+        const char* name;
+        ArchiveKind kind;
+        bool rar;
+        unsigned formats;
+    };
+    const Case cases[] = {
+        {"a.zip", ArchiveKind::Zip, false, kFormatBundles},
+        {"a.7z", ArchiveKind::SevenZip, false, kFormatBundles},
+        {"a.iso", ArchiveKind::Iso, false, kFormatBundles},
+        {"a.rar", ArchiveKind::Zip, true, kFormatBundles},
+        {"a.tgz", ArchiveKind::TarGz, false, kFormatTar},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempDir dir;
+        const std::string archive = dir.Path(c.name);
+        ASSERT_TRUE(c.rar ? testsupport::WriteStoredRar5(archive, kBundle)
+                          : testsupport::WriteArchive(archive, c.kind, kBundle));
+        fs::create_directory(dir.Path("out"));
+        std::string reason;
+        ASSERT_EQ(Extract(archive, dir.Path("out"), kExtractDeadline, &reason, c.formats), kArchiveOk) << reason;
+        EXPECT_EQ(ReadAll(dir.Path("out/set/top.gtl")), "G04 top*\nM02*\n");
+        EXPECT_EQ(ReadAll(dir.Path("out/set/drill/board.drl")), "M48\nT1C0.3\n%\nT1\nX1Y1\nM30\n");
+        EXPECT_EQ(ReadAll(dir.Path("out/readme.txt")), "hello");
+    }
+}
+
+TEST(ArchiveExtract, OverwritesExistingFiles) {
+    TempDir dir;
+    ASSERT_TRUE(testsupport::WriteArchive(dir.Path("a.zip"), ArchiveKind::Zip, {{"x.txt", "new", ""}}));
+    fs::create_directory(dir.Path("out"));
+    WriteAll(dir.Path("out/x.txt"), "old and longer");
+    ASSERT_EQ(Extract(dir.Path("a.zip"), dir.Path("out")), kArchiveOk);
+    EXPECT_EQ(ReadAll(dir.Path("out/x.txt")), "new");
+}
+
+// Hostile names and links never write outside the target folder.
+TEST(ArchiveExtract, RefusesEntriesLeadingOut) {
+    struct Case {
+        const char* what;
+        std::vector<ArchiveItem> items;
+    };
+    const std::string abs = (fs::temp_directory_path() / "pellora_archive_abs_escape").string();
+    const Case cases[] = {
+        {"dot-dot", {{"../escaped", "owned", ""}}},
+        {"nested dot-dot", {{"a/../../escaped", "owned", ""}}},
+        {"backslash dot-dot", {{"..\\escaped", "owned", ""}}},
+        {"absolute", {{abs, "owned", ""}}},
+        {"outward link", {{"l", "", "../"}, {"l/escaped", "owned", ""}}},
+        {"absolute link", {{"l", "", "/tmp"}}},
+        {"write through link", {{"a/", "", ""}, {"a/l", "", "../.."}, {"a/l/escaped", "owned", ""}}},
+    };
+    for (const Case& c : cases) {
+        for (ArchiveKind kind : {ArchiveKind::Zip, ArchiveKind::TarGz}) {
+            SCOPED_TRACE(std::string(c.what) + (kind == ArchiveKind::Zip ? " zip" : " tgz"));
+            TempDir dir;
+            const std::string archive = dir.Path("a.arc");
+            ASSERT_TRUE(testsupport::WriteArchive(archive, kind, c.items));
+            fs::create_directories(dir.Path("work/out"));
+            std::string reason;
+            EXPECT_EQ(Extract(archive, dir.Path("work/out"), kExtractDeadline, &reason, kFormatZip | kFormatTar),
+                      kArchiveUnsafeEntry);
+            EXPECT_FALSE(reason.empty());
+            EXPECT_FALSE(fs::exists(dir.Path("work/escaped")));
+            EXPECT_FALSE(fs::exists(dir.Path("escaped")));
+            EXPECT_FALSE(fs::exists(abs));
+            std::error_code ec;
+            fs::remove(abs, ec);
+        }
+    }
+}
+
+TEST(ArchiveExtract, AcceptsLinkInsideTheFolder) {
+    TempDir dir;
+    ASSERT_TRUE(testsupport::WriteArchive(dir.Path("a.zip"), ArchiveKind::Zip,
+                                          {{"a/", "", ""}, {"a/f.txt", "x", ""}, {"a/l", "", "f.txt"}}));
+    fs::create_directory(dir.Path("out"));
+    ASSERT_EQ(Extract(dir.Path("a.zip"), dir.Path("out")), kArchiveOk);
+    EXPECT_TRUE(fs::is_symlink(dir.Path("out/a/l")));
+}
+
+// Zips made on Chinese Windows carry GBK names without the UTF-8 flag.
+TEST(ArchiveExtract, ReadsCodePage936Names) {
+    TempDir dir;
+    const std::string gbk = "\xD7\xEA\xBF\xD7.drl";  // "钻孔.drl" in code page 936
+    ASSERT_TRUE(testsupport::WriteRawZip(dir.Path("a.zip"), {{gbk, "M48\n", ""}}));
+    fs::create_directory(dir.Path("out"));
+    std::string reason;
+    ASSERT_EQ(Extract(dir.Path("a.zip"), dir.Path("out"), kExtractDeadline, &reason), kArchiveOk) << reason;
+    EXPECT_EQ(ReadAll(dir.Path("out/\xE9\x92\xBB\xE5\xAD\x94.drl")), "M48\n");
+}
+
+TEST(ArchiveExtract, FailureCodes) {
+    TempDir dir;
+    WriteAll(dir.Path("junk.zip"), "this is not an archive at all");
+    ASSERT_TRUE(testsupport::WriteRawZip(dir.Path("secret.zip"), {{"a.txt", "xxxxxxxxxxxx", ""}}, true));
+    ASSERT_TRUE(testsupport::WriteArchive(dir.Path("good.zip"), ArchiveKind::Zip, kBundle));
+    ASSERT_TRUE(testsupport::WriteArchive(dir.Path("many.zip"), ArchiveKind::Zip,
+                                          {{"a", "1", ""}, {"b", "2", ""}, {"c", "3", ""}}));
+    fs::create_directory(dir.Path("out"));
+    ArchiveLimits twoEntries;
+    twoEntries.maxEntries = 2;
+    ArchiveLimits fewBytes;
+    fewBytes.maxTotalBytes = 10;
+    struct Case {
+        const char* what;
+        std::string archive, target;
+        std::chrono::milliseconds deadline;
+        unsigned formats;
+        ArchiveLimits limits;
+        int code;
+    };
+    const Case cases[] = {
+        {"garbage", dir.Path("junk.zip"), dir.Path("out"), kExtractDeadline, kFormatBundles, {}, kArchiveCannotRead},
+        {"missing", dir.Path("none.zip"), dir.Path("out"), kExtractDeadline, kFormatBundles, {}, kArchiveCannotRead},
+        {"encrypted", dir.Path("secret.zip"), dir.Path("out"), kExtractDeadline, kFormatBundles, {}, kArchiveEncrypted},
+        {"no target", dir.Path("good.zip"), dir.Path("nowhere"), kExtractDeadline, kFormatBundles, {}, kArchiveCannotWrite},
+        {"format not accepted", dir.Path("good.zip"), dir.Path("out"), kExtractDeadline, kFormatTar, {}, kArchiveCannotRead},
+        {"deadline passed", dir.Path("good.zip"), dir.Path("out"), std::chrono::milliseconds(0), kFormatBundles, {}, kArchiveTimeout},
+        {"too many entries", dir.Path("many.zip"), dir.Path("out"), kExtractDeadline, kFormatBundles, twoEntries, kArchiveTooLarge},
+        {"too many bytes", dir.Path("good.zip"), dir.Path("out"), kExtractDeadline, kFormatBundles, fewBytes, kArchiveTooLarge},
+    };
+    for (const Case& c : cases) {
+        std::string reason;
+        EXPECT_EQ(Extract(c.archive, c.target, c.deadline, &reason, c.formats, c.limits), c.code) << c.what;
+        EXPECT_FALSE(reason.empty()) << c.what;
+    }
+    EXPECT_FALSE(fs::exists(dir.Path("out/a.txt")));
+}
