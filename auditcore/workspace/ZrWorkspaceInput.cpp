@@ -3,7 +3,7 @@
 #include <cstdarg>
 #include <cstdio>
 
-#include "auditcore/workspace/RoutLoop.h"
+#include "auditcore/outline/RoutLoop.h"
 #include "auditcore/workspace/ZrMessages.h"
 #include "auditcore/workspace/ZrWorkspace.h"
 #include "boardkit/model/Attribute.h"

@@ -4,7 +4,7 @@
 #include <cstdio>
 
 #include "auditcore/intake/LayerAnalyze.h"
-#include "auditcore/workspace/RoutLoop.h"
+#include "auditcore/outline/RoutLoop.h"
 #include "auditcore/workspace/ZrMessages.h"
 #include "auditcore/workspace/ZrWorkspace.h"
 #include "boardkit/model/Attribute.h"

@@ -3,7 +3,7 @@
 #include <cmath>
 #include <thread>
 
-#include "auditcore/workspace/RoutLoop.h"
+#include "auditcore/outline/RoutLoop.h"
 #include "boardkit/model/Attribute.h"
 #include "boardkit/model/ZrFontParse.h"
 #include "boardkit/model/ZrSpirit.h"
