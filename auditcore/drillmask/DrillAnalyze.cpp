@@ -509,7 +509,34 @@ void DrillAnalyze::ReAnalyzeGeneral() {
     }
 }
 
-bool DrillAnalyze::IsHalfHole() { return false; }
+bool DrillAnalyze::IsHalfHole() {
+    if (!step) return false;
+    halfHole.step = step;
+    halfHole.outlineLayer = nullptr;
+    halfHole.outlines.clear();
+    halfHole.ClearGroups();
+    // The stored outline layer is used only while it is still a layer of the
+    // step, so a stale pointer is never followed.
+    if (Attribute* table = step->GetObjectAttribute()) {
+        _variant_t value;
+        if (table->GetValue("ptr_Step_profileGko", value)) {
+            ZrLayerref* stored = value.GetPointerAs<ZrLayerref>();
+            for (ZrLayerref* ref : step->GetAllLayerref())
+                if (ref == stored) halfHole.outlineLayer = ref;
+        }
+    }
+    if (!halfHole.outlineLayer) {
+        std::vector<AcGePoint2d> outline;
+        for (ZrGeoShape* shape : step->GetAllProfileGeoShape()) {
+            ZrGeo* geo = shape->GetGeoRef();
+            if (geo && geo->GetGeoType() == GEO_SEG) outline.push_back(static_cast<ZrGeoSeg*>(geo)->GetStartPoint());
+        }
+        if (outline.size() >= 3) outline.push_back(outline.front());
+        if (!outline.empty()) halfHole.outlines.push_back(outline);
+    }
+    if (!halfHole.outlineLayer && halfHole.outlines.empty()) return false;
+    return halfHole.StartAnalyze();
+}
 
 // ------------------------------------------------------------------ hole to hole
 

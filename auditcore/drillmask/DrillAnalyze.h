@@ -6,6 +6,7 @@
 #include "auditcore/copper/PadToPadDistance.h"
 #include "auditcore/drillmask/CalculatRingTool.h"
 #include "auditcore/drillmask/HoleInPad.h"
+#include "auditcore/outline/HalfHoleAnalyze.h"
 #include "boardkit/model/QuadTreeIndex.h"
 #include "geometry/AcGePoint2d.h"
 
@@ -172,8 +173,9 @@ public:
     // Where a hole sits on a layer: 1 on a pad (centres within 0.025654 mm),
     // 2 when hole and pad only nest, 0 otherwise.
     static int LayerAlignDrill(ZrEntity* hole, ZrLayerref* layer);
-    // Half holes are found by the half-hole check; until it is wired in this
-    // reports none.
+    // Runs the half-hole check on the step with the outline layer stored on
+    // the step, or else the step profile, as the board edge; true when some
+    // drill layer has half holes (listed in halfHole.halfHoles).
     bool IsHalfHole();
 
     ZrStep* step = nullptr;
@@ -210,6 +212,7 @@ public:
     std::vector<DrlTable*> blindTables;
     std::vector<DrlTable*> laserTables;
     HoleInPad holeInPad;
+    HalfHoleAnalyze halfHole;
     std::vector<HoleSegDistResult*> holeSegVia;
     std::vector<HoleSegDistResult*> holeSegPlug;
     std::vector<HoleSegDistResult*> holeSegNpth;

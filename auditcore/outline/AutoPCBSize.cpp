@@ -1,0 +1,203 @@
+#include "auditcore/outline/AutoPCBSize.h"
+
+#include <algorithm>
+#include <cmath>
+#include <map>
+
+#include "auditcore/intake/LayerAnalyze.h"
+#include "auditcore/outline/ProfileLoop.h"
+#include "boardkit/model/Attribute.h"
+#include "boardkit/model/ZrEntity.h"
+#include "boardkit/model/ZrLayer.h"
+#include "boardkit/model/ZrLayerref.h"
+#include "boardkit/model/ZrStep.h"
+#include "boardkit/shapes/ZrGeo.h"
+#include "boardkit/shapes/ZrGeoLoop.h"
+#include "boardkit/shapes/ZrGeoSeg.h"
+
+namespace {
+
+constexpr double kSignalGap = 0.000254;
+constexpr double kOutlineGap = 0.126746;
+
+struct NetBox {
+    int netId;
+    BoundBox box;
+};
+
+// Boxes and pad marks of the reference layer's entities, taken once per
+// analysis and shared by every net tested against them.
+struct ReferenceEntities {
+    bool present = false;
+    std::vector<BoundBox> boxes;
+    std::vector<char> pad;
+};
+
+ReferenceEntities LoadReference(const LayerAnalyze& layers) {
+    ReferenceEntities ref;
+    ZrLayerref* layer = layers.pTopSignal   ? layers.pTopSignal
+                        : layers.pBotSignal ? layers.pBotSignal
+                        : layers.pTopMask   ? layers.pTopMask
+                                            : layers.pBotMask;
+    if (!layer) return ref;
+    ref.present = true;
+    for (ZrEntity* e : layer->GetAllEntity()) {
+        ref.boxes.push_back(e->GetBoundBox());
+        const EntityType t = e->GetEntityType();
+        ref.pad.push_back(t == ENTITY_FLASH || t == ENTITY_SURFACE);
+    }
+    return ref;
+}
+
+// Whether the net's box covers most of the reference layer's features.
+bool BoardNetTest(const ReferenceEntities& ref, const BoundBox& net) {
+    if (!ref.present) return true;
+    std::size_t inside = 0, outside = 0, padIn = 0, padOut = 0;
+    for (std::size_t i = 0; i < ref.boxes.size(); ++i) {
+        const BoundBox& e = ref.boxes[i];
+        const bool out = net.minx > e.maxx || e.minx > net.maxx || net.miny > e.maxy || e.miny > net.maxy;
+        (out ? outside : inside)++;
+        if (ref.pad[i]) (out ? padOut : padIn)++;
+    }
+    const double all = static_cast<double>(inside + outside);
+    const double pads = static_cast<double>(padIn + padOut);
+    if (padOut > 10 && padOut > 0.6 * pads) return false;
+    return inside > 0.6 * all || padIn > 0.6 * pads;
+}
+
+bool SearchLayer(ZrLayerref* layer, const ReferenceEntities& ref, std::vector<AcGePoint2d>& points) {
+    const LayerType type = layer->GetLayer()->GetLayerType();
+    layer->NetExtract(type == LAYER_SIGNAL ? kSignalGap : kOutlineGap);
+    const auto& nets = layer->GetNets();
+    std::vector<NetBox> boxes;
+    for (const auto& net : nets) {
+        NetBox nb{net.first, BoundBox()};
+        for (ZrGeoShape* s : net.second) nb.box.Combine(s->GetBoundBox());
+        boxes.push_back(nb);
+    }
+    std::stable_sort(boxes.begin(), boxes.end(),
+                     [](const NetBox& a, const NetBox& b) { return a.box.Area() > b.box.Area(); });
+    std::vector<const NetBox*> accepted;
+    for (std::size_t i = 0; i < boxes.size(); ++i) {
+        if (BoardNetTest(ref, boxes[i].box)) {
+            accepted.push_back(&boxes[i]);
+        } else if (i < 3 && accepted.empty()) {
+            continue;
+        } else {
+            break;
+        }
+    }
+    if (accepted.empty()) return false;
+    const NetBox* chosen = accepted[0];
+    for (std::size_t i = 1; i < accepted.size(); ++i)
+        if (accepted[0]->box.Area() > 3.0 * accepted[i]->box.Area()) {
+            chosen = accepted[i];
+            break;
+        }
+    auto it = nets.find(chosen->netId);
+    if (it == nets.end()) return false;
+    std::vector<ZrGeoShape*> shapes = it->second;
+    return CallProfileInterface(shapes, points);
+}
+
+bool IsOutlineName(const wchar_t* name) {
+    return LayerNameEquals(name, ZrLayer::GetLayerStandard(STD_OUTLINE)) || LayerNameEquals(name, L"gko");
+}
+
+}  // namespace
+
+bool AutoPCBSize::AutoPCBSizeAnalyze(ZrStep* step) {
+    if (!step) return false;
+    LayerAnalyze layers;
+    layers.pStep = step;
+    layers.StartAnalyze();
+
+    std::vector<ZrLayerref*> candidates;
+    auto add = [&](ZrLayerref* l) {
+        if (l && l->GetLayer() && std::find(candidates.begin(), candidates.end(), l) == candidates.end())
+            candidates.push_back(l);
+    };
+    add(layers.pOutline);
+    for (ZrLayerref* ref : step->GetAllLayerref())
+        if (ref->GetLayer() && ref->GetLayer()->GetLayerType() == LAYER_ROUT) add(ref);
+    add(layers.pTopMask);
+    add(layers.pBotMask);
+    add(layers.pTopPaste);
+    add(layers.pBotPaste);
+    add(layers.pTopSilk);
+    add(layers.pBotSilk);
+    add(layers.pMaskLayer);
+
+    const ReferenceEntities ref = LoadReference(layers);
+    for (ZrLayerref* candidate : candidates) {
+        std::vector<AcGePoint2d> points;
+        if (!SearchLayer(candidate, ref, points)) continue;
+        profilePoints = points;
+        innerLoops.clear();
+        boardOrSet = false;
+        ZrLayer* layer = candidate->GetLayer();
+        const LayerType type = layer->GetLayerType();
+        if (type == LAYER_ROUT) {
+            profileLayer = candidate;
+            if (!IsOutlineName(layer->GetName())) {
+                layer->SetOldName(layer->GetName());
+                layer->SetName(ZrLayer::GetLayerStandard(STD_OUTLINE).c_str());
+            }
+        }
+        if (profileLayer) {
+            Attribute* table = step->GetObjectAttribute();
+            if (!table) {
+                table = Attribute::Create();
+                step->SetObjectAttribute(table);
+            }
+            table->SetValue("ptr_Step_profileGko", _variant_t::FromPointer(profileLayer));
+        }
+        checkProfile = (type == LAYER_SILK_SCREEN || type == LAYER_MASK);
+        AddToProfile(step);
+        return true;
+    }
+    return false;
+}
+
+void AutoPCBSize::AddToProfile(ZrStep* step) const {
+    if (!step) return;
+    step->ClearProfileData();
+    const std::size_t n = profilePoints.size();
+    for (std::size_t i = 0; i < n; ++i) {
+        ZrGeoSeg* seg = ZrGeoSeg::Create();
+        seg->SetStartPoint(profilePoints[i]);
+        seg->SetEndPoint(profilePoints[(i + 1) % n]);
+        seg->SetHalfWidth(0.0);
+        step->AppendToProfile(seg);
+    }
+}
+
+BoundBox AutoPCBSize::GetPCBSize() const {
+    BoundBox box;
+    for (const AcGePoint2d& p : profilePoints) box.Combine(p.x, p.y);
+    return box;
+}
+
+double AutoPCBSize::GetAreaBoundboxRate() const {
+    const double area = PolygonArea(profilePoints);
+    if (area < 1e-8) return 0.0;
+    const BoundBox box = GetPCBSize();
+    return area / ((box.maxx - box.minx) * (box.maxy - box.miny));
+}
+
+namespace {
+double Perimeter(const std::vector<AcGePoint2d>& pts) {
+    double total = 0.0;
+    for (std::size_t i = 0; i < pts.size(); ++i) total += pts[i].distanceTo(pts[(i + 1) % pts.size()]);
+    return total;
+}
+}  // namespace
+
+void AutoPCBSize::GetRoutTravelResult(double& length, double& perArea, int& loops) const {
+    double total = Perimeter(profilePoints);
+    for (const auto& loop : innerLoops) total += Perimeter(loop);
+    const BoundBox box = GetPCBSize();
+    length = total / 1000.0;
+    perArea = 1e6 / ((box.maxx + 0.8 - (box.minx - 0.8)) * (box.maxy + 0.8 - (box.miny - 0.8))) * total / 1000.0;
+    loops = static_cast<int>(innerLoops.size()) + 1;
+}

@@ -1,0 +1,163 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "auditcore/outline/AutoPCBSize.h"
+#include "auditcore/testsupport/TestBoard.h"
+#include "boardkit/model/Attribute.h"
+#include "boardkit/model/ZrLayerref.h"
+#include "boardkit/model/ZrStep.h"
+
+namespace {
+
+void Frame(TestBoard& board, ZrLayerref* layer, const BoundBox& box, double width) {
+    const std::vector<AcGePoint2d> c = RectPoints(box);
+    for (std::size_t i = 0; i < c.size(); ++i) board.AddLine(layer, c[i], c[(i + 1) % c.size()], width);
+}
+
+// Copper pads spread over the box.
+void Copper(TestBoard& board, ZrLayerref* layer, const BoundBox& box, int n = 5) {
+    for (int i = 0; i < n; ++i)
+        for (int j = 0; j < n; ++j)
+            board.AddRoundPad(layer,
+                              {box.minx + (i + 0.5) * box.Width() / n, box.miny + (j + 0.5) * box.Height() / n}, 0.5);
+}
+
+ZrLayerref* StoredOutline(ZrStep* step) {
+    Attribute* table = step->GetObjectAttribute();
+    _variant_t v;
+    if (!table || !table->GetValue("ptr_Step_profileGko", v)) return nullptr;
+    return v.GetPointerAs<ZrLayerref>();
+}
+
+TEST(OutlineFinder, ClosedRectangleOnTheOutlineLayerBecomesTheProfile) {
+    struct Case {
+        std::wstring name;
+        std::wstring wantName;
+    } cases[] = {{L"gko", L"gko"}, {L"Outline", L"Outline"}, {L"rout1", L"Outline"}};
+    for (const Case& c : cases) {
+        TestBoard board;
+        ZrLayerref* gtl = board.AddLayer(L"gtl", LAYER_SIGNAL);
+        ZrLayerref* out = board.AddLayer(c.name, LAYER_ROUT);
+        Frame(board, out, BoundBox(0, 100, 0, 50), 0.2);
+        Copper(board, gtl, BoundBox(0, 100, 0, 50));
+        board.Finish();
+        AutoPCBSize finder;
+        ASSERT_TRUE(finder.AutoPCBSizeAnalyze(board.step()));
+        ASSERT_EQ(finder.profilePoints.size(), 4u);
+        const BoundBox size = finder.GetPCBSize();
+        EXPECT_NEAR(size.minx, 0, 1e-9);
+        EXPECT_NEAR(size.maxx, 100, 1e-9);
+        EXPECT_NEAR(size.maxy, 50, 1e-9);
+        EXPECT_EQ(finder.profileLayer, out);
+        EXPECT_FALSE(finder.checkProfile);
+        EXPECT_FALSE(finder.boardOrSet);
+        EXPECT_EQ(StoredOutline(board.step()), out);  // the full pointer, not a truncated one
+        EXPECT_EQ(std::wstring(out->GetLayer()->GetName()), c.wantName);
+        EXPECT_EQ(std::wstring(out->GetLayer()->GetOldName()), c.name);
+        EXPECT_EQ(board.step()->GetAllProfileGeoShape().size(), 4u);
+        const BoundBox prof = board.step()->GetProfBox();
+        EXPECT_NEAR(prof.Width(), 100, 1e-9);
+        EXPECT_DOUBLE_EQ(finder.GetAreaBoundboxRate(), 1.0);
+    }
+}
+
+TEST(OutlineFinder, SilkscreenFrameServesWhenThereIsNoRoutLayer) {
+    TestBoard board;
+    ZrLayerref* gtl = board.AddLayer(L"gtl", LAYER_SIGNAL);
+    ZrLayerref* gto = board.AddLayer(L"gto", LAYER_SILK_SCREEN);
+    Frame(board, gto, BoundBox(0, 60, 0, 40), 0.15);
+    Copper(board, gtl, BoundBox(2, 58, 2, 38));
+    board.Finish();
+    AutoPCBSize finder;
+    ASSERT_TRUE(finder.AutoPCBSizeAnalyze(board.step()));
+    EXPECT_EQ(finder.profilePoints.size(), 4u);
+    EXPECT_EQ(finder.profileLayer, nullptr);
+    EXPECT_TRUE(finder.checkProfile);
+    EXPECT_EQ(StoredOutline(board.step()), nullptr);
+    EXPECT_EQ(std::wstring(gto->GetLayer()->GetName()), L"gto");
+}
+
+TEST(OutlineFinder, BoardInsideAPanelFrameIsTakenRatherThanTheFrame) {
+    TestBoard board;
+    ZrLayerref* gtl = board.AddLayer(L"gtl", LAYER_SIGNAL);
+    ZrLayerref* gko = board.AddLayer(L"gko", LAYER_ROUT);
+    Frame(board, gko, BoundBox(0, 300, 0, 200), 0.2);
+    Frame(board, gko, BoundBox(20, 120, 20, 70), 0.2);
+    Copper(board, gtl, BoundBox(20, 120, 20, 70));
+    board.Finish();
+    AutoPCBSize finder;
+    ASSERT_TRUE(finder.AutoPCBSizeAnalyze(board.step()));
+    const BoundBox size = finder.GetPCBSize();
+    EXPECT_NEAR(size.minx, 20, 1e-9);
+    EXPECT_NEAR(size.maxx, 120, 1e-9);
+    EXPECT_NEAR(size.miny, 20, 1e-9);
+    EXPECT_NEAR(size.maxy, 70, 1e-9);
+}
+
+TEST(OutlineFinder, ReferenceLayerDecidesWhichNetsPass) {
+    // No copper or mask at all: every net passes.
+    {
+        TestBoard board;
+        ZrLayerref* gko = board.AddLayer(L"gko", LAYER_ROUT);
+        Frame(board, gko, BoundBox(0, 30, 0, 20), 0.2);
+        board.Finish();
+        AutoPCBSize finder;
+        EXPECT_TRUE(finder.AutoPCBSizeAnalyze(board.step()));
+    }
+    // An empty top signal layer: no net passes, the step keeps its profile
+    // and gets no attribute.
+    {
+        TestBoard board;
+        board.AddLayer(L"gtl", LAYER_SIGNAL);
+        ZrLayerref* gko = board.AddLayer(L"rout", LAYER_ROUT);
+        Frame(board, gko, BoundBox(0, 30, 0, 20), 0.2);
+        board.SetProfile(BoundBox(-1, 5, -1, 5));
+        board.Finish();
+        AutoPCBSize finder;
+        EXPECT_FALSE(finder.AutoPCBSizeAnalyze(board.step()));
+        EXPECT_TRUE(finder.profilePoints.empty());
+        EXPECT_NEAR(board.step()->GetProfBox().maxx, 5, 1e-9);
+        EXPECT_EQ(StoredOutline(board.step()), nullptr);
+        EXPECT_EQ(std::wstring(gko->GetLayer()->GetName()), L"rout");
+    }
+    // Copper mostly outside the frame: the layer fails.
+    {
+        TestBoard board;
+        ZrLayerref* gtl = board.AddLayer(L"gtl", LAYER_SIGNAL);
+        ZrLayerref* gko = board.AddLayer(L"gko", LAYER_ROUT);
+        Frame(board, gko, BoundBox(0, 30, 0, 20), 0.2);
+        Copper(board, gtl, BoundBox(50, 150, 50, 150));
+        board.Finish();
+        AutoPCBSize finder;
+        EXPECT_FALSE(finder.AutoPCBSizeAnalyze(board.step()));
+    }
+}
+
+TEST(OutlineFinder, SizeRatioAndRoutTravelOfAProfile) {
+    AutoPCBSize finder;
+    EXPECT_FALSE(finder.GetPCBSize().IsValid());
+    EXPECT_EQ(finder.GetAreaBoundboxRate(), 0.0);
+    finder.profilePoints = {{0, 0}, {100, 0}, {100, 50}, {0, 50}};
+    double length = 0, perArea = 0;
+    int loops = 0;
+    finder.GetRoutTravelResult(length, perArea, loops);
+    EXPECT_NEAR(length, 0.3, 1e-12);
+    EXPECT_EQ(loops, 1);
+    EXPECT_NEAR(perArea, 1e6 / (101.6 * 51.6) * 0.3, 1e-9);
+    EXPECT_NEAR(perArea, 57.224, 5e-4);
+    EXPECT_NEAR(finder.GetAreaBoundboxRate(), 1.0, 1e-12);
+    // A triangle covers half its box; a degenerate profile has no area.
+    finder.profilePoints = {{0, 0}, {10, 0}, {10, 10}};
+    EXPECT_NEAR(finder.GetAreaBoundboxRate(), 0.5, 1e-12);
+    finder.profilePoints = {{0, 0}, {10, 0}, {20, 0}};
+    EXPECT_EQ(finder.GetAreaBoundboxRate(), 0.0);
+
+    TestBoard board;
+    board.SetProfile(BoundBox(0, 1, 0, 1));
+    finder.profilePoints.clear();
+    finder.AddToProfile(board.step());
+    EXPECT_TRUE(board.step()->GetAllProfileGeoShape().empty());
+}
+
+}  // namespace
