@@ -1,8 +1,16 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
+#include <vector>
 
 #include "auditcore/workspace/ZrOperation.h"
+#include "boardkit/shapes/BoundBox.h"
+#include "boardkit/model/ZrEntityVisitor.h"
+
+class ZrEntity;
+class ZrGeoShape;
+class ZrLayerref;
 
 namespace platform {
 class MessageTarget;
@@ -19,8 +27,24 @@ public:
     OperationType GetOperationType() override { return OPERATION_SINGLE_SELECT; }
     void SetDisplayWnd(platform::MessageTarget* w) { displayWnd = w; }
     platform::MessageTarget* GetDisplayWnd() const { return displayWnd; }
+    // Selects the entity under the cursor; Shift adds every hit, Ctrl
+    // toggles them, and repeated plain clicks cycle through stacked hits.
+    void OnLButtonDown(AcGePoint2d point) override;
+    // The one-line status text of an entity in the workspace's unit; empty
+    // for rout paths and unknown kinds.
+    std::wstring GetEntityDescribe(ZrEntity* entity);
 
     platform::MessageTarget* displayWnd = nullptr;
+};
+
+// Collects the entities whose box touches the rectangle (touch mode) or lies
+// wholly inside it.
+class RectSelectVisitor : public ZrEntityVisitor {
+public:
+    void Access(void* item) override;
+
+    bool touchMode = true;
+    BoundBox selectRect;
 };
 
 // The two kinds that span a rectangle with two clicks.
@@ -30,6 +54,8 @@ public:
     platform::MessageTarget* GetDisplayWnd() const { return displayWnd; }
     // Clears the status text.
     void Release() override;
+    // Rubber rectangle from the first corner to the cursor.
+    void OnMouseMove(AcGePoint2d point) override;
 
     AcGePoint2d firstPoint;
     AcGePoint2d secondPoint;
@@ -41,38 +67,63 @@ class ZrRectSelectOperation : public ZrRectOperationBase {
 public:
     static ZrRectSelectOperation* Create() { return new ZrRectSelectOperation(); }
     OperationType GetOperationType() override { return OPERATION_RECT_SELECT; }
+    void OnLButtonDown(AcGePoint2d point) override;
+    // Cancels the rectangle.
+    void OnRButtonDown(AcGePoint2d point) override;
 };
 
 class ZrZoomAreaOperation : public ZrRectOperationBase {
 public:
     static ZrZoomAreaOperation* Create() { return new ZrZoomAreaOperation(); }
     OperationType GetOperationType() override { return OPERATION_ZOOM_AREA; }
+    void OnLButtonDown(AcGePoint2d point) override;
 };
 
 class ZrNetSelectOperation : public ZrOperation {
 public:
     static ZrNetSelectOperation* Create() { return new ZrNetSelectOperation(); }
     OperationType GetOperationType() override { return OPERATION_NET_SELECT; }
+    // Selects the layer net under the cursor on the first work layer.
+    void OnLButtonDown(AcGePoint2d point) override;
 };
 
 class ZrInverseSelectOperation : public ZrOperation {
 public:
     static ZrInverseSelectOperation* Create() { return new ZrInverseSelectOperation(); }
     OperationType GetOperationType() override { return OPERATION_INVERSE_SELECT; }
+    // Flips the entity selection of every selectable layer and redraws.
+    void OnClick();
 };
 
 class ZrBoardNetSelectOperation : public ZrOperation {
 public:
     static ZrBoardNetSelectOperation* Create() { return new ZrBoardNetSelectOperation(); }
     OperationType GetOperationType() override { return OPERATION_BOARD_NET_SELECT; }
+    // Selects the board net under the cursor on every layer. A shape that
+    // belongs to no board net (id 0) selects only the shapes hit at the click:
+    // id 0 means "no net", and matching on it would select every unconnected
+    // shape of the step.
+    void OnLButtonDown(AcGePoint2d point) override;
 };
 
 class ZrPolylineSelectOperation : public ZrOperation {
 public:
     static ZrPolylineSelectOperation* Create() { return new ZrPolylineSelectOperation(); }
     OperationType GetOperationType() override { return OPERATION_POLYLINE_SELECT; }
+    // Selects the strokes joined end to end with the one under the cursor.
+    void OnLButtonDown(AcGePoint2d point) override;
 };
 
+// A picked layer net: the layer and the net id. The shapes are looked up in
+// the layer's net table when needed, because a net extraction rebuilds them.
+struct MeasureNet {
+    ZrLayerref* layer = nullptr;
+    int netId = 0;
+    bool IsSet() const { return layer != nullptr; }
+};
+
+// Measures between two points, contours, nets or centres, or shows the
+// annular rings of a hole, by the workspace's measure type.
 class ZrMeasureOperation : public ZrOperation {
 public:
     static ZrMeasureOperation* Create() { return new ZrMeasureOperation(); }
@@ -81,9 +132,48 @@ public:
     void SetMeasureTypeWnd(platform::UiWindow* w) { measureTypeWnd = w; }
     // Clears the status text and hides the measure-mode chooser.
     void Release() override;
+    void OnMouseMove(AcGePoint2d point) override;
+    void OnLButtonDown(AcGePoint2d point) override;
+    // Takes back the first pick.
+    void OnRButtonDown(AcGePoint2d point) override;
+    // Forgets the picks without touching them: they may be gone.
+    void OnModelChanged() override;
+    // Forgets both picks (marks untouched) and clears the selection overlay.
+    void ResetState();
 
-    platform::MessageTarget* displayWnd = nullptr;
+    // The closest points of two shape lists, pruned with the shapes' boxes;
+    // the same pair as comparing every pair in order (first pair closer than
+    // 1e-8 wins, else the first pair of the least distance). Points are left
+    // as they were when either list is empty.
+    static void GetNetDistance(const std::vector<ZrGeoShape*>& a, const std::vector<ZrGeoShape*>& b,
+                               AcGePoint2d& first, AcGePoint2d& second);
+    // Every pair in order; the reference for the pruned search.
+    static void GetNetDistanceAllPairs(const std::vector<ZrGeoShape*>& a, const std::vector<ZrGeoShape*>& b,
+                                       AcGePoint2d& first, AcGePoint2d& second);
+
+    AcGePoint2d firstPoint;
+    AcGePoint2d secondPoint;
+    ZrEntity* firstEntity = nullptr;
+    ZrEntity* secondEntity = nullptr;
+    MeasureNet firstNet;
+    MeasureNet secondNet;
+    int pickState = 0;
     platform::UiWindow* measureTypeWnd = nullptr;
+    platform::MessageTarget* displayWnd = nullptr;
+
+private:
+    double Radius() const;
+    void MeasurePoint2Point(AcGePoint2d p);
+    void MeasureBetweenContours(AcGePoint2d p);
+    void MeasureBetweenCenter(AcGePoint2d p);
+    void MeasureBetweenNet(AcGePoint2d p);
+    void MeasureAnnularRing(AcGePoint2d p);
+    void GetSelectEntitys(AcGePoint2d p, std::vector<ZrEntity*>& out);
+    ZrEntity* GetMinEntity(const std::vector<ZrEntity*>& candidates);
+    MeasureNet GetSelectGeoShape(AcGePoint2d p);
+    static std::vector<ZrGeoShape*> NetShapes(const MeasureNet& net);
+    static void MarkNet(const MeasureNet& net);
+    void DrawSpiritSeg();
 };
 
 // The drawing kinds prompt "按ESC结束" when they get their message window.

@@ -56,7 +56,14 @@ struct ZrSnap {
     bool snapSurface = true;
 };
 
-enum MeasureType : int { MEASURE_TYPE_0 = 0 };
+// What the measure operation measures.
+enum MeasureType : int {
+    MEASURE_TYPE_0 = 0,  // point to point
+    MEASURE_CONTOURS = 1,
+    MEASURE_NETS = 2,
+    MEASURE_ANNULAR_RING = 3,
+    MEASURE_CENTERS = 4,
+};
 
 // The document of one board view: the open job with everything needed to
 // show and edit it in one window (drawing context, overlays, the current

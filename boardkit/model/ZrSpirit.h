@@ -85,6 +85,8 @@ public:
         m_nOffsetX = x;
         m_nOffsetY = y;
     }
+    std::int32_t GetLabelOffsetX() const { return m_nOffsetX; }
+    std::int32_t GetLabelOffsetY() const { return m_nOffsetY; }
     // Rebuilds the stroke shapes; empty for an empty label. The label's
     // anchor is left as it was.
     void Update();
