@@ -45,7 +45,9 @@ TEST(Folders, ClearDirRefusesDangerousTargets) {
     for (const std::string& target : {std::string(), std::string("/"), std::string("//"), dir.Path("file"),
                                       dir.Path("linked"), dir.Path("missing")})
         EXPECT_FALSE(ClearDir(target)) << target;
-    if (home && *home) EXPECT_FALSE(ClearDir(home));
+    if (home && *home) {
+        EXPECT_FALSE(ClearDir(home));
+    }
     EXPECT_TRUE(fs::exists(dir.Path("real/keep")));
     EXPECT_TRUE(fs::exists(dir.Path("file")));
 }

@@ -89,7 +89,9 @@ TEST(OutlineCheck, DanglingChainsAndNarrowSlots) {
             ASSERT_NE(e, nullptr);
             EXPECT_NEAR(e->GetBoundBox().miny, -3.1, 1e-6);
         }
-        if (std::string(c.name) == "open polyline") EXPECT_EQ(check->unnecessaryPaths[0].size(), 3u);
+        if (std::string(c.name) == "open polyline") {
+            EXPECT_EQ(check->unnecessaryPaths[0].size(), 3u);
+        }
         check->Release();
     }
 }
