@@ -170,7 +170,9 @@ public:
     bool IslaserHole();
     int HoleThroughSignal(ZrEntity* hole);
     // Where a hole sits on a layer: 1 on a pad (centres within 0.025654 mm),
-    // 2 when hole and pad only nest, 0 otherwise.
+    // 2 when hole and pad only nest, 0 otherwise. The drill-format guesser's
+    // test (AutoDrillFormat::LayerAlignDrill) after rebuilding the layer's
+    // index.
     static int LayerAlignDrill(ZrEntity* hole, ZrLayerref* layer);
     // Half holes are found by the half-hole check; until it is wired in this
     // reports none.
