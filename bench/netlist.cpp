@@ -18,12 +18,21 @@ void BM_NetAnalyzer(benchmark::State& state) {
     ZrLayerref* src = board.AddLayer(L"gtl", LAYER_SIGNAL);
     ZrLayerref* tgt = board.AddLayer(L"gtl_new", LAYER_SIGNAL);
     const int side = 320;
+    // One pad and one track symbol per layer: a symbol per entity makes the
+    // setup grow with the square of the layer's symbol count.
+    ZrLayerref* const layers[2] = {src, tgt};
+    ZrSymbol* pad[2];
+    ZrSymbol* track[2];
+    for (int i = 0; i < 2; ++i) {
+        pad[i] = board.Circle(layers[i], 0.5);
+        track[i] = board.Circle(layers[i], 0.1);
+    }
     for (int k = 0; k < pads / 2; ++k) {
         const double x = (k % side) * 2.0, y = (k / side) * 2.0;
-        for (ZrLayerref* l : {src, tgt}) {
-            board.AddRoundPad(l, {x, y}, 0.5);
-            board.AddRoundPad(l, {x + 1, y}, 0.5);
-            board.AddLine(l, {x, y}, {x + 1, y}, 0.1);
+        for (int i = 0; i < 2; ++i) {
+            board.AddPad(layers[i], {x, y}, pad[i]);
+            board.AddPad(layers[i], {x + 1, y}, pad[i]);
+            board.AddLine(layers[i], {x, y}, {x + 1, y}, track[i]);
         }
     }
     TestBoard::Refresh(src);

@@ -10,6 +10,7 @@
 
 #include "auditcore/drillmask/DrillAttributeRecognizer.h"
 #include "auditcore/framework/AuditJson.h"
+#include "auditcore/intake/AutoDrillFormat.h"
 #include "auditcore/intake/LayerAnalyze.h"
 #include "auditcore/workspace/ZrWorkspace.h"
 #include "boardkit/model/Attribute.h"
@@ -766,23 +767,10 @@ void DrillAnalyze::AnalyzeAnnlarRing(ZrLayerref* drill, ZrLayerref* signal) {
 
 int DrillAnalyze::LayerAlignDrill(ZrEntity* hole, ZrLayerref* layer) {
     if (!hole || !layer) return 0;
+    // The shared test searches the layer's index; the layers handed in here
+    // may have been changed since it was last built.
     layer->Update();
-    const BoundBox h = hole->GetBoundBox();
-    const AcGePoint2d c = h.Center();
-    std::vector<ZrEntity*> found;
-    layer->BoxSearchEntity(h, found);
-    int result = 0;
-    for (ZrEntity* e : found) {
-        if (e->GetEntityType() != ENTITY_FLASH || !e->IsPositive()) continue;
-        if (static_cast<ZrFlash*>(e)->GetPosition().distanceTo(c) <= 0.025654) return 1;
-        BoundBox p = e->GetBoundBox();
-        BoundBox grown = p;
-        grown.Extend(0.0254);
-        BoundBox hg = h;
-        hg.Extend(0.0254);
-        if (grown.Contain(h) || hg.Contain(p)) result = 2;
-    }
-    return result;
+    return AutoDrillFormat::LayerAlignDrill(hole, layer);
 }
 
 int DrillAnalyze::HoleThroughSignal(ZrEntity* hole) {

@@ -171,7 +171,9 @@ public:
     bool IslaserHole();
     int HoleThroughSignal(ZrEntity* hole);
     // Where a hole sits on a layer: 1 on a pad (centres within 0.025654 mm),
-    // 2 when hole and pad only nest, 0 otherwise.
+    // 2 when hole and pad only nest, 0 otherwise. The drill-format guesser's
+    // test (AutoDrillFormat::LayerAlignDrill) after rebuilding the layer's
+    // index.
     static int LayerAlignDrill(ZrEntity* hole, ZrLayerref* layer);
     // Runs the half-hole check on the step with the outline layer stored on
     // the step, or else the step profile, as the board edge; true when some

@@ -3,6 +3,7 @@
 
 #include <vector>
 
+#include "auditcore/intake/AutoDrillFormat.h"
 #include "boardkit/camio/ExcellonParse.h"
 #include "boardkit/camio/FileFormat.h"
 #include "boardkit/model/Attribute.h"
@@ -13,7 +14,7 @@
 namespace {
 
 DrillFormatGuesser& Guesser() {
-    static DrillFormatGuesser guesser;
+    static DrillFormatGuesser guesser = AutoDrillFormatGuesser();
     return guesser;
 }
 
@@ -46,6 +47,15 @@ void TakeNumberFormat(FileFormat* to, const FileFormat* from) {
 }
 
 }  // namespace
+
+DrillFormatGuesser AutoDrillFormatGuesser() {
+    return [](ZrLayerref* drill, bool severalDrills) {
+        AutoDrillFormat guess;
+        guess.SetLayerref(drill);
+        guess.SetMultiDrl(severalDrills);
+        return guess.StartAnalyzeDrillFormat();
+    };
+}
 
 const DrillFormatGuesser& GetDrillFormatGuesser() {
     return Guesser();

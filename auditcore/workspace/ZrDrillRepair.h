@@ -11,8 +11,13 @@ class ZrStep;
 // one drill layer.
 using DrillFormatGuesser = std::function<bool(ZrLayerref* drill, bool severalDrills)>;
 
-// The guesser the imports use. Until one is installed it finds nothing and
-// leaves every format as it was.
+// The job intake's guesser: AutoDrillFormat on the layer, counting inner
+// signal layers too when the step holds several drill layers.
+DrillFormatGuesser AutoDrillFormatGuesser();
+
+// The guesser the imports use; AutoDrillFormatGuesser() unless another one
+// is installed. An empty guesser finds nothing and leaves every format as it
+// was.
 const DrillFormatGuesser& GetDrillFormatGuesser();
 void SetDrillFormatGuesser(DrillFormatGuesser guesser);
 
@@ -26,5 +31,6 @@ void SetDrillFormatGuesser(DrillFormatGuesser guesser);
 void RepairDrillFormats(ZrStep* step, const DrillFormatGuesser& guess);
 
 // Clears the layer's entities and symbols and reads its Excellon file again
-// with its current file format, then rebuilds its index.
+// with its current file format (a header in the file does not override it),
+// then rebuilds its index.
 void RereadDrillLayer(ZrLayerref* layerref);

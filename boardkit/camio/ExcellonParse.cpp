@@ -169,7 +169,6 @@ void ExcellonParse::ImportExcellon() {
     if (!m_pFormat || !m_pLayerref || m_pFormat->GetFileType() != FILE_EXCELLON) return;
     const char* buffer = m_pFormat->GetBuffer();
     if (!buffer) return;
-    SeedFormatFromHeader(buffer, m_pFormat);
     // The working copy ends at the first zero byte, every CR made a LF.
     const std::size_t len = std::strlen(buffer);
     char* copy = static_cast<char*>(std::malloc(len + 1));

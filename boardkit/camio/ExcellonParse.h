@@ -14,10 +14,12 @@ class ZrSymbol;
 // every rout a chain of lines and arcs sharing a rout record (or, in rout-path
 // mode, one ZrRouting). Lengths stored are millimetres.
 //
-// The number format comes from the file's FileFormat; a header that declares
-// METRIC/INCH, LZ/TZ or ";FILE_FORMAT=a:b" overrides the matching fields
-// before the body is read. The reader changes the format's unit (M71/M72) and
-// absolute flag (G90/G91) as the body asks.
+// The number format comes from the file's FileFormat only; the reader never
+// takes it from the file's header, so a layer read again with a guessed or
+// user-set format keeps that format. Whoever makes the FileFormat first
+// (the import driver) applies the header with SeedFormatFromHeader. The
+// reader changes the format's unit (M71/M72) and absolute flag (G90/G91) as
+// the body asks.
 class ExcellonParse {
 public:
     // Key of the rout record id on the pieces of a rout path.

@@ -494,6 +494,10 @@ FileFormat* GerberImport::CollectFileFormat(const std::wstring& path) {
         if (buffer[i] == '\0') buffer[i] = 'N';
     FileFormat* format = FileFormat::Create(type, path.c_str(), buffer, static_cast<int>(size + 1), 2, 5, ZR_UNIT_INCH,
                                             true, ZERO_TRAILING, 0.0, 0.0);
+    // A drill file's own header (METRIC/INCH, LZ/TZ, FILE_FORMAT) gives its
+    // first number format; later reads of the layer use the format as it
+    // stands.
+    if (type == FILE_EXCELLON) ExcellonParse::SeedFormatFromHeader(format->GetBuffer(), format);
     (type == FILE_RS274X ? gerberFormats : drillFormats).push_back(format);
     m_untaken.push_back(format);
     return format;

@@ -559,6 +559,113 @@ TEST(DrillRepair, GuessedFormatsAndTheDeferredLayers) {
     }
 }
 
+TEST(DrillRepair, ReadingAgainKeepsTheGuessedFormatOverTheHeader) {
+    // Each header declares a unit, a zero rule or digits that differ from
+    // what the guesser settles on (millimetre 2.4, leading zeros written).
+    const struct {
+        const char* name;
+        const char* header;
+    } cases[] = {
+        {"metric", "M48\nMETRIC\n"},
+        {"inch, trailing zeros", "M48\nINCH,TZ\n"},
+        {"metric, leading zeros, digits", "M48\nMETRIC,LZ,000.000\n"},
+        {"file format comment", "M48\n;FILE_FORMAT=3:3\nINCH\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        DrillStep s;
+        const std::string text = std::string(c.header) + "T01C1.000\n%\nT01\nX050000Y050000\nX150000Y100000\nM30\n";
+        ZrLayerref* d = s.Add("a.drl", text, LAYER_DRILL);
+        RepairDrillFormats(s.step, [](ZrLayerref* r, bool) {
+            FileFormat* f = r->GetFileFormat();
+            f->SetUnitType(ZR_UNIT_MM);
+            f->SetToolUnit(ZR_UNIT_MM);
+            f->SetLZero(ZERO_TRAILING);
+            f->SetDigtalFormatX(2, 4);
+            f->SetDigtalFormatY(2, 4);
+            return true;
+        });
+        const std::vector<ZrEntity*> holes = d->GetAllEntity();
+        ASSERT_EQ(holes.size(), 2u);
+        EXPECT_NEAR(static_cast<ZrFlash*>(holes[0])->GetPosition().x, 5.0, 1e-9);
+        EXPECT_NEAR(static_cast<ZrFlash*>(holes[1])->GetPosition().y, 10.0, 1e-9);
+        // The tool size is read in millimetres too.
+        EXPECT_NEAR(holes[0]->GetBoundBox().Width(), 1.0, 1e-9);
+        const FileFormat* f = d->GetFileFormat();
+        EXPECT_EQ(f->GetUnitType(), ZR_UNIT_MM);
+        EXPECT_EQ(f->GetLZero(), ZERO_TRAILING);
+        int i = 0, dd = 0;
+        f->GetDigtalFormatX(i, dd);
+        EXPECT_EQ(i * 10 + dd, 24);
+        f->GetDigtalFormatY(i, dd);
+        EXPECT_EQ(i * 10 + dd, 24);
+    }
+}
+
+namespace {
+
+// The drill layer of the open job's work step and the pads of its top copper.
+ZrLayerref* LayerByOldName(ZrStep* step, const char* name) {
+    for (ZrLayerref* r : step->GetAllLayerref())
+        if (N(r->GetLayer()->GetOldName()) == name) return r;
+    return nullptr;
+}
+
+// Holes farther than 0.0254 mm from every top-copper pad centre.
+int StrayHoles(ZrLayerref* drill, ZrLayerref* copper) {
+    int stray = 0;
+    for (ZrEntity* h : drill->GetAllEntity()) {
+        bool on = false;
+        for (ZrEntity* e : copper->GetAllEntity())
+            if (e->GetEntityType() == ENTITY_FLASH)
+                on = on || static_cast<ZrFlash*>(e)->GetPosition().distanceTo(
+                               static_cast<ZrFlash*>(h)->GetPosition()) <= 0.0254;
+        stray += !on;
+    }
+    return stray;
+}
+
+}  // namespace
+
+TEST(GerberOpen, MisformattedDrillFileIsReadAgainOntoThePads) {
+    // The fixture's drill file declares METRIC, which reads its six-digit
+    // coordinates as 3.3 and puts every hole ten times too far out; the
+    // copper says 2.4.
+    const struct {
+        const char* name;
+        bool convertPads;
+        bool guesser;
+        int stray;
+    } cases[] = {
+        {"repaired", true, true, 0},
+        {"no pad conversion, no repair", false, true, 4},
+        {"no guesser installed", true, false, 4},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (!c.guesser) SetDrillFormatGuesser(nullptr);
+        Board b;
+        b.ws->CloseOldJob();
+        b.ws->GerberFileOpen(W(kFixture) + L"/\n", nullptr, nullptr, c.convertPads);
+        SetDrillFormatGuesser(AutoDrillFormatGuesser());
+        ASSERT_NE(b.Work(), nullptr);
+        ZrLayerref* drill = LayerByOldName(b.Work(), "BRDA.DRL");
+        ZrLayerref* top = LayerByOldName(b.Work(), "BRDA.GTL");
+        ASSERT_NE(drill, nullptr);
+        ASSERT_NE(top, nullptr);
+        ASSERT_EQ(drill->GetAllEntity().size(), 4u);
+        EXPECT_EQ(StrayHoles(drill, top), c.stray);
+        int i = 0, d = 0;
+        drill->GetFileFormat()->GetDigtalFormatX(i, d);
+        EXPECT_EQ(i * 10 + d, c.stray ? 33 : 24);
+        EXPECT_EQ(drill->GetFileFormat()->GetUnitType(), ZR_UNIT_MM);
+        // The index follows the entities that are there now.
+        std::vector<ZrEntity*> found;
+        drill->PointSearchEntity(c.stray ? AcGePoint2d(50, 50) : AcGePoint2d(5, 5), 0.01, found);
+        EXPECT_EQ(found.size(), 1u);
+    }
+}
+
 // ---- A worker thread and the view ----
 
 TEST(GerberOpen, WorkerImportLeavesTheViewToTheGuiThread) {

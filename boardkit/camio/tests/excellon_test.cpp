@@ -47,6 +47,8 @@ struct Drill {
         }
         format->SetOffset(ox, oy);
         layer->SetFileFormat(format);
+        // The header gives the first format, as the import driver applies it.
+        ExcellonParse::SeedFormatFromHeader(format->GetBuffer(), format);
         ExcellonParse reader(format, layer);
         reader.SetRout(rout);
         reader.ImportExcellon();
@@ -192,6 +194,28 @@ TEST(ExcellonReader, HeaderSeedsTheFormat) {
     EXPECT_EQ(metric.format->GetUnitType(), ZR_UNIT_MM);
     EXPECT_EQ(metric.format->GetLZero(), ZERO_LEADING);
     EXPECT_NEAR(static_cast<ZrSymbolCircle*>(metric.layer->GetSymbol(1))->GetRadius(), 0.5, 1e-12);
+
+    // The reader itself reads with the format as it stands: a layer read
+    // again with another format (a guessed one) keeps it over the header.
+    ZrLayerref* layer = ZrLayerref::Create();
+    FileFormat* f = camio_test::MakeFormat("M48\n;FILE_FORMAT=3:3\nINCH,TZ\nT1C1.0\n%\nT1\nX050000Y100000\n",
+                                           FILE_EXCELLON);
+    f->SetUnitType(ZR_UNIT_MM);
+    f->SetToolUnit(ZR_UNIT_MM);
+    f->SetLZero(ZERO_TRAILING);
+    f->SetDigtalFormatX(2, 4);
+    f->SetDigtalFormatY(2, 4);
+    layer->SetFileFormat(f);
+    ExcellonParse(f, layer).ImportExcellon();
+    ASSERT_EQ(layer->GetAllEntity().size(), 1u);
+    EXPECT_NEAR(static_cast<ZrFlash*>(layer->GetAllEntity().front())->GetPosition().x, 5.0, 1e-9);
+    EXPECT_NEAR(static_cast<ZrFlash*>(layer->GetAllEntity().front())->GetPosition().y, 10.0, 1e-9);
+    EXPECT_NEAR(static_cast<ZrSymbolCircle*>(layer->GetSymbol(1))->GetRadius(), 0.5, 1e-12);
+    EXPECT_EQ(f->GetUnitType(), ZR_UNIT_MM);
+    int i = 0, d = 0;
+    f->GetDigtalFormatX(i, d);
+    EXPECT_EQ(i * 10 + d, 24);
+    layer->Release();
 }
 
 TEST(ExcellonReader, OffsetMovesEverything) {
