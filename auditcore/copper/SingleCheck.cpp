@@ -105,7 +105,7 @@ void DrlSearchMaskExposedVisitor::Access(void* item) {
     if (opening && entity->GetBoundBox().IsOverLap(m_pVia->GetBoundBox())) m_bExposed = true;
 }
 
-bool ZrPadSpecificationCheck::parseBomFile(const std::string& path) {
+bool ZrPadSpecCheck::parseBomFile(const std::string& path) {
     (void)path;
     // The BOM reader is its own library's class, known here by name only; it
     // is not driven from this check.

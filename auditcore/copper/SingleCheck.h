@@ -108,10 +108,10 @@ private:
 
 // Hands a BOM sheet to the BOM reader. The reader belongs to the BOM
 // analyses; this class never makes it.
-class ZrPadSpecificationCheck {
+class ZrPadSpecCheck {
 public:
-    ZrPadSpecificationCheck() = default;
-    ~ZrPadSpecificationCheck() {}
+    ZrPadSpecCheck() = default;
+    ~ZrPadSpecCheck() {}
 
     // False without a reader. The check reports no outcome of its own:
     // whatever the reader does, the answer is false.

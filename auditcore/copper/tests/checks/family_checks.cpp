@@ -121,7 +121,7 @@ TEST(SingleCheckFamily, ChecksWithoutAStepFindNothing) {
     ZrWiringAngleCheck angle;
     angle.startCheck();
     EXPECT_TRUE(angle.mapResult.empty());
-    ZrPadSpecificationCheck bom;
+    ZrPadSpecCheck bom;
     EXPECT_FALSE(bom.parseBomFile("parts.xlsx"));
 }
 
