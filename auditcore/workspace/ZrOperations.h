@@ -7,6 +7,8 @@
 #include "auditcore/workspace/ZrOperation.h"
 #include "boardkit/shapes/BoundBox.h"
 #include "boardkit/model/ZrEntityVisitor.h"
+#include "boardkit/shapes/ZrGeoShapeVisitor.h"
+#include "geometry/AcGePoint2d.h"
 
 class ZrEntity;
 class ZrGeoShape;
@@ -188,11 +190,36 @@ public:
     bool drawing = false;
 };
 
+class ZrJob;
+class ZrString;
+class ZrSymbol;
+
+// Places a text: the preview follows the pointer, and every click adds the
+// text to the work and affected layers. The text is not owned.
 class ZrAddStringOperation : public ZrDrawOperationBase {
 public:
-    static ZrAddStringOperation* Create() { return new ZrAddStringOperation(); }
+    ZrAddStringOperation(ZrString* text, bool immediate) : mainString(text), immediate(immediate) {}
+    static ZrAddStringOperation* Create(ZrString* text, bool immediate) {
+        return new ZrAddStringOperation(text, immediate);
+    }
     OperationType GetOperationType() override { return OPERATION_ADD_STRING; }
     bool getIsDoubleClickHighlight() override { return true; }
+    void OnMouseMove(AcGePoint2d point) override;
+    void OnLButtonDown(AcGePoint2d point) override;
+    // A click at (0, 0): adds the text at its last position.
+    void OnSpaceDown() override;
+
+    ZrString* getMainStringText() const { return mainString; }
+    // The next click picks the stroke width from the feature under it.
+    void AgainSnatchSymbol() { snatching = 1; }
+    // Lays the text out, adds it to the layers and redraws.
+    void AddToWorkLayerref(std::vector<ZrLayerref*> layers);
+    ZrSymbol* SnatchSymbol(ZrJob* job, AcGePoint2d point);
+
+    ZrString* mainString = nullptr;
+    bool immediate = false;
+    std::int32_t snatching = 0;
+    double snatchedRadius = 0.0;
 };
 
 // Parameters of the stamp holes placed by the stamp-hole operation.
@@ -206,8 +233,27 @@ struct StampHoleParam {
     double offsetY = 200.0;       // mm between copies along y
 };
 
+// The search of the stamp-hole operation: collects the segment shapes of at
+// least 1 mm and keeps the one nearest to the point.
+class PointSearchSegVisitor : public ZrGeoShapeVisitor {
+public:
+    void Access(void* item) override;
+
+    std::vector<ZrGeoShape*>* results = nullptr;
+    AcGePoint2d point;
+    AcGePoint2d nearestPoint;
+    double bestDistance = 1.7976931348623157e308;
+    ZrGeoShape* bestShape = nullptr;
+};
+
+// Adds stamp holes (mouse bites) where two nearly parallel outline lines of
+// the work layer run close together: a click between them adds a rectangle
+// of lines bridging the gap and a row of round holes on each line, repeated
+// over the panel array of the parameters. The preview follows the pointer.
+// A hole count below 1 places and previews nothing.
 class ZrAddStampHoleOperation : public ZrOperation {
 public:
+    ZrAddStampHoleOperation() { param.holeCount = 5; }
     static ZrAddStampHoleOperation* Create() { return new ZrAddStampHoleOperation(); }
     OperationType GetOperationType() override { return OPERATION_ADD_STAMP_HOLE; }
     // Prompts where to click.
@@ -216,9 +262,28 @@ public:
     const StampHoleParam& GetParam() const { return param; }
     // Empties the status text.
     void Release() override;
+    void OnMouseMove(AcGePoint2d point) override;
+    void OnLButtonDown(AcGePoint2d point) override;
+    bool getIsDoubleClickHighlight() override { return true; }
 
-    platform::MessageTarget* displayWnd = nullptr;
+    // Fills quad with the corners of the pattern for the point: the pair of
+    // lines nearest across the gap that includes the line nearest the point.
+    // quad is left as it was when no line is near.
+    void CalculateStampHole(ZrLayerref* layer, AcGePoint2d point);
+
     StampHoleParam param;
+    platform::MessageTarget* displayWnd = nullptr;
+    std::vector<AcGePoint2d> quad;
+    double searchRange = 5.0;
+    double minWidth = 0.65;
+    double rowLength = 3.2;
+
+private:
+    void UpdateSizes();
+    // The corners of copy (i, j) of the array.
+    std::vector<AcGePoint2d> Copy(int i, int j) const;
+    // The hole centres of both rows of one copy.
+    std::vector<AcGePoint2d> Holes(const std::vector<AcGePoint2d>& q) const;
 };
 
 // The move and drawing kinds.

@@ -10,6 +10,7 @@
 #include "boardkit/model/ZrContext.h"
 #include "boardkit/model/ZrFontParse.h"
 #include "boardkit/model/ZrJob.h"
+#include "boardkit/model/ZrSpirit.h"
 #include "boardkit/model/ZrLayer.h"
 #include "boardkit/model/ZrStep.h"
 #include "boardkit/model/ZrStringUtil.h"
@@ -296,6 +297,38 @@ void ZrWorkspace::SetAddStampHoleOperation(StampHoleParam param) {
     op->SetDisplayWnd(msgWnd);
     op->SetParam(param);
     AttachOperation(op);
+}
+
+void ZrWorkspace::SetAddStringOperation(ZrString* text, bool immediate) {
+    if (GetOperationType() != OPERATION_ADD_STRING) {
+        auto* op = ZrAddStringOperation::Create(text, immediate);
+        if (immediate) {
+            ZrStep* step = WorkStep();
+            if (step && step->GetWorkLayer()) {
+                op->SetWorkspace(this);
+                op->AddToWorkLayerref(GetSelectableLayers());
+                auto* single = ZrSingleSelectOperation::Create();
+                single->SetDisplayWnd(msgWnd);
+                AttachOperation(single);
+            }
+            // Made only to add the text once.
+            delete op;
+        } else {
+            op->SetDisplayWnd(msgWnd);
+            AttachOperation(op);
+        }
+    }
+    if (auto* current = dynamic_cast<ZrAddStringOperation*>(operation)) current->SetDisplayWnd(msgWnd);
+}
+
+void ZrWorkspace::CancelAddStringOperation() {
+    if (GetOperationType() != OPERATION_ADD_STRING) return;
+    if (selectionSpirit) selectionSpirit->ClearGeo();
+    Invalidate(true);
+    Send(zrmsg::kClearStatus);
+    auto* single = ZrSingleSelectOperation::Create();
+    single->SetDisplayWnd(msgWnd);
+    AttachOperation(single);
 }
 
 void ZrWorkspace::setMouseShortcut(const std::string& button, MousePressOperator op) {

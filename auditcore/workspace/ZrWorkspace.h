@@ -33,6 +33,7 @@ class ZrSpiritMouse;
 class ZrSpiritOrigin;
 class ZrSpiritPoint;
 class ZrStep;
+class ZrString;
 
 // How pointer positions are snapped to the features under the cursor.
 enum SnapType : int {
@@ -207,6 +208,12 @@ public:
     void SetAddArcOperation();
     void SetAddPolygonOperation();
     void SetAddStampHoleOperation(StampHoleParam param);
+    // Starts placing the text, or with immediate adds it at once to the work
+    // and affected layers and returns to single selection. While a text is
+    // being placed the current one is kept and only prompted again.
+    void SetAddStringOperation(ZrString* text, bool immediate);
+    // Ends text placing, back to single selection; nothing for other tools.
+    void CancelAddStringOperation();
     void SetInverseSelectOperation();
     void setMouseShortcut(const std::string& button, MousePressOperator op);
     void MouseOperatorFun(const std::string& button, platform::Point point);

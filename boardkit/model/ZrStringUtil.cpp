@@ -378,6 +378,22 @@ int SplitCaretList(const std::wstring& text, std::vector<std::wstring>& pieces) 
     return static_cast<int>(pieces.size());
 }
 
+std::vector<std::string> SplitStr(const std::string& text, const std::string& separator) {
+    std::vector<std::string> pieces;
+    if (text.empty()) return pieces;
+    if (separator.empty()) {
+        pieces.push_back(text);
+        return pieces;
+    }
+    std::size_t start = 0;
+    for (std::size_t at = text.find(separator); at != std::string::npos; at = text.find(separator, start)) {
+        pieces.push_back(text.substr(start, at - start));
+        start = at + separator.size();
+    }
+    if (start < text.size()) pieces.push_back(text.substr(start));
+    return pieces;
+}
+
 void SbcToDbc(const char* src, char* dst) {
     const unsigned char* s = reinterpret_cast<const unsigned char*>(src);
     while (*s) {

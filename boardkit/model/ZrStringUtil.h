@@ -70,6 +70,13 @@ double WStringToDouble(const std::wstring& text);
 // Splits at every "^"; the piece after the last "^" counts even when empty.
 // Returns the number of pieces (1 for the empty text).
 int SplitCaretList(const std::wstring& text, std::vector<std::wstring>& pieces);
+// The pieces of the text between occurrences of the whole separator, in
+// order. Empty pieces between adjacent separators, and the empty first piece
+// of a leading separator, stay; the rest after the last separator is taken
+// only when it is not empty, so a trailing separator adds nothing. A text
+// without the separator (or an empty separator) gives the whole text; the
+// empty text gives no pieces.
+std::vector<std::string> SplitStr(const std::string& text, const std::string& separator);
 
 // Full-width and half-width characters of GBK (code page 936) text. Callers
 // holding UTF-8 convert through platform/CodePage936.h first. A lead byte

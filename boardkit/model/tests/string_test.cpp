@@ -187,6 +187,31 @@ TEST(ZrSplitTest, CaretList) {
     EXPECT_EQ(pieces, (std::vector<std::wstring>{L"r10", L"25.4"}));
 }
 
+TEST(ZrSplitTest, SplitStrKeepsInnerAndLeadingEmptyPiecesOnly) {
+    using Pieces = std::vector<std::string>;
+    struct Case {
+        const char* text;
+        const char* separator;
+        Pieces pieces;
+    };
+    const Case cases[] = {
+        {"", " ", {}},
+        {"XSIZE", " ", {"XSIZE"}},
+        {"a b", " ", {"a", "b"}},
+        {"a  b", " ", {"a", "", "b"}},
+        {" a", " ", {"", "a"}},
+        {"a ", " ", {"a"}},
+        {"a  ", " ", {"a", ""}},
+        {" ", " ", {""}},
+        {"XSIZE  0.5", "  ", {"XSIZE", "0.5"}},
+        {"XSIZE 0.5", "  ", {"XSIZE 0.5"}},
+        {"a   b", "  ", {"a", " b"}},
+        {"abab", "ab", {"", ""}},
+        {"a b", "", {"a b"}},
+    };
+    for (const Case& c : cases) EXPECT_EQ(SplitStr(c.text, c.separator), c.pieces) << '"' << c.text << '"';
+}
+
 TEST(ZrGbkWidthTest, FullWidthToHalfWidthAndBack) {
     // "ＡＢ　１" in code page 936.
     const std::string full = platform::Utf8ToCp936("ＡＢ　１");
