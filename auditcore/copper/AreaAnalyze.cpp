@@ -40,9 +40,12 @@ bool Raster(const BoundBox& box, int width, int height,
     if (!bitmap) return false;
     platform::Bitmap* old = dc.SelectBitmap(bitmap.get());
     bool ok = !Interrupted();
-    for (std::size_t i = 0; ok && i < layers.size(); ++i) {
-        if (!layers[i].first) continue;
-        AppendLayerToBitmap(&dc, layers[i].first, layers[i].second, 0, box, width, height, platform::RasterOp::kOr);
+    if (ok) {
+        // One drawing context for all the layers of the bitmap.
+        std::vector<ColouredLayer> drawn;
+        for (const auto& layer : layers)
+            if (layer.first) drawn.push_back(layer);
+        AppendLayersToBitmap(&dc, drawn, 0, box, width, height, platform::RasterOp::kOr);
     }
     if (ok)
         for (std::size_t i = 0; i < masks.size(); ++i)

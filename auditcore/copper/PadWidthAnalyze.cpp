@@ -29,6 +29,13 @@ GeoType KindOf(ZrGeoShape* s) {
     return s->GetGeoRef() ? s->GetGeoRef()->GetGeoType() : GEO_VERTEX;
 }
 
+// The boxes lie apart by more than the touching tolerances of the shape
+// tests (1e-8), so no shape inside one meets a shape inside the other.
+bool Clear(const BoundBox& a, const BoundBox& b) {
+    constexpr double kSlack = 1e-6;
+    return a.minx > b.maxx + kSlack || b.minx > a.maxx + kSlack || a.miny > b.maxy + kSlack || b.miny > a.maxy + kSlack;
+}
+
 // Copper shapes centred on the pad opening with exactly its width and height.
 class PadWidthAnalyzeVisitor : public ZrGeoShapeVisitor {
 public:
@@ -81,6 +88,10 @@ public:
                     static_cast<ZrFlash*>(mine)->GetPosition().distanceTo(
                         static_cast<ZrFlash*>(entity)->GetPosition()) < kProbe)
                     break;
+                // The cells hand over every flash near the pad; one whose box
+                // stays clear of the pad's cannot touch it, and is passed
+                // over without building its outline.
+                if (Clear(shape->GetBoundBox(), m_pPad->GetBoundBox())) break;
                 SurfaceTest(geo, pad);
                 break;
             }

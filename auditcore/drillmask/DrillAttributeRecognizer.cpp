@@ -158,6 +158,7 @@ void DrillAttributeRecognizer::ClassifyBySize() {
     LayerAnalyze layers;
     layers.pStep = step;
     layers.StartAnalyze();
+    std::unique_ptr<std::set<int>> trackNets;
     for (ZrLayerref* drill : layers.vecDrill) {
         drill->NetExtract(kNetGap);
         for (ZrGeoShape* shape : Shapes(drill)) {
@@ -173,7 +174,7 @@ void DrillAttributeRecognizer::ClassifyBySize() {
             if (d < 0.51)
                 e->SetDrillAttribute(2);
             else if (d < 1.0)
-                e->SetDrillAttribute(ClassifyByConnection(shape));
+                e->SetDrillAttribute(ClassifyByConnection(shape, layers, trackNets));
             else
                 e->SetDrillAttribute(0);
         }
@@ -184,14 +185,15 @@ int DrillAttributeRecognizer::ClassifyByConnection(ZrGeoShape* hole) {
     LayerAnalyze layers;
     layers.pStep = step;
     layers.StartAnalyze();
-    ZrEntity* entity = hole->GetSourceEntity();
-    ZrInvalidVia masks;
-    masks.pTopMask = layers.pTopMask;
-    masks.pBotMask = layers.pBotMask;
-    if (!entity || !masks.checkIsSolder(entity)) return 2;
+    std::unique_ptr<std::set<int>> trackNets;
+    return ClassifyByConnection(hole, layers, trackNets);
+}
+
+std::set<int> DrillAttributeRecognizer::TrackBoardNets(const LayerAnalyze& layers) {
     std::vector<ZrLayerref*> signals = layers.vecInnerSignal;
     if (layers.pTopSignal) signals.push_back(layers.pTopSignal);
     if (layers.pBotSignal) signals.push_back(layers.pBotSignal);
+    std::set<int> ids;
     for (ZrLayerref* signal : signals) {
         signal->NetExtract(kNetGap);
         for (const auto& net : signal->GetNets()) {
@@ -199,8 +201,21 @@ int DrillAttributeRecognizer::ClassifyByConnection(ZrGeoShape* hole) {
             ZrGeoShape* first = net.second.front();
             ZrEntity* source = first->GetSourceEntity();
             if (source && (source->GetEntityType() == ENTITY_FLASH || source->GetEntityType() == ENTITY_TEXT)) continue;
-            if (first->GetBoardNetId() == hole->GetBoardNetId()) return 0;
+            ids.insert(first->GetBoardNetId());
         }
     }
-    return 1;
+    return ids;
+}
+
+int DrillAttributeRecognizer::ClassifyByConnection(ZrGeoShape* hole, const LayerAnalyze& layers,
+                                                   std::unique_ptr<std::set<int>>& trackNets) {
+    ZrEntity* entity = hole->GetSourceEntity();
+    ZrInvalidVia masks;
+    masks.pTopMask = layers.pTopMask;
+    masks.pBotMask = layers.pBotMask;
+    if (!entity || !masks.checkIsSolder(entity)) return 2;
+    // Holes are classified one after another on unchanged copper, so the
+    // nets are walked once, not once per hole.
+    if (!trackNets) trackNets = std::make_unique<std::set<int>>(TrackBoardNets(layers));
+    return trackNets->count(hole->GetBoardNetId()) ? 0 : 1;
 }

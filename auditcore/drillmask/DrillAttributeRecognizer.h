@@ -1,5 +1,9 @@
 #pragma once
 
+#include <memory>
+#include <set>
+
+class LayerAnalyze;
 class ZrEntity;
 class ZrGeoShape;
 class ZrStep;
@@ -19,4 +23,13 @@ public:
     int ClassifyByConnection(ZrGeoShape* hole);
 
     ZrStep* step;
+
+private:
+    // The board nets of the signal nets that start with a track or pour
+    // (not a pad or text), the set ClassifyByConnection looks a hole up in.
+    static std::set<int> TrackBoardNets(const LayerAnalyze& layers);
+    // ClassifyByConnection with the layer roles and, made on first use and
+    // kept for the next holes, the set above.
+    static int ClassifyByConnection(ZrGeoShape* hole, const LayerAnalyze& layers,
+                                    std::unique_ptr<std::set<int>>& trackNets);
 };

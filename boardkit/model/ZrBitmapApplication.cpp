@@ -191,6 +191,32 @@ bool AppendLayerToBitmap(platform::MemoryDC* dc, ZrLayerref* layer, std::uint32_
     return dc->BitBlt(0, 0, width, height, tempDc, 0, 0, op, mirrored);
 }
 
+bool AppendLayersToBitmap(platform::MemoryDC* dc, const std::vector<ColouredLayer>& layers,
+                          std::uint32_t backgroundColour, const BoundBox& view, int width, int height,
+                          platform::RasterOp op, bool mirrored) {
+    if (!dc || !dc->GetBitmap()) return false;
+    if (layers.empty()) return true;
+    std::unique_ptr<platform::Bitmap> temp = ZrCreateBitmapMemory(dc, width, height);
+    if (!temp) return false;
+    platform::MemoryDC tempDc;
+    tempDc.SelectBitmap(temp.get());
+    PictureContext pc(&tempDc, view, width, height, backgroundColour);
+    ZrContext* ctx = pc.get();
+    if (!ctx) return false;
+    for (std::size_t i = 0; i < layers.size(); ++i) {
+        // The first picture was cleared when the context was made.
+        if (i > 0) ctx->Clear();
+        if (ZrLayerref* layer = layers[i].first) {
+            layer->DrawEntitys(ctx, true, layers[i].second);
+            layer->DrawHighLightEntitys(ctx, true);
+        }
+        // Drawing is finished before the picture is read.
+        ctx->SwapBuffer();
+        if (!dc->BitBlt(0, 0, width, height, tempDc, 0, 0, op, mirrored)) return false;
+    }
+    return true;
+}
+
 std::int64_t GetColorPixelCount(platform::MemoryDC*, const platform::Bitmap* bitmap, int width, int height,
                                 int mask) {
     if (!bitmap || width <= 0 || height <= 0 || width > bitmap->Width() || height > bitmap->Height()) return 0;

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "boardkit/shapes/BoundBox.h"
@@ -47,6 +48,17 @@ bool DrawGeoShapeOnDc(platform::MemoryDC* dc, const std::vector<ZrGeoShape*>& sh
 bool AppendLayerToBitmap(platform::MemoryDC* dc, ZrLayerref* layer, std::uint32_t layerColour,
                          std::uint32_t backgroundColour, const BoundBox& view, int width, int height,
                          platform::RasterOp op, bool mirrored = false);
+// One layer and the colour it is drawn in.
+using ColouredLayer = std::pair<ZrLayerref*, std::uint32_t>;
+// The same pixels as one AppendLayerToBitmap per layer in list order (each
+// layer on a picture of its own cleared to the background, then combined),
+// but with one scratch picture and one rendering context for the whole list:
+// making a context and its buffers costs more than drawing a large layer.
+// False, after the layers combined so far, when a picture, the context or a
+// combination fails.
+bool AppendLayersToBitmap(platform::MemoryDC* dc, const std::vector<ColouredLayer>& layers,
+                          std::uint32_t backgroundColour, const BoundBox& view, int width, int height,
+                          platform::RasterOp op, bool mirrored = false);
 // Pixels of the bottom-left width x height block whose channels selected by
 // the mask (1 red, 2 green, 4 blue) are all non-zero; mask 0 counts every
 // pixel. 0 for a null bitmap or a block that does not fit in it.

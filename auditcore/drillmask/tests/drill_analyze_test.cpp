@@ -3,6 +3,8 @@
 
 #include <clocale>
 #include <cmath>
+#include <iterator>
+#include <vector>
 
 #include "auditcore/drillmask/DrillAnalyze.h"
 #include "auditcore/drillmask/HoleDistanceEdge.h"
@@ -301,6 +303,31 @@ TEST(HoleKinds, LayerAttributeAndSize) {
         a.ReAnalyzeGeneral();
         EXPECT_EQ(hole->GetDrillAttribute(), r.expected) << r.layerKind << " " << r.dia << " " << r.masked;
     }
+}
+
+// Many mid-size holes on one board, each classified by its own net: the
+// nets walked for the first hole must answer for the others too.
+TEST(HoleKinds, MidSizeHolesOnOneBoardEachByItsOwnNet) {
+    struct Row {
+        bool masked, joined, bottom;  // bottom: the track is on the bottom layer
+        int expected;
+    };
+    const Row rows[] = {{true, true, false, 0},  {true, false, false, 1}, {false, true, false, 2},
+                        {true, false, false, 1}, {true, true, true, 0},   {false, false, false, 2}};
+    Board b;
+    std::vector<ZrFlash*> holes;
+    for (std::size_t i = 0; i < std::size(rows); ++i) {
+        const AcGePoint2d at(10 + 10.0 * i, 10);
+        holes.push_back(b.board.AddHole(b.drl, at, 0.8, 4));
+        if (rows[i].joined) b.Track(at, AcGePoint2d(at.x, 20), 0.2, rows[i].bottom ? b.gbl : b.gtl);
+        b.board.AddRoundPad(b.gtl, at, 1.2);
+        if (rows[i].masked) b.board.AddRoundOpening(b.gts, at, 1.3);
+    }
+    b.board.Finish();
+    DrillAnalyze a;
+    a.step = b.board.step();
+    a.ReAnalyzeGeneral();
+    for (std::size_t i = 0; i < std::size(rows); ++i) EXPECT_EQ(holes[i]->GetDrillAttribute(), rows[i].expected) << i;
 }
 
 TEST(HoleKinds, NonCircleToolIsAComponentHole) {

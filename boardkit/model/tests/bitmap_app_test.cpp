@@ -15,6 +15,7 @@
 #include "boardkit/model/ZrColor.h"
 #include "boardkit/model/ZrFlash.h"
 #include "boardkit/model/ZrLayer.h"
+#include "boardkit/model/ZrSurface.h"
 #include "boardkit/model/tests/entity_test_util.h"
 #include "boardkit/shapes/ZrGeoCircle.h"
 #include "boardkit/shapes/ZrGeoSeg.h"
@@ -247,6 +248,52 @@ TEST(LayerPictureTest, EmptyLayerListsAndImpossibleSizes) {
     EXPECT_FALSE(fs::exists(dir + "/huge.png"));
     EXPECT_FALSE(app.CreateAdaptionPngBitmap({}, 0, 100, dir + "/none"));
     fs::remove_all(dir);
+}
+
+// Appending a list of layers through one drawing context gives the same
+// bytes as appending them one by one, whatever the operation: each layer is
+// still drawn on a cleared picture, so a negative pad, the hole of a pour
+// (stencil) and the white of a highlight never reach the next layer.
+TEST(LayerPictureTest, AppendingAListEqualsAppendingEachLayer) {
+    PadLayer a(kRed), b(kGreen), c(kBlue);
+    a.Pad(5, 10, 6).Pad(12, 5, 3);
+    ZrFlash* hole = ZrFlash::Create();  // a negative pad inside the first one
+    hole->SetPosition(AcGePoint2d(5, 10));
+    hole->SetSymbol(a.L.Add(entity_fixture::Rect(2, 2)));
+    hole->SetPositive(false);
+    a.L.Adopt(hole);
+    ZrSurface* pour = ZrSurface::Create();
+    pour->AppendLoop(geo_test::Polygon({{8, 8}, {30, 8}, {30, 18}, {8, 18}}));
+    pour->AppendLoop(geo_test::Polygon({{12, 10}, {20, 10}, {20, 16}, {12, 16}}));
+    b.L.Adopt(pour);
+    c.Pad(15, 13, 4).Pad(35, 3, 5);
+    c.get()->GetAllEntity().back()->SetHighLight(true);
+    const std::vector<ColouredLayer> layers = {{a.get(), kRed}, {b.get(), kGreen}, {nullptr, kWhite}, {c.get(), kBlue}};
+    for (platform::RasterOp op : {platform::RasterOp::kOr, platform::RasterOp::kXor, platform::RasterOp::kCopy})
+        for (bool mirrored : {false, true}) {
+            std::unique_ptr<platform::Bitmap> one = ZrCreateBitmapMemory(nullptr, 80, 40);
+            std::unique_ptr<platform::Bitmap> all = ZrCreateBitmapMemory(nullptr, 80, 40);
+            ASSERT_TRUE(one && all);
+            platform::MemoryDC oneDc, allDc;
+            oneDc.SelectBitmap(one.get());
+            allDc.SelectBitmap(all.get());
+            for (const ColouredLayer& l : layers)
+                ASSERT_TRUE(AppendLayerToBitmap(&oneDc, l.first, l.second, 0x102030, kView, 80, 40, op, mirrored));
+            ASSERT_TRUE(AppendLayersToBitmap(&allDc, layers, 0x102030, kView, 80, 40, op, mirrored));
+            EXPECT_EQ(std::vector<std::uint8_t>(all->Bits(), all->Bits() + all->SizeBytes()),
+                      std::vector<std::uint8_t>(one->Bits(), one->Bits() + one->SizeBytes()))
+                << static_cast<int>(op) << " " << mirrored;
+            if (op != platform::RasterOp::kOr || mirrored) continue;
+            // What was compared holds the features: copper, the negative
+            // pad and the pour's hole in the background, the highlight.
+            EXPECT_EQ(At(*all, 3, 8) & 0xFFu, 0xFFu);
+            EXPECT_EQ(At(*all, 5, 10) & 0xFFu, 0x30u);
+            EXPECT_EQ(At(*all, 25, 13) & 0xFF00u, 0xFF00u);
+            EXPECT_EQ(At(*all, 16, 13) & 0xFF00u, 0x2000u);
+            EXPECT_EQ(At(*all, 35, 3), kWhite);
+        }
+    platform::MemoryDC noPicture;
+    EXPECT_FALSE(AppendLayersToBitmap(&noPicture, layers, 0, kView, 80, 40, platform::RasterOp::kOr));
 }
 
 TEST(LayerPictureTest, ChannelCounts) {

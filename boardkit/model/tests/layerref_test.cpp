@@ -379,6 +379,69 @@ TEST(ZrLayerrefIndex, SearchesAgreeWithAWalkOverEveryEntity) {
         }
 }
 
+// Point searches over every entity kind (tracks of round and square
+// apertures, arcs, turned and custom flashes, pours) against a walk that
+// measures every entity's shapes; the search passes over entities by their
+// box, which must never lose one whose shapes lie within the radius.
+TEST(ZrLayerrefIndex, PointSearchAgreesWithTheShapesOfEveryEntityKind) {
+    Layer L;
+    ZrLayerref* l = L.layer;
+    std::mt19937 rng(11);
+    std::uniform_real_distribution<double> at(0, 20), len(-1.5, 1.5), turn(0, 360);
+    ZrSymbol* symbols[] = {L.Add(Circle(0.1)), L.Add(Rect(0.3, 0.12)), L.Add(entity_fixture::ObRound(0.5, 0.2)),
+                           L.Add(entity_fixture::LShape())};
+    for (int i = 0; i < 600; ++i) {
+        const AcGePoint2d p(at(rng), at(rng));
+        ZrSymbol* sym = symbols[i % 4];
+        switch (i % 5) {
+            case 0:
+                l->AppendEntity(Line(p, {p.x + len(rng), p.y + len(rng)}, symbols[i % 2]));
+                break;
+            case 1: {
+                // A quarter or three quarters of a circle about p.
+                ZrArc* a = ZrArc::Create();
+                const double r = 0.2 + std::fabs(len(rng));
+                a->SetCenterPoint(p);
+                a->SetStartPoint({p.x + r, p.y});
+                a->SetEndPoint({p.x, p.y + r});
+                a->SetCCW(i % 2 == 0);
+                a->SetSymbol(symbols[0]);
+                l->AppendEntity(a);
+                break;
+            }
+            case 4:
+                l->AppendEntity(Pour(p.x, p.y, p.x + 0.3 + std::fabs(len(rng)), p.y + 0.2 + std::fabs(len(rng))));
+                break;
+            default:
+                l->AppendEntity(Pad(p, sym, i % 3 == 0 ? turn(rng) : 0));
+        }
+    }
+    l->Update();
+    std::uniform_real_distribution<double> pick(-1, 21);
+    int hits = 0;
+    for (int q = 0; q < 300; ++q) {
+        const AcGePoint2d p(pick(rng), pick(rng));
+        for (double r : {0.0127, 0.2, 1.0}) {
+            std::vector<ZrEntity*> found;
+            l->PointSearchEntity(p, r, found);
+            std::set<ZrEntity*> expect, got(found.begin(), found.end());
+            for (ZrEntity* e : l->GetAllEntity()) {
+                std::vector<ZrGeoShape*> shapes;
+                e->TransToGeoShapes(shapes);
+                for (ZrGeoShape* s : shapes) {
+                    AcGePoint2d nearest;
+                    if (s->GetGeoRef() && s->GetGeoRef()->DistanceToPoint(p, nearest) < r) expect.insert(e);
+                    s->Release();
+                }
+            }
+            EXPECT_EQ(got.size(), found.size()) << "an entity came twice";
+            EXPECT_EQ(got, expect) << p.x << "," << p.y << " r " << r;
+            hits += static_cast<int>(expect.size());
+        }
+    }
+    EXPECT_GT(hits, 100);  // the picks do land on copper
+}
+
 // A caller's own visitor sees every item of the cells the box meets, once
 // per cell, and filters itself.
 struct CountingVisitor : VisitorInterface {
