@@ -1,0 +1,58 @@
+// Picture comparison of a 300 x 250 mm layer against a copy shifted by
+// 0.1 mm at resolution 0.0508 mm (0.0254 mm pixels: about 116 M pixels per
+// raster). Peak memory is read with GNU time -v around the program.
+
+#include <benchmark/benchmark.h>
+
+#include "auditcore/outline/CompareLayer.h"
+#include "auditcore/testsupport/TestBoard.h"
+#include "boardkit/model/ZrLayerref.h"
+
+namespace {
+
+struct Board {
+    TestBoard board;
+    ZrLayerref* a;
+    ZrLayerref* b;
+    Board() {
+        a = board.AddLayer(L"gtl", LAYER_SIGNAL);
+        b = board.AddLayer(L"gtl_1", LAYER_SIGNAL);
+        // Frame pads fix both boxes; a grid of pads and tracks fills the board.
+        for (ZrLayerref* l : {a, b}) {
+            board.AddRoundPad(l, {0.5, 0.5}, 1);
+            board.AddRoundPad(l, {299.5, 249.5}, 1);
+        }
+        ZrSymbol* padA = board.Circle(a, 0.6);
+        ZrSymbol* padB = board.Circle(b, 0.6);
+        for (int i = 0; i < 120; ++i)
+            for (int j = 0; j < 100; ++j) {
+                const AcGePoint2d p(5 + i * 2.4, 5 + j * 2.4);
+                board.AddPad(a, p, padA);
+                board.AddPad(b, {p.x + 0.1, p.y}, padB);
+                if (j % 4 == 0) {
+                    board.AddLine(a, p, {p.x + 1.6, p.y}, 0.2);
+                    board.AddLine(b, {p.x + 0.1, p.y}, {p.x + 1.7, p.y}, 0.2);
+                }
+            }
+        TestBoard::Refresh(a);
+        TestBoard::Refresh(b);
+    }
+};
+
+void BM_LayerCompare(benchmark::State& state) {
+    Board board;
+    std::size_t clusters = 0;
+    for (auto _ : state) {
+        CompareLayer c;
+        c.SetCompareTolResolution(0.0508, 0.0508, 0.0508);
+        c.SetCompareAndOriLayer(board.a, board.b);
+        clusters = c.vecDiff1.size();
+        state.counters["pixels"] = static_cast<double>(c.rasterWidth) * c.rasterHeight;
+    }
+    state.counters["clusters"] = static_cast<double>(clusters);
+}
+BENCHMARK(BM_LayerCompare)->Unit(benchmark::kSecond)->Iterations(1);
+
+}  // namespace
+
+BENCHMARK_MAIN();
