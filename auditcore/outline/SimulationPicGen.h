@@ -1,0 +1,126 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "boardkit/shapes/BoundBox.h"
+#include "geometry/AcGePoint2d.h"
+#include "platform/Bitmap.h"
+
+class ZrGeoLoop;
+class ZrLayerref;
+class ZrStep;
+
+// One picture colour: blue, green, red and a pad byte.
+struct SimulationColor {
+    std::uint8_t b = 0, g = 0, r = 0, pad = 0;
+};
+
+// A picture of the finished board seen from one side: solder mask over
+// laminate and copper, finish-coloured copper in mask openings, bare
+// laminate in openings without copper, silk, holes, and the background
+// outside the board outline. Each layer is rasterised once into a byte mask
+// (0 where the layer has material) and every pixel takes its colour from the
+// four masks and the base picture of the board shape.
+//
+// Every operation takes the layers of one side: copper, mask, the drill
+// layers, silk and outline; any may be null or empty. The step is the step
+// of the first given layer.
+//
+// Pictures and masks are bounded by kMaxPixels; a picture that is larger,
+// empty, or cannot be allocated or drawn makes the run fail (false or null)
+// without writing into it.
+class SimulationPicGen {
+public:
+    using Layers = std::vector<ZrLayerref*>;
+
+    // The largest picture a run makes, in pixels: a 500 x 500 mm panel at
+    // the default 23.585 pixels per mm (11,793 x 11,793) fits.
+    static constexpr std::int64_t kMaxPixels = 150000000;
+
+    SimulationPicGen() = default;
+
+    // The screen picture in pictureBits: top row first, 3 bytes per pixel
+    // (blue, green, red), rows padded to 4 bytes, allocated with malloc; the
+    // caller frees it with free(). False when no layer has a step or the
+    // picture cannot be made (pictureBits is then null).
+    bool SetParam(ZrLayerref* copper, ZrLayerref* mask, Layers drills, ZrLayerref* silk, ZrLayerref* outline);
+    // The base picture only: the board shape of the loop (taken over and
+    // freed here) over the loop's box, or without a loop the box grown by 1
+    // on every side in the board colour. False only when the picture cannot
+    // be made.
+    bool SetParam(ZrGeoLoop* loop, const BoundBox& box);
+    // Composes the picture at savePixelsPerMm, stretches it in x by
+    // saveStretch / savePixelsPerMm (flipped left to right when mirrored)
+    // and writes it by the path's extension (".png", ".jpg"/".jpeg",
+    // ".bmp"); true when the file was written.
+    bool SaveImage(ZrLayerref* copper, ZrLayerref* mask, Layers drills, ZrLayerref* silk, ZrLayerref* outline,
+                   const std::wstring& path);
+    // As SaveImage with the picture box taken from the layers and no board
+    // shape.
+    bool SaveImageTest(ZrLayerref* copper, ZrLayerref* mask, Layers drills, ZrLayerref* silk, ZrLayerref* outline,
+                       const std::wstring& path);
+    // The composed picture (no stretch, no flip) as a caller-owned 32-bit
+    // bitmap, or null. The path is not used.
+    std::unique_ptr<platform::Bitmap> getimage(ZrLayerref* copper, ZrLayerref* mask, Layers drills, ZrLayerref* silk,
+                                               ZrLayerref* outline, const std::wstring& path);
+    std::unique_ptr<platform::Bitmap> getimageTest(ZrLayerref* copper, ZrLayerref* mask, Layers drills,
+                                                   ZrLayerref* silk, ZrLayerref* outline, const std::wstring& path);
+
+    double scale = 1.0;  // pixels per mm of the screen picture
+    AcGePoint2d origin;  // lower-left corner of pictureBox
+    std::uint8_t* pictureBits = nullptr;
+    int pictureHeight = 0;
+    int pictureWidth = 0;
+    BoundBox pictureBox;
+    BoundBox viewBox;
+    BoundBox renderBox;
+    int rowCount = 0;
+    bool showSilk = true;
+    bool mirror = false;
+    double saveStretch = 23.697;
+    double savePixelsPerMm = 23.585;
+    SimulationColor holeColor{10, 10, 10, 0};
+    SimulationColor tentedHoleColor{75, 91, 0, 0};
+    SimulationColor silkColor{255, 255, 255, 0};
+    SimulationColor maskOnCopperColor{24, 126, 29, 0};
+    SimulationColor boardColor{11, 102, 3, 0};
+    SimulationColor finishColor{198, 198, 198, 0};
+    SimulationColor substrateColor{8, 134, 154, 0};
+    SimulationColor backgroundColor{0, 0, 0, 0};
+    bool noCopper = false;
+    int rowBytes = 0;
+    int rowPadding = 0;
+    bool usePictureBox = false;
+
+private:
+    enum class Kind { Screen, Save, SaveTest };
+    struct Layer5 {
+        ZrLayerref* copper;
+        ZrLayerref* mask;
+        const Layers* drills;
+        ZrLayerref* silk;
+        ZrLayerref* outline;
+    };
+
+    // Sets the picture geometry (boxes, size, row layout) for the box;
+    // false when the picture would be empty or larger than kMaxPixels.
+    bool SetGeometry(BoundBox box, double pixelsPerMm);
+    // The composed picture, bottom row first, in picture-box (Save) or
+    // render-box (Screen) coordinates, unflipped; false on any failure.
+    bool Compose(const Layer5& layers, Kind kind, std::vector<std::uint8_t>& bits);
+    // The board shape in the board colour on the background colour, bottom
+    // row first, over the drawn box; inside (when given) gets 1 on the board
+    // shape and 0 elsewhere. Takes the loop over.
+    bool BasePicture(ZrGeoLoop* loop, ZrLayerref* outline, const BoundBox& drawn, std::vector<std::uint8_t>& bits,
+                     std::vector<std::uint8_t>* inside);
+    // 0 where any of the layers has material, else 255; bottom row first.
+    bool LayerMask(const Layers& layers, const BoundBox& drawn, std::vector<std::uint8_t>& mask);
+    std::unique_ptr<platform::Bitmap> ComposeBitmap(const Layer5& layers, Kind kind);
+    bool Save(const Layer5& layers, Kind kind, const std::wstring& path);
+    // Copies the bottom-up picture into pictureBits top row first, flipped
+    // left to right when mirrored.
+    bool HandOutScreen(const std::vector<std::uint8_t>& bits);
+};

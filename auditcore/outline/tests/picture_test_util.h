@@ -1,0 +1,131 @@
+#pragma once
+
+// Reading back the pictures the analyses write (PNG, JPG and BMP) and
+// counting colour classes over regions of them.
+
+#include <jpeglib.h>
+#include <png.h>
+#include <unistd.h>
+
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+namespace picture_test {
+
+// A decoded picture, rows top first, 3 bytes per pixel (red, green, blue).
+struct Picture {
+    int width = 0, height = 0;
+    std::vector<std::uint8_t> rgb;
+    // 0x00BBGGRR of the pixel, y counted from the top.
+    std::uint32_t At(int x, int y) const {
+        const std::uint8_t* p = &rgb[3 * (static_cast<std::size_t>(y) * width + x)];
+        return p[0] | (p[1] << 8) | (p[2] << 16);
+    }
+};
+
+inline bool ReadPng(const std::string& path, Picture& out) {
+    png_image image{};
+    image.version = PNG_IMAGE_VERSION;
+    if (!png_image_begin_read_from_file(&image, path.c_str())) return false;
+    image.format = PNG_FORMAT_RGB;
+    out.width = static_cast<int>(image.width);
+    out.height = static_cast<int>(image.height);
+    out.rgb.resize(PNG_IMAGE_SIZE(image));
+    return png_image_finish_read(&image, nullptr, out.rgb.data(), 0, nullptr) != 0;
+}
+
+inline bool ReadJpg(const std::string& path, Picture& out) {
+    std::FILE* f = std::fopen(path.c_str(), "rb");
+    if (!f) return false;
+    jpeg_decompress_struct cinfo;
+    jpeg_error_mgr err;
+    cinfo.err = jpeg_std_error(&err);
+    jpeg_create_decompress(&cinfo);
+    jpeg_stdio_src(&cinfo, f);
+    jpeg_read_header(&cinfo, TRUE);
+    cinfo.out_color_space = JCS_RGB;
+    jpeg_start_decompress(&cinfo);
+    out.width = static_cast<int>(cinfo.output_width);
+    out.height = static_cast<int>(cinfo.output_height);
+    out.rgb.resize(static_cast<std::size_t>(out.width) * out.height * 3);
+    while (cinfo.output_scanline < cinfo.output_height) {
+        JSAMPROW row = &out.rgb[static_cast<std::size_t>(cinfo.output_scanline) * out.width * 3];
+        jpeg_read_scanlines(&cinfo, &row, 1);
+    }
+    jpeg_finish_decompress(&cinfo);
+    jpeg_destroy_decompress(&cinfo);
+    std::fclose(f);
+    return true;
+}
+
+// Uncompressed bottom-up BMP of 24 bits, or 8 bits with a palette.
+inline bool ReadBmp(const std::string& path, Picture& out) {
+    std::ifstream in(path, std::ios::binary);
+    std::vector<std::uint8_t> d((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    auto u32 = [&](std::size_t o) { return d[o] | (d[o + 1] << 8) | (d[o + 2] << 16) | (std::uint32_t(d[o + 3]) << 24); };
+    auto u16 = [&](std::size_t o) { return d[o] | (d[o + 1] << 8); };
+    if (d.size() < 54 || d[0] != 'B' || d[1] != 'M' || u32(2) != d.size() || u32(14) != 40) return false;
+    const std::uint32_t offset = u32(10);
+    const int w = static_cast<int>(u32(18)), h = static_cast<int>(u32(22)), bpp = u16(28);
+    if (w <= 0 || h <= 0 || u32(30) != 0 || (bpp != 24 && bpp != 8)) return false;
+    const std::size_t rowBytes = ((static_cast<std::size_t>(w) * bpp / 8) + 3) & ~std::size_t(3);
+    if (offset + rowBytes * h != d.size()) return false;
+    out.width = w;
+    out.height = h;
+    out.rgb.assign(static_cast<std::size_t>(w) * h * 3, 0);
+    for (int y = 0; y < h; ++y) {
+        const std::uint8_t* row = &d[offset + rowBytes * (h - 1 - y)];
+        for (int x = 0; x < w; ++x) {
+            const std::uint8_t* p = bpp == 24 ? row + 3 * x : &d[54 + 4 * row[x]];
+            std::uint8_t* q = &out.rgb[3 * (static_cast<std::size_t>(y) * w + x)];
+            q[0] = p[2];
+            q[1] = p[1];
+            q[2] = p[0];
+        }
+    }
+    return true;
+}
+
+inline bool ReadPicture(const std::string& path, Picture& out) {
+    const std::string ext = std::filesystem::path(path).extension().string();
+    if (ext == ".png" || ext == ".PNG") return ReadPng(path, out);
+    if (ext == ".jpg" || ext == ".jpeg") return ReadJpg(path, out);
+    if (ext == ".bmp") return ReadBmp(path, out);
+    return false;
+}
+
+// Index of the palette colour nearest to the colour (0x00BBGGRR).
+inline int NearestClass(std::uint32_t c, const std::vector<std::uint32_t>& palette) {
+    int best = -1;
+    long bestD = 0;
+    for (std::size_t i = 0; i < palette.size(); ++i) {
+        long d = 0;
+        for (int k = 0; k < 3; ++k) {
+            const long a = (c >> (8 * k)) & 0xFF, b = (palette[i] >> (8 * k)) & 0xFF;
+            d += (a - b) * (a - b);
+        }
+        if (best < 0 || d < bestD) best = static_cast<int>(i), bestD = d;
+    }
+    return best;
+}
+
+// A folder of its own under the temporary folder, removed with the object.
+struct TempDir {
+    std::filesystem::path dir;
+    explicit TempDir(const std::string& tag)
+        : dir(std::filesystem::temp_directory_path() / (tag + "_" + std::to_string(::getpid()))) {
+        std::filesystem::create_directories(dir);
+    }
+    ~TempDir() {
+        std::error_code ec;
+        std::filesystem::remove_all(dir, ec);
+    }
+    std::string operator/(const std::string& name) const { return (dir / name).string(); }
+};
+
+}  // namespace picture_test
