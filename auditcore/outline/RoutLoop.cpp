@@ -22,6 +22,8 @@ RoutNet::RoutNet() {
 
 RoutNet::~RoutNet() {
     for (RoutLoop* loop : loops) ReleaseRoutLoop(loop);
+    if (ownsShapes)
+        for (ZrGeoShape* s : shapes) s->Release();
 }
 
 RoutNet* RoutNet::FromLink(list_head* link) {

@@ -39,17 +39,21 @@ void ReleaseRoutLoop(RoutLoop* loop);
 // One net of touching rout strokes with the closed loops made from them.
 struct RoutNet {
     RoutNet();
-    ~RoutNet();  // releases the loops
+    ~RoutNet();  // releases the loops, and the shapes when it owns them
     RoutNet(const RoutNet&) = delete;
     RoutNet& operator=(const RoutNet&) = delete;
 
     list_head links;                  // hand-over list; a new net links to itself
-    std::vector<ZrGeoShape*> shapes;  // not owned: the strokes the analysis works on
+    std::vector<ZrGeoShape*> shapes;  // the strokes the analysis works on; owned when ownsShapes
     BoundBox box;                     // cached; shapes' box, or the loops' box once the net has loops
     double halfWidth = -1;            // dominant stroke half width (tool radius); -1 until computed
     bool isOuter = true;
     std::vector<RoutLoop*> loops;  // owned
     BoundBox shapeBox;             // cached union of the shapes' boxes
+    // True when the shapes are the analysis' own copies of the rout layer's
+    // strokes (and its bridging lines): they are released with the net, and
+    // widening them never touches the rout layer.
+    bool ownsShapes = false;
 
     static RoutNet* FromLink(list_head* link);
 
