@@ -134,8 +134,7 @@ bool GenBGAPic::IniText() {
     return font->SetFontName("standard");
 }
 
-ZrText* GenBGAPic::GetTextEnt(const AcGePoint2d& position, const std::string& text, ZrLayerref* labels,
-                              double height) {
+ZrText* GenBGAPic::GetTextEnt(const AcGePoint2d& position, const std::string& text, ZrLayerref* labels, double height) {
     double lineWidth = height * 0.2;
     bool round = true;
     ZrSymbol* stroke = labels->AppendTextSymbol(lineWidth, round);

@@ -83,8 +83,7 @@ void GenImpedanceLinePic::GenPic(ZrLayerref* copper, ZrLayerref* traces, const s
     int width = 0, height = 0;
     if (!LayerPictureSize(copper->GetBoundBox(), scale, width, height)) return;
     const fs::path dir = fs::u8path(StandardPathPos(ZrWStringToUTF8(folder.c_str()).c_str()));
-    const std::wstring file =
-        SafeFileNamePart(jobName) + L"_" + SafeFileNamePart(ZrStringToWString(name)) + L".png";
+    const std::wstring file = SafeFileNamePart(jobName) + L"_" + SafeFileNamePart(ZrStringToWString(name)) + L".png";
     const fs::path path = dir / fs::u8path(ZrWStringToUTF8(file.c_str()));
     if (!DirectlyInside(dir, path)) {
         std::fprintf(stderr, "GenImpedanceLinePic: %s is outside the output folder\n", path.u8string().c_str());

@@ -90,7 +90,8 @@ void WriteDrill(const fs::path& path, double tool, const std::vector<AcGePoint2d
     std::FILE* f = std::fopen(path.c_str(), "wb");
     ASSERT_NE(f, nullptr);
     std::fprintf(f, "M48\nMETRIC,TZ\nT1C%.3f\n%%\nG05\nT1\n", tool);
-    for (const AcGePoint2d& p : holes) std::fprintf(f, "X%lldY%lld\n", std::llround(p.x * 1e3), std::llround(p.y * 1e3));
+    for (const AcGePoint2d& p : holes)
+        std::fprintf(f, "X%lldY%lld\n", std::llround(p.x * 1e3), std::llround(p.y * 1e3));
     std::fprintf(f, "M30\n");
     std::fclose(f);
 }

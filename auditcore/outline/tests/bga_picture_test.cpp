@@ -96,9 +96,13 @@ Png Decode(const std::string& path, double scale) {
     return png;
 }
 
-BoundBox Around(AcGePoint2d p, double r) { return BoundBox(p.x - r, p.x + r, p.y - r, p.y + r); }
+BoundBox Around(AcGePoint2d p, double r) {
+    return BoundBox(p.x - r, p.x + r, p.y - r, p.y + r);
+}
 // The square inscribed in a round pad of 0.3 mm.
-BoundBox InPad(AcGePoint2d p) { return Around(p, 0.15 / std::sqrt(2.0)); }
+BoundBox InPad(AcGePoint2d p) {
+    return Around(p, 0.15 / std::sqrt(2.0));
+}
 
 }  // namespace
 
