@@ -183,10 +183,14 @@ bool PadToPadDistance::StartAnalyze() {
 
 void PadToPadDistance::AnalyzePad2Pad1(ZrLayerref* pads, ZrLayerref* signal) {
     if (!pads || !pStep) return;
-    pStep->ExtractBoardNet(kNetGap);
     // Board nets cover only the signal and drill layers; the paste layer's
-    // shapes are made here.
+    // shapes are made here. Any layer's net extraction marks the step's board
+    // nets stale, and stale board nets make the step rebuild its netlist layer
+    // on the next look-up, which the step's map from netlist pads to netlist
+    // points does not follow: so the paste nets come first and the board nets
+    // are brought up to date after them.
     pads->NetExtract(kNetGap);
+    pStep->ExtractBoardNet(kNetGap);
     const BoundBox profile = pStep->GetProfBox();
     for (ZrGeoShape* shape : Shapes(pads)) {
         if (profile.IsValid() && !profile.Contain(shape->GetBoundBox())) continue;

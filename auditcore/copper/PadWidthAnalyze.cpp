@@ -5,6 +5,7 @@
 #include <unordered_map>
 
 #include "auditcore/intake/LayerAnalyze.h"
+#include "auditcore/outline/BGARecognition.h"
 #include "auditcore/workspace/ZrWorkspace.h"
 #include "boardkit/model/ZrEntity.h"
 #include "boardkit/model/ZrFlash.h"
@@ -145,9 +146,16 @@ void PadWidthAnalyze::ClearResult() {
 
 void PadWidthAnalyze::StartAnalyze() {
     if (!pStep || ZrWorkspace::getInterrupt()) return;
-    // Ball-grid areas come from the BGA recognition, which this library does
-    // not carry yet: no areas, so every pad is measured as regular or trip.
+    // The ball-grid arrays of this run replace those of an earlier one; their
+    // pads are measured by height and kept apart from regular and trip pads.
+    BGARecognition bga;
+    bga.step = pStep;
+    bga.sizeLimit = bgaSize;
+    bga.uneditedLayers = false;
+    bga.StartAnalyze();
     vecBgaArea.clear();
+    for (const BGALayerInfo& info : bga.layerInfos)
+        vecBgaArea.push_back(BgaAreaInfo{info.pCopper, info.pMask, info.boxes, info.symbols});
     LayerAnalyze layers;
     layers.pStep = pStep;
     layers.StartAnalyze();

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <vector>
 
 #include "auditcore/copper/PadWidthAnalyze.h"
 #include "auditcore/testsupport/TestBoard.h"
@@ -143,6 +145,66 @@ TEST(PadWidthAnalyze, PasteRouteWithoutProfileStillFindsPads) {
     a->pStep = board.step();
     a->StartAnalyze();
     EXPECT_EQ(a->vecRegularPad.size(), 1u);
+    a->Release();
+}
+
+TEST(PadWidthAnalyze, BallGridPadsAreMeasuredByHeightOnly) {
+    PadBoard b;
+    ZrLayerref* drl = b.board.AddDrill(L"drl");
+    b.board.AddHole(drl, {45, 45}, 0.3);  // the recognition needs a drill layer with holes
+    // A 4 x 4 array of 0.2 mm balls at 0.8 mm pitch, one symbol for all.
+    ZrSymbol* ball = b.board.Circle(b.gtl, 0.2);
+    ZrSymbol* opening = b.board.Circle(b.gts, 0.3);
+    std::vector<ZrEntity*> balls;
+    for (int c = 0; c < 4; ++c)
+        for (int r = 0; r < 4; ++r) {
+            const AcGePoint2d p(10 + 0.8 * c, 10 + 0.8 * r);
+            balls.push_back(b.board.AddPad(b.gtl, p, ball));
+            b.board.AddPad(b.gts, p, opening);
+        }
+    // Inside the array's box but of another symbol: measured as usual.
+    ZrEntity* between = b.Pad({10.4, 10.4}, 0.2, 0.2);
+    // The ball symbol far from the array: a regular pad.
+    ZrEntity* lone = b.board.AddPad(b.gtl, {30, 30}, ball);
+    b.board.AddPad(b.gts, {30, 30}, opening);
+
+    PadWidthAnalyze* a = b.Run();
+    ASSERT_EQ(a->vecBgaArea.size(), 1u);
+    const BgaAreaInfo& area = a->vecBgaArea[0];
+    EXPECT_EQ(area.pSignalLayer, b.gtl);
+    EXPECT_EQ(area.pMaskLayer, b.gts);
+    ASSERT_EQ(area.vecBox.size(), 1u);
+    ASSERT_EQ(area.vecSymbol, std::vector<ZrSymbol*>{ball});
+    EXPECT_NEAR(area.vecBox[0].minx, 9.9, kEps);
+    EXPECT_NEAR(area.vecBox[0].maxy, 12.5, kEps);
+
+    std::vector<ZrEntity*> regular;
+    for (MinPadResult* r : a->vecRegularPad) regular.push_back(r->pEntity);
+    EXPECT_EQ(regular, (std::vector<ZrEntity*>{between, lone}));
+    EXPECT_TRUE(a->vecTripPad.empty());
+    ASSERT_EQ(a->vecAllPad.size(), balls.size() + 2);
+    std::size_t measured = 0;
+    for (MinPadResult* r : a->vecAllPad)
+        if (std::find(balls.begin(), balls.end(), r->pEntity) != balls.end()) {
+            ++measured;
+            EXPECT_NEAR(r->dWidth, 0.2, kEps);
+            EXPECT_EQ(r->pPadLayer, b.gts);
+        }
+    EXPECT_EQ(measured, balls.size());
+
+    // Each run replaces the areas.
+    a->ClearResult();
+    a->StartAnalyze();
+    EXPECT_EQ(a->vecBgaArea.size(), 1u);
+    EXPECT_EQ(a->vecAllPad.size(), balls.size() + 2);
+
+    // Balls no smaller than the size limit form no array and are measured
+    // like any pad.
+    a->ClearResult();
+    a->bgaSize = 0.15;
+    a->StartAnalyze();
+    EXPECT_TRUE(a->vecBgaArea.empty());
+    EXPECT_EQ(a->vecRegularPad.size(), balls.size() + 2);
     a->Release();
 }
 
