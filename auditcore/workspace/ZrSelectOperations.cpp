@@ -408,9 +408,12 @@ void ZrBoardNetSelectOperation::OnLButtonDown(AcGePoint2d point) {
             break;
         }
     }
+    // Id 0 means "in no board net": such a click selects only the shapes hit
+    // there, and like any other click it replaces the selection of every
+    // layer, the selectable ones included.
     for (ZrLayerref* layer : step->GetAllLayerref()) {
         const bool isSelectable = std::find(selectable.begin(), selectable.end(), layer) != selectable.end();
-        if (b == -1 || !isSelectable) layer->ClearGeoSelected();
+        if (b <= 0 || !isSelectable) layer->ClearGeoSelected();
         if (b == 0) continue;
         ForEachShape(layer, [&](ZrGeoShape* s) { s->SetSelected(s->GetBoardNetId() == b); });
     }

@@ -495,4 +495,56 @@ TEST(HalfHoles, CastellatedHolesOnTheBoardEdge) {
     }
 }
 
+// The full hole analysis sets the half-hole flag from the same search, with
+// the outline found by the outline finder or, without one, the profile.
+TEST(HalfHoles, FullHoleAnalysisSetsTheFlag) {
+    struct Case {
+        const char* name;
+        bool onEdge;        // the plated holes sit on the bottom board edge
+        bool outlineLayer;  // else the step profile is the edge
+        std::size_t holes;
+    } cases[] = {
+        {"edge holes, profile", true, false, 2},
+        {"edge holes, outline layer", true, true, 2},
+        {"inner holes only", false, true, 0},
+    };
+    for (const Case& c : cases) {
+        TestBoard board;
+        board.SetProfile(BoundBox(0, 40, 0, 25));
+        ZrLayerref* gtl = board.AddLayer(L"gtl", LAYER_SIGNAL);
+        ZrLayerref* gbl = board.AddLayer(L"gbl", LAYER_SIGNAL);
+        ZrLayerref* drl = board.AddDrill(L"drl");
+        if (c.outlineLayer) Frame(board, board.AddLayer(L"gko", LAYER_ROUT), BoundBox(0, 40, 0, 25), 0.2);
+        const double y = c.onEdge ? 0.0 : 12.0;
+        for (double x : {10.0, 20.0}) {
+            board.AddHole(drl, {x, y}, 0.8);
+            board.AddRoundPad(gbl, {x, y}, 1.4);
+            board.AddLine(gbl, {x, y}, {x, 8}, 0.3);  // the castellation's track
+        }
+        // Plain through holes with pads on both sides, inside the board.
+        board.AddHole(drl, {30, 15}, 0.8);
+        board.AddRoundPad(gtl, {30, 15}, 1.4);
+        board.AddRoundPad(gbl, {30, 15}, 1.4);
+        board.Finish();
+        if (c.outlineLayer) {
+            AutoPCBSize finder;
+            ASSERT_TRUE(finder.AutoPCBSizeAnalyze(board.step())) << c.name;
+        }
+        DrillAnalyze drill;
+        drill.step = board.step();
+        for (int run = 0; run < 2; ++run) {  // a second run neither keeps nor doubles the groups
+            drill.StartAnalyze();
+            EXPECT_EQ(drill.isHalfHole, c.holes > 0) << c.name << " run " << run;
+            std::size_t holes = 0;
+            for (HalfHoleGroup* g : drill.halfHole.halfHoles) {
+                holes += g->holes.size();
+                EXPECT_EQ(g->drlLayer, drl) << c.name;
+                EXPECT_EQ(g->signLayer, gbl) << c.name;
+                EXPECT_NEAR(g->dia, 0.8, 1e-9) << c.name;
+            }
+            EXPECT_EQ(holes, c.holes) << c.name << " run " << run;
+        }
+    }
+}
+
 }  // namespace

@@ -1,4 +1,5 @@
 // The measure operation clicked through the board window.
+#include <cmath>
 #include <random>
 
 #include "auditcore/workspace/ZrMessages.h"
@@ -168,6 +169,49 @@ TEST(MeasureRing, OneEntryPerShownCopperLayer) {
     b.target.Clear();
     b.Click(5, 5);
     EXPECT_EQ(b.Last(zrmsg::kStatusText).code, 0u);
+}
+
+// Centre measuring takes the smallest entity under each click and measures
+// between the entities' centres; a click on empty board keeps the first
+// pick, as it does for net measuring.
+TEST(MeasureCenters, SmallestEntitiesCentresAndMissesKeepTheFirstPick) {
+    for (MeasureType type : {MEASURE_CENTERS, MEASURE_NETS}) {
+        MeasureBoard b;
+        ZrSymbolRect* plane = ZrSymbolRect::Create();
+        plane->SetWidth(14);
+        plane->SetHeight(6);
+        plane->SetSymbolIndex(b.nextSymbol++);
+        b.layer->AppendSymbol(plane);
+        if (type == MEASURE_CENTERS) b.Pad(8, 5, plane);  // under both pads
+        ZrFlash* first = b.Pad(3, 3, b.Round(0.3));
+        ZrFlash* second = b.Pad(12, 7, b.Round(0.5));
+        b.ws->SetMeasureType(type);
+        b.target.Clear();
+        b.Click(3.1, 3);
+        EXPECT_EQ(b.Op()->pickState, 1) << type;
+        if (type == MEASURE_CENTERS) {
+            EXPECT_EQ(b.Op()->firstEntity, first);
+            EXPECT_TRUE(first->IsSelected());
+        }
+        b.Click(18, 9.5);  // nothing there
+        EXPECT_EQ(b.Op()->pickState, 1) << type;
+        b.Click(12.2, 7);
+        EXPECT_EQ(b.Op()->pickState, 0) << type;
+        const platform::Message done = b.Last(zrmsg::kMeasureDone);
+        ASSERT_TRUE(done.points) << type;
+        if (type == MEASURE_CENTERS) {
+            EXPECT_EQ(b.Op()->secondEntity, second);
+            EXPECT_EQ((*done.points)[0].x, 3);
+            EXPECT_EQ((*done.points)[0].y, 3);
+            EXPECT_EQ((*done.points)[1].x, 12);
+            EXPECT_EQ((*done.points)[1].y, 7);
+        } else {
+            // Closest points of the two round pads.
+            const auto& p = *done.points;
+            EXPECT_NEAR(std::hypot(p[0].x - 3, p[0].y - 3), 0.3, 1e-6);
+            EXPECT_NEAR(std::hypot(p[1].x - 12, p[1].y - 7), 0.5, 1e-6);
+        }
+    }
 }
 
 }  // namespace

@@ -233,4 +233,174 @@ TEST(InverseSelect, FlipsEverySelectableLayer) {
     EXPECT_TRUE(c->IsSelected());
 }
 
+std::vector<ZrGeoShape*> SelectedShapes(ZrLayerref* l) {
+    std::vector<ZrGeoShape*> out;
+    l->GetSelectedGeoshape(out);
+    return out;
+}
+
+// One run through the board window, every message recorded: Esc, a
+// rectangle selection, a point-to-point measure and a click on a known
+// segment, with the tool changes between them.
+TEST(SelectionProtocol, RecordedRunOfEscRectangleMeasureAndClick) {
+    SelectBoard b;
+    ZrSeg* seg = b.Track(1, 2, 3, 2, b.Round(0.1));
+    ZrFlash* pad = b.Pad(15, 5, b.Round(0.5));
+    b.layer->Update();
+    b.ws->SetCurUnitMode(ZR_UNIT_MM);
+    b.ws->SetDirFont({}, "standard");
+    pad->SetSelected(true);
+    b.target.Clear();
+
+    b.Key(platform::vk::kEscape);  // single select is already current
+    EXPECT_FALSE(pad->IsSelected());
+    b.ws->SetRectSelectOperation();
+    b.Click(0.5, 0.5);
+    b.Move(4, 3);
+    b.Click(4, 3);
+    EXPECT_EQ(Selected(b.layer), std::vector<ZrEntity*>{seg});
+    b.ws->SetMeasureOperation(nullptr);
+    b.Click(6, 5);
+    b.Move(7, 7);
+    b.Move(9, 9);
+    b.Click(9, 9);
+    b.ws->SetSingleSelectOperation();
+    b.Click(2, 2);
+
+    using namespace zrmsg;
+    const Codes want = {
+        kOperationReplaced, kOperationAttached, kLayersChanged,  // Esc
+        kOperationAttached, kOperationReplaced,                  // rectangle tool
+        kSecondCorner, kSelectionChanged,                        // first corner
+        kClearStatus, kSelectionChanged,                         // second corner
+        kClearStatus, kOperationAttached,                        // the rectangle goes, the measure comes
+        kSelectionChanged,                                       // first point
+        kMeasureLive, kMeasureLive,                              // two moves
+        kMeasureDone, kSelectionChanged,                         // second point
+        kClearStatus, kOperationAttached, kOperationReplaced,    // the measure goes, single select comes
+        kStatusText, kStatusText, kSelectionChanged,             // the click on the segment
+    };
+    EXPECT_EQ(b.target.Codes(), want);
+    platform::Message done;
+    std::vector<std::wstring> texts;
+    for (const auto& m : b.target.Messages()) {
+        if (m.code == kMeasureDone) done = m;
+        if (m.code == kStatusText) texts.push_back(m.text ? *m.text : L"<none>");
+    }
+    ASSERT_TRUE(done.points);
+    EXPECT_NEAR((*done.points)[0].x, 6, 1e-9);
+    EXPECT_NEAR((*done.points)[0].y, 5, 1e-9);
+    EXPECT_NEAR((*done.points)[1].x, 9, 1e-9);
+    EXPECT_NEAR((*done.points)[1].y, 9, 1e-9);
+    const std::vector<std::wstring> wantTexts = {
+        L"<none>", L"#" + std::to_wstring(seg->GetObjectId()) + L", seg, sp(1, 2), ep(3, 2), r0.2mm"};
+    EXPECT_EQ(texts, wantTexts);
+}
+
+TEST(ZoomArea, SpannedBoxBecomesTheViewAndTheToolStays) {
+    SelectBoard b;
+    b.ws->SetZoomAreaOperation();
+    auto* op = static_cast<ZrZoomAreaOperation*>(b.ws->getOperation());
+    b.target.Clear();
+    b.Click(2, 4);
+    // A right click changes nothing: the first corner stays placed.
+    op->OnRButtonDown(AcGePoint2d(3, 3));
+    EXPECT_TRUE(op->firstPlaced);
+    b.Move(8, 2);
+    b.Click(8, 2);
+    EXPECT_FALSE(op->firstPlaced);
+    EXPECT_EQ(b.OpCodes(), (Codes{zrmsg::kSecondCorner, zrmsg::kClearStatus}));
+    // 6 x 2 in a 2:1 window: the width fills it, the height grows to 3
+    // about the same centre.
+    const BoundBox v = b.Ctx()->GetViewMatrix();
+    EXPECT_NEAR(v.minx, 2, 0.05);
+    EXPECT_NEAR(v.maxx, 8, 0.05);
+    EXPECT_NEAR((v.miny + v.maxy) / 2, 3, 0.05);
+    EXPECT_NEAR(v.maxy - v.miny, 3, 0.05);
+    EXPECT_EQ(b.ws->getOperation(), op);
+    EXPECT_EQ(op->GetOperationType(), OPERATION_ZOOM_AREA);
+}
+
+TEST(NetSelect, ShiftAddsAndCtrlTogglesWholeNets) {
+    SelectBoard b;
+    ZrSymbolCircle* s = b.Round(0.2);
+    b.Track(1, 1, 5, 1, s);
+    b.Track(5, 1, 5, 5, s);    // net A: x < 6
+    b.Track(10, 1, 14, 1, s);  // net B: x > 9
+    b.ws->SetNetSelectOperation();
+    struct Step {
+        int key;  // held modifier, 0 for none
+        double x, y;
+        std::size_t netA, netB;  // selected shapes of each net afterwards
+    };
+    const Step steps[] = {
+        {platform::vk::kControl, 3, 1, 2, 0},   // toggles A on
+        {platform::vk::kControl, 12, 1, 2, 1},  // toggles B on, A stays
+        {platform::vk::kControl, 5, 3, 0, 1},   // toggles A off
+        {platform::vk::kControl, 17, 8, 0, 1},  // no hit keeps everything
+        {platform::vk::kShift, 3, 1, 2, 1},     // adds A
+        {platform::vk::kShift, 3, 1, 2, 1},     // adding again changes nothing
+        {0, 12, 1, 0, 1},                       // a plain click selects B only
+        {0, 17, 8, 0, 0},                       // a plain miss clears
+    };
+    for (const Step& st : steps) {
+        if (st.key) b.host.SetKeyDown(st.key, true);
+        b.Click(st.x, st.y);
+        if (st.key) b.host.SetKeyDown(st.key, false);
+        std::size_t a = 0, n = 0;
+        for (ZrGeoShape* g : SelectedShapes(b.layer)) (g->GetBoundBox().maxx < 6.0 ? a : n)++;
+        EXPECT_EQ(a, st.netA) << st.x << "," << st.y;
+        EXPECT_EQ(n, st.netB) << st.x << "," << st.y;
+    }
+}
+
+// Board nets run through the holes onto layers that are not selectable; a
+// shape in no board net (id 0) selects only itself, and the click replaces
+// whatever was selected before.
+TEST(BoardNetSelect, NetsAcrossLayersAndShapesOutsideEveryNet) {
+    SelectBoard b;
+    b.layer->GetLayer()->SetLayerType(LAYER_SIGNAL);
+    ZrLayerref* silk = b.AddLayer(L"gto");
+    silk->GetLayer()->SetLayerType(LAYER_SILK_SCREEN);
+    silk->SetAffect(true);
+    ZrLayerref* bot = b.AddLayer(L"bot");
+    bot->GetLayer()->SetLayerType(LAYER_SIGNAL);
+    ZrLayerref* drl = b.AddLayer(L"drl");
+    drl->GetLayer()->SetLayerType(LAYER_DRILL);
+    b.Track(1, 1, 5, 1, b.Round(0.1));                             // top, joined through the hole
+    b.Pad(5, 1, b.Round(0.15, drl), drl);                          // the hole
+    b.Track(5, 1, 5, 6, b.Round(0.1, bot), bot);                   // bottom, same board net
+    b.Track(10, 5, 14, 5, b.Round(0.1, bot), bot);                 // bottom, another net
+    ZrSymbolCircle* pen = b.Round(0.05, silk);
+    b.Track(1, 8, 4, 8, pen, silk);   // silk strokes: no board net
+    b.Track(10, 8, 14, 8, pen, silk);
+    for (ZrLayerref* l : b.step->GetAllLayerref()) l->Update();
+    // Board-net extraction builds the shapes of signal and drill layers
+    // only; the silk strokes get theirs from their own layer nets.
+    silk->NetExtract(2.54e-4);
+    b.ws->SetBoardNetSelectOperation();
+
+    b.Click(3, 1);
+    ASSERT_EQ(SelectedShapes(b.layer).size(), 1u);
+    const std::vector<ZrGeoShape*> onBot = SelectedShapes(bot);
+    ASSERT_EQ(onBot.size(), 1u);
+    EXPECT_LT(onBot[0]->GetBoundBox().maxx, 6.0);
+    EXPECT_EQ(SelectedShapes(drl).size(), 1u);
+    EXPECT_TRUE(SelectedShapes(silk).empty());
+    const int net = onBot[0]->GetBoardNetId();
+    EXPECT_GT(net, 0);
+
+    b.Click(2, 8);  // a silk stroke, board net id 0
+    const std::vector<ZrGeoShape*> onSilk = SelectedShapes(silk);
+    ASSERT_EQ(onSilk.size(), 1u);
+    EXPECT_EQ(onSilk[0]->GetBoardNetId(), 0);
+    EXPECT_LT(onSilk[0]->GetBoundBox().maxx, 5.0);
+    EXPECT_TRUE(SelectedShapes(b.layer).empty());
+    EXPECT_TRUE(SelectedShapes(bot).empty());
+    EXPECT_TRUE(SelectedShapes(drl).empty());
+
+    b.Click(17, 2);  // empty board clears every layer of the step
+    for (ZrLayerref* l : b.step->GetAllLayerref()) EXPECT_TRUE(SelectedShapes(l).empty());
+}
+
 }  // namespace
