@@ -48,6 +48,17 @@ void Unite(std::vector<int>& parent, int a, int b) {
 
 }  // namespace
 
+namespace {
+
+// Centre of a window tile in board coordinates (mm).
+template <class T>
+AcGePoint2d TileCentre(const T& t, int window, double scale, double originX, double originY) {
+    return AcGePoint2d((t.column * window + window * 0.5) / scale + originX,
+                       (t.row * window + window * 0.5) / scale + originY);
+}
+
+}  // namespace
+
 void CompareLayer::SetCompareTolResolution(double first, double res, double tol) {
     firstValue = first;
     resolution = res;
@@ -121,17 +132,57 @@ ZrLayerref* CompareLayer::GetLayer(ZrLayerref* layer, bool surfacesAndNegatives)
     return out;
 }
 
-bool CompareLayer::GetlpBits(ZrLayerref* layer, int width, int height, std::vector<std::uint8_t>& raster) {
-    return RenderLayerRaster(layer, compareBox, width, height, raster);
+bool CompareLayer::GetlpBits(ZrLayerref* layerA, ZrLayerref* layerB, const BoundBox& view, int column0, int row0,
+                             int width, int height, bool extra, bool missing, std::vector<std::uint8_t>& bits) {
+    const double sx = view.Width() / rasterWidth;
+    const double sy = view.Height() / rasterHeight;
+    // The part of the whole raster's view that these pixels show, so that
+    // every pixel samples the board where the whole raster's pixel would.
+    const BoundBox part(view.minx + column0 * sx, view.minx + (column0 + width) * sx, view.miny + row0 * sy,
+                        view.miny + (row0 + height) * sy);
+    std::unique_ptr<platform::Bitmap> pictures[2];
+    ZrLayerref* layers[2] = {layerA, layerB};
+    for (int i = 0; i < 2; ++i) {
+        platform::MemoryDC dc;
+        pictures[i] = ZrCreateBitmapMemory(&dc, width, height);
+        if (!pictures[i]) return false;
+        platform::Bitmap* old = dc.SelectBitmap(pictures[i].get());
+        const bool drawn = DrawLayerOnDc(&dc, layers[i], part, width, height, 0, 0x0000FF, true);
+        dc.SelectBitmap(old);
+        if (!drawn) return false;
+    }
+    try {
+        bits.resize(static_cast<std::size_t>(width) * height);
+    } catch (const std::bad_alloc&) {
+        return false;
+    }
+    // A pixel is a feature where its red component is 255 (bytes blue,
+    // green, red, unused).
+    const bool both = extra && missing;
+    for (int row = 0; row < height; ++row) {
+        const std::uint8_t* pa = pictures[0]->ScanLine(row) + 2;
+        const std::uint8_t* pb = pictures[1]->ScanLine(row) + 2;
+        std::uint8_t* out = bits.data() + static_cast<std::size_t>(row) * width;
+        for (int c = 0; c < width; ++c) {
+            const bool inA = pa[4 * c] == 255;
+            const bool inB = pb[4 * c] == 255;
+            out[c] = both ? inA != inB : extra ? inB && !inA : missing ? inA && !inB : false;
+        }
+    }
+    return true;
 }
 
-void CompareLayer::GetBitsPos(std::vector<std::uint8_t>& diff, int column, int row) const {
-    const int rowEnd = std::min(row + window, rasterHeight);
-    const int colEnd = std::min(column + window, rasterWidth);
-    for (int r = row; r < rowEnd; ++r) {
-        std::uint8_t* p = diff.data() + static_cast<std::int64_t>(r) * rasterWidth;
-        for (int c = column; c < colEnd; ++c) p[c] = 0;
-    }
+void CompareLayer::GetBitsPos(std::vector<std::uint8_t>& tiles, int column, int row, int tileX0, int tileY0, int tilesX,
+                              int tilesY) const {
+    // The window covers pixels [column, column + window) and [row, row +
+    // window), cut at the raster's edge.
+    const int tx0 = std::max(column / window, tileX0);
+    const int tx1 = (std::min(column + window, rasterWidth) - 1) / window;
+    const int ty0 = std::max(row / window, tileY0);
+    const int ty1 = (std::min(row + window, rasterHeight) - 1) / window;
+    for (int ty = ty0; ty <= std::min(ty1, tileY0 + tilesY - 1); ++ty)
+        for (int tx = tx0; tx <= std::min(tx1, tileX0 + tilesX - 1); ++tx)
+            tiles[static_cast<std::size_t>(ty - tileY0) * tilesX + (tx - tileX0)] = 1;
 }
 
 bool CompareLayer::SetParam1(ZrLayerref* layerA, ZrLayerref* layerB, bool extra, bool missing, bool secondList) {
@@ -153,133 +204,155 @@ bool CompareLayer::SetParam1(ZrLayerref* layerA, ZrLayerref* layerB, bool extra,
     rasterHeight = static_cast<int>(h);
     originX = compareBox.minx;
     originY = compareBox.miny;
-    const std::int64_t pixels = w * h;
-
-    std::vector<std::uint8_t> first;
-    std::vector<std::uint8_t> diff;
-    {
-        std::vector<std::uint8_t> second;
-        if (!GetlpBits(layerA, rasterWidth, rasterHeight, first)) return false;
-        if (!GetlpBits(layerB, rasterWidth, rasterHeight, second)) return false;
-        // The difference pixels of the mode, 1 where different, in place of
-        // the first raster.
-        for (std::int64_t i = 0; i < pixels; ++i) {
-            const bool inA = first[i] == 0;
-            const bool inB = second[i] == 0;
-            bool d = false;
-            if (extra && missing)
-                d = inA != inB;
-            else if (extra)
-                d = inB && !inA;
-            else if (missing)
-                d = inA && !inB;
-            first[i] = d ? 1 : 0;
-        }
-    }
-    try {
-        diff.assign(static_cast<std::size_t>(pixels), 255);
-    } catch (const std::bad_alloc&) {
-        return false;
-    }
-
-    // Whole blocks of difference pixels, computed in place in scan order:
-    // the block from (r, c) reads pixels to its right and above only, which
-    // are not yet overwritten. Blocks cut by the top row or the rightmost
-    // column need only their pixels inside the raster.
     const int W = rasterWidth;
     const int H = rasterHeight;
-    for (int r = 0; r < H; ++r) {
-        for (int c = 0; c < W; ++c) {
-            bool all = true;
-            for (int dr = 0; all && dr < block && r + dr < H; ++dr) {
-                const std::uint8_t* p = first.data() + static_cast<std::int64_t>(r + dr) * W;
-                for (int dc = 0; dc < block && c + dc < W; ++dc)
-                    if (!p[c + dc]) {
-                        all = false;
-                        break;
-                    }
-            }
-            first[static_cast<std::int64_t>(r) * W + c] = all ? 1 : 0;
-        }
+
+    // The board area the whole raster shows: the comparison box fitted into
+    // W x H pixels, kept centred, as the renderer fits a view.
+    BoundBox view = compareBox;
+    if (compareBox.Width() / W >= compareBox.Height() / H) {
+        const double grow = (H * compareBox.Width() / W - compareBox.Height()) / 2;
+        view.miny -= grow;
+        view.maxy += grow;
+    } else {
+        const double grow = (compareBox.Height() * W / H - compareBox.Width()) / 2;
+        view.minx -= grow;
+        view.maxx += grow;
     }
-    // A window is marked when any of its blocks is wholly different.
+
+    // The raster is rendered and marked piece by piece. A piece decides the
+    // window tiles of its own rows and columns; for that it needs every
+    // window that reaches into them, starting up to window - 1 pixels before
+    // them, and every block of those windows, reaching blocksPerSide x block
+    // pixels beyond a window's start. It renders that much more, cut only by
+    // the raster's edge, so blocks and windows are judged as on the whole
+    // raster.
     const int blocksPerSide = (window + block - 1) / block;
-    for (int r = 0; r < H; ++r) {
-        for (int c = 0; c < W; ++c) {
-            bool hit = false;
-            for (int bi = 0; !hit && bi < blocksPerSide; ++bi) {
-                const int br = r + bi * block;
-                if (br >= H) break;
-                const std::uint8_t* p = first.data() + static_cast<std::int64_t>(br) * W;
-                for (int bj = 0; bj < blocksPerSide; ++bj) {
-                    const int bc = c + bj * block;
-                    if (bc >= W) break;
-                    if (p[bc]) {
-                        hit = true;
-                        break;
-                    }
+    const int reach = blocksPerSide * block;
+    const int side = std::max(window, tileSide / window * window);
+
+    std::vector<Tile> marked;
+    std::vector<std::uint8_t> bits;
+    std::vector<std::uint8_t> blocks;
+    std::vector<std::uint8_t> tiles;
+    std::vector<std::vector<int>> bandRows;
+    for (int R0 = 0; R0 < H; R0 += side) {
+        const int R1 = std::min(H, R0 + side);
+        const int tileY0 = R0 / window;
+        const int tilesY = (R1 + window - 1) / window - tileY0;
+        bandRows.assign(static_cast<std::size_t>(tilesY), {});
+        for (int C0 = 0; C0 < W; C0 += side) {
+            const int C1 = std::min(W, C0 + side);
+            const int tileX0 = C0 / window;
+            const int tilesX = (C1 + window - 1) / window - tileX0;
+            // Window starts that reach into the piece, and the pixels they read.
+            const int hr0 = std::max(0, R0 - window + 1);
+            const int hc0 = std::max(0, C0 - window + 1);
+            const int pr1 = std::min(H, R1 - 1 + reach);
+            const int pc1 = std::min(W, C1 - 1 + reach);
+            const int pw = pc1 - hc0;
+            const int ph = pr1 - hr0;
+            if (!GetlpBits(layerA, layerB, view, hc0, hr0, pw, ph, extra, missing, bits)) return false;
+            // Whole blocks of difference pixels from each position; a block
+            // cut by the raster's top row or rightmost column needs only its
+            // pixels inside the raster (the piece ends there too).
+            blocks.assign(bits.size(), 0);
+            for (int r = 0; r < ph; ++r) {
+                std::uint8_t* out = blocks.data() + static_cast<std::size_t>(r) * pw;
+                const std::uint8_t* in = bits.data() + static_cast<std::size_t>(r) * pw;
+                for (int c = 0; c < pw; ++c) {
+                    std::uint8_t all = 1;
+                    for (int dc = 0; dc < block && c + dc < pw; ++dc) all &= in[c + dc];
+                    out[c] = all;
                 }
             }
-            if (hit) GetBitsPos(diff, c, r);
+            for (int r = 0; r < ph; ++r) {
+                std::uint8_t* out = blocks.data() + static_cast<std::size_t>(r) * pw;
+                for (int dr = 1; dr < block && r + dr < ph; ++dr) {
+                    const std::uint8_t* above = blocks.data() + static_cast<std::size_t>(r + dr) * pw;
+                    for (int c = 0; c < pw; ++c) out[c] &= above[c];
+                }
+            }
+            // A window is marked when any of its blocks lying within the
+            // raster is wholly different; it marks the tiles it covers.
+            tiles.assign(static_cast<std::size_t>(tilesX) * tilesY, 0);
+            bool any = false;
+            for (int r = hr0; r < R1; ++r) {
+                for (int c = hc0; c < C1; ++c) {
+                    bool hit = false;
+                    for (int bi = 0; !hit && bi < blocksPerSide; ++bi) {
+                        const int br = r + bi * block;
+                        if (br >= pr1) break;
+                        const std::uint8_t* p = blocks.data() + static_cast<std::size_t>(br - hr0) * pw - hc0;
+                        for (int bj = 0; bj < blocksPerSide; ++bj) {
+                            const int bc = c + bj * block;
+                            if (bc >= pc1) break;
+                            if (p[bc]) {
+                                hit = true;
+                                break;
+                            }
+                        }
+                    }
+                    if (!hit) continue;
+                    GetBitsPos(tiles, c, r, tileX0, tileY0, tilesX, tilesY);
+                    any = true;
+                }
+            }
+            if (!any) continue;
+            for (int ty = 0; ty < tilesY; ++ty)
+                for (int tx = 0; tx < tilesX; ++tx)
+                    if (tiles[static_cast<std::size_t>(ty) * tilesX + tx]) bandRows[ty].push_back(tileX0 + tx);
         }
+        // The band's marked tiles in scan order, those outside the clip loop
+        // left out.
+        for (int ty = 0; ty < tilesY; ++ty)
+            for (int tx : bandRows[ty]) {
+                const Tile t{tileY0 + ty, tx};
+                if (pClipLoop && !pClipLoop->IsPointIn(TileCentre(t, window, scale, originX, originY))) continue;
+                marked.push_back(t);
+            }
     }
-    std::vector<std::uint8_t>().swap(first);
-    GetSegPos(diff, secondList);
+    GetSegPos(marked, secondList);
     return true;
 }
 
-void CompareLayer::GetSegPos(const std::vector<std::uint8_t>& diff, bool secondList) {
-    const int W = rasterWidth;
-    const int H = rasterHeight;
-    const int tilesX = (W + window - 1) / window;
-    const int tilesY = (H + window - 1) / window;
-    const std::int64_t tileCount = static_cast<std::int64_t>(tilesX) * tilesY;
-    // Marked tiles whose centre lies in the clip loop; -1 elsewhere.
-    std::vector<int> parent(static_cast<std::size_t>(tileCount), -1);
-    auto centre = [&](int tx, int ty) {
-        return AcGePoint2d((tx * window + window * 0.5) / scale + originX,
-                           (ty * window + window * 0.5) / scale + originY);
-    };
-    for (int ty = 0; ty < tilesY; ++ty) {
-        for (int tx = 0; tx < tilesX; ++tx) {
-            bool marked = false;
-            for (int r = ty * window; !marked && r < std::min(H, (ty + 1) * window); ++r) {
-                const std::uint8_t* p = diff.data() + static_cast<std::int64_t>(r) * W;
-                for (int c = tx * window; c < std::min(W, (tx + 1) * window); ++c)
-                    if (p[c] == 0) {
-                        marked = true;
-                        break;
-                    }
-            }
-            if (!marked) continue;
-            if (pClipLoop && !pClipLoop->IsPointIn(centre(tx, ty))) continue;
-            const int i = ty * tilesX + tx;
-            parent[i] = i;
-        }
-    }
+void CompareLayer::GetSegPos(const std::vector<Tile>& marked, bool secondList) {
     // Tiles one tile wide touch their four neighbours: one connected
-    // difference area per group of side-adjacent tiles.
-    for (int ty = 0; ty < tilesY; ++ty)
-        for (int tx = 0; tx < tilesX; ++tx) {
-            const int i = ty * tilesX + tx;
-            if (parent[i] < 0) continue;
-            if (tx > 0 && parent[i - 1] >= 0) Unite(parent, i, i - 1);
-            if (ty > 0 && parent[i - tilesX] >= 0) Unite(parent, i, i - tilesX);
-        }
-    std::vector<Cluster>& out = secondList ? vecDiff2 : vecDiff1;
-    std::vector<int> clusterOf(static_cast<std::size_t>(tileCount), -1);
-    const std::size_t base = out.size();
-    for (int ty = 0; ty < tilesY; ++ty)
-        for (int tx = 0; tx < tilesX; ++tx) {
-            const int i = ty * tilesX + tx;
-            if (parent[i] < 0) continue;
-            const int root = FindRoot(parent, i);
-            if (clusterOf[root] < 0) {
-                clusterOf[root] = static_cast<int>(out.size() - base);
-                out.emplace_back();
+    // difference area per group of side-adjacent tiles. The tiles come in
+    // scan order, so the left neighbour is the previous tile and the one
+    // below is found by walking the previous row alongside.
+    const int n = static_cast<int>(marked.size());
+    std::vector<int> parent(static_cast<std::size_t>(n));
+    int prevStart = 0, prevEnd = 0;  // the tiles of the row below the current row
+    int rowStart = 0;
+    for (int i = 0; i < n; ++i) {
+        parent[i] = i;
+        if (i == 0 || marked[i].row != marked[i - 1].row) {
+            // A new row: the previous row is the row below only when adjacent.
+            if (i > 0 && marked[i - 1].row == marked[i].row - 1) {
+                prevStart = rowStart;
+                prevEnd = i;
+            } else {
+                prevStart = prevEnd = i;
             }
-            out[base + clusterOf[root]].push_back(centre(tx, ty));
+            rowStart = i;
+        } else if (marked[i - 1].column == marked[i].column - 1) {
+            Unite(parent, i, i - 1);
         }
+        while (prevStart < prevEnd && marked[prevStart].column < marked[i].column) ++prevStart;
+        if (prevStart < prevEnd && marked[prevStart].column == marked[i].column) Unite(parent, i, prevStart);
+    }
+    std::vector<Cluster>& out = secondList ? vecDiff2 : vecDiff1;
+    std::vector<int> clusterOf(static_cast<std::size_t>(n), -1);
+    const std::size_t base = out.size();
+    for (int i = 0; i < n; ++i) {
+        const int root = FindRoot(parent, i);
+        if (clusterOf[root] < 0) {
+            clusterOf[root] = static_cast<int>(out.size() - base);
+            out.emplace_back();
+        }
+        out[base + clusterOf[root]].push_back(TileCentre(marked[i], window, scale, originX, originY));
+    }
 }
 
 bool CompareLayer::SaveImage(const std::vector<std::uint8_t>& raster, int width, int height, const std::string& path) {

@@ -78,11 +78,33 @@ public:
     double tolerance = 0.0;
     // Pads left out of the layer that SetParam builds.
     std::vector<ZrEntity*> vecDeleteEnts;
+    // Side in pixels of the pieces the raster is rendered and marked in
+    // (rounded down to a whole number of windows); each piece is rendered
+    // with a margin of a few pixels that its blocks and windows read. Memory
+    // stays bounded by it whatever the raster's size, and the result does
+    // not depend on it.
+    int tileSide = kDefaultTileSide;
+    // A piece and its margin stay within 2048 pixels, the renderer's buffer
+    // size for it (buffers go by powers of two).
+    static constexpr int kDefaultTileSide = 2040;
 
 private:
-    bool GetlpBits(ZrLayerref* layer, int width, int height, std::vector<std::uint8_t>& raster);
-    void GetBitsPos(std::vector<std::uint8_t>& diff, int column, int row) const;
-    void GetSegPos(const std::vector<std::uint8_t>& diff, bool secondList);
+    // A marked window tile of the raster: tile row, tile column.
+    struct Tile {
+        int row;
+        int column;
+    };
+    // Difference pixels of the mode over the raster's pixel rows
+    // [row0, row0 + height) and columns [column0, column0 + width), 1 where
+    // different, from both layers rendered over that part of the view.
+    bool GetlpBits(ZrLayerref* layerA, ZrLayerref* layerB, const BoundBox& view, int column0, int row0, int width,
+                   int height, bool extra, bool missing, std::vector<std::uint8_t>& bits);
+    // Marks the window tiles touched by the window from (column, row),
+    // within the tile range of one piece.
+    void GetBitsPos(std::vector<std::uint8_t>& tiles, int column, int row, int tileX0, int tileY0, int tilesX,
+                    int tilesY) const;
+    // Groups the marked tiles (in scan order) into clusters of tile centres.
+    void GetSegPos(const std::vector<Tile>& marked, bool secondList);
     // A new layer in step of the same layer holding clones of some of the
     // layer's entities (see SetParam); null when none qualifies.
     ZrLayerref* GetLayer(ZrLayerref* layer, bool surfacesAndNegatives);

@@ -205,6 +205,66 @@ TEST(CompareLayer, FeaturesOutsideTheFirstLayersBoxLandInPlace) {
     EXPECT_DOUBLE_EQ(c.originY, 1.013);
 }
 
+// Rendering and marking piece by piece gives the clusters of the whole
+// raster, also for differences across piece borders, thin ones of a single
+// block, a trace crossing many pieces and a square flush with the raster's
+// top right corner, at several windows and in each mode.
+TEST(CompareLayer, PiecesGiveTheClustersOfTheWholeRaster) {
+    PairBoard pb;
+    // At 0.0254 mm pixels from the origin 0.5 a 64 pixel piece ends at
+    // 0.5 + 1.6256 k mm: these straddle the borders at 2.1256 and 3.7512.
+    pb.Square(pb.b, 2.1256, 2.1256, 0.3);
+    pb.Square(pb.a, 3.7512, 5.0, 0.41);
+    pb.Square(pb.b, 5.0, 3.7512, 0.0762);  // 3 pixels: about one block
+    pb.board.AddLine(pb.b, AcGePoint2d(1.2, 7.0), AcGePoint2d(8.4, 7.3), 0.2);
+    pb.board.AddLine(pb.a, AcGePoint2d(6.2, 1.5), AcGePoint2d(6.3, 8.6), 0.15);
+    // One pixel row and one pixel column just below and left of a border
+    // (pixel centres 2.1129), where a block must look across the border.
+    pb.board.AddLine(pb.b, AcGePoint2d(4.4, 2.1129), AcGePoint2d(5.6, 2.1129), 0.03);
+    pb.board.AddLine(pb.b, AcGePoint2d(2.1129, 5.6), AcGePoint2d(2.1129, 6.4), 0.03);
+    // Starting 2.4 pixels above a border: wide windows from below reach it.
+    pb.Square(pb.b, 7.5, 2.3366, 0.3);
+    // Flush with the raster's right and top edges (the corner pads' box).
+    pb.Square(pb.a, 9.35, 5.0, 0.3);
+    pb.Square(pb.b, 5.0, 9.35, 0.3);
+    pb.Finish();
+    ZrGeoLoop* loop = ZrGeoLoop::Create();
+    for (const AcGePoint2d& p : RectPoints(BoundBox(0, 10, 0, 8.0))) loop->AppendVertex(p);
+    struct Case {
+        double res, tol;
+        bool extra, missing;
+        int side;
+        bool clip;
+    } cases[] = {
+        {kRes, kRes, true, true, 64, false},     {kRes, kRes, true, true, 100, false},
+        {kRes, 3 * kRes, true, true, 64, false}, {kRes, 3 * kRes, false, true, 48, true},
+        {kRes, kRes, true, false, 50, true},     {2 * kRes, kRes, true, true, 42, false},
+    };
+    for (const Case& k : cases) {
+        auto run = [&](int side) {
+            CompareLayer c;
+            c.SetCompareTolResolution1(k.res, k.tol);
+            c.tileSide = side;
+            c.pClipLoop = k.clip ? loop : nullptr;
+            EXPECT_TRUE(c.SetParam1(pb.a, pb.b, k.extra, k.missing, false));
+            return c.vecDiff1;
+        };
+        const std::vector<CompareLayer::Cluster> whole = run(1 << 20);
+        const std::vector<CompareLayer::Cluster> pieces = run(k.side);
+        const std::string label = std::to_string(k.tol / k.res) + " " + std::to_string(k.side);
+        ASSERT_FALSE(whole.empty()) << label;
+        ASSERT_EQ(pieces.size(), whole.size()) << label;
+        for (std::size_t i = 0; i < whole.size(); ++i) {
+            ASSERT_EQ(pieces[i].size(), whole[i].size()) << label << " cluster " << i;
+            for (std::size_t j = 0; j < whole[i].size(); ++j) {
+                EXPECT_DOUBLE_EQ(pieces[i][j].x, whole[i][j].x) << label;
+                EXPECT_DOUBLE_EQ(pieces[i][j].y, whole[i][j].y) << label;
+            }
+        }
+    }
+    loop->Release();
+}
+
 // SetParam builds its comparison layer from B's pads (less the excluded
 // ones), isolated traces and negatives, and reports what it has and A lacks.
 TEST(CompareLayer, SetParamComparesAgainstPadsTracesAndNegatives) {
