@@ -8,6 +8,7 @@
 #include <set>
 #include <thread>
 
+#include "auditcore/intake/DesignFileCheck.h"
 #include "platform/Folders.h"
 
 namespace fs = std::filesystem;
@@ -355,6 +356,11 @@ int DecompressRecognition::TreatGeneralFile(const std::string& path, int depth) 
             rec.tool = "gbr";
             rec.version = "Rs274x";
         }
+    } else if (DesignFileCheck design(path); design.Recognize()) {
+        rec.kind = kCamDesign;
+        rec.beGerber = design.bBeGerber;
+        rec.tool = design.strConvertTool;
+        rec.version = design.strConvertToolVer;
     } else if (intake::JunkFileCheck2(lists, rec.name)) {
         rec.kind = kCamJunk;
     } else {

@@ -145,7 +145,8 @@ TEST_F(DecompressWalk, WalkKindsDepthsOdbAndJunkFolders) {
                  {".DS_Store", "junk", ""},
                  {"readme.pdf", "%PDF-1.4", ""},
                  {"bom for assembly.xlsx", "x", ""},
-                 {"README", "hello", ""}});
+                 {"README", "hello", ""},
+                 {"cad/board.PcbDoc", "PCB 6.0 Binary File", ""}});
     ASSERT_EQ(Run(input), 0);
     struct Expect {
         const char* name;
@@ -163,6 +164,12 @@ TEST_F(DecompressWalk, WalkKindsDepthsOdbAndJunkFolders) {
         EXPECT_EQ(a->kind, e.kind) << e.name;
         EXPECT_EQ(a->depth, e.depth) << e.name;
     }
+    const CamFileAttribute* design = Find("board.PcbDoc");
+    ASSERT_NE(design, nullptr);
+    EXPECT_EQ(design->kind, kCamDesign);
+    EXPECT_EQ(design->tool, "AD");
+    EXPECT_EQ(design->version, "after AD10");
+    EXPECT_TRUE(design->beGerber);
     // The nested archive went into "inner" beside it.
     EXPECT_EQ(Find("board.drl")->folder, rec.strDecompressDir + "/inner/nc");
     EXPECT_EQ(rec.vecCompressDirs, std::vector<std::string>{rec.strDecompressDir + "/inner"});
