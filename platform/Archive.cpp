@@ -2,9 +2,10 @@
 
 #include <archive.h>
 #include <archive_entry.h>
-
 #include <locale.h>
 
+#include <cstdio>
+#include <cstring>
 #include <filesystem>
 
 namespace fs = std::filesystem;
@@ -69,6 +70,28 @@ struct Reader {
     }
 };
 
+// The format a clear signature at the start of the file names, if that
+// format is allowed; else `formats` unchanged. Without this a stored RAR or 7z
+// archive whose last entry is a zip is taken for that zip: the seeking zip
+// reader finds the inner zip's directory at the end of the file and outbids
+// the reader of the real format.
+unsigned FormatsBySignature(const std::string& path, unsigned formats) {
+    char head[8] = {};
+    std::FILE* f = std::fopen(path.c_str(), "rb");
+    if (!f) return formats;
+    const std::size_t n = std::fread(head, 1, sizeof head, f);
+    std::fclose(f);
+    const auto starts = [&](const char* sig, std::size_t len) { return n >= len && std::memcmp(head, sig, len) == 0; };
+    unsigned named = 0;
+    if (starts("Rar!\x1A\x07", 6))
+        named = kFormatRar;
+    else if (starts("7z\xBC\xAF\x27\x1C", 6))
+        named = kFormat7z;
+    else if (starts("PK\x03\x04", 4) || starts("PK\x05\x06", 4))
+        named = kFormatZip;
+    return (named & formats) ? named : formats;
+}
+
 }  // namespace
 
 int Extract(const std::string& archivePath, const std::string& targetDir, std::chrono::milliseconds deadline,
@@ -88,6 +111,7 @@ int Extract(const std::string& archivePath, const std::string& targetDir, std::c
 
     const Utf8ThreadLocale utf8;
     Reader r;
+    formats = FormatsBySignature(archivePath, formats);
     if (formats & kFormatZip) archive_read_support_format_zip(r.in);
     if (formats & kFormat7z) archive_read_support_format_7zip(r.in);
     if (formats & kFormatRar) {

@@ -54,6 +54,30 @@ TEST(ArchiveExtract, UnpacksEveryFormatWithFolders) {
     }
 }
 
+// An archive whose last entry is a zip is still read as what it is, not as
+// that inner zip.
+TEST(ArchiveExtract, TrailingZipEntryDoesNotHideTheArchive) {
+    TempDir dir;
+    const std::string inner = dir.Path("inner.zip");
+    ASSERT_TRUE(testsupport::WriteArchive(inner, ArchiveKind::Zip, {{"inner.txt", "inside", ""}}));
+    const std::vector<testsupport::ArchiveItem> items = {{"set/", "", ""},
+                                                         {"set/top.gtl", "G04 top*\nM02*\n", ""},
+                                                         {"set/inner.zip", ReadAll(inner), ""}};
+    for (const bool rar : {true, false}) {
+        SCOPED_TRACE(rar ? "rar" : "7z");
+        const std::string archive = dir.Path(rar ? "outer.rar" : "outer.7z");
+        ASSERT_TRUE(rar ? testsupport::WriteStoredRar5(archive, items)
+                        : testsupport::WriteArchive(archive, ArchiveKind::SevenZip, items));
+        const std::string out = dir.Path(rar ? "out-rar" : "out-7z");
+        fs::create_directory(out);
+        std::string reason;
+        ASSERT_EQ(Extract(archive, out, kExtractDeadline, &reason), kArchiveOk) << reason;
+        EXPECT_EQ(ReadAll(out + "/set/top.gtl"), "G04 top*\nM02*\n");
+        EXPECT_EQ(ReadAll(out + "/set/inner.zip"), ReadAll(inner));
+        EXPECT_FALSE(fs::exists(out + "/inner.txt"));
+    }
+}
+
 TEST(ArchiveExtract, OverwritesExistingFiles) {
     TempDir dir;
     ASSERT_TRUE(testsupport::WriteArchive(dir.Path("a.zip"), ArchiveKind::Zip, {{"x.txt", "new", ""}}));
