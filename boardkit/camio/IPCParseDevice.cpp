@@ -367,6 +367,7 @@ void IPCParseDevice::ReplaceLayer(ZrLayerref* layer) {
     if (m_pRetired) m_pRetired->Release();
     m_pRetired = m_pLayerref;
     m_pLayerref = layer;
+    ++m_nLayerGeneration;
 }
 
 bool IPCParseDevice::MatchAccepted() const {

@@ -113,6 +113,10 @@ public:
     // the netlist read and matched again: null (and unparsed) when that
     // fails. The device owns the layer; a later match replaces it.
     ZrLayerref* GetIPCDataLayerref();
+    // Counts the replacements of the netlist layer, so that holders of data
+    // taken from it can tell it changed even when a new layer happens to
+    // reuse a released one's address.
+    std::uint64_t GetLayerGeneration() const { return m_nLayerGeneration; }
     // Adds a visible copy of the netlist layer, a layer named "IPC Data", to
     // the job and the step, replacing an "IPC Data" layer added before; 0.
     // Nothing is added while the netlist does not fit the board.
@@ -162,5 +166,6 @@ private:
     // that a caller still holding it while the device matches again does not
     // read released memory; owned.
     ZrLayerref* m_pRetired = nullptr;
+    std::uint64_t m_nLayerGeneration = 0;
     ZrFontParse m_font;
 };

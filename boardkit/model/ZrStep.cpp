@@ -522,11 +522,20 @@ void ZrStep::setDefaultPathAndAnalysis(const std::string& path) {
     m_smdData.clear();
     m_smdInfo.clear();
     m_drlData.clear();
+    m_pIpcPoints = nullptr;
     m_bIpcGiven = true;
     SetIpcFliePath(path);
     if (!m_pIpc) return;
     m_pIpc->setIsParse(false);
-    ZrLayerref* points = m_pIpc->GetIPCDataLayerref();
+    RelateIpcPoints(m_pIpc->GetIPCDataLayerref());
+}
+
+void ZrStep::RelateIpcPoints(ZrLayerref* points) {
+    m_smdData.clear();
+    m_smdInfo.clear();
+    m_drlData.clear();
+    m_pIpcPoints = points;
+    m_nIpcPointsGeneration = m_pIpc ? m_pIpc->GetLayerGeneration() : 0;
     if (!points) return;
     for (ZrEntity* entity : points->GetAllEntity()) {
         Attribute* table = entity->GetObjectAttribute();
@@ -553,4 +562,25 @@ void ZrStep::setDefaultPathAndAnalysis(const std::string& path) {
             entity->SetDrillAttribute(1);
         }
     }
+}
+
+void ZrStep::RefreshIpcPoints() {
+    if (!m_bIpcGiven || !m_pIpc) return;
+    ZrLayerref* points = m_pIpc->GetIPCDataLayerref();
+    if (points != m_pIpcPoints || m_pIpc->GetLayerGeneration() != m_nIpcPointsGeneration) RelateIpcPoints(points);
+}
+
+const std::map<ZrEntity*, IPC_POINT_INFORMATION_EX>& ZrStep::getSmdInfo() {
+    RefreshIpcPoints();
+    return m_smdInfo;
+}
+
+const std::map<std::string, std::vector<IPC_POINT_INFORMATION_EX>>& ZrStep::getSmdData() {
+    RefreshIpcPoints();
+    return m_smdData;
+}
+
+const std::map<ZrLayerref*, std::vector<IPC_POINT_INFORMATION_EX>>& ZrStep::getDrlData() {
+    RefreshIpcPoints();
+    return m_drlData;
 }

@@ -234,9 +234,13 @@ public:
     // layer; an empty path does nothing.
     void setDefaultPathAndAnalysis(const std::string& path);
     // Looked up for every pad by the pad analyses: handed out by reference.
-    const std::map<ZrEntity*, IPC_POINT_INFORMATION_EX>& getSmdInfo() const { return m_smdInfo; }
-    const std::map<std::string, std::vector<IPC_POINT_INFORMATION_EX>>& getSmdData() const { return m_smdData; }
-    const std::map<ZrLayerref*, std::vector<IPC_POINT_INFORMATION_EX>>& getDrlData() const { return m_drlData; }
+    // The netlist layer is rebuilt whenever the board changed since its
+    // match, so each of these first relates the points again when the layer
+    // they were taken from is no longer the current one; no key or record
+    // is left naming a released pad.
+    const std::map<ZrEntity*, IPC_POINT_INFORMATION_EX>& getSmdInfo();
+    const std::map<std::string, std::vector<IPC_POINT_INFORMATION_EX>>& getSmdData();
+    const std::map<ZrLayerref*, std::vector<IPC_POINT_INFORMATION_EX>>& getDrlData();
     bool getIsValidIPCFile() const { return m_bIpcGiven; }
 
 protected:
@@ -247,10 +251,18 @@ private:
     // failing that the first shown one before it.
     void MoveSnapAway(ZrLayerref* layerref);
     bool Holds(const ZrLayerref* layerref) const;
+    // Relates the points of the netlist layer to their records (the three
+    // maps and the pads' netlist data and drill attributes).
+    void RelateIpcPoints(ZrLayerref* points);
+    void RefreshIpcPoints();
 
     std::map<ZrEntity*, IPC_POINT_INFORMATION_EX> m_smdInfo;
     std::map<std::string, std::vector<IPC_POINT_INFORMATION_EX>> m_smdData;
     std::map<ZrLayerref*, std::vector<IPC_POINT_INFORMATION_EX>> m_drlData;
+    // The netlist layer the three maps were taken from, and its generation
+    // in the netlist device.
+    ZrLayerref* m_pIpcPoints = nullptr;
+    std::uint64_t m_nIpcPointsGeneration = 0;
     bool m_bIpcGiven = false;
     std::wstring m_name;
     list_head m_profile;

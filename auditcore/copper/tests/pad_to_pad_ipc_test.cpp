@@ -98,6 +98,37 @@ TEST(PadToPadDistanceIpc, NetNamesSortThePairs) {
     }
 }
 
+// The step's pad-to-point map follows the netlist layer: after anything
+// that makes the device match again (here a paste layer's nets, which mark
+// the board nets stale), every key is a pad of the current netlist layer.
+TEST(PadToPadDistanceIpc, PointMapFollowsTheRebuiltNetlistLayer) {
+    NetlistBoard b;
+    b.board.Finish();
+    const fs::path netlist = fs::path(PELLORA_SOURCE_DIR) / "auditcore/copper/tests/data/pad_pairs.ipc";
+    ASSERT_TRUE(fs::is_regular_file(netlist));
+    ZrStep* step = b.board.step();
+    step->setDefaultPathAndAnalysis(netlist.string());
+    const std::size_t smdPoints = step->getSmdInfo().size();
+    ASSERT_GT(smdPoints, 0u);
+    const std::size_t components = step->getSmdData().size();
+
+    for (int round = 0; round < 3; ++round) {
+        SCOPED_TRACE(round);
+        const std::uint64_t before = step->GetIPCParseDeviceByCurStep()->GetLayerGeneration();
+        b.gtp->SetNetDirty(true);
+        b.gtp->NetExtract(0.0);
+        const auto& info = step->getSmdInfo();
+        EXPECT_NE(step->GetIPCParseDeviceByCurStep()->GetLayerGeneration(), before);  // matched again
+        ZrLayerref* points = step->GetIPCDataLayerref();
+        ASSERT_NE(points, nullptr);
+        const std::vector<ZrEntity*> current = points->GetAllEntity();
+        EXPECT_EQ(info.size(), smdPoints);
+        for (const auto& entry : info)
+            EXPECT_NE(std::find(current.begin(), current.end(), entry.first), current.end());
+        EXPECT_EQ(step->getSmdData().size(), components);
+    }
+}
+
 namespace {
 
 fs::path AllegroSet() {

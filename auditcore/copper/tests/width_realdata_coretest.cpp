@@ -145,7 +145,9 @@ TEST(MinLineWidthRealData, SmallestWidthIsTheSmallestRoundTrackAperture) {
         // Ascending, one record per aperture, each on the copper layer.
         for (std::size_t i = 0; i < w->vecResult.size(); ++i) {
             EXPECT_EQ(w->vecResult[i]->pLayer, gtl);
-            if (i > 0) EXPECT_LT(w->vecResult[i - 1]->dWidth, w->vecResult[i]->dWidth + 1e-12);
+            if (i > 0) {
+                EXPECT_LT(w->vecResult[i - 1]->dWidth, w->vecResult[i]->dWidth + 1e-12);
+            }
         }
         w->Release();
     }

@@ -154,7 +154,9 @@ TEST(ProfileRealData, OutlineFilesGiveAClosedProfileOfTheBoardBox) {
             EXPECT_NEAR(prof.Height(), want.Height(), 0.01);
             const double rate = finder.GetAreaBoundboxRate();
             EXPECT_LE(rate, 1.0 + 1e-12);
-            if (set.rectangle) EXPECT_NEAR(rate, 1.0, 1e-6);
+            if (set.rectangle) {
+                EXPECT_NEAR(rate, 1.0, 1e-6);
+            }
 
             if (run == 0) {
                 first = finder.profilePoints;
