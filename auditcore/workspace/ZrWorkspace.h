@@ -18,6 +18,7 @@
 #include "platform/ViewHost.h"
 
 namespace platform {
+class Bitmap;
 class FilePicker;
 class MessageTarget;
 }  // namespace platform
@@ -186,8 +187,37 @@ public:
     bool getIsMouseMode() const { return isMouseMode; }
     void SetImageZoomable(bool on) { imageZoomable = on; }
     void SetImageTopSide(bool on) { imageTopSide = on; }
-    // Rebuilds the cached board picture of the picture view.
+
+    // Board pictures (ZrWorkspaceImage.cpp). A side flag is true for the top
+    // side. Scale is screen pixels per millimetre.
+    //
+    // Switches the picture view and stores side, zooming and scale; when
+    // showing without zooming it places the view's lower-left corner on the
+    // board (profile box, else the side's layers) at the scale. No redraw.
+    void SetShowImage(const bool& show, const bool& topSide, const bool& zoomable, const double& scale);
+    void GetShowImageParam(bool& show, bool& topSide, bool& zoomable, double& scale) const;
+    // Rebuilds the context's cached picture of the stored side. A picture
+    // that cannot be composed leaves the cached one as it was.
     void UpdateImage();
+    // The side's board picture written to the file, the encoder chosen by
+    // the extension; false without a job or work step or when it fails.
+    bool saveImage(std::string path, bool topSide);
+    // The side's solder-mask and silkscreen picture written to the file.
+    bool saveImageTest(std::string path, bool topSide);
+    // The side's board picture as a bitmap the caller owns, or null.
+    std::unique_ptr<platform::Bitmap> getImage(bool topSide);
+    // The side's solder-mask and silkscreen picture and its box in board
+    // millimetres (the box is untouched when there is no picture).
+    std::unique_ptr<platform::Bitmap> getImageTest(bool topSide, BoundBox& box);
+    // The drill layers reaching the side, in input order: through drills and
+    // those starting at the smallest span start (top) or ending at the
+    // largest span end (bottom).
+    std::vector<ZrLayerref*> getValidDrls(std::vector<ZrLayerref*> drills, bool topSide);
+    // The board-shape layer of the outline layer: clones of the outline with
+    // one flagged surface per closed ring of lines inside the profile. Built
+    // once and held by the outline layer, which releases it with itself or
+    // when its entities change; null when the step has no profile.
+    ZrLayerref* GetGkoSimulationLayer(ZrLayerref* outline);
 
     // Snapping.
     void SetSnapType(SnapType type);
@@ -333,6 +363,8 @@ private:
     ZrStep* WorkStep() const;
     void CreateView();
     void DestroyView();
+    // Places the view at imageScale from its own lower-left corner.
+    void FitImageView();
     void GerberFileImportNow(std::wstring paths, platform::MessageTarget* report, platform::MessageTarget* renameReport,
                              bool convertPads);
 

@@ -167,11 +167,6 @@ void ZrWorkspace::WorldRedrawNow() {
     Invalidate(false);
 }
 
-void ZrWorkspace::UpdateImage() {
-    // The picture view's board picture comes from the picture generator; until
-    // one is built in, the context keeps the picture it was last given.
-}
-
 void ZrWorkspace::ReDraw() {
     if (DeferRedraw(Redraw::Paint)) return;
     ReDrawNow();

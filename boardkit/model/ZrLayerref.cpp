@@ -65,6 +65,7 @@ ZrLayerref::ZrLayerref() {
 }
 
 ZrLayerref::~ZrLayerref() {
+    DropHeldLayers();
     DropIndexes();
     ReleaseObjects(&m_entities);
     ClearAllGeoShape();
@@ -101,7 +102,7 @@ void ZrLayerref::AppendEntity(ZrEntity* entity) {
     SetObjectOwner(this, entity);
     entity->SetObjectId(m_nNextId++);
     list_add_tail(entity->GetLink(), &m_entities);
-    m_bDirty = true;
+    SetDirty(true);
 }
 
 void ZrLayerref::ClearAllEntity() {
@@ -111,7 +112,7 @@ void ZrLayerref::ClearAllEntity() {
     ClearAllGeoShape();
     // The rout records describe the released pieces.
     m_routRecords.clear();
-    m_bDirty = true;
+    SetDirty(true);
     m_bNetDirty = true;
 }
 

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <map>
+#include <string>
 #include <unordered_map>
 #include <vector>
 
@@ -81,7 +82,11 @@ public:
     void SetSnap(bool on) { m_bSnap = on; }
     bool IsSnapLayer() const { return m_bSnap; }
     bool IsShow() const { return m_bShow; }
-    void SetDirty(bool on) { m_bDirty = on; }
+    // Marking the layer changed also drops the held derived layers.
+    void SetDirty(bool on) {
+        m_bDirty = on;
+        if (on && !m_heldLayers.empty()) DropHeldLayers();
+    }
     bool IsDirty() const { return m_bDirty; }
     void SetNetDirty(bool on) { m_bNetDirty = on; }
     bool IsNetDirty() const { return m_bNetDirty; }
@@ -319,13 +324,22 @@ public:
     // The layer this layer in step owns and releases with itself (the
     // resized copies' layers), or null.
     bool OwnsLayer() const { return m_bOwnsLayer; }
+    // A layer in step derived from this one's entities, kept under the key:
+    // this layer takes it over and releases it with itself, or as soon as
+    // its entities change (SetDirty(true)), so that a holder asking again
+    // rebuilds it. Holding another layer under the key releases the old one.
+    void HoldDerivedLayer(const std::string& key, ZrLayerref* layer);
+    // The layer held under the key, or null.
+    ZrLayerref* GetHeldDerivedLayer(const std::string& key) const;
     void SetOwnedLayer(ZrLayer* layer) {
         m_pLayer = layer;
         m_bOwnsLayer = layer != nullptr;
     }
 
 private:
+    void DropHeldLayers();
     bool m_bOwnsLayer = false;
+    std::map<std::string, ZrLayerref*> m_heldLayers;
 
     // ------------------------------------------------------------------
     // Layer nets (ZrLayerrefNets.cpp, LayerNetExtractor.cpp).

@@ -94,6 +94,29 @@ void ZrLayerref::SetInversePolar(ZrLayerref* copy) {
     table->SetValue(kInversePolarKey, _variant_t::FromPointer(copy));
 }
 
+void ZrLayerref::HoldDerivedLayer(const std::string& key, ZrLayerref* layer) {
+    auto it = m_heldLayers.find(key);
+    if (it != m_heldLayers.end()) {
+        if (it->second == layer) return;
+        ZrLayerref* old = it->second;
+        m_heldLayers.erase(it);
+        old->Release();
+    }
+    if (layer) m_heldLayers[key] = layer;
+}
+
+ZrLayerref* ZrLayerref::GetHeldDerivedLayer(const std::string& key) const {
+    const auto it = m_heldLayers.find(key);
+    return it == m_heldLayers.end() ? nullptr : it->second;
+}
+
+void ZrLayerref::DropHeldLayers() {
+    // Taken out first: a held layer's release must not find itself here.
+    std::map<std::string, ZrLayerref*> held;
+    held.swap(m_heldLayers);
+    for (auto& kv : held) kv.second->Release();
+}
+
 ZrLayerref* ZrLayerref::GetInversePolar() {
     const Attribute* table = GetObjectAttribute();
     _variant_t v;
@@ -121,14 +144,14 @@ void ZrLayerref::MirrorOperation(AcGePoint2d& point, int& mode, bool& copy, bool
         // joins this one like the others.
         if (result && result != e && !result->GetParent()) AppendEntity(result);
     }
-    m_bDirty = true;
+    SetDirty(true);
     Update();
 }
 
 void ZrLayerref::RotateOperation(double angle, AcGePoint2d centre) {
     if (angle < 1e-8) return;
     ForEachEntity(this, [&](ZrEntity* e) { e->Rotated(centre, angle); });
-    m_bDirty = true;
+    SetDirty(true);
     Update();
 }
 
@@ -192,14 +215,14 @@ void ZrLayerref::DeleteOutside(BoundBox b) {
     // and the nets go, as when all entities are cleared (an emptied layer is
     // not rebuilt by Update).
     ClearAllGeoShape();
-    m_bDirty = true;
+    SetDirty(true);
     m_bNetDirty = true;
     Update();
 }
 
 void ZrLayerref::Offset(double dx, double dy) {
     ForEachEntity(this, [&](ZrEntity* e) { e->Offset(dx, dy); });
-    m_bDirty = true;
+    SetDirty(true);
     m_bNetDirty = true;
 }
 
