@@ -39,3 +39,10 @@ double JsonTextToDouble(const std::string& text) {
     static locale_t cLocale = newlocale(LC_ALL_MASK, "C", nullptr);
     return strtod_l(text.c_str(), nullptr, cLocale);
 }
+
+double GetValFromString(const std::string& text) {
+    const double value = JsonTextToDouble(text);
+    if (text.find("mil") != std::string::npos)
+        return value * 25.4 / 1000.0;
+    return value;
+}

@@ -29,3 +29,10 @@ std::wstring JsonTextToWide(const std::string& text);
 // The leading number of a stored text, as C atof reads it but independent of
 // the locale: 0 when nothing converts.
 double JsonTextToDouble(const std::string& text);
+
+// A length in millimetres from a configuration text: the leading number, taken
+// as mil (x 0.0254) when the text contains "mil" anywhere, else as millimetres.
+// "4mil" and "3.5 mil" read as 0.1016 and 0.0889; text without a leading
+// number gives 0. Every driver reads its length settings through this one
+// function, so a limit means the same wherever it is configured.
+double GetValFromString(const std::string& text);
