@@ -1,7 +1,9 @@
 // The board view of a workspace on OSMesa at 1920 x 1080: repainting the
 // rendered frame (ReDraw, which must not depend on the board's size) and the
 // snapped mouse move (snap search on a large layer, which should grow
-// logarithmically with it).
+// logarithmically with it); the first net click of a net measurement on a
+// board of many layers (nets are extracted on the selectable layer alone, so
+// the click should not grow with the number of layers).
 #include <GL/gl.h>
 #include <benchmark/benchmark.h>
 #include <stdlib.h>
@@ -44,8 +46,8 @@ struct Counter : ZrOperation {
 struct Board {
     platform::OsMesaViewHost host{1920, 1080};
     ZrWorkspace* ws = ZrWorkspace::Create();
+    ZrStep* step = ZrStep::Create();
     Board(int layers, long tracks) {
-        ZrStep* step = ZrStep::Create();
         ws->GetCurJob()->AppendStep(step);
         std::mt19937 rng(7);
         std::uniform_real_distribution<double> x(0, 300), y(0, 200), d(-1, 1);
@@ -117,5 +119,39 @@ BENCHMARK(BM_SnappedMouseMove)
     ->Range(1 << 14, 1 << 20)
     ->Complexity(benchmark::oLogN)
     ->Unit(benchmark::kMicrosecond);
+
+// A measure-nets click on a track of the work layer right after loading,
+// when no layer has its nets yet. Only the work layer is shown, so the time is
+// the pick and its net extraction rather than repainting 20 layers.
+void BM_FirstNetClick(benchmark::State& state) {
+    const int layers = static_cast<int>(state.range(0));
+    for (auto _ : state) {
+        state.PauseTiming();
+        Board b(layers, 20000);
+        for (ZrLayerref* l : b.step->GetAllLayerref()) {
+            l->Update();
+            l->SetNetDirty(true);
+            l->SetShow(l == b.step->GetAllLayerref().front());
+        }
+        b.ws->SetMeasureOperation(nullptr);
+        b.ws->SetMeasureType(MEASURE_NETS);
+        // The window pixel over the start of the work layer's first track.
+        ZrLayerref* work = b.step->GetAllLayerref().front();
+        const std::vector<ZrEntity*> all = work->GetAllEntity();
+        const AcGePoint2d p = static_cast<ZrSeg*>(all.front())->GetStartPoint();
+        ZrContext* ctx = b.ws->GetActiveContext();
+        const BoundBox v = ctx->GetViewMatrix();
+        const double pw = ctx->GetPixelWidth();
+        const platform::Point at{static_cast<int>((p.x - v.minx) / pw), static_cast<int>((v.maxy - p.y) / pw)};
+        state.ResumeTiming();
+        b.ws->MyMsgLButtonDown(at);
+        state.PauseTiming();
+        int dirty = 0;
+        for (ZrLayerref* l : b.step->GetAllLayerref()) dirty += l->IsNetDirty() ? 1 : 0;
+        state.counters["layers_left_unextracted"] = dirty;
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(BM_FirstNetClick)->Arg(1)->Arg(20)->Iterations(3)->Unit(benchmark::kMillisecond);
 
 }  // namespace
