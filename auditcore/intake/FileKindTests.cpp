@@ -43,10 +43,8 @@ struct Patterns {
     std::regex gerberEnd = Compile("M0?2|M0[012]|M30");
     std::regex coordinate = Compile("X[+-]?\\d+(Y[+-]?\\d+)?(D\\d+)?\\*");
     std::regex yCoordinate = Compile("Y[+-]?\\d+(D\\d+)?\\*");
-    std::regex dCode274d = Compile("D[0-9]{2,5}\\*|G36|G54D[0-9]{2,5}");
     std::regex unit = Compile("^[\\*%]?%?MO(IN|MM)|G70|G71");
     std::regex aperture = Compile("^[\\*%]ADD\\d+.*\\*|G36");
-    std::regex dCode274x = Compile("D[0-9]{2,5}\\*|G36");
     std::regex toolDefinition = Compile("^T\\d+.*C(\\d+|(\\.\\d+))");
     std::regex toolComment = Compile("^;.+Holesize.+\\d+.+=.+Tolerance");
     std::regex toolSelection = Compile("^T\\d+(\\n|\\r)$");
@@ -62,6 +60,29 @@ const Patterns& P() {
 bool Has(const std::string& line, char c) { return line.find(c) != std::string::npos; }
 bool Has(const std::string& line, const char* s) { return line.find(s) != std::string::npos; }
 
+bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+
+// The D-code test written out by hand (a regular expression per line made
+// large files crawl): "D" with 2 to 5 digits and then "*", or "G36"; with
+// `g54` also "G54D" with at least 2 digits.
+bool HasDCode(const std::string& line, bool g54) {
+    if (Has(line, "G36")) return true;
+    for (std::size_t i = line.find('D'); i != std::string::npos; i = line.find('D', i + 1)) {
+        std::size_t end = i + 1;
+        while (end < line.size() && IsDigit(line[end])) ++end;
+        const std::size_t digits = end - i - 1;
+        if (digits >= 2 && digits <= 5 && end < line.size() && line[end] == '*') return true;
+        if (g54 && digits >= 2 && i >= 3 && line.compare(i - 3, 3, "G54") == 0) return true;
+    }
+    return false;
+}
+
+// What the tool-definition and tool-comment patterns need at least.
+bool MayDefineTool(const std::string& line) {
+    if (line[0] == 'T') return IsDigit(line[1]) && Has(line, 'C');
+    return line[0] == ';' && Has(line, "Holesize") && Has(line, "Tolerance");
+}
+
 // Searches anywhere in the line; "$" also matches just before the line's
 // final line feed.
 bool Search(const std::string& line, const std::regex& re) {
@@ -72,7 +93,8 @@ bool Search(const std::string& line, const std::regex& re) {
 }
 
 // Reads lines as a 1024-byte line buffer does: up to and including a line
-// feed, at most 1023 bytes.
+// feed, at most 1023 bytes. The stream belongs to this reader alone, so it is
+// read without the per-byte stream lock.
 class LineSource {
 public:
     explicit LineSource(const std::string& path) : m_file(std::fopen(path.c_str(), "rb")) {}
@@ -85,7 +107,7 @@ public:
     bool Next(std::string& line) {
         line.clear();
         int c = 0;
-        while (line.size() < 1023 && (c = std::getc(m_file)) != EOF) {
+        while (line.size() < 1023 && (c = getc_unlocked(m_file)) != EOF) {
             line += static_cast<char>(c);
             if (c == '\n') break;
         }
@@ -174,7 +196,7 @@ bool Rs274dFileCheck(const std::string& path) {
         // Literal pre-filters: each pattern needs these characters.
         if (!coordinate && Has(line, 'X') && Has(line, '*')) coordinate = Search(line, p.coordinate);
         if (!yCoordinate && Has(line, 'Y') && Has(line, '*')) yCoordinate = Search(line, p.yCoordinate);
-        if (!dCode && (Has(line, 'D') || Has(line, "G36"))) dCode = Search(line, p.dCode274d);
+        if (!dCode) dCode = HasDCode(line, true);
         if (coordinate && yCoordinate && dCode) return true;
     }
     return false;
@@ -202,7 +224,7 @@ bool Rs274xFileCheck(const std::string& path, int& headerMode) {
                 if (!aperture && (Has(line, "AD") || Has(line, "G36"))) aperture = Search(line, p.aperture);
                 if (!coordinate && Has(line, 'X') && Has(line, '*')) coordinate = Search(line, p.coordinate);
                 if (!yCoordinate && Has(line, 'Y') && Has(line, '*')) yCoordinate = Search(line, p.yCoordinate);
-                if (!dCode && (Has(line, 'D') || Has(line, "G36"))) dCode = Search(line, p.dCode274x);
+                if (!dCode) dCode = HasDCode(line, false);
             }
         }
         if (fs && unit) {
@@ -228,7 +250,8 @@ bool ExcellonFileCheck(const std::string& path) {
     while (src.Next(line)) {
         if (line.size() < 2 || !InSet(line[0], ";GTXY")) continue;
         const bool shortLine = line.size() < 100;
-        if (!tool && shortLine && (Search(line, p.toolDefinition) || Search(line, p.toolComment))) {
+        if (!tool && shortLine && MayDefineTool(line) &&
+            (Search(line, p.toolDefinition) || Search(line, p.toolComment))) {
             tool = true;
             continue;
         }

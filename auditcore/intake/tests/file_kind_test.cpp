@@ -5,6 +5,8 @@
 
 #include <filesystem>
 #include <fstream>
+#include <random>
+#include <regex>
 
 using namespace intake;
 
@@ -84,6 +86,29 @@ TEST_F(FileKind, Rs274d) {
     };
     for (const Case& c : cases) EXPECT_EQ(Rs274dFileCheck(Write("d.gbr", c.data)), c.is274d) << c.what;
     EXPECT_FALSE(Rs274dFileCheck(m_dir + "/missing.gbr"));
+}
+
+// The D-code test is written out by hand for speed; on random lines it must
+// decide exactly as the patterns "D[0-9]{2,5}\*|G36|G54D[0-9]{2,5}" (RS-274D)
+// and "D[0-9]{2,5}\*|G36" (RS-274X) do.
+TEST_F(FileKind, DCodeTestAgreesWithItsPatterns) {
+    const std::regex d274d("D[0-9]{2,5}\\*|G36|G54D[0-9]{2,5}"), d274x("D[0-9]{2,5}\\*|G36");
+    std::mt19937 rng(11);
+    const std::string alphabet = "DDDG354601299**X";
+    std::vector<std::string> lines = {"XD12*", "XD123456*", "XG54D1", "XG54D12", "XG36", "XD1*", "XD99999*",
+                                      "XD999999*", "XG5D12", "X54D12", "XDD12*", "XD12D*"};
+    for (int i = 0; i < 200; ++i) {
+        std::string line = "X";
+        for (int n = 1 + static_cast<int>(rng() % 10); n > 0; --n) line += alphabet[rng() % alphabet.size()];
+        lines.push_back(line);
+    }
+    for (const std::string& line : lines) {
+        const std::string d = "X100Y100*\nY100*\n" + line + "\nM02*\n";
+        EXPECT_EQ(Rs274dFileCheck(Write("d.gbr", d)), std::regex_search(line, d274d)) << line;
+        int mode = 9;
+        const std::string x = "%FSLAX24Y24*%\n%MOMM*%\n%ADD10C,0.1*%\nX100Y100*\nY100*\n" + line + "\nM02*\n";
+        EXPECT_EQ(Rs274xFileCheck(Write("x.gbr", x), mode) && mode == 0, std::regex_search(line, d274x)) << line;
+    }
 }
 
 TEST_F(FileKind, Rs274xHeaderModes) {
