@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "auditcore/intake/AutoDrillFormat.h"
+#include "auditcore/intake/tests/drill_text_util.h"
 #include "auditcore/testsupport/TestBoard.h"
 #include "boardkit/camio/ExcellonParse.h"
 #include "boardkit/camio/FileFormat.h"
@@ -133,53 +134,6 @@ TEST(DrillFormatCandidates, ProbableAndOtherDigitPairs) {
 }
 
 // --- Alignment on a board -------------------------------------------------
-
-// Positions of the pads of the test boards: an irregular spread over about
-// 140 x 90 mm, on a 0.001 mm grid.
-std::vector<AcGePoint2d> PadPositions(int count) {
-    std::vector<AcGePoint2d> out;
-    unsigned s = 12345;
-    for (int i = 0; i < count; ++i) {
-        s = s * 1103515245u + 12345u;
-        const double x = 5.0 + (s >> 8) % 140000 / 1000.0;
-        s = s * 1103515245u + 12345u;
-        const double y = 5.0 + (s >> 8) % 90000 / 1000.0;
-        out.emplace_back(x, y);
-    }
-    out.emplace_back(120.5, 93.25);  // a 6-digit coordinate in micrometres
-    return out;
-}
-
-// Fixed-digit text of a millimetre value in metric 3:3 with leading zeros
-// omitted.
-std::string Metric33(double mm) {
-    const long v = std::lround(mm * 1000);
-    return std::to_string(v);
-}
-
-// Inch 2:4 with every digit written.
-std::string Inch24(double mm) {
-    const long v = std::lround(mm / 25.4 * 10000);
-    char b[32];
-    std::snprintf(b, sizeof b, "%s%06ld", v < 0 ? "-" : "", std::labs(v));
-    return b;
-}
-
-void SetDrillText(ZrLayerref* drill, const std::string& text) {
-    char* buf = new char[text.size() + 1];
-    std::memcpy(buf, text.c_str(), text.size() + 1);
-    drill->SetFileFormat(FileFormat::Create(FILE_EXCELLON, L"/job/board.drl", buf, static_cast<int>(text.size()),
-                                            3, 3, ZR_UNIT_MM, true, ZERO_TRAILING, 0, 0));
-}
-
-std::string DrillText(const std::vector<AcGePoint2d>& holes, std::string (*coord)(double), double dx, double dy,
-                      const char* tool) {
-    std::string t = "M48\n";
-    t += tool;
-    t += "\n%\nT1\n";
-    for (const AcGePoint2d& p : holes) t += "X" + coord(p.x + dx) + "Y" + coord(p.y + dy) + "\n";
-    return t + "M30\n";
-}
 
 // Reads the drill layer again with its (guessed) format and counts the holes
 // lying farther than 0.0254 mm from every pad position.
