@@ -83,7 +83,9 @@ TEST(GcDrillCopper, HoleToTrackAndArea) {
                                                    &a.holeSurfViaOut, &a.holeSurfPthOut, &a.holeSurfNpthOut};
         for (int i = 0; i < 9; ++i) {
             EXPECT_EQ(lists[i]->size(), i == r.list ? 1u : 0u) << "list " << i;
-            if (i == r.list && !lists[i]->empty()) EXPECT_NEAR((*lists[i])[0]->distance, r.gap, 1e-6);
+            if (i == r.list && !lists[i]->empty()) {
+                EXPECT_NEAR((*lists[i])[0]->distance, r.gap, 1e-6);
+            }
         }
     }
 }

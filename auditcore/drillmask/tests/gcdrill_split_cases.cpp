@@ -84,7 +84,9 @@ TEST(SplitTools, LinkedAndNearHoles) {
         b.board.AddHole(b.drl, AcGePoint2d(30 + r.centres, 30), r.second, 0);
         const Counts c = RunSplit(b);
         EXPECT_EQ(c.linkGroups, r.links);
-        if (r.links) EXPECT_EQ(c.linkSize, 2u);
+        if (r.links) {
+            EXPECT_EQ(c.linkSize, 2u);
+        }
         EXPECT_EQ(c.nears, r.nears);
     }
 }
