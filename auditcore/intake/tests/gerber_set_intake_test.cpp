@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <stdlib.h>
+
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
@@ -366,6 +368,109 @@ TEST(AutoTreatParsePostTest, RealSetIsNamedSortedAndDrilled) {
     top->Update();
     EXPECT_EQ(AutoDrillFormat::LayerAlignDrill(drill->GetAllEntity().front(), top), 1);
     EXPECT_TRUE(h.LastStep()->GetAllLayerref().front()->IsWorkLayer());
+}
+
+// Real drill files with every number-format clue taken out (unit and zero
+// lines, M71/M72, FILE_FORMAT and FORMAT comments, ",LZ"/",TZ"): the guessed
+// format must read every hole where the file's own header puts it, within
+// 0.0254 mm, and so land as many holes on pads as the header's format does.
+struct RealDrillSet {
+    const char* folder;
+    std::vector<const char*> copper;
+    const char* drill;
+};
+
+std::string StripFormatClues(const fs::path& drill) {
+    std::ifstream in(drill, std::ios::binary);
+    std::string out, line;
+    while (std::getline(in, line)) {
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        if (line.rfind("METRIC", 0) == 0 || line.rfind("INCH", 0) == 0 || line.rfind("M71", 0) == 0 ||
+            line.rfind("M72", 0) == 0 || line.rfind(";FILE_FORMAT", 0) == 0 || line.rfind(";FORMAT", 0) == 0)
+            continue;
+        for (const char* zero : {",LZ", ",TZ"})
+            for (std::size_t at = line.find(zero); at != std::string::npos; at = line.find(zero)) line.erase(at, 3);
+        out += line + "\n";
+    }
+    return out;
+}
+
+// Imports the copper files and one drill file; the drill layer's holes.
+std::vector<ZrEntity*> ImportHoles(JobHolder& h, const fs::path& dir, const RealDrillSet& set, const fs::path& drill,
+                                   int& onPads) {
+    std::wstring list;
+    for (const char* f : set.copper) list += (dir / f).wstring() + L"\n";
+    list += drill.wstring() + L"\n";
+    std::string warning;
+    onPads = -1;
+    if (!AutoPrase(h.job, list, warning, false)) return {};
+    ZrStep* step = h.LastStep();
+    ZrLayerref* holes = nullptr;
+    std::vector<ZrLayerref*> copper;
+    for (ZrLayerref* r : step->GetAllLayerref()) {
+        const FileFormat* f = r->GetFileFormat();
+        if (f && f->GetFileType() == FILE_EXCELLON)
+            holes = r;
+        else
+            copper.push_back(r);
+        r->Update();
+    }
+    if (!holes) return {};
+    onPads = 0;
+    for (ZrEntity* e : holes->GetAllEntity()) {
+        bool on = false;
+        for (ZrLayerref* c : copper) on = on || AutoDrillFormat::LayerAlignDrill(e, c) == 1;
+        onPads += on;
+    }
+    return holes->GetAllEntity();
+}
+
+TEST(AutoTreatParsePostTest, RealDrillFilesWithoutCluesAreReadAsTheirHeadersSay) {
+    const fs::path root = PELLORA_TESTDATA_DIR;
+    const RealDrillSet sets[] = {
+        {"tracespace/packages/fixtures/boards/arduino-uno",
+         {"arduino-uno.cmp", "arduino-uno.sol", "arduino-uno.stc", "arduino-uno.sts"},
+         "arduino-uno.drd"},
+        {"gerbonara/tests/resources/eagle-newer",
+         {"copper_top.gbr", "copper_bottom.gbr", "soldermask_top.gbr", "soldermask_bottom.gbr"},
+         "drills.xln"},
+        {"gerbonara/tests/resources/diptrace",
+         {"mainboard_Top.gbr", "mainboard_Bottom.gbr", "mainboard_TopMask.gbr", "mainboard_BottomMask.gbr"},
+         "mainboard.drl"},
+        {"gerbonara/tests/resources/pcb-rnd",
+         {"power-art.gtl", "power-art.gbl", "power-art.gts", "power-art.gbs"},
+         "power-art.xln"},
+        {"gerbonara/tests/resources/p-cad", {"ZXINET.GTL", "ZXINET.GBL", "ZXINET.GTS", "ZXINET.GBS"}, "ZXINET.DRL"},
+    };
+    std::string tmpl = (fs::temp_directory_path() / "pellora_drlguess_XXXXXX").string();
+    ASSERT_NE(::mkdtemp(tmpl.data()), nullptr);
+    const fs::path tmp = tmpl;
+    int checked = 0;
+    for (const RealDrillSet& set : sets) {
+        const fs::path dir = root / set.folder;
+        if (!fs::exists(dir / set.drill)) continue;
+        const fs::path stripped = tmp / set.drill;
+        const std::string text = StripFormatClues(dir / set.drill);
+        for (const char* clue : {"METRIC", "INCH", "FILE_FORMAT", "M71", "M72", ",TZ", ",LZ"})
+            EXPECT_EQ(text.find(clue), std::string::npos) << set.folder << ": " << clue;
+        std::ofstream(stripped, std::ios::binary) << text;
+        JobHolder reference, guessed;
+        int onPadsReference = 0, onPadsGuessed = 0;
+        const std::vector<ZrEntity*> want = ImportHoles(reference, dir, set, dir / set.drill, onPadsReference);
+        const std::vector<ZrEntity*> got = ImportHoles(guessed, dir, set, stripped, onPadsGuessed);
+        ASSERT_FALSE(want.empty()) << set.folder;
+        ASSERT_EQ(got.size(), want.size()) << set.folder;
+        int moved = 0;
+        for (std::size_t i = 0; i < got.size(); ++i)
+            moved += got[i]->GetCenterPoint().distanceTo(want[i]->GetCenterPoint()) > 0.0254;
+        EXPECT_EQ(moved, 0) << set.folder << ": holes away from where the header puts them";
+        EXPECT_EQ(onPadsGuessed, onPadsReference) << set.folder;
+        EXPECT_GT(onPadsReference, static_cast<int>(want.size()) / 2) << set.folder;
+        ++checked;
+    }
+    std::error_code ec;
+    fs::remove_all(tmp, ec);
+    if (checked == 0) GTEST_SKIP() << "no test data";
 }
 
 }  // namespace
