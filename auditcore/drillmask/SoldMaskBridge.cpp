@@ -104,9 +104,10 @@ protected:
     void KeepNearest(int net, ZrGeoShape* h, AcGePoint2d po, AcGePoint2d ps, double d, double kept) {
         auto it = records.find(net);
         if (it != records.end()) {
-            if (d < it->second.distance - 1e-8) Fill(it->second, h, po, ps, kept);
+            if (d < it->second.distance - 1e-8)
+                FillMaskToWireRecord(it->second, m_mask, m_signal, m_opening, h, po, ps, kept);
         } else if (d <= m_limit) {
-            Fill(records[net], h, po, ps, kept);
+            FillMaskToWireRecord(records[net], m_mask, m_signal, m_opening, h, po, ps, kept);
         }
     }
 
@@ -122,18 +123,6 @@ protected:
     double m_limit;
 
 private:
-    void Fill(SolderMaskToWireResult& r, ZrGeoShape* h, AcGePoint2d po, AcGePoint2d ps, double d) {
-        r.maskLayer = m_mask;
-        r.signalLayer = m_signal;
-        r.maskShape = m_opening;
-        r.signalShape = h;
-        r.maskPoint = po;
-        r.signalPoint = ps;
-        r.maskNetId = m_opening->GetNetId();
-        r.signalNetId = h->GetNetId();
-        r.distance = d;
-    }
-
     ZrLayerref* m_mask;
     ZrLayerref* m_signal;
 };
