@@ -3,47 +3,14 @@
 // in the middle of its sides and holding three slots, inside a panel frame.
 #include <benchmark/benchmark.h>
 
-#include <cmath>
-#include <vector>
-
 #include "auditcore/outline/RoutingAnalyze.h"
+#include "auditcore/outline/tests/toolpath_panel_util.h"
 #include "auditcore/testsupport/TestBoard.h"
 #include "boardkit/model/ZrLayerref.h"
 
 namespace {
 
 constexpr double kTool = 1.6;
-
-// One side of a rounded rectangle board from the middle of one side to the
-// middle of the next, leaving half a tab gap at each end; corners sampled.
-void BoardOutline(TestBoard& b, ZrLayerref* layer, double x0, double y0, double w, double h, double r) {
-    const double gap = 3.0;
-    const int n = 8;
-    const AcGePoint2d centres[4] = {
-        {x0 + w - r, y0 + r}, {x0 + w - r, y0 + h - r}, {x0 + r, y0 + h - r}, {x0 + r, y0 + r}};
-    const AcGePoint2d mids[4] = {{x0 + w / 2, y0}, {x0 + w, y0 + h / 2}, {x0 + w / 2, y0 + h}, {x0, y0 + h / 2}};
-    for (int c = 0; c < 4; ++c) {
-        std::vector<AcGePoint2d> pts;
-        const AcGePoint2d m0 = mids[c], m1 = mids[(c + 1) % 4];
-        // From just past the side's middle to the corner, round it, on to
-        // just before the next side's middle.
-        const double a0 = -M_PI / 2 + c * M_PI / 2;
-        const AcGePoint2d cornerStart(centres[c].x + r * std::cos(a0), centres[c].y + r * std::sin(a0));
-        const AcGePoint2d cornerEnd(centres[c].x + r * std::cos(a0 + M_PI / 2),
-                                    centres[c].y + r * std::sin(a0 + M_PI / 2));
-        const double dx0 = cornerStart.x - m0.x, dy0 = cornerStart.y - m0.y;
-        const double l0 = std::hypot(dx0, dy0);
-        pts.emplace_back(m0.x + dx0 / l0 * gap / 2, m0.y + dy0 / l0 * gap / 2);
-        for (int i = 0; i < n; ++i) {
-            const double a = a0 + (M_PI / 2) * i / (n - 1);
-            pts.emplace_back(centres[c].x + r * std::cos(a), centres[c].y + r * std::sin(a));
-        }
-        const double dx1 = m1.x - cornerEnd.x, dy1 = m1.y - cornerEnd.y;
-        const double l1 = std::hypot(dx1, dy1);
-        pts.emplace_back(m1.x - dx1 / l1 * gap / 2, m1.y - dy1 / l1 * gap / 2);
-        for (size_t i = 0; i + 1 < pts.size(); ++i) b.AddLine(layer, pts[i], pts[i + 1], kTool);
-    }
-}
 
 struct Panel {
     TestBoard board;
@@ -55,7 +22,7 @@ struct Panel {
         for (int i = 0; i < n; ++i) {
             for (int j = 0; j < n; ++j) {
                 const double x = 10 + i * pitch, y = 10 + j * pitch;
-                BoardOutline(board, rout, x, y, w, h, 3);
+                PanelBoardOutline(board, rout, x, y, w, h, 3, kTool);
                 for (int s = 0; s < 3; ++s)
                     board.AddLine(rout, {x + 10 + 12 * s, y + 15}, {x + 10 + 12 * s, y + 25}, kTool);
             }

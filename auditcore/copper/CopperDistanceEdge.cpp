@@ -216,6 +216,38 @@ ZrLayerref* BuildOutlineLayer(ZrLayerref* outline, ZrStep* step) {
     return layer;
 }
 
+void ForEachThinEdgeShape(
+    ZrLayerref* edge, ZrStep* step, double limit,
+    const std::function<void(ZrGeoShape* shape, const BoundBox& searchBox, double arcHalfWidth)>& measure) {
+    BoundBox around = step->GetProfBox();
+    if (around.IsValid()) around.Extend(limit);
+    edge->NetExtract(kNetGap);
+    const auto& nets = edge->GetNets();
+    for (ZrGeoShape* shape : Shapes(edge)) {
+        ZrGeo* geo = shape->GetGeoRef();
+        if (!geo) continue;
+        double w = 0.0;
+        if (geo->GetGeoType() == GEO_SEG) {
+            auto net = nets.find(shape->GetNetId());
+            if (net == nets.end() || net->second.size() <= 1) continue;
+            static_cast<ZrGeoSeg*>(geo)->SetHalfWidth(0.0);
+        } else if (geo->GetGeoType() == GEO_ARC) {
+            w = static_cast<ZrGeoArc*>(geo)->GetWidthHalf();
+            static_cast<ZrGeoArc*>(geo)->SetWidthHalf(0.0);
+        } else {
+            continue;
+        }
+        geo->SetDirty(true);
+        BoundBox box = shape->GetBoundBox();
+        if (!box.IsValid()) continue;
+        if (around.IsValid() && !around.Contain(box)) continue;
+        box.Extend(limit);
+        measure(shape, box, w);
+    }
+    edge->SetNetDirty(true);
+    edge->NetExtract(kNetGap);
+}
+
 // ------------------------------------------------------------------ analyser
 
 CopperDistanceEdge* CopperDistanceEdge::Create() {
@@ -290,37 +322,15 @@ void CopperDistanceEdge::PreTreatOutline(ZrLayerref* signal, ZrLayerref* edge) {
 
 void CopperDistanceEdge::AnalyzeDistance(ZrLayerref* signal, ZrLayerref* edge) {
     if (!signal || !edge || !pStep) return;
-    BoundBox around = pStep->GetProfBox();
-    if (around.IsValid()) around.Extend(dLimit);
     PreTreatOutline(signal, edge);
-    edge->NetExtract(kNetGap);
-    const auto nets = edge->GetNets();
     bool touch = false;
-    for (ZrGeoShape* shape : Shapes(edge)) {
-        ZrGeo* geo = shape->GetGeoRef();
-        if (!geo) continue;
-        if (geo->GetGeoType() == GEO_SEG) {
-            auto net = nets.find(shape->GetNetId());
-            if (net == nets.end() || net->second.size() <= 1) continue;
-            static_cast<ZrGeoSeg*>(geo)->SetHalfWidth(0.0);
-        } else if (geo->GetGeoType() == GEO_ARC) {
-            static_cast<ZrGeoArc*>(geo)->SetWidthHalf(0.0);
-        } else {
-            continue;
-        }
-        geo->SetDirty(true);
-        BoundBox box = shape->GetBoundBox();
-        if (!box.IsValid()) continue;
-        if (around.IsValid() && !around.Contain(box)) continue;
-        box.Extend(dLimit);
+    ForEachThinEdgeShape(edge, pStep, dLimit, [&](ZrGeoShape* shape, const BoundBox& box, double) {
         CopperNearBoardSearch visitor(signal, dLimit, shape, bSkipPadTrack);
         signal->GeoSearchDiy(box, visitor);
         for (CopperToBoardResult* r : visitor.TakeResults()) vecResult.push_back(r);
         if (visitor.IsTouch()) touch = true;
-    }
+    });
     if (touch) vecTouchLayer.push_back(signal);
-    edge->SetNetDirty(true);
-    edge->NetExtract(kNetGap);
 }
 
 void CopperDistanceEdge::LoadAutoAuditResult(const Json::Value& root) {

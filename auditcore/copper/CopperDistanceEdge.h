@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <vector>
 
 #include "boardkit/shapes/BoundBox.h"
@@ -109,6 +110,16 @@ public:
 // contours of the outline layer, all with a 0.0762 mm round symbol that the
 // layer holds; updated. The caller releases it.
 ZrLayerref* BuildOutlineLayer(ZrLayerref* outline, ZrStep* step);
+
+// Hands the distance analyses the edge layer's shapes to measure from, each
+// made thin first: the segments of nets of more than one shape and every arc
+// (with the arc's former half width; 0 for a segment). A shape whose box
+// does not lie inside the step's profile box grown by the limit is passed
+// over; the search box handed on is the shape's box grown by the limit. The
+// edge layer's nets are extracted before and again after.
+void ForEachThinEdgeShape(
+    ZrLayerref* edge, ZrStep* step, double limit,
+    const std::function<void(ZrGeoShape* shape, const BoundBox& searchBox, double arcHalfWidth)>& measure);
 
 // True when the net's shapes lie inside the step's profile box and unite into
 // one ring whose inner loop is not inset from the outer by 0.508 mm or more on

@@ -1,5 +1,6 @@
 #include "auditcore/copper/DeadCopper.h"
 
+#include "auditcore/copper/ShapeWorkMarks.h"
 #include "auditcore/intake/LayerAnalyze.h"
 #include "auditcore/workspace/ZrWorkspace.h"
 #include "boardkit/model/ZrEntity.h"
@@ -18,17 +19,6 @@ EntityType KindOf(ZrEntity* entity) { return entity->GetEntityType(); }
 
 bool HasGeo(ZrGeoShape* shape, GeoType type) {
     return shape->GetGeoRef() && shape->GetGeoRef()->GetGeoType() == type;
-}
-
-void ClearWorkMarks(ZrLayerref* layer, bool selected) {
-    list_head* head = layer->GetGeoShapeHead();
-    for (list_head* p = head->next; p != head; p = p->next) {
-        ZrGeoShape* s = ZrGeoShape::FromLink(p);
-        if (selected) s->SetSelected(false);
-        s->SetSearched(false);
-        s->SetFlaged(false);
-        s->SetFlaged2(false);
-    }
 }
 
 }  // namespace
@@ -141,9 +131,9 @@ bool DeadCopperAnalyze::AnalyseNet(const std::vector<ZrGeoShape*>& net) const {
     return false;
 }
 
-void DeadCopperAnalyze::BeginAnalyze() { ClearWorkMarks(pCurLayer, true); }
+void DeadCopperAnalyze::BeginAnalyze() { ClearShapeWorkMarks(pCurLayer, true); }
 
-void DeadCopperAnalyze::EndAnalyze() { ClearWorkMarks(pCurLayer, false); }
+void DeadCopperAnalyze::EndAnalyze() { ClearShapeWorkMarks(pCurLayer, false); }
 
 void DeadCopperAnalyze::Analyze() {
     pCurLayer->NetExtract(kNetGap);

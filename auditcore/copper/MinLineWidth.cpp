@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdlib>
 
+#include "auditcore/copper/ShapeWorkMarks.h"
 #include "auditcore/framework/ResultBase.h"
 #include "auditcore/workspace/ZrWorkspace.h"
 #include "boardkit/model/Attribute.h"
@@ -91,23 +92,12 @@ bool BoxOverlap(const BoundBox& a, const BoundBox& b) {
 
 double Area(const BoundBox& b) { return (b.maxx - b.minx) * (b.maxy - b.miny); }
 
-void ClearMarks(ZrLayerref* layer, bool selected) {
-    list_head* head = layer->GetGeoShapeHead();
-    for (list_head* p = head->next; p != head; p = p->next) {
-        ZrGeoShape* s = ZrGeoShape::FromLink(p);
-        if (selected) s->SetSelected(false);
-        s->SetSearched(false);
-        s->SetFlaged(false);
-        s->SetFlaged2(false);
-    }
-}
-
 // Clears the work marks of the layer on every way out of a layer's run, so
 // that an interrupted run leaves nothing for later searches to trip over.
 class MarkGuard {
 public:
     explicit MarkGuard(ZrLayerref* layer) : m_layer(layer) {}
-    ~MarkGuard() { ClearMarks(m_layer, true); }
+    ~MarkGuard() { ClearShapeWorkMarks(m_layer, true); }
     MarkGuard(const MarkGuard&) = delete;
     MarkGuard& operator=(const MarkGuard&) = delete;
 
@@ -346,10 +336,10 @@ void MinLineWidth::AnalyzeAllLayers(std::vector<ZrLayerref*> layers) {
 
 void MinLineWidth::BeginAnalyze() {
     pCurLayer->NetExtract(kNetGap);
-    ClearMarks(pCurLayer, true);
+    ClearShapeWorkMarks(pCurLayer, true);
 }
 
-void MinLineWidth::EndAnalyze() { ClearMarks(pCurLayer, false); }
+void MinLineWidth::EndAnalyze() { ClearShapeWorkMarks(pCurLayer, false); }
 
 void MinLineWidth::Analyze() {
     if (!pCurLayer) return;

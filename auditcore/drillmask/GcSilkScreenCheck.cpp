@@ -338,27 +338,35 @@ int CGcSilkScreenCheck::CheckSilkHightAndWidth(ZrLayerref* silk) {
     if (!silk) return 0;
     silk->NetExtract(kNetGap);
     silk->ClearGeoSelected();
+    CountSilkCharacters(silk, dMinLineWidth, dMinHeight, false,
+                        {nWidthPass, nWidthFail, nHeightPass, nHeightFail, mapWidth, mapHeight});
+    return 0;
+}
+
+void CountSilkCharacters(ZrLayerref* silk, double minWidth, double minHeight, bool selectCharacters,
+                         const SilkCharacterCounts& counts) {
     for (const auto& net : silk->GetNets()) {
         const BoundBox b = NetBox(net.second);
         if (!b.IsValid() || !IsSilkCharacterBox(b)) continue;
+        if (selectCharacters)
+            for (ZrGeoShape* s : net.second) s->SetSelected(true);
         const double l = std::max(b.Width(), b.Height());
         ZrGeoShape* lastSeg = nullptr;
         for (ZrGeoShape* s : net.second)
             if (s->GetGeoRef() && s->GetGeoRef()->GetGeoType() == GEO_SEG) lastSeg = s;
         if (!lastSeg) continue;
         const double w = 2 * static_cast<ZrGeoSeg*>(lastSeg->GetGeoRef())->GetHalfWidth();
-        if (w > dMinLineWidth)
-            ++nWidthPass;
+        if (w > minWidth)
+            ++counts.widthPass;
         else
-            ++nWidthFail;
-        ++mapWidth[SilkSizeKey(w)];
-        if (l > dMinHeight)
-            ++nHeightPass;
+            ++counts.widthFail;
+        ++counts.widths[SilkSizeKey(w)];
+        if (l > minHeight)
+            ++counts.heightPass;
         else
-            ++nHeightFail;
-        ++mapHeight[SilkSizeKey(l)];
+            ++counts.heightFail;
+        ++counts.heights[SilkSizeKey(l)];
     }
-    return 0;
 }
 
 namespace {

@@ -146,3 +146,22 @@ private:
 // away from zero) and the character window on a box's sides.
 int SilkSizeKey(double mm);
 bool IsSilkCharacterBox(const BoundBox& box);
+
+// Where a silk character count goes: passes and failures of the stroke width
+// and the character height, and their histograms by size key.
+struct SilkCharacterCounts {
+    int& widthPass;
+    int& widthFail;
+    int& heightPass;
+    int& heightFail;
+    std::map<int, int>& widths;
+    std::map<int, int>& heights;
+};
+
+// Counts the characters of a silk layer whose nets are extracted: a net whose
+// box is a character box and that holds a segment. Its width (the last
+// segment's stroke) passes above minWidth, its height (the box's longer side)
+// above minHeight. With selectCharacters the shapes of every net with a
+// character box are selected.
+void CountSilkCharacters(ZrLayerref* silk, double minWidth, double minHeight, bool selectCharacters,
+                         const SilkCharacterCounts& counts);

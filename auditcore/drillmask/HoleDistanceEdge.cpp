@@ -9,19 +9,11 @@
 #include "boardkit/model/ZrStep.h"
 #include "boardkit/model/ZrSymbolCircle.h"
 #include "boardkit/shapes/ZrGeo.h"
-#include "boardkit/shapes/ZrGeoArc.h"
 #include "boardkit/shapes/ZrGeoSeg.h"
 
 namespace {
 
 constexpr double kNetGap = 2.54e-4;
-
-std::vector<ZrGeoShape*> Shapes(ZrLayerref* layer) {
-    std::vector<ZrGeoShape*> out;
-    list_head* head = layer->GetGeoShapeHead();
-    for (list_head* p = head->next; p != head; p = p->next) out.push_back(ZrGeoShape::FromLink(p));
-    return out;
-}
 
 }  // namespace
 
@@ -74,33 +66,9 @@ void HoleDistanceEdge::StartAnalyze() {
 
 void HoleDistanceEdge::AnalyzeDistance(ZrLayerref* drill, ZrLayerref* edge) {
     if (!drill || !edge || !step) return;
-    BoundBox area = step->GetProfBox();
-    if (area.IsValid()) area.Extend(limit);
-    edge->NetExtract(kNetGap);
-    const auto& nets = edge->GetNets();
-    for (ZrGeoShape* shape : Shapes(edge)) {
-        ZrGeo* geo = shape->GetGeoRef();
-        if (!geo) continue;
-        double w = 0.0;
-        if (geo->GetGeoType() == GEO_SEG) {
-            auto net = nets.find(shape->GetNetId());
-            if (net == nets.end() || net->second.size() <= 1) continue;
-            static_cast<ZrGeoSeg*>(geo)->SetHalfWidth(0.0);
-        } else if (geo->GetGeoType() == GEO_ARC) {
-            w = static_cast<ZrGeoArc*>(geo)->GetWidthHalf();
-            static_cast<ZrGeoArc*>(geo)->SetWidthHalf(0.0);
-        } else {
-            continue;
-        }
-        geo->SetDirty(true);
-        BoundBox box = shape->GetBoundBox();
-        if (!box.IsValid()) continue;
-        if (area.IsValid() && !area.Contain(box)) continue;
-        box.Extend(limit);
-        CopperNearBoardSearch visitor(drill, limit, shape, false, w);
+    ForEachThinEdgeShape(edge, step, limit, [&](ZrGeoShape* shape, const BoundBox& box, double arcHalfWidth) {
+        CopperNearBoardSearch visitor(drill, limit, shape, false, arcHalfWidth);
         drill->GeoSearchDiy(box, visitor);
         for (CopperToBoardResult* r : visitor.TakeResults()) results.push_back(r);
-    }
-    edge->SetNetDirty(true);
-    edge->NetExtract(kNetGap);
+    });
 }

@@ -9,8 +9,6 @@
 #include "auditcore/intake/LayerAnalyze.h"
 #include "boardkit/model/ZrBitmapApplication.h"
 #include "boardkit/model/ZrLayerref.h"
-#include "boardkit/shapes/ZrGeo.h"
-#include "boardkit/shapes/ZrGeoSeg.h"
 #include "platform/Bitmap.h"
 
 namespace {
@@ -61,28 +59,8 @@ void SilkAnalyze::AnalyzeLayer(ZrLayerref* silk) {
     silk->NetExtract(kNetGap);
     silk->ClearGeoSelected();
     if (nLargeBlock != 1) nLargeBlock = AnalyzeLargeBlock1(silk) ? 1 : 0;
-    for (const auto& net : silk->GetNets()) {
-        BoundBox b;
-        for (ZrGeoShape* s : net.second) b.Combine(s->GetBoundBox());
-        if (!b.IsValid() || !IsSilkCharacterBox(b)) continue;
-        for (ZrGeoShape* s : net.second) s->SetSelected(true);
-        const double l = std::max(b.Width(), b.Height());
-        ZrGeoShape* lastSeg = nullptr;
-        for (ZrGeoShape* s : net.second)
-            if (s->GetGeoRef() && s->GetGeoRef()->GetGeoType() == GEO_SEG) lastSeg = s;
-        if (!lastSeg) continue;
-        const double w = 2 * static_cast<ZrGeoSeg*>(lastSeg->GetGeoRef())->GetHalfWidth();
-        if (w > widLimit)
-            ++nWidthPass;
-        else
-            ++nWidthFail;
-        ++mapWidth[SilkSizeKey(w)];
-        if (l > hetLimit)
-            ++nHeightPass;
-        else
-            ++nHeightFail;
-        ++mapHeight[SilkSizeKey(l)];
-    }
+    CountSilkCharacters(silk, widLimit, hetLimit, true,
+                        {nWidthPass, nWidthFail, nHeightPass, nHeightFail, mapWidth, mapHeight});
 }
 
 bool SilkAnalyze::AnalyzeLargeBlock1(ZrLayerref* silk) {

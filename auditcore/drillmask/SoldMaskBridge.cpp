@@ -88,20 +88,53 @@ private:
     BoundBox m_box;
 };
 
+// What the opening visitors share: the opening with its layers, and per
+// signal net the nearest copper found within the limit.
+class OpeningNearestVisitor : public ZrGeoShapeVisitor {
+public:
+    std::map<int, SolderMaskToWireResult> records;
+
+protected:
+    OpeningNearestVisitor(ZrGeoShape* opening, double limit, ZrLayerref* mask, ZrLayerref* signal)
+        : m_opening(opening), m_box(opening->GetBoundBox()), m_limit(limit), m_mask(mask), m_signal(signal) {}
+
+    // The copper shape h at distance d becomes the net's record when it is
+    // nearer than the one held, or when the net has none and d is within the
+    // limit; the record holds the distance given as kept.
+    void KeepNearest(int net, ZrGeoShape* h, AcGePoint2d po, AcGePoint2d ps, double d, double kept) {
+        auto it = records.find(net);
+        if (it != records.end()) {
+            if (d < it->second.distance - 1e-8)
+                FillMaskToWireRecord(it->second, m_mask, m_signal, m_opening, h, po, ps, kept);
+        } else if (d <= m_limit) {
+            FillMaskToWireRecord(records[net], m_mask, m_signal, m_opening, h, po, ps, kept);
+        }
+    }
+
+    // Whether a point of the opening lies in the copper surface.
+    bool OpeningInSurface(ZrGeoShape* surface) const {
+        AcGePoint2d any;
+        return m_opening->GetGeoRef()->GetAnyPoint(any) &&
+               static_cast<ZrGeoSurface*>(surface->GetGeoRef())->IsPointIn(any);
+    }
+
+    ZrGeoShape* m_opening;
+    BoundBox m_box;
+    double m_limit;
+
+private:
+    ZrLayerref* m_mask;
+    ZrLayerref* m_signal;
+};
+
 // Around one opening: the signal nets touching or inside it, its exposed
 // pads, whether it holds a whole signal shape, and per other net the nearest
 // copper within the coverage limit.
-class SolderMaskNetIDVisitor : public ZrGeoShapeVisitor {
+class SolderMaskNetIDVisitor : public OpeningNearestVisitor {
 public:
     SolderMaskNetIDVisitor(ZrGeoShape* opening, const std::vector<ZrGeoShape*>& netOpenings, double margin,
                            double coverageLimit, ZrLayerref* mask, ZrLayerref* signal)
-        : m_opening(opening),
-          m_netOpenings(netOpenings),
-          m_box(opening->GetBoundBox()),
-          m_margin(margin),
-          m_limit(coverageLimit),
-          m_mask(mask),
-          m_signal(signal) {}
+        : OpeningNearestVisitor(opening, coverageLimit, mask, signal), m_netOpenings(netOpenings), m_margin(margin) {}
 
     void Access(void* item) override {
         ZrGeoShape* s = static_cast<ZrGeoShape*>(item);
@@ -140,53 +173,28 @@ public:
                 break;
             }
         }
-        AcGePoint2d any;
-        if (!inside && TypeOf(h) == GEO_SURFACE && m_opening->GetGeoRef()->GetAnyPoint(any) &&
-            static_cast<ZrGeoSurface*>(h->GetGeoRef())->IsPointIn(any)) {
+        if (!inside && TypeOf(h) == GEO_SURFACE && OpeningInSurface(h)) {
             inside = true;
             touching.insert(net);
         }
-        auto it = records.find(s->GetNetId());
-        if (it != records.end()) {
-            if (d < it->second.distance - 1e-8) Fill(it->second, h, po, ps, inside ? 1e-8 : d);
-        } else if (d <= m_limit) {
-            Fill(records[s->GetNetId()], h, po, ps, inside ? 1e-8 : d);
-        }
+        KeepNearest(s->GetNetId(), h, po, ps, d, inside ? 1e-8 : d);
     }
 
     std::set<int> touching;
     std::vector<ZrGeoShape*> exposedPads;
     std::set<ZrGeoShape*> pads;
     bool holdsWhole = false;
-    std::map<int, SolderMaskToWireResult> records;
 
 private:
-    void Fill(SolderMaskToWireResult& r, ZrGeoShape* h, AcGePoint2d po, AcGePoint2d ps, double d) {
-        r.maskLayer = m_mask;
-        r.signalLayer = m_signal;
-        r.maskShape = m_opening;
-        r.signalShape = h;
-        r.maskPoint = po;
-        r.signalPoint = ps;
-        r.maskNetId = m_opening->GetNetId();
-        r.signalNetId = h->GetNetId();
-        r.distance = d;
-    }
-
-    ZrGeoShape* m_opening;
     const std::vector<ZrGeoShape*>& m_netOpenings;
-    BoundBox m_box;
     double m_margin;
-    double m_limit;
-    ZrLayerref* m_mask;
-    ZrLayerref* m_signal;
 };
 
 // Coverage-only measurement around one opening.
-class SolderMaskCoverageVisitor : public ZrGeoShapeVisitor {
+class SolderMaskCoverageVisitor : public OpeningNearestVisitor {
 public:
     SolderMaskCoverageVisitor(ZrGeoShape* opening, double limit, ZrLayerref* mask, ZrLayerref* signal)
-        : m_opening(opening), m_box(opening->GetBoundBox()), m_limit(limit), m_mask(mask), m_signal(signal) {}
+        : OpeningNearestVisitor(opening, limit, mask, signal) {}
 
     void Access(void* item) override {
         ZrGeoShape* s = static_cast<ZrGeoShape*>(item);
@@ -206,43 +214,19 @@ public:
         if (d < 1e-8) {
             touching.insert(net);
         } else if (TypeOf(h) == GEO_SURFACE && !m_handled.count(h)) {
-            AcGePoint2d any;
-            if (m_opening->GetGeoRef()->GetAnyPoint(any) && static_cast<ZrGeoSurface*>(h->GetGeoRef())->IsPointIn(any)) {
+            if (OpeningInSurface(h)) {
                 inside.insert(net);
                 return;
             }
             m_handled.insert(h);
         }
-        auto it = records.find(net);
-        if (it != records.end()) {
-            if (d < it->second.distance - 1e-8) Fill(it->second, h, po, ps, d);
-        } else if (d <= m_limit) {
-            Fill(records[net], h, po, ps, d);
-        }
+        KeepNearest(net, h, po, ps, d, d);
     }
 
     std::set<int> inside;
     std::set<int> touching;
-    std::map<int, SolderMaskToWireResult> records;
 
 private:
-    void Fill(SolderMaskToWireResult& r, ZrGeoShape* h, AcGePoint2d po, AcGePoint2d ps, double d) {
-        r.maskLayer = m_mask;
-        r.signalLayer = m_signal;
-        r.maskShape = m_opening;
-        r.signalShape = h;
-        r.maskPoint = po;
-        r.signalPoint = ps;
-        r.maskNetId = m_opening->GetNetId();
-        r.signalNetId = h->GetNetId();
-        r.distance = d;
-    }
-
-    ZrGeoShape* m_opening;
-    BoundBox m_box;
-    double m_limit;
-    ZrLayerref* m_mask;
-    ZrLayerref* m_signal;
     std::set<ZrGeoShape*> m_handled;
 };
 

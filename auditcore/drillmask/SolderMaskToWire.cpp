@@ -28,6 +28,19 @@ std::vector<ZrGeoShape*> LayerShapes(ZrLayerref* layer) {
 
 }  // namespace
 
+void FillMaskToWireRecord(SolderMaskToWireResult& r, ZrLayerref* mask, ZrLayerref* signal, ZrGeoShape* opening,
+                          ZrGeoShape* signalShape, AcGePoint2d maskPoint, AcGePoint2d signalPoint, double distance) {
+    r.maskLayer = mask;
+    r.signalLayer = signal;
+    r.maskShape = opening;
+    r.signalShape = signalShape;
+    r.maskPoint = maskPoint;
+    r.signalPoint = signalPoint;
+    r.maskNetId = opening->GetNetId();
+    r.signalNetId = signalShape->GetNetId();
+    r.distance = distance;
+}
+
 SolderMaskToWireDistanceVisitor::SolderMaskToWireDistanceVisitor(ZrGeoShape* opening, ZrLayerref* mask,
                                                                  ZrLayerref* signal, BoundBox searchBox)
     : m_opening(opening), m_mask(mask), m_signal(signal), m_box(searchBox) {
@@ -52,15 +65,7 @@ void SolderMaskToWireDistanceVisitor::Access(void* item) {
     if (d < 1e-8) {
         SetTouching(r);
     } else if (d - r.distance < 1e-8) {
-        r.maskLayer = m_mask;
-        r.signalLayer = m_signal;
-        r.maskShape = m_opening;
-        r.signalShape = s;
-        r.maskPoint = onOpening;
-        r.signalPoint = onSignal;
-        r.maskNetId = m_opening->GetNetId();
-        r.signalNetId = s->GetNetId();
-        r.distance = d;
+        FillMaskToWireRecord(r, m_mask, m_signal, m_opening, s, onOpening, onSignal, d);
     }
 }
 

@@ -26,6 +26,11 @@ struct SolderMaskToWireResult {
     double distance = std::numeric_limits<double>::infinity();
 };
 
+// Fills the record with a measured pair: the opening on the mask layer, the
+// signal shape, the nearest points, the shapes' net ids and the distance.
+void FillMaskToWireRecord(SolderMaskToWireResult& r, ZrLayerref* mask, ZrLayerref* signal, ZrGeoShape* opening,
+                          ZrGeoShape* signalShape, AcGePoint2d maskPoint, AcGePoint2d signalPoint, double distance);
+
 // Keeps, per signal net, the nearest shape to an opening; a net that touches
 // or lies in the opening is marked touching (distance 0, no shapes).
 class SolderMaskToWireDistanceVisitor : public ZrGeoShapeVisitor {

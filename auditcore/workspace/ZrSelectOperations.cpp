@@ -3,9 +3,8 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
-#include <deque>
 
-#include "auditcore/copper/ShapeGroups.h"
+#include "auditcore/outline/ProfileLoop.h"
 #include "auditcore/workspace/ZrMessages.h"
 #include "auditcore/workspace/ZrOperations.h"
 #include "auditcore/workspace/ZrWorkspace.h"
@@ -140,36 +139,6 @@ ZrEntity* FirstSelected(ZrLayerref* layer) {
     for (ZrEntity* e : layer->GetAllEntity())
         if (e->IsSelected()) return e;
     return nullptr;
-}
-
-// The chain of strokes joined end to end with the start stroke, breadth
-// first, the start first. The searched marks of the layer are cleared after.
-void AdjoinChain(ZrLayerref* layer, ZrGeoShape* start, std::vector<ZrGeoShape*>& found) {
-    if (!layer || !start || !start->GetGeoRef()) return;
-    const GeoType t = start->GetGeoRef()->GetGeoType();
-    if (t != GEO_SEG && t != GEO_ARC) return;
-    std::deque<ZrGeoShape*> queue{start};
-    start->SetSearched(true);
-    while (!queue.empty()) {
-        ZrGeoShape* s = queue.front();
-        queue.pop_front();
-        found.push_back(s);
-        std::vector<ZrGeoShape*> joined;
-        {
-            // The visitor clears the marks of what it met when it goes; the
-            // shapes already in the chain are marked again below.
-            AdjoinGeoshapeSearchVisitor visitor(s, &joined);
-            layer->GeoSearchDiy(s->GetBoundBox(), visitor);
-        }
-        for (ZrGeoShape* f : found) f->SetSearched(true);
-        for (ZrGeoShape* q : queue) q->SetSearched(true);
-        for (ZrGeoShape* j : joined) {
-            if (j->IsSearched()) continue;
-            j->SetSearched(true);
-            queue.push_back(j);
-        }
-    }
-    layer->ClearGeoSearched();
 }
 
 }  // namespace
@@ -468,9 +437,11 @@ void ZrPolylineSelectOperation::OnLButtonDown(AcGePoint2d point) {
             workspace->WorldRedraw();
             return;
         }
-        std::vector<ZrGeoShape*> chain;
-        AdjoinChain(layer, stroke, chain);
-        for (ZrGeoShape* s : chain) s->SetSelected(true);
+        AdjoinGeoshapeSearch chain;
+        chain.layer = layer;
+        chain.startShape = stroke;
+        chain.Search();
+        for (ZrGeoShape* s : chain.foundShapes) s->SetSelected(true);
         workspace->WorldRedraw();
     }
 }

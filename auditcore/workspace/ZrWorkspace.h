@@ -23,6 +23,8 @@ class FilePicker;
 class MessageTarget;
 }  // namespace platform
 
+class LayerAnalyze;
+class SimulationPicGen;
 class ZrContext;
 class ZrEntity;
 class ZrFontParse;
@@ -365,6 +367,11 @@ private:
     void DestroyView();
     // Places the view at imageScale from its own lower-left corner.
     void FitImageView();
+    // The setup of the saved and handed-out pictures: the work step's layers
+    // classified into the analysis, the view fitted, the generator's view and
+    // colours set (the board's, or the mask-and-silkscreen ones). False
+    // without a work step.
+    bool PrepareImage(bool topSide, bool boardPicture, LayerAnalyze& analyze, SimulationPicGen& gen);
     void GerberFileImportNow(std::wstring paths, platform::MessageTarget* report, platform::MessageTarget* renameReport,
                              bool convertPads);
 

@@ -218,18 +218,27 @@ std::vector<ZrLayerref*> ZrWorkspace::getValidDrls(std::vector<ZrLayerref*> dril
     return out;
 }
 
-bool ZrWorkspace::saveImage(std::string path, bool topSide) {
+bool ZrWorkspace::PrepareImage(bool topSide, bool boardPicture, LayerAnalyze& analyze, SimulationPicGen& gen) {
     ZrStep* step = WorkStep();
     if (!step) return false;
-    LayerAnalyze analyze;
     analyze.pStep = step;
     analyze.StartAnalyze();
     FitImageView();
-    SimulationPicGen gen;
     SetView(gen, context, topSide);
-    SetBoardColours(gen, *this);
-    gen.saveStretch = 23.0;
-    gen.savePixelsPerMm = 23.0;
+    if (boardPicture) {
+        SetBoardColours(gen, *this);
+        gen.saveStretch = 23.0;
+        gen.savePixelsPerMm = 23.0;
+    } else {
+        SetMaskSilkColours(gen);
+    }
+    return true;
+}
+
+bool ZrWorkspace::saveImage(std::string path, bool topSide) {
+    LayerAnalyze analyze;
+    SimulationPicGen gen;
+    if (!PrepareImage(topSide, true, analyze, gen)) return false;
     const std::vector<ZrLayerref*> drills = getValidDrls(analyze.vecDrill, topSide);
     ZrLayerref* shape = analyze.pOutline ? GetGkoSimulationLayer(analyze.pOutline) : nullptr;
     const Side s = SideOf(analyze, topSide);
@@ -237,17 +246,9 @@ bool ZrWorkspace::saveImage(std::string path, bool topSide) {
 }
 
 std::unique_ptr<platform::Bitmap> ZrWorkspace::getImage(bool topSide) {
-    ZrStep* step = WorkStep();
-    if (!step) return nullptr;
     LayerAnalyze analyze;
-    analyze.pStep = step;
-    analyze.StartAnalyze();
-    FitImageView();
     SimulationPicGen gen;
-    SetView(gen, context, topSide);
-    SetBoardColours(gen, *this);
-    gen.saveStretch = 23.0;
-    gen.savePixelsPerMm = 23.0;
+    if (!PrepareImage(topSide, true, analyze, gen)) return nullptr;
     const std::vector<ZrLayerref*> drills = getValidDrls(analyze.vecDrill, topSide);
     ZrLayerref* shape = analyze.pOutline ? GetGkoSimulationLayer(analyze.pOutline) : nullptr;
     const Side s = SideOf(analyze, topSide);
@@ -255,30 +256,18 @@ std::unique_ptr<platform::Bitmap> ZrWorkspace::getImage(bool topSide) {
 }
 
 bool ZrWorkspace::saveImageTest(std::string path, bool topSide) {
-    ZrStep* step = WorkStep();
-    if (!step) return false;
     LayerAnalyze analyze;
-    analyze.pStep = step;
-    analyze.StartAnalyze();
-    FitImageView();
     SimulationPicGen gen;
-    SetView(gen, context, topSide);
-    SetMaskSilkColours(gen);
+    if (!PrepareImage(topSide, false, analyze, gen)) return false;
     gen.showSilk = true;
     const Side s = SideOf(analyze, topSide);
     return gen.SaveImageTest(nullptr, s.mask, {}, s.silk, nullptr, ZrStringToWString(path));
 }
 
 std::unique_ptr<platform::Bitmap> ZrWorkspace::getImageTest(bool topSide, BoundBox& box) {
-    ZrStep* step = WorkStep();
-    if (!step) return nullptr;
     LayerAnalyze analyze;
-    analyze.pStep = step;
-    analyze.StartAnalyze();
-    FitImageView();
     SimulationPicGen gen;
-    SetView(gen, context, topSide);
-    SetMaskSilkColours(gen);
+    if (!PrepareImage(topSide, false, analyze, gen)) return nullptr;
     gen.showSilk = topSide ? true : isSilk;
     const Side s = SideOf(analyze, topSide);
     std::unique_ptr<platform::Bitmap> bitmap = gen.getimageTest(nullptr, s.mask, {}, s.silk, nullptr, std::wstring());

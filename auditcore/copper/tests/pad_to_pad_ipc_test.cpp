@@ -5,21 +5,17 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <atomic>
 #include <filesystem>
 #include <string>
 #include <vector>
 
 #include "auditcore/copper/PadToPadDistance.h"
+#include "auditcore/copper/tests/allegro_set_util.h"
 #include "auditcore/testsupport/TestBoard.h"
-#include "boardkit/camio/ExcellonParse.h"
-#include "boardkit/camio/FileFormat.h"
-#include "boardkit/camio/GerberImport.h"
 #include "boardkit/model/ZrJob.h"
 #include "boardkit/model/ZrLayer.h"
 #include "boardkit/model/ZrLayerref.h"
 #include "boardkit/model/ZrStep.h"
-#include "boardkit/model/ZrStringUtil.h"
 #include "boardkit/shapes/ZrGeo.h"
 
 namespace fs = std::filesystem;
@@ -132,56 +128,17 @@ TEST(PadToPadDistanceIpc, PointMapFollowsTheRebuiltNetlistLayer) {
 namespace {
 
 fs::path AllegroSet() {
-    return fs::path(PELLORA_TESTDATA_DIR) / "gerbonara/tests/resources/allegro";
+    return allegro_set::Folder();
 }
 
-// The four copper layers, both paste layers and the drill file of the set
-// (drill format from its nc_param.txt: inch 2.4, no zeros left out), named
-// as the layer recognition knows them.
+// The four copper layers, both paste layers and the drill file of the set.
 void ImportAllegro(ZrJob* job, ZrStep* step) {
     const fs::path set = AllegroSet();
-    GerberImport* g = GerberImport::Create();
-    g->SetJobW(job);
-    g->SetStep(step);
+    std::vector<fs::path> files;
     for (const char* f : {"l1_primary.art", "l2_gnd.art", "l3_vcc.art", "l4_secondary.art", "paste_prm.art",
                           "paste_sec.art", "ncdrill-1-4.drl"})
-        g->paths.push_back(ZrStringToWString((set / f).string()));
-    std::atomic<int> done{0}, total{0};
-    EXPECT_TRUE(g->StartImport(done, total));
-    g->Release();
-    const struct {
-        const char* file;
-        const wchar_t* name;
-        LayerType type;
-    } names[] = {
-        {"l1_primary.art", L"gtl", LAYER_SIGNAL},      {"l2_gnd.art", L"l2", LAYER_SIGNAL},
-        {"l3_vcc.art", L"l3", LAYER_SIGNAL},           {"l4_secondary.art", L"gbl", LAYER_SIGNAL},
-        {"paste_prm.art", L"gtp", LAYER_SOLDER_PASTE}, {"paste_sec.art", L"gbp", LAYER_SOLDER_PASTE},
-    };
-    for (ZrLayerref* r : step->GetAllLayerref()) {
-        ZrLayer* layer = r->GetLayer();
-        if (r->GetFileFormat()->GetFileType() == FILE_EXCELLON) {
-            FileFormat* f = r->GetFileFormat();
-            f->SetDigtalFormatX(2, 4);
-            f->SetDigtalFormatY(2, 4);
-            f->SetUnitType(ZR_UNIT_INCH);
-            f->SetToolUnit(ZR_UNIT_INCH);
-            f->SetLZero(ZERO_NONE);
-            r->ClearAllEntity();
-            r->ClearAllSymbol();
-            ExcellonParse(f, r).ImportExcellon();
-            r->Update();
-            layer->SetLayerType(LAYER_DRILL);
-            layer->SetName(L"drl1-4");
-            continue;
-        }
-        const std::string file = fs::path(ZrWStringToString(layer->GetOldName())).filename().string();
-        for (const auto& n : names)
-            if (file == n.file) {
-                layer->SetLayerType(n.type);
-                layer->SetName(n.name);
-            }
-    }
+        files.push_back(set / f);
+    allegro_set::Import(job, step, files);
 }
 
 }  // namespace

@@ -5,7 +5,6 @@
 // their view box, and pixels counted by colour class inside a region shrunk
 // by a margin, so that anti-aliased edges never decide a count.
 
-#include <png.h>
 #include <unistd.h>
 
 #include <cstdint>
@@ -14,24 +13,12 @@
 #include <vector>
 
 #include "boardkit/shapes/BoundBox.h"
+#include "platform/testsupport/TestPng.h"
 
 namespace picture_test {
 
-struct Png {
-    int width = 0, height = 0;
-    std::vector<std::uint8_t> rgb;
-};
-
-inline bool ReadPng(const std::string& path, Png& out) {
-    png_image image{};
-    image.version = PNG_IMAGE_VERSION;
-    if (!png_image_begin_read_from_file(&image, path.c_str())) return false;
-    image.format = PNG_FORMAT_RGB;
-    out.width = static_cast<int>(image.width);
-    out.height = static_cast<int>(image.height);
-    out.rgb.resize(PNG_IMAGE_SIZE(image));
-    return png_image_finish_read(&image, nullptr, out.rgb.data(), 0, nullptr) != 0;
-}
+using Png = platform::testsupport::RgbPicture;
+using platform::testsupport::ReadPng;
 
 struct Counts {
     long red = 0, yellow = 0, black = 0, other = 0;

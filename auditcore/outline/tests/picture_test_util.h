@@ -4,7 +4,6 @@
 // counting colour classes over regions of them.
 
 #include <jpeglib.h>
-#include <png.h>
 #include <unistd.h>
 
 #include <cmath>
@@ -15,29 +14,13 @@
 #include <string>
 #include <vector>
 
+#include "platform/testsupport/TestPng.h"
+
 namespace picture_test {
 
 // A decoded picture, rows top first, 3 bytes per pixel (red, green, blue).
-struct Picture {
-    int width = 0, height = 0;
-    std::vector<std::uint8_t> rgb;
-    // 0x00BBGGRR of the pixel, y counted from the top.
-    std::uint32_t At(int x, int y) const {
-        const std::uint8_t* p = &rgb[3 * (static_cast<std::size_t>(y) * width + x)];
-        return p[0] | (p[1] << 8) | (p[2] << 16);
-    }
-};
-
-inline bool ReadPng(const std::string& path, Picture& out) {
-    png_image image{};
-    image.version = PNG_IMAGE_VERSION;
-    if (!png_image_begin_read_from_file(&image, path.c_str())) return false;
-    image.format = PNG_FORMAT_RGB;
-    out.width = static_cast<int>(image.width);
-    out.height = static_cast<int>(image.height);
-    out.rgb.resize(PNG_IMAGE_SIZE(image));
-    return png_image_finish_read(&image, nullptr, out.rgb.data(), 0, nullptr) != 0;
-}
+using Picture = platform::testsupport::RgbPicture;
+using platform::testsupport::ReadPng;
 
 inline bool ReadJpg(const std::string& path, Picture& out) {
     std::FILE* f = std::fopen(path.c_str(), "rb");

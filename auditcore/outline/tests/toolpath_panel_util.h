@@ -10,6 +10,8 @@
 #include "auditcore/testsupport/TestBoard.h"
 #include "boardkit/model/ZrLayerref.h"
 
+// The board's outline as four runs, each from the middle of one side to the
+// middle of the next, leaving half a tab gap at each end; corners sampled.
 inline void PanelBoardOutline(TestBoard& b, ZrLayerref* layer, double x0, double y0, double w, double h, double r,
                               double tool) {
     const double gap = 3.0;
@@ -20,6 +22,8 @@ inline void PanelBoardOutline(TestBoard& b, ZrLayerref* layer, double x0, double
     for (int c = 0; c < 4; ++c) {
         std::vector<AcGePoint2d> pts;
         const AcGePoint2d m0 = mids[c], m1 = mids[(c + 1) % 4];
+        // From just past the side's middle to the corner, round it, on to
+        // just before the next side's middle.
         const double a0 = -M_PI / 2 + c * M_PI / 2;
         const AcGePoint2d cornerStart(centres[c].x + r * std::cos(a0), centres[c].y + r * std::sin(a0));
         const AcGePoint2d cornerEnd(centres[c].x + r * std::cos(a0 + M_PI / 2),

@@ -4,7 +4,6 @@
 
 #include <gtest/gtest.h>
 #include <jpeglib.h>
-#include <png.h>
 
 #include <climits>
 #include <cstdio>
@@ -19,6 +18,7 @@
 #include "boardkit/model/tests/entity_test_util.h"
 #include "boardkit/shapes/ZrGeoCircle.h"
 #include "boardkit/shapes/ZrGeoSeg.h"
+#include "platform/testsupport/TestPng.h"
 
 namespace fs = std::filesystem;
 
@@ -62,24 +62,8 @@ std::string TempDir() {
     return dir.string();
 }
 
-struct Png {
-    int width = 0, height = 0;
-    std::vector<std::uint8_t> rgb;
-    std::uint32_t At(int x, int y) const {  // y from the top, 0x00BBGGRR
-        const std::uint8_t* p = &rgb[3 * (static_cast<std::size_t>(y) * width + x)];
-        return p[0] | (p[1] << 8) | (p[2] << 16);
-    }
-};
-bool ReadPng(const std::string& path, Png& out) {
-    png_image image{};
-    image.version = PNG_IMAGE_VERSION;
-    if (!png_image_begin_read_from_file(&image, path.c_str())) return false;
-    image.format = PNG_FORMAT_RGB;
-    out.width = static_cast<int>(image.width);
-    out.height = static_cast<int>(image.height);
-    out.rgb.resize(PNG_IMAGE_SIZE(image));
-    return png_image_finish_read(&image, nullptr, out.rgb.data(), 0, nullptr) != 0;
-}
+using Png = platform::testsupport::RgbPicture;
+using platform::testsupport::ReadPng;
 
 Png ReadJpg(const std::string& path) {
     Png out;

@@ -5,7 +5,6 @@
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
-#include <atomic>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -13,21 +12,16 @@
 #include <vector>
 
 #include "auditcore/copper/IPCNetsComparisonTool.h"
-#include "boardkit/camio/ExcellonParse.h"
-#include "boardkit/camio/FileFormat.h"
-#include "boardkit/camio/GerberImport.h"
+#include "auditcore/copper/tests/allegro_set_util.h"
 #include "boardkit/model/ZrJob.h"
-#include "boardkit/model/ZrLayer.h"
-#include "boardkit/model/ZrLayerref.h"
 #include "boardkit/model/ZrStep.h"
-#include "boardkit/model/ZrStringUtil.h"
 
 namespace fs = std::filesystem;
 
 namespace {
 
 fs::path AllegroSet() {
-    return fs::path(PELLORA_SOURCE_DIR) / "../shared/testdata/gerbonara/tests/resources/allegro";
+    return allegro_set::Folder();
 }
 
 std::string ReadText(const fs::path& p) {
@@ -56,9 +50,8 @@ struct Counts {
     std::size_t shorts = 0;
 };
 
-// Imports the four copper layers and the drill file (its format is in
-// nc_param.txt: inch 2.4, no zeros left out) with the given top copper text
-// and compares the board with the netlist.
+// Imports the four copper layers and the drill file with the given top
+// copper text and compares the board with the netlist.
 Counts Compare(const std::string& topText) {
     const fs::path set = AllegroSet();
     TempDir tmp;
@@ -68,41 +61,8 @@ Counts Compare(const std::string& topText) {
     ZrJob* job = ZrJob::Create();
     ZrStep* step = ZrStep::Create();
     job->AppendStep(step);
-    GerberImport* g = GerberImport::Create();
-    g->SetJobW(job);
-    g->SetStep(step);
-    for (const fs::path& p : {top, set / "l2_gnd.art", set / "l3_vcc.art", set / "l4_secondary.art",
-                              set / "ncdrill-1-4.drl"})
-        g->paths.push_back(ZrStringToWString(p.string()));
-    std::atomic<int> done{0}, total{0};
-    EXPECT_TRUE(g->StartImport(done, total));
-    g->Release();
-    for (ZrLayerref* r : step->GetAllLayerref()) {
-        ZrLayer* layer = r->GetLayer();
-        if (r->GetFileFormat()->GetFileType() == FILE_EXCELLON) {
-            FileFormat* f = r->GetFileFormat();
-            f->SetDigtalFormatX(2, 4);
-            f->SetDigtalFormatY(2, 4);
-            f->SetUnitType(ZR_UNIT_INCH);
-            f->SetToolUnit(ZR_UNIT_INCH);
-            f->SetLZero(ZERO_NONE);
-            r->ClearAllEntity();
-            r->ClearAllSymbol();
-            ExcellonParse(f, r).ImportExcellon();
-            r->Update();
-            layer->SetLayerType(LAYER_DRILL);
-            layer->SetName(L"drl1-4");
-            continue;
-        }
-        const std::string file = fs::path(ZrWStringToString(layer->GetOldName())).filename().string();
-        layer->SetLayerType(LAYER_SIGNAL);
-        // Names the layer recognition knows: top, bottom and two inner
-        // planes.
-        layer->SetName(file == "l1_primary.art"     ? L"gtl"
-                       : file == "l4_secondary.art" ? L"gbl"
-                       : file == "l2_gnd.art"       ? L"l2"
-                                                    : L"l3");
-    }
+    allegro_set::Import(
+        job, step, {top, set / "l2_gnd.art", set / "l3_vcc.art", set / "l4_secondary.art", set / "ncdrill-1-4.drl"});
     const std::string netlist = (set / "08_057494d-ipc356.ipc").string();
     IPCNetsComparisonTool tool;
     tool.pStep = step;
