@@ -3,6 +3,8 @@
 #include "auditcore/framework/ReportActions.h"
 #include "boardkit/model/ZrJob.h"
 
+using namespace ReportJson;
+
 namespace {
 
 // Gaps above this are no finding worth the report's headline figure.

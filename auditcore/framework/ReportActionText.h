@@ -10,6 +10,7 @@ class ZrLayerref;
 
 // Shared by the report actions: how their JSON writes texts, numbers and
 // points, and how their settings are read.
+namespace ReportJson {
 
 // Wide text as code-page 936 bytes.
 std::string ReportText(const wchar_t* text);
@@ -31,3 +32,5 @@ bool ReadConfigLength(const Json::Value& config, const char* key, double& value)
 // A whole-number setting; false, leaving the value, when absent or not a
 // whole number.
 bool ReadConfigInt(const Json::Value& config, const char* key, int& value);
+
+}  // namespace ReportJson

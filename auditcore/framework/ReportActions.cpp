@@ -25,6 +25,8 @@
 
 // ------------------------------------------------------------------ shared
 
+namespace ReportJson {
+
 std::string ReportText(const wchar_t* text) { return WideToJsonText(text); }
 
 std::string ReportNumber(double value) { return DoubleToString(value, 3); }
@@ -71,6 +73,10 @@ bool ReadConfigInt(const Json::Value& config, const char* key, int& value) {
     value = item.asInt();
     return true;
 }
+
+}  // namespace ReportJson
+
+using namespace ReportJson;
 
 namespace {
 

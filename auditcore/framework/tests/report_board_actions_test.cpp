@@ -15,12 +15,14 @@
 
 #include "auditcore/copper/AreaAnalyze.h"
 #include "auditcore/copper/MinLineWidth.h"
+#include "auditcore/copper/PadWidthAnalyze.h"
 #include "auditcore/copper/TestPoint.h"
 #include "auditcore/drillmask/DrillAnalyze.h"
 #include "auditcore/drillmask/SilkAnalyze.h"
 #include "auditcore/framework/AuditJson.h"
 #include "auditcore/framework/ReportActions.h"
 #include "auditcore/testsupport/TestBoard.h"
+#include "auditcore/testsupport/TestLocale.h"
 #include "boardkit/camio/FileFormat.h"
 #include "boardkit/model/ZrCompress.h"
 #include "boardkit/model/ZrJob.h"
@@ -262,6 +264,31 @@ TEST(SpacingAction, FindingsByKindAndTheSmallestInMil) {
     ASSERT_TRUE(action->StartAction());
     EXPECT_EQ(action->result["val"].asString(), Gbk(u8"正常"));
     EXPECT_FALSE(action->result.isMember("segseg"));
+}
+
+// ------------------------------------------------------------------ smallest pad
+
+TEST(PadAction, SmallestPadWidthAsTextAndTheLimitsReachTheAnalyser) {
+    TestBoard board;
+    board.SetProfile(BoundBox(0, 20, 0, 20));
+    board.AddLayer(L"gtl", LAYER_SIGNAL);
+    board.Finish();
+    Action<ActionMinPad> action(board.job());
+    Json::Value config = Config("{\"regLimit\": \"12mil\", \"tripLimit\": 0.15}");
+    action->SetConfig(config);
+    ASSERT_TRUE(action->StartAction());
+    EXPECT_EQ(action->result.asString(), Gbk(u8"正常"));
+    EXPECT_NEAR(action->analyser->regLimit, 0.3048, 1e-12);
+    EXPECT_DOUBLE_EQ(action->analyser->tripLimit, 0.15);
+
+    for (double w : {0.3, 0.5}) {
+        auto* r = new MinPadResult();
+        r->dWidth = w;
+        action->analyser->vecAllPad.push_back(r);
+    }
+    action->FillResult();
+    ASSERT_TRUE(action->result.isString());
+    EXPECT_EQ(action->result.asString(), "0.300");
 }
 
 // ------------------------------------------------------------------ copper to edge
@@ -577,6 +604,42 @@ TEST(GoldAction, UsesTheOuterLayersAndTheFullestDrill) {
         EXPECT_TRUE(action->result.isString());
         (void)gbl;
     }
+}
+
+
+// ------------------------------------------------------------------ locale
+
+// The results of a run on one board as report text.
+std::string ReportOf(const char* config) {
+    TestBoard board;
+    board.SetProfile(BoundBox(0, 20, 0, 10));
+    ZrLayerref* top = board.AddLayer(L"Top Layer", LAYER_SIGNAL);
+    board.AddRoundPad(top, {2, 2}, 1.0);
+    board.AddRoundPad(top, {8, 2}, 1.0);
+    board.AddLine(top, {2, 2}, {8, 2}, 0.15);
+    board.AddLine(top, {2, 2.4}, {8, 2.4}, 0.15);
+    board.AddLine(top, {10, 0.2}, {14, 0.2}, 0.2);
+    board.Finish();
+    Json::Value all(Json::objectValue);
+    Json::Value settings = Config(config);
+    for (int i = 0; i < kReportActionCount; ++i) {
+        ActionBase* a = ReportActionTable()[i]();
+        a->SetConfig(settings);
+        a->job = board.job();
+        if (i != 9 && a->StartAction()) all[a->GetActionKey()] = a->result;  // no gold: it renders
+        a->Release();
+    }
+    return JsonToText(all, JsonLayout::OneLine);
+}
+
+TEST(ReportActionsLocale, DecimalCommaLocalesWriteTheSameBytes) {
+    const char* config = "{\"action\": true, \"limit\": \"0.3\", \"regLimit\": \"10mil\"}";
+    const std::string want = ReportOf(config);
+    ASSERT_NE(want.find("\"0.150\""), std::string::npos) << want;
+    const int tried = ForEachTestLocale(PELLORA_TEST_LOCALE_DIR, [&](const char* name) {
+        EXPECT_EQ(ReportOf(config), want) << name;
+    });
+    if (tried == 0) GTEST_SKIP() << "no test locale";
 }
 
 }  // namespace
