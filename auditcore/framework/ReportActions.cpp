@@ -27,11 +27,17 @@
 
 namespace ReportJson {
 
-std::string ReportText(const wchar_t* text) { return WideToJsonText(text); }
+std::string ReportText(const wchar_t* text) {
+    return WideToJsonText(text);
+}
 
-std::string ReportNumber(double value) { return DoubleToString(value, 3); }
+std::string ReportNumber(double value) {
+    return DoubleToString(value, 3);
+}
 
-std::string ReportMil(double millimetres) { return ReportNumber(millimetres * 1000.0 / 25.4); }
+std::string ReportMil(double millimetres) {
+    return ReportNumber(millimetres * 1000.0 / 25.4);
+}
 
 std::string ReportLayerName(const ZrLayerref* layer) {
     if (!layer || !layer->GetLayer()) return std::string();
@@ -95,7 +101,9 @@ bool ReadConfigFlag(const Json::Value& config, const char* key, bool& value) {
     return false;
 }
 
-ZrStep* WorkStepOf(ZrJob* job) { return job ? job->GetWorkStep() : nullptr; }
+ZrStep* WorkStepOf(ZrJob* job) {
+    return job ? job->GetWorkStep() : nullptr;
+}
 
 LayerType TypeOf(const ZrLayerref* layer) {
     return layer && layer->GetLayer() ? layer->GetLayer()->GetLayerType() : LAYER_OTHER;
@@ -103,19 +111,23 @@ LayerType TypeOf(const ZrLayerref* layer) {
 
 }  // namespace
 
-void ActionBase::SetConfig(Json::Value& config) { ReadConfigFlag(config, "action", enabled); }
+void ActionBase::SetConfig(Json::Value& config) {
+    ReadConfigFlag(config, "action", enabled);
+}
 
 namespace {
 
 const ActionFactory kTable[kReportActionCount] = {
-    &ActionLayerData::Create,    &ActionPCBSize::Create,      &ActionMinSegWidth::Create, &ActionMinSegDistance::Create,
-    &ActionHoleData::Create,     &ActionMinPad::Create,       &ActionCopperToEdge::Create, &ActionSilkAnalyze::Create,
-    &ActionTestPoint::Create,    &ActionGoldArea::Create,     &ActionSnapshot::Create,
+    &ActionLayerData::Create, &ActionPCBSize::Create,  &ActionMinSegWidth::Create,  &ActionMinSegDistance::Create,
+    &ActionHoleData::Create,  &ActionMinPad::Create,   &ActionCopperToEdge::Create, &ActionSilkAnalyze::Create,
+    &ActionTestPoint::Create, &ActionGoldArea::Create, &ActionSnapshot::Create,
 };
 
 }  // namespace
 
-const ActionFactory* ReportActionTable() { return kTable; }
+const ActionFactory* ReportActionTable() {
+    return kTable;
+}
 
 // ------------------------------------------------------------------ layer data
 
@@ -355,7 +367,8 @@ void ActionMinSegDistance::FillResult() {
     if (!analyser->vecSegSeg.empty()) result["segseg"] = SpacingList(analyser->vecSegSeg);
     if (!analyser->vecSegPad.empty()) result["segPad"] = SpacingList(analyser->vecSegPad);
     if (!analyser->vecPadPad.empty()) result["padPad"] = SpacingList(analyser->vecPadPad);
-    result["val"] = analyser->vecResult.empty() ? ReportNormalText() : ReportMil(analyser->vecResult.front()->dDistance);
+    result["val"] =
+        analyser->vecResult.empty() ? ReportNormalText() : ReportMil(analyser->vecResult.front()->dDistance);
 }
 
 // ------------------------------------------------------------------ smallest pad
@@ -505,7 +518,9 @@ namespace {
 
 // The share of characters that pass; a side without characters has nothing
 // failing and counts as passing.
-double PassShare(int pass, int fail) { return pass + fail > 0 ? static_cast<double>(pass) / (pass + fail) : 1.0; }
+double PassShare(int pass, int fail) {
+    return pass + fail > 0 ? static_cast<double>(pass) / (pass + fail) : 1.0;
+}
 
 }  // namespace
 
@@ -595,7 +610,9 @@ bool ActionGoldArea::StartAction() {
     return true;
 }
 
-void ActionGoldArea::FillResult() { result = ReportNumber(analyser ? analyser->dGoldRatio * 100.0 : 0.0); }
+void ActionGoldArea::FillResult() {
+    result = ReportNumber(analyser ? analyser->dGoldRatio * 100.0 : 0.0);
+}
 
 // ------------------------------------------------------------------ snapshot
 

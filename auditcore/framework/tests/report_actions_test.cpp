@@ -23,10 +23,14 @@ struct ActionDeleter {
 };
 using ActionPtr = std::unique_ptr<ActionBase, ActionDeleter>;
 
-ActionPtr Make(int index) { return ActionPtr(ReportActionTable()[index]()); }
+ActionPtr Make(int index) {
+    return ActionPtr(ReportActionTable()[index]());
+}
 
 // Code-page 936 bytes of a UTF-8 text, as the report carries it.
-std::string Gbk(const char* utf8) { return platform::Utf8ToCp936(utf8); }
+std::string Gbk(const char* utf8) {
+    return platform::Utf8ToCp936(utf8);
+}
 
 Json::Value Parse(const std::string& text) {
     Json::Value v;
@@ -35,9 +39,9 @@ Json::Value Parse(const std::string& text) {
 }
 
 TEST(ReportActions, TableMakesTheElevenActionsInReportOrderWithTheirKeys) {
-    const char* keys[kReportActionCount] = {u8"层信息",   u8"尺寸",     u8"最小线宽", u8"最小线距",
-                                            u8"孔分析",   u8"最小焊盘", u8"铜到板边", u8"丝印分析",
-                                            u8"测试点",   u8"金面积",   u8"图片快照"};
+    const char* keys[kReportActionCount] = {u8"层信息", u8"尺寸",     u8"最小线宽", u8"最小线距",
+                                            u8"孔分析", u8"最小焊盘", u8"铜到板边", u8"丝印分析",
+                                            u8"测试点", u8"金面积",   u8"图片快照"};
     std::set<std::string> seen;
     for (int i = 0; i < kReportActionCount; ++i) {
         ActionPtr a = Make(i);
@@ -91,7 +95,7 @@ TEST(ReportActions, EveryLengthSettingKeepsItsDefaultWhenAbsentAndReadsNumbersTe
         const char* value;  // JSON of the setting; null: the key is absent
         double want;        // NaN: the default stays
     } forms[] = {
-        {nullptr, NAN}, {"null", NAN}, {"true", NAN}, {"[1]", NAN},   {"0.5", 0.5},
+        {nullptr, NAN},   {"null", NAN},        {"true", NAN},           {"[1]", NAN},     {"0.5", 0.5},
         {"\"0.5\"", 0.5}, {"\"4mil\"", 0.1016}, {"\"3.5 mil\"", 0.0889}, {"\"abc\"", 0.0}, {"0", 0.0},
     };
     for (const Setting& s : LengthSettings()) {

@@ -47,7 +47,9 @@ struct Action {
     T* operator->() const { return a; }
 };
 
-std::string Gbk(const char* utf8) { return platform::Utf8ToCp936(utf8); }
+std::string Gbk(const char* utf8) {
+    return platform::Utf8ToCp936(utf8);
+}
 
 Json::Value Config(const std::string& text) {
     Json::Value v;
@@ -108,10 +110,10 @@ TEST(LayerDataAction, ListsLayersWithFormatsAndDigestsOfThePackedCopies) {
     format->SetUnitType(ZR_UNIT_MM);
     top->SetFileFormat(format);
     ZrLayerref* bottom = board.AddLayer(L"Bot Layer", LAYER_SIGNAL);
-    bottom->SetFileFormat(FormatFor(emptyFile));                 // packing an empty file fails
+    bottom->SetFileFormat(FormatFor(emptyFile));  // packing an empty file fails
     ZrLayerref* mask = board.AddLayer(L"Top Solder", LAYER_SOLDER_MASK);
-    mask->SetFileFormat(FormatFor(s.dir / "missing.gbr"));      // no such file
-    board.AddLayer(L"\u5916\u5f62", LAYER_ROUT);                  // made here, no file
+    mask->SetFileFormat(FormatFor(s.dir / "missing.gbr"));  // no such file
+    board.AddLayer(L"\u5916\u5f62", LAYER_ROUT);            // made here, no file
 
     Action<ActionLayerData> action(board.job());
     ASSERT_TRUE(action->StartAction());
@@ -192,11 +194,11 @@ TEST(TrackWidthAction, LimitDecidesTheListAndTheSmallestWidthIsShownInMil) {
         bool listed;
         const char* val;
     } cases[] = {
-        {"{}", 0.2, true, "7.874"},                       // no "limit": 0.254 stays
-        {"{\"limit\": 0.2}", 0.2, false, "7.874"},        // equal to the limit: reported, not listed
+        {"{}", 0.2, true, "7.874"},                 // no "limit": 0.254 stays
+        {"{\"limit\": 0.2}", 0.2, false, "7.874"},  // equal to the limit: reported, not listed
         {"{\"limit\": \"10mil\"}", 0.254, false, "10.000"},
         {"{\"limit\": \"0.3\"}", 0.2, true, "7.874"},
-        {"{\"limit\": 0.1}", 0.2, false, nullptr},        // nothing up to the limit
+        {"{\"limit\": 0.1}", 0.2, false, nullptr},  // nothing up to the limit
     };
     for (const Case& c : cases) {
         WidthBoard b;
@@ -305,7 +307,10 @@ TEST(CopperEdgeAction, TouchingLayersAreNamedInTheMessage) {
     Action<ActionCopperToEdge> action(board.job());
     ASSERT_TRUE(action->StartAction());
     EXPECT_EQ(action->message, "Top Layer / Bot Layer" + Gbk(u8" 与profile有接触\n"));
-    EXPECT_EQ(action->message.substr(21), "\x20\xd3\xeb" "profile" "\xd3\xd0\xbd\xd3\xb4\xa5\n");
+    EXPECT_EQ(action->message.substr(21),
+              "\x20\xd3\xeb"
+              "profile"
+              "\xd3\xd0\xbd\xd3\xb4\xa5\n");
     const Json::Value& r = action->result;
     EXPECT_EQ(r["result"].asString(), "0.000");
     ASSERT_TRUE(r["valRst"].isArray());
@@ -450,7 +455,7 @@ TEST(HoleAction, MinimumGapsStartFromTheFirstListBelowTheCeiling) {
         double same, dif, plug;  // first distance of each list, < 0: empty
         const char* want;        // nullptr: "正常"
     } cases[] = {
-        {-1, -1, -1, nullptr}, {-1, 0.3, -1, "0.300"}, {150, -1, -1, "100.000"}, {150, 120, -1, "100.000"},
+        {-1, -1, -1, nullptr},    {-1, 0.3, -1, "0.300"},   {150, -1, -1, "100.000"}, {150, 120, -1, "100.000"},
         {0.5, 0.4, 0.2, "0.200"}, {0.1, 0.4, 0.2, "0.100"}, {-1, -1, 250, "100.000"},
     };
     for (const Case& c : cases) {
@@ -472,7 +477,8 @@ TEST(HoleAction, MinimumGapsStartFromTheFirstListBelowTheCeiling) {
     struct SegCase {
         double via, plug;
         const char* want;
-    } segCases[] = {{-1, -1, nullptr}, {0.2, -1, "0.200"}, {150, 0.3, "0.300"}, {150, -1, "100.000"}, {0.2, 0.1, "0.100"}};
+    } segCases[] = {
+        {-1, -1, nullptr}, {0.2, -1, "0.200"}, {150, 0.3, "0.300"}, {150, -1, "100.000"}, {0.2, 0.1, "0.100"}};
     for (const SegCase& c : segCases) {
         Action<ActionHoleData> action;
         DrillAnalyze& a = *action->analyser;
@@ -499,8 +505,10 @@ TEST(SilkAction, SizeTextFromTheSharesAndLargeBlocksInTheMessage) {
         int block;
         bool normal;
     } cases[] = {
-        {9, 1, 9, 1, 0, true},   {7, 3, 9, 1, 0, false}, {9, 1, 8, 2, 2, false},
-        {0, 0, 0, 0, 1, true},   // no characters: nothing falls short
+        {9, 1, 9, 1, 0, true},
+        {7, 3, 9, 1, 0, false},
+        {9, 1, 8, 2, 2, false},
+        {0, 0, 0, 0, 1, true},  // no characters: nothing falls short
     };
     for (const Case& c : cases) {
         Action<ActionSilkAnalyze> action;
@@ -525,7 +533,7 @@ TEST(SilkAction, WidthAndHeightLimitsReachTheAnalyser) {
         const char* config;
         bool normal;
     } cases[] = {
-        {"{\"widLimit\": 0.1, \"hetLimit\": 0.1}", true},     // 0.12 strokes pass 0.1
+        {"{\"widLimit\": 0.1, \"hetLimit\": 0.1}", true},  // 0.12 strokes pass 0.1
         {"{\"widLimit\": \"0.15\", \"hetLimit\": 0.1}", false},
         {"{\"widLimit\": 0.1, \"hetLimit\": \"2\"}", false},
     };
@@ -606,7 +614,6 @@ TEST(GoldAction, UsesTheOuterLayersAndTheFullestDrill) {
     }
 }
 
-
 // ------------------------------------------------------------------ locale
 
 // The results of a run on one board as report text.
@@ -636,9 +643,8 @@ TEST(ReportActionsLocale, DecimalCommaLocalesWriteTheSameBytes) {
     const char* config = "{\"action\": true, \"limit\": \"0.3\", \"regLimit\": \"10mil\"}";
     const std::string want = ReportOf(config);
     ASSERT_NE(want.find("\"0.150\""), std::string::npos) << want;
-    const int tried = ForEachTestLocale(PELLORA_TEST_LOCALE_DIR, [&](const char* name) {
-        EXPECT_EQ(ReportOf(config), want) << name;
-    });
+    const int tried = ForEachTestLocale(PELLORA_TEST_LOCALE_DIR,
+                                        [&](const char* name) { EXPECT_EQ(ReportOf(config), want) << name; });
     if (tried == 0) GTEST_SKIP() << "no test locale";
 }
 
