@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "auditcore/framework/GcAuditActions.h"
+#include "auditcore/testsupport/TestLocale.h"
 #include "boardkit/model/ZrLayerref.h"
 #include "boardkit/model/ZrStringUtil.h"
 #include "order_action_support.h"
@@ -195,6 +196,27 @@ TEST(DrillAction, WithoutDrlTheCheckFindsNothing) {
     EXPECT_EQ(action.m_result["gen"]["holeCount"], 0);
     EXPECT_EQ(action.m_result["holeTable"].size(), 1u);
     EXPECT_EQ(action.m_result["holeTable"][0].size(), 1u);  // the layer name alone
+}
+
+// Settings and result texts do not follow the process locale: a decimal
+// comma locale reads "0.35" as 0.35 and writes "0.350".
+TEST(DrillAction, NumbersIgnoreTheProcessLocale) {
+    DrillBoard b;
+    b.board.AddHole(b.drl, AcGePoint2d(10, 10), 0.35, 0);
+    b.board.Finish();
+    auto check = [&b](const char* name) {
+        SCOPED_TRACE(name);
+        GcDrillAuditAction action;
+        Wire(action, b.board, Section(R"({"general": {"action": 1, "maxPth": "0.3", "minHole": "0.25"}})"));
+        action.StartAction();
+        EXPECT_DOUBLE_EQ(action.m_pCheck->maxPth, 0.3);
+        EXPECT_DOUBLE_EQ(action.m_pCheck->minHole, 0.25);
+        EXPECT_TRUE(action.m_bProblem);  // 0.35 is larger than 0.3, not than 0
+        EXPECT_EQ(action.m_result["gen"]["minHole"], "0.350");
+        EXPECT_EQ(action.m_result["holeTable"][0]["drlTable"][0]["size"], "0.350");
+    };
+    check("C");
+    if (ForEachTestLocale(PELLORA_TEST_LOCALE_DIR, check) == 0) GTEST_SKIP() << "no test locale";
 }
 
 }  // namespace
