@@ -338,7 +338,9 @@ void CopperDistanceEdge::LoadAutoAuditResult(const Json::Value& root) {
     vecResult.clear();
     if (!root.isObject()) return;
     const Json::Value& result = root["result"];
-    if (result.isString() && result.asString() == u8"正常") return;
+    // Result files hold their texts in code page 936.
+    static const std::string kNormal = WideToJsonText(L"正常");
+    if (result.isString() && result.asString() == kNormal) return;
     if (!pStep) return;
     ZrJob* job = pStep->GetJob();
     auto layerOf = [this, job](const Json::Value& name) -> ZrLayerref* {

@@ -3,6 +3,7 @@
 #include <json/json.h>
 
 #include "auditcore/copper/CopperDistanceEdge.h"
+#include "auditcore/framework/AuditJson.h"
 #include "auditcore/testsupport/TestBoard.h"
 #include "boardkit/model/ZrLayerref.h"
 #include "boardkit/shapes/ZrGeo.h"
@@ -151,10 +152,14 @@ TEST(CopperDistanceEdge, StoredResultsReplaceEarlierOnes) {
     CopperDistanceEdge* a = CopperDistanceEdge::Create();
     a->pStep = b.board.step();
     Json::Value ok;
-    ok["result"] = u8"正常";
+    // A passed check as the report file stores it (code page 936): nothing
+    // is taken from it, not even its outline layer.
+    ok["result"] = WideToJsonText(L"正常");
+    ok["gkoLrf"] = "gko";
     ok["valRst"] = Json::Value(Json::arrayValue);
     a->LoadAutoAuditResult(ok);
     EXPECT_TRUE(a->vecResult.empty());
+    EXPECT_EQ(a->pOutlineLayer, nullptr);
 
     Json::Value stored;
     stored["result"] = "fail";
