@@ -1,4 +1,4 @@
-// The whole board report on a 10-layer 300 x 200 mm builder board: six signal
+// The whole board report on a 10-layer 300 x 200 mm builder board: ten copper
 // layers with pads, vias and tracks on a grid, both masks, a silkscreen, a
 // drill and an outline. BM_ReportAction times each report action alone (the
 // "ms" counter); BM_ReportDriver runs the driver with every action and the
@@ -32,11 +32,11 @@ TestBoard& Board() {
         auto* b = new TestBoard();
         b->job()->SetJobName(L"bench");
         b->SetProfile(BoundBox(0, kWidth, 0, kHeight));
-        ZrLayerref* signals[6] = {
-            b->AddLayer(L"Top Layer", LAYER_SIGNAL), b->AddLayer(L"L2", LAYER_SIGNAL),
-            b->AddLayer(L"L3", LAYER_SIGNAL),        b->AddLayer(L"L4", LAYER_SIGNAL),
-            b->AddLayer(L"L5", LAYER_SIGNAL),        b->AddLayer(L"Bot Layer", LAYER_SIGNAL),
-        };
+        constexpr int kCopper = 10;
+        ZrLayerref* signals[kCopper];
+        signals[0] = b->AddLayer(L"Top Layer", LAYER_SIGNAL);
+        for (int l = 1; l < kCopper - 1; ++l) signals[l] = b->AddLayer(L"L" + std::to_wstring(l + 1), LAYER_SIGNAL);
+        signals[kCopper - 1] = b->AddLayer(L"Bot Layer", LAYER_SIGNAL);
         ZrLayerref* masks[2] = {b->AddLayer(L"Top Solder", LAYER_SOLDER_MASK),
                                 b->AddLayer(L"Bot Solder", LAYER_SOLDER_MASK)};
         ZrLayerref* silk = b->AddLayer(L"Top Silk", LAYER_SILK_SCREEN);
@@ -46,9 +46,9 @@ TestBoard& Board() {
             const AcGePoint2d c[4] = {{0, 0}, {kWidth, 0}, {kWidth, kHeight}, {0, kHeight}};
             b->AddLine(outline, c[i], c[(i + 1) % 4], 0.2);
         }
-        ZrSymbol* pad[6];
-        ZrSymbol* track[6];
-        for (int l = 0; l < 6; ++l) {
+        ZrSymbol* pad[kCopper];
+        ZrSymbol* track[kCopper];
+        for (int l = 0; l < kCopper; ++l) {
             pad[l] = b->Circle(signals[l], 0.6);
             track[l] = b->Circle(signals[l], 0.15);
         }
@@ -57,11 +57,11 @@ TestBoard& Board() {
         // x, the pairs of neighbouring rows 0.25 mm apart at their closest.
         for (double x = 5; x < kWidth - 5; x += kPitch) {
             for (double y = 5; y < kHeight - 5; y += kPitch) {
-                for (int l = 0; l < 6; ++l) b->AddPad(signals[l], {x, y}, pad[l]);
+                for (int l = 0; l < kCopper; ++l) b->AddPad(signals[l], {x, y}, pad[l]);
                 for (int m = 0; m < 2; ++m) b->AddPad(masks[m], {x, y}, opening[m]);
                 b->AddHole(drill, {x, y}, 0.3, 2);
                 if (static_cast<int>((x - 5) / kPitch + 0.5) % 2 == 0)
-                    for (int l = 0; l < 6; ++l) b->AddLine(signals[l], {x, y}, {x + kPitch, y}, track[l]);
+                    for (int l = 0; l < kCopper; ++l) b->AddLine(signals[l], {x, y}, {x + kPitch, y}, track[l]);
             }
         }
         for (double x = 10; x < kWidth - 10; x += 20) b->AddText(silk, {x, kHeight - 3}, "R12", 0.8, 1.0, 0.12);
