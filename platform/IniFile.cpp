@@ -1,6 +1,8 @@
 #include "platform/IniFile.h"
 
 #include <fstream>
+#include <iterator>
+#include <sstream>
 
 namespace platform {
 namespace {
@@ -40,8 +42,15 @@ std::string CutCodePoints(const std::string& s, std::size_t maxChars) {
 
 std::string GetProfileString(const std::string& path, const std::string& section, const std::string& key,
                              const std::string& defaultValue, std::size_t maxChars) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return CutCodePoints(defaultValue, maxChars);
+    std::ifstream file(path, std::ios::binary);
+    if (!file) return CutCodePoints(defaultValue, maxChars);
+    const std::string text((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    return GetProfileStringFromText(text, section, key, defaultValue, maxChars);
+}
+
+std::string GetProfileStringFromText(const std::string& text, const std::string& section, const std::string& key,
+                                     const std::string& defaultValue, std::size_t maxChars) {
+    std::istringstream in(text);
     std::string line;
     bool inSection = false;
     bool first = true;

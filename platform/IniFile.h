@@ -15,4 +15,9 @@ namespace platform {
 std::string GetProfileString(const std::string& path, const std::string& section, const std::string& key,
                              const std::string& defaultValue, std::size_t maxChars);
 
+// The same lookup in the text of a settings file that the caller has read
+// (and decoded to UTF-8, for files kept in another code page).
+std::string GetProfileStringFromText(const std::string& text, const std::string& section, const std::string& key,
+                                     const std::string& defaultValue, std::size_t maxChars);
+
 }  // namespace platform
