@@ -52,13 +52,18 @@ inline std::string ReadFileBytes(const std::string& path) {
 
 // A minimal ODB++ job, in millimetres: steps with a rectangular profile and
 // layers gtl, gbl, drl, gko (with the customer's copies "gtl+1" and "gbl+1"
-// when asked), each layer a couple of tracks, pads and holes.
+// when asked, inner layers "l2", "l3", ... and mask and silk layers when
+// asked). Every copper layer holds columns of pads at the pitch joined by
+// tracks; the drill layer a via under every pad of the first and last row.
 struct OrderJobSpec {
     std::string jobName = "b77";
     std::vector<std::string> steps{"edit"};
     bool originals = true;
+    int innerLayers = 0;
+    bool maskAndSilk = false;
     double width = 30.0;   // profile size, mm
     double height = 20.0;
+    double pitch = 4.0;    // pad pitch, mm
 };
 
 inline std::vector<std::pair<std::string, std::string>> OrderJobFiles(const OrderJobSpec& spec) {
@@ -67,6 +72,15 @@ inline std::vector<std::pair<std::string, std::string>> OrderJobFiles(const Orde
         const char* type;
     };
     std::vector<Layer> layers{{"gtl", "SIGNAL"}, {"gbl", "SIGNAL"}, {"drl", "DRILL"}, {"gko", "ROUT"}};
+    std::vector<std::string> innerNames;
+    for (int i = 0; i < spec.innerLayers; ++i) innerNames.push_back("l" + std::to_string(i + 2));
+    for (const std::string& name : innerNames) layers.push_back({name.c_str(), "SIGNAL"});
+    if (spec.maskAndSilk) {
+        layers.push_back({"gts", "SOLDER_MASK"});
+        layers.push_back({"gbs", "SOLDER_MASK"});
+        layers.push_back({"gto", "SILK_SCREEN"});
+        layers.push_back({"gbo", "SILK_SCREEN"});
+    }
     if (spec.originals) {
         layers.push_back({"gtl+1", "SIGNAL"});
         layers.push_back({"gbl+1", "SIGNAL"});
@@ -88,15 +102,30 @@ inline std::vector<std::pair<std::string, std::string>> OrderJobFiles(const Orde
     std::ostringstream profile;
     profile << "UNITS=MM\nS P 0\nOB 0 0 I\nOS " << w << " 0\nOS " << w << " " << h << "\nOS 0 " << h
             << "\nOS 0 0\nOE\nSE\n";
+    const double p = spec.pitch;
     std::ostringstream copper;
+    std::ostringstream mask;
+    std::ostringstream silk;
     copper << "UNITS=MM\n$0 r200\n$1 r1000\n";
-    for (double x = 2.0; x + 2.0 < w; x += 4.0) {
-        copper << "P " << x << " 2 1 P 0 0\nP " << x << " " << (h - 2.0) << " 1 P 0 0\n";
-        copper << "L " << x << " 2 " << x << " " << (h - 2.0) << " 0 P 0\n";
+    mask << "UNITS=MM\n$0 r1200\n";
+    silk << "UNITS=MM\n$0 r150\n";
+    for (double x = 2.0; x + 2.0 < w; x += p) {
+        double last = 2.0;
+        for (double y = 2.0; y + 2.0 <= h; y += p) {
+            copper << "P " << x << " " << y << " 1 P 0 0\n";
+            mask << "P " << x << " " << y << " 0 P 0 0\n";
+            if (y > 2.0) copper << "L " << x << " " << last << " " << x << " " << y << " 0 P 0\n";
+            last = y;
+        }
+        silk << "L " << (x + p / 2) << " 1 " << (x + p / 2) << " 1.8 0 P 0\n";
     }
     std::ostringstream drill;
     drill << "UNITS=MM\n$0 r500\n";
-    for (double x = 2.0; x + 2.0 < w; x += 4.0) drill << "P " << x << " 2 0 P 0 0\nP " << x << " " << (h - 2.0) << " 0 P 0 0\n";
+    for (double x = 2.0; x + 2.0 < w; x += p) {
+        double last = 2.0;
+        for (double y = 2.0; y + 2.0 <= h; y += p) last = y;
+        drill << "P " << x << " 2 0 P 0 0\nP " << x << " " << last << " 0 P 0 0\n";
+    }
     std::ostringstream outline;
     outline << "UNITS=MM\n$0 r200\nL 0 0 " << w << " 0 0 P 0\nL " << w << " 0 " << w << " " << h << " 0 P 0\nL " << w
             << " " << h << " 0 " << h << " 0 P 0\nL 0 " << h << " 0 0 0 P 0\n";
@@ -106,8 +135,11 @@ inline std::vector<std::pair<std::string, std::string>> OrderJobFiles(const Orde
         files.emplace_back(folder + "stephdr", "UNITS=MM\nX_DATUM=0\nY_DATUM=0\n");
         for (const Layer& layer : layers) {
             const std::string type = layer.type;
-            const std::string body =
-                type == "SIGNAL" ? copper.str() : type == "DRILL" ? drill.str() : outline.str();
+            const std::string body = type == "SIGNAL"        ? copper.str()
+                                     : type == "DRILL"       ? drill.str()
+                                     : type == "SOLDER_MASK" ? mask.str()
+                                     : type == "SILK_SCREEN" ? silk.str()
+                                                             : outline.str();
             files.emplace_back(folder + "layers/" + layer.name + "/features", body);
         }
     }
