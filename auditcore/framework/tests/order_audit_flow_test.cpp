@@ -300,3 +300,20 @@ TEST(OrderAuditFlow, LogHeaderIsWrittenOncePerDay) {
     ASSERT_EQ(log.size(), 3u);
     EXPECT_EQ(log[2][0], "{\"n\": 1}");
 }
+
+TEST(OrderAuditFlow, ImpedancePicturesAreListedWithSlashes) {
+    OrderRun run;
+    OrderJobSpec spec;
+    spec.extraCopper = {"gtl-1"};
+    const std::string archive = WriteOrderJob(run.dir, "orders/b77.tgz", spec);
+    run.Config("{}");
+    ASSERT_TRUE(run.Parse(archive, "{}"));
+    ASSERT_EQ(run.flow.StartAudit(), AutoGcAuditFlow::kDone);
+    const Json::Value result = run.Result();
+    ASSERT_EQ(result["impedImage"].size(), 1u);
+    const std::string picture = result["impedImage"][0].asString();
+    EXPECT_EQ(picture.find('\\'), std::string::npos);
+    EXPECT_EQ(picture.rfind(run.dir.Path("orders/"), 0), 0u) << picture;
+    EXPECT_TRUE(fs::exists(picture)) << picture;
+    EXPECT_FALSE(result.isMember("BGAImage"));  // no pad arrays
+}

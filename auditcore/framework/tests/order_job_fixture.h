@@ -64,6 +64,7 @@ struct OrderJobSpec {
     double width = 30.0;   // profile size, mm
     double height = 20.0;
     double pitch = 4.0;    // pad pitch, mm
+    std::vector<std::string> extraCopper;  // more copper layers, e.g. impedance traces "gtl-1"
 };
 
 inline std::vector<std::pair<std::string, std::string>> OrderJobFiles(const OrderJobSpec& spec) {
@@ -81,6 +82,7 @@ inline std::vector<std::pair<std::string, std::string>> OrderJobFiles(const Orde
         layers.push_back({"gto", "SILK_SCREEN"});
         layers.push_back({"gbo", "SILK_SCREEN"});
     }
+    for (const std::string& name : spec.extraCopper) layers.push_back({name.c_str(), "SIGNAL"});
     if (spec.originals) {
         layers.push_back({"gtl+1", "SIGNAL"});
         layers.push_back({"gbl+1", "SIGNAL"});
