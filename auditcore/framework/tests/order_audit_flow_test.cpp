@@ -94,11 +94,13 @@ TEST(OrderAuditFlow, CommandLineNeedsThreeArgumentsAndAnOrderObject) {
     EXPECT_FALSE(flow.ParseCmdLine(2, argv.data()));
     EXPECT_FALSE(flow.ParseCmdLine(4, argv.data()));
     EXPECT_FALSE(flow.ParseCmdLine(0, static_cast<char**>(nullptr)));
-    for (const char* order : {"{\"copperThick\": ", "not json", "[1, 2]", "\"text\"", ""}) {
+    const std::string deep = "{\"a\": " + std::string(100000, '[');
+    for (const std::string& order : {std::string("{\"copperThick\": "), std::string("not json"), std::string("[1, 2]"),
+                                     std::string("\"text\""), std::string(), deep}) {
         std::string text = order;
         std::vector<char*> args{a.data(), b.data(), text.data()};
         AutoGcAuditFlow other;
-        EXPECT_FALSE(other.ParseCmdLine(3, args.data())) << order;
+        EXPECT_FALSE(other.ParseCmdLine(3, args.data())) << order.substr(0, 20);
         EXPECT_EQ(other.GetOrderInfo(), nullptr);
     }
 }
@@ -166,6 +168,7 @@ TEST(OrderAuditFlow, EarlyStopsReturnTheirCodesAndLogWhatWasReached) {
         {"no configuration", {"edit"}, nullptr, AutoGcAuditFlow::kNoConfig, 5},
         {"broken configuration", {"edit"}, "{\"drill\": {\"action\": 1}", AutoGcAuditFlow::kNoConfig, 5},
         {"configuration no object", {"edit"}, "[1]", AutoGcAuditFlow::kNoConfig, 5},
+        {"configuration nested too deeply", {"edit"}, nullptr, AutoGcAuditFlow::kNoConfig, 5},
     };
     for (const Case& c : cases) {
         OrderRun run;
@@ -177,6 +180,7 @@ TEST(OrderAuditFlow, EarlyStopsReturnTheirCodesAndLogWhatWasReached) {
             ASSERT_FALSE(archive.empty());
         }
         if (c.config) run.Config(c.config);
+        if (std::string(c.name) == "configuration nested too deeply") run.Config(std::string(100000, '['));
         ASSERT_TRUE(run.Parse(archive, "{}")) << c.name;
         EXPECT_EQ(run.flow.StartAudit(), c.code) << c.name;
         EXPECT_FALSE(fs::exists(run.dir.Path("orders/b77.json"))) << c.name;
