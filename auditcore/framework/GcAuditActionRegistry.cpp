@@ -6,6 +6,7 @@
 // that the actions stay in the audit's order.
 
 // line2Pad
+#include "auditcore/framework/GcAuditActions.h"  // also drill, rout, soldMask, silk, board, set
 
 // drill
 
@@ -25,20 +26,27 @@ std::vector<GcAuditActionBase*> CreateGcAuditActions() {
     std::vector<GcAuditActionBase*> actions;
 
     // line2Pad
+    actions.push_back(GcLine2PadAction::Create());
 
     // drill
+    actions.push_back(GcDrillAuditAction::Create());
 
     // rout
+    actions.push_back(GcOutlineAuditAction::Create());
 
     // signal
 
     // soldMask
+    actions.push_back(GcSoldMaskAuditAction::Create());
 
     // silk
+    actions.push_back(GcSilkAuditAction::Create());
 
     // board
+    actions.push_back(GcBoardAuditAction::Create());
 
     // set
+    actions.push_back(GcSetAuditAction::Create());
 
     return actions;
 }
