@@ -9,7 +9,10 @@
 #include <string>
 #include <vector>
 
+#include "auditcore/framework/AuditJson.h"
 #include "auditcore/framework/AutoGcAuditFlow.h"
+#include "auditcore/framework/GcAuditActionBase.h"
+#include "auditcore/framework/GcAuditActionRegistry.h"
 #include "auditcore/framework/tests/order_job_fixture.h"
 #include "boardkit/model/ZrStringUtil.h"
 
@@ -54,11 +57,16 @@ void OrderAudit(benchmark::State& state) {
         std::size_t pos = 0;
         columns = ReadCsvRecord(ZrWStringToString(flow.GetLogLine()), pos);
     }
-    const char* const names[] = {"order", "path", "parse_ms", "nets_ms"};
-    for (std::size_t i = 2; i < columns.size(); ++i) {
-        const std::string name = i < 4 ? names[i] : "action" + std::to_string(i - 3) + "_ms";
-        state.counters[name] = std::stod(columns[i]);
+    // The action columns follow the enabled actions in the audit's order.
+    std::vector<std::string> names{"order", "path", "parse_ms", "nets_ms"};
+    Json::Value config;
+    JsonFromText(ReadFileBytes(PELLORA_CONFIG_FILE), config);
+    for (GcAuditActionBase* action : CreateGcAuditActions()) {
+        action->SetConfig(config[action->GetActionKey()]);
+        if (action->m_bEnable) names.push_back(std::string(action->GetActionKey()) + "_ms");
+        action->Release();
     }
+    for (std::size_t i = 2; i < columns.size() && i < names.size(); ++i) state.counters[names[i]] = std::stod(columns[i]);
 }
 
 }  // namespace

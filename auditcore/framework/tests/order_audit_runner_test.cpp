@@ -161,10 +161,30 @@ TEST(OrderAuditRunner, AuditsAWrittenJobEndToEnd) {
     EXPECT_EQ(log[1][1], archive);
 }
 
+TEST(OrderAuditRunner, ADrillOnlyConfigurationGivesOneActionKeyAndColumn) {
+    RunnerFolder folder(R"({"drill": {"action": 1, "item": {"general": {"action": true, "maxPth": "236mil"},
+                                                             "missHole": {"action": true}}}})");
+    const std::string archive = WriteOrderJob(folder.dir, "orders/b77.tgz");
+    ASSERT_EQ(folder.Start({archive, "{\"copperThick\": 1}"}), 0);
+    Json::Value result;
+    ASSERT_TRUE(JsonFromText(ReadFileBytes(folder.dir.Path("orders/b77.json")), result));
+    std::vector<std::string> keys;
+    for (const std::string& key : result.getMemberNames())
+        if (key != "orderInfo" && key != "impedImage" && key != "BGAImage") keys.push_back(key);
+    EXPECT_EQ(keys, std::vector<std::string>{"drill"});
+    EXPECT_TRUE(result["drill"].isObject());
+    EXPECT_TRUE(result.isMember("orderInfo"));
+    const auto log = folder.Log();
+    ASSERT_EQ(log.size(), 2u);
+    // order, path, parse, nets, drill, total
+    EXPECT_EQ(log[1].size(), 6u);
+}
+
 TEST(OrderAuditRunner, AuditsARenamedRealJob) {
     const fs::path job = fs::path(PELLORA_TESTDATA_DIR) / "odbpp-kicad/samples/odb-kitchen-sink";
     if (!fs::exists(job / "matrix/matrix")) GTEST_SKIP() << "no real ODB++ job at " << job;
-    RunnerFolder folder("{}");
+    // Every action of the shipped configuration runs.
+    RunnerFolder folder(ReadFileBytes(std::string(PELLORA_SOURCE_DIR) + "/resources/GcAuditConfig.json").c_str());
     const std::map<std::string, std::string> names{
         {"pcb", "edit"},         {"f.cu", "gtl"},          {"b.cu", "gbl"}, {"f.mask", "gts"},
         {"b.mask", "gbs"},       {"f.silkscreen", "gto"},  {"b.silkscreen", "gbo"},
@@ -178,7 +198,13 @@ TEST(OrderAuditRunner, AuditsARenamedRealJob) {
     ASSERT_TRUE(JsonFromText(ReadFileBytes(folder.dir.Path("orders/kitchen.json")), result));
     EXPECT_EQ(result["orderInfo"]["signLayerCount"].asInt(), 2);
     EXPECT_TRUE(fs::exists(folder.dir.Path("orders/kitchen.json.zip")));
+    std::size_t actionKeys = 0;
+    for (const char* key : {"line2Pad", "drill", "rout", "signal", "soldMask", "silk", "board", "set"})
+        actionKeys += result.isMember(key) ? 1 : 0;
+    EXPECT_GE(actionKeys, 1u);
     const auto log = folder.Log();
     ASSERT_EQ(log.size(), 2u);
     EXPECT_EQ(log[1][1], archive);
+    // order, path, parse, nets, one column per action that ran, total
+    EXPECT_EQ(log[1].size(), 5u + actionKeys);
 }
