@@ -254,7 +254,8 @@ Json::Value GcAuditActionBase::SaveDistanceJson(std::vector<DistResult*>& distan
         element["coord"] = coord;
         element["val"] = DoubleToString(finding->distance, 3);
         Json::Value layers(Json::arrayValue);
-        for (ZrLayerref* layerref : finding->layers) layers.append(LayerNameOf(layerref));
+        for (ZrLayerref* layerref : finding->layers)
+            if (layerref && layerref->GetLayer()) layers.append(LayerNameOf(layerref));
         element["layer"] = layers;
         list.append(element);
     }

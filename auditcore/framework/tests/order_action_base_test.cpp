@@ -163,7 +163,7 @@ TEST(OrderActionBase, FindingLayouts) {
 
     DistResult gap;
     gap.distance = 0.12345;
-    gap.layers = {top, bot};
+    gap.layers = {top, nullptr, bot};  // a finding without its second layer names the others
     gap.firstPoint = AcGePoint2d(1, 2);
     gap.secondPoint = AcGePoint2d(3.25, 4);
     std::vector<DistResult*> gaps{&gap};
