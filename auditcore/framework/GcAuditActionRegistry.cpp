@@ -1,0 +1,44 @@
+#include "auditcore/framework/GcAuditActionRegistry.h"
+
+#include "auditcore/framework/GcAuditActionBase.h"
+
+// Each action adds its header and its one line below, in its own block, so
+// that the actions stay in the audit's order.
+
+// line2Pad
+
+// drill
+
+// rout
+
+// signal
+
+// soldMask
+
+// silk
+
+// board
+
+// set
+
+std::vector<GcAuditActionBase*> CreateGcAuditActions() {
+    std::vector<GcAuditActionBase*> actions;
+
+    // line2Pad
+
+    // drill
+
+    // rout
+
+    // signal
+
+    // soldMask
+
+    // silk
+
+    // board
+
+    // set
+
+    return actions;
+}
