@@ -12,6 +12,7 @@
 // rout
 
 // signal
+#include "auditcore/framework/GcSignalAuditAction.h"
 
 // soldMask
 
@@ -31,6 +32,7 @@ std::vector<GcAuditActionBase*> CreateGcAuditActions() {
     // rout
 
     // signal
+    actions.push_back(GcSignalAuditAction::Create());
 
     // soldMask
 
