@@ -13,6 +13,7 @@
 // rout
 
 // signal
+#include "auditcore/framework/GcSignalAuditAction.h"
 
 // soldMask
 
@@ -35,6 +36,7 @@ std::vector<GcAuditActionBase*> CreateGcAuditActions() {
     actions.push_back(GcOutlineAuditAction::Create());
 
     // signal
+    actions.push_back(GcSignalAuditAction::Create());
 
     // soldMask
     actions.push_back(GcSoldMaskAuditAction::Create());

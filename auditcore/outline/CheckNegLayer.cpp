@@ -10,6 +10,7 @@ bool CheckNegLayer::GetlpBits(ZrLayerref* layer, int width, int height, const Bo
 
 bool CheckNegLayer::SetParam(ZrLayerref* layer, ZrLayerref* reference) {
     m_bFailed = false;
+    m_bTied = false;
     if (!reference) {
         m_bFailed = true;
         return false;
@@ -45,6 +46,7 @@ bool CheckNegLayer::SetParam(ZrLayerref* layer, ZrLayerref* reference) {
                 break;
             }
         }
+        m_bTied = !result && same == differ;
     }
     std::vector<std::uint8_t>().swap(lpBits1);
     std::vector<std::uint8_t>().swap(lpBits2);

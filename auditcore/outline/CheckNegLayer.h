@@ -25,6 +25,10 @@ public:
     bool SetParam(ZrLayerref* layer, ZrLayerref* reference);
     // Whether the last SetParam could not render its rasters.
     bool Failed() const { return m_bFailed; }
+    // Whether the last SetParam counted exactly as many agreeing as
+    // differing pixels (it answered false); callers that take a tie as
+    // agreement read it.
+    bool Tied() const { return m_bTied; }
 
     // Raster pixels per mm. Boxes beyond the raster budget are rendered
     // coarser.
@@ -37,4 +41,5 @@ private:
     bool GetlpBits(ZrLayerref* layer, int width, int height, const BoundBox& box, std::vector<std::uint8_t>& raster);
 
     bool m_bFailed = false;
+    bool m_bTied = false;
 };
