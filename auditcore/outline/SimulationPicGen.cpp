@@ -1,5 +1,6 @@
 #include "auditcore/outline/SimulationPicGen.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -13,6 +14,7 @@
 #include "boardkit/model/ZrStringUtil.h"
 #include "boardkit/model/ZrSurface.h"
 #include "boardkit/shapes/ZrGeo.h"
+#include "boardkit/shapes/ZrGeoBoolean.h"
 #include "boardkit/shapes/ZrGeoLoop.h"
 #include "boardkit/shapes/ZrGeoSurface.h"
 
@@ -27,6 +29,11 @@ struct LoopRelease {
     }
 };
 using LoopPtr = std::unique_ptr<ZrGeoLoop, LoopRelease>;
+struct LayerRelease {
+    void operator()(ZrLayerref* layer) const {
+        if (layer) layer->Release();
+    }
+};
 
 ZrStep* StepOf(ZrLayerref* layer) { return layer ? dynamic_cast<ZrStep*>(layer->GetParent()) : nullptr; }
 
@@ -78,20 +85,75 @@ bool SimulationPicGen::SetGeometry(BoundBox box, double pixelsPerMm) {
     return true;
 }
 
-bool SimulationPicGen::BasePicture(ZrGeoLoop* loop, ZrLayerref* outline, const BoundBox& drawn,
-                                   std::vector<std::uint8_t>& bits, std::vector<std::uint8_t>* inside) {
+std::vector<ZrGeoShape*> SimulationPicGen::BoardRegion(ZrGeoLoop* loop, ZrLayerref* outline,
+                                                      std::vector<ZrEntity*>& edges) {
     // The surface takes the loop over and frees it with itself.
-    ZrGeoSurface* surface = ZrGeoSurface::Create();
-    surface->AppendLoop(loop);
+    ZrGeoSurface* profile = ZrGeoSurface::Create();
+    profile->AppendLoop(loop);
+    ZrGeoShape* profileShape = ZrGeoShape::Create(profile);
+
+    // The first loop of every flagged surface of the outline layer, as a
+    // candidate cut-out.
+    std::vector<ZrGeoShape*> cuts;
+    std::vector<ZrEntity*> sources;
     if (outline) {
         for (ZrEntity* e : outline->GetAllEntity()) {
             if (e->GetEntityType() != ENTITY_SURFACE || !e->IsFlaged()) continue;
             list_head* head = static_cast<ZrSurface*>(e)->GetLoopHead();
             if (list_empty(head)) continue;
-            surface->AppendLoop(ZrGeoLoop::FromLink(head->next)->Clone());
+            ZrGeoSurface* cut = ZrGeoSurface::Create();
+            cut->AppendLoop(ZrGeoLoop::FromLink(head->next)->Clone());
+            ZrGeoShape* shape = ZrGeoShape::Create(cut);
+            shape->SetPositive(false);
+            cuts.push_back(shape);
+            sources.push_back(e);
         }
     }
-    ZrGeoShape* shape = ZrGeoShape::Create(surface);
+    if (cuts.empty()) return {profileShape};
+
+    // A loop that leaves no more of the board than a sliver along its edge
+    // is the board's own edge (the outline ring round the board, grown by
+    // its half line width), not a cut-out: taking it away would leave the
+    // board empty, or, filled by crossings, only the band between the two.
+    const double sliver = kEdgeSliver * profile->GetGirth();
+    auto areaOf = [](const std::vector<ZrGeoShape*>& shapes) {
+        double area = 0;
+        for (ZrGeoShape* s : shapes)
+            if (ZrGeo* g = s->GetGeoRef())
+                if (g->GetGeoType() == GEO_SURFACE) area += static_cast<ZrGeoSurface*>(g)->GetArea();
+        return area;
+    };
+    std::vector<ZrGeoShape*> kept = {profileShape};
+    for (std::size_t i = 0; i < cuts.size(); ++i) {
+        std::vector<ZrGeoShape*> rest;
+        Contourize({profileShape, cuts[i]}, rest);
+        const double left = areaOf(rest);
+        for (ZrGeoShape* s : rest) ZrGeoShape::Release(s);
+        if (left > sliver) {
+            kept.push_back(cuts[i]);
+        } else {
+            ZrGeoShape::Release(cuts[i]);
+            edges.push_back(sources[i]);
+        }
+    }
+    if (kept.size() == 1) return kept;
+
+    // The profile less the cut-outs: a cut-out reaching over the board's
+    // edge takes away only what lies on the board.
+    std::vector<ZrGeoShape*> board;
+    Contourize(kept, board);
+    for (ZrGeoShape* s : kept) ZrGeoShape::Release(s);
+    return board;
+}
+
+bool SimulationPicGen::BasePicture(ZrGeoLoop* loop, ZrLayerref* outline, const BoundBox& drawn,
+                                   std::vector<std::uint8_t>& bits, std::vector<std::uint8_t>* inside,
+                                   std::vector<ZrEntity*>* edges) {
+    // Cut-outs that together take the whole board leave it empty: the
+    // picture is then all background.
+    std::vector<ZrEntity*> edgeLoops;
+    std::vector<ZrGeoShape*> board = BoardRegion(loop, outline, edgeLoops);
+    if (edges) *edges = edgeLoops;
     platform::MemoryDC dc;
     std::unique_ptr<platform::Bitmap> bmp = ZrCreateBitmapMemory(&dc, pictureWidth, pictureHeight);
     bool ok = bmp != nullptr;
@@ -99,10 +161,10 @@ bool SimulationPicGen::BasePicture(ZrGeoLoop* loop, ZrLayerref* outline, const B
         dc.SelectBitmap(bmp.get());
         // Drawn on black rather than the background colour, so that the
         // board shows as pure red whatever colour the outside takes.
-        ok = DrawGeoShapeOnDc(&dc, {shape}, drawn, pictureWidth, pictureHeight, kRenderBlack, kRenderRed);
+        ok = DrawGeoShapeOnDc(&dc, board, drawn, pictureWidth, pictureHeight, kRenderBlack, kRenderRed);
         dc.SelectBitmap(nullptr);
     }
-    ZrGeoShape::Release(shape);
+    for (ZrGeoShape* s : board) ZrGeoShape::Release(s);
     if (!ok) return false;
     const SimulationColor& fill = noCopper ? substrateColor : boardColor;
     for (int y = 0; y < pictureHeight; ++y) {
@@ -169,8 +231,9 @@ bool SimulationPicGen::Compose(const Layer5& in, Kind kind, std::vector<std::uin
     // Inside the board: where the base picture shows the board shape.
     std::vector<std::uint8_t> inside;
     if (!Allocate<std::uint8_t>(inside, pixels, 1)) return false;
+    std::vector<ZrEntity*> edges;
     if (loop) {
-        if (!BasePicture(loop.release(), in.outline, drawn, bits, &inside)) return false;
+        if (!BasePicture(loop.release(), in.outline, drawn, bits, &inside, &edges)) return false;
     } else {
         const SimulationColor& fill = noCopper ? substrateColor : boardColor;
         for (int y = 0; y < pictureHeight; ++y) {
@@ -179,8 +242,20 @@ bool SimulationPicGen::Compose(const Layer5& in, Kind kind, std::vector<std::uin
         }
     }
 
+    // The outline layer counts as opening, but a loop that is the board's
+    // own edge would open the mask over the whole board: it is left out.
+    std::unique_ptr<ZrLayerref, LayerRelease> openOutline;
+    ZrLayerref* outlineOpening = in.outline;
+    if (!edges.empty()) {
+        openOutline.reset(ZrLayerref::Create());
+        for (ZrEntity* e : in.outline->GetAllEntity())
+            if (std::find(edges.begin(), edges.end(), e) == edges.end()) openOutline->AppendEntity(e->Clone());
+        openOutline->SetLayer(in.outline->GetLayer());
+        openOutline->Update();
+        outlineOpening = openOutline.get();
+    }
     std::vector<std::uint8_t> copperMask, openingMask, drillMask, silkMask;
-    if (!LayerMask({in.copper}, drawn, copperMask) || !LayerMask({in.mask, in.outline}, drawn, openingMask) ||
+    if (!LayerMask({in.copper}, drawn, copperMask) || !LayerMask({in.mask, outlineOpening}, drawn, openingMask) ||
         !LayerMask(*in.drills, drawn, drillMask) || !LayerMask({in.silk}, drawn, silkMask))
         return false;
 
@@ -249,7 +324,7 @@ bool SimulationPicGen::SetParam(ZrGeoLoop* loopIn, const BoundBox& box) {
     std::vector<std::uint8_t> bits;
     if (!Allocate<std::uint8_t>(bits, static_cast<std::size_t>(rowBytes) * pictureHeight, 0)) return false;
     if (loop) {
-        if (!BasePicture(loop.release(), nullptr, renderBox, bits, nullptr)) return false;
+        if (!BasePicture(loop.release(), nullptr, renderBox, bits, nullptr, nullptr)) return false;
     } else {
         const SimulationColor& fill = noCopper ? substrateColor : boardColor;
         for (int y = 0; y < pictureHeight; ++y) {

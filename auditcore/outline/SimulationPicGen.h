@@ -9,7 +9,9 @@
 #include "geometry/AcGePoint2d.h"
 #include "platform/Bitmap.h"
 
+class ZrEntity;
 class ZrGeoLoop;
+class ZrGeoShape;
 class ZrLayerref;
 class ZrStep;
 
@@ -39,6 +41,9 @@ public:
     // The largest picture a run makes, in pixels: a 500 x 500 mm panel at
     // the default 23.585 pixels per mm (11,793 x 11,793) fits.
     static constexpr std::int64_t kMaxPixels = 150000000;
+    // A flagged outline loop that leaves less of the board than a band of
+    // this width (mm) along the board's edge is the edge itself.
+    static constexpr double kEdgeSliver = 0.25;
 
     SimulationPicGen() = default;
 
@@ -111,11 +116,18 @@ private:
     // The composed picture, bottom row first, in picture-box (Save) or
     // render-box (Screen) coordinates, unflipped; false on any failure.
     bool Compose(const Layer5& layers, Kind kind, std::vector<std::uint8_t>& bits);
+    // The board region: the profile loop (taken over) less the flagged
+    // surfaces' first loops of the outline layer that cut into it; a loop
+    // that leaves only a sliver of the board is its edge and is passed over.
+    // The caller releases the shapes; the surfaces passed over as the edge
+    // are added to edges.
+    std::vector<ZrGeoShape*> BoardRegion(ZrGeoLoop* loop, ZrLayerref* outline, std::vector<ZrEntity*>& edges);
     // The board shape in the board colour on the background colour, bottom
     // row first, over the drawn box; inside (when given) gets 1 on the board
-    // shape and 0 elsewhere. Takes the loop over.
+    // shape and 0 elsewhere; edges (when given) gets the outline surfaces
+    // taken as the board's edge. Takes the loop over.
     bool BasePicture(ZrGeoLoop* loop, ZrLayerref* outline, const BoundBox& drawn, std::vector<std::uint8_t>& bits,
-                     std::vector<std::uint8_t>* inside);
+                     std::vector<std::uint8_t>* inside, std::vector<ZrEntity*>* edges);
     // 0 where any of the layers has material, else 255; bottom row first.
     bool LayerMask(const Layers& layers, const BoundBox& drawn, std::vector<std::uint8_t>& mask);
     std::unique_ptr<platform::Bitmap> ComposeBitmap(const Layer5& layers, Kind kind);

@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "auditcore/outline/SimulationPicGen.h"
 #include "auditcore/outline/tests/picture_test_util.h"
@@ -19,6 +20,7 @@
 #include "boardkit/model/ZrSurface.h"
 #include "boardkit/model/tests/gl_test_util.h"
 #include "boardkit/shapes/ZrGeoLoop.h"
+#include "boardkit/shapes/ZrGeoSeg.h"
 
 namespace {
 
@@ -295,6 +297,100 @@ TEST(SimulationPicture, BasePictureFromLoopOrBox) {
     const std::uint8_t* mid = g.pictureBits + 30 * g.rowBytes + 3 * 60;
     EXPECT_EQ(mid[0], g.boardColor.b);
     EXPECT_EQ(mid[1], g.boardColor.g);
+    std::free(g.pictureBits);
+}
+
+// The board region from the profile and the flagged outline loops: a ring
+// that is the board's own edge (equal to the profile, or its outer edge
+// grown past it) keeps the whole board and opens no mask over it; a loop
+// inside the board cuts a window out; both together do both.
+TEST(SimulationPicture, BoardRegionOfProfileAndOutlineLoops) {
+    const BoundBox window(12, 18, 2, 8);
+    struct Case {
+        const char* what;
+        std::vector<BoundBox> loops;
+        bool cut;
+    };
+    const Case cases[] = {
+        {"no loop", {}, false},
+        {"ring equal to the profile", {BoundBox(0, kBoardW, 0, kBoardH)}, false},
+        {"ring grown past the profile", {BoundBox(-0.1, kBoardW + 0.1, -0.1, kBoardH + 0.1)}, false},
+        {"cut-out", {window}, true},
+        {"ring and cut-out", {BoundBox(-0.1, kBoardW + 0.1, -0.1, kBoardH + 0.1), window}, true},
+    };
+    for (const Case& c : cases) {
+        TestBoard b;
+        b.SetProfile(BoundBox(0, kBoardW, 0, kBoardH));
+        ZrLayerref* copper = b.AddLayer(L"top", LAYER_SIGNAL);
+        ZrLayerref* mask = b.AddLayer(L"smt", LAYER_SOLDER_MASK);
+        ZrLayerref* outline = b.AddLayer(L"gko", LAYER_ROUT);
+        b.AddRectRegion(copper, BoundBox(2, 4, 2, 4));
+        b.AddRectOpening(mask, AcGePoint2d(3, 7), 2, 2);
+        for (const BoundBox& loop : c.loops) b.AddRectRegion(outline, loop)->SetFlaged(true);
+        b.Finish();
+        for (bool screen : {false, true}) {
+            SimulationPicGen g = MakeGen();
+            g.backgroundColor = {40, 50, 60, 0};
+            std::unique_ptr<platform::Bitmap> bmp;
+            Lookup at;
+            if (screen) {
+                ASSERT_TRUE(g.SetParam(copper, mask, {}, nullptr, outline)) << c.what;
+                at = [&](int x, int y) {
+                    const std::uint8_t* p = g.pictureBits + static_cast<std::size_t>(y) * g.rowBytes + 3 * x;
+                    return static_cast<std::uint32_t>(p[2] | (p[1] << 8) | (p[0] << 16));
+                };
+            } else {
+                bmp = g.getimage(copper, mask, {}, nullptr, outline, L"");
+                ASSERT_TRUE(bmp) << c.what;
+                at = [&](int x, int y) { return bmp->GetPixel(x, y); };
+            }
+            EXPECT_EQ(g.pictureWidth, 120) << c.what;
+            const char* kind = screen ? " (screen)" : " (bitmap)";
+            EXPECT_EQ(WrongPixels(at, 7, 5, 1.5, Colour(g.boardColor)), 0) << c.what << kind;
+            EXPECT_EQ(WrongPixels(at, 1, 1, 0.7, Colour(g.boardColor)), 0) << c.what << kind;
+            EXPECT_EQ(WrongPixels(at, 3, 3, 0.8, Colour(g.maskOnCopperColor)), 0) << c.what << kind;
+            EXPECT_EQ(WrongPixels(at, 3, 7, 0.8, Colour(g.substrateColor)), 0) << c.what << kind;
+            EXPECT_EQ(WrongPixels(at, 15, 5, 2.5, Colour(c.cut ? g.backgroundColor : g.boardColor)), 0)
+                << c.what << kind;
+            std::free(g.pictureBits);
+        }
+    }
+}
+
+// A profile smaller than the copper box and not a rectangle: the picture
+// covers the profile's box, and the part of it off the board shows the
+// background although copper lies there. A side given no layer of its own
+// but the outline still has a step: the bare board in laminate colour.
+TEST(SimulationPicture, BackgroundOutsideTheProfileAndOutlineAlone) {
+    TestBoard b;
+    // An L: the box 0..20 x 0..10 less its upper right quarter.
+    b.step()->ClearProfileData();
+    const AcGePoint2d l[] = {{0, 0}, {20, 0}, {20, 5}, {10, 5}, {10, 10}, {0, 10}};
+    for (int i = 0; i < 6; ++i) b.step()->AppendToProfile(new ZrGeoSeg(l[i], l[(i + 1) % 6]));
+    ZrLayerref* copper = b.AddLayer(L"top", LAYER_SIGNAL);
+    ZrLayerref* outline = b.AddLayer(L"gko", LAYER_ROUT);
+    b.AddRectRegion(copper, BoundBox(-3, 23, -3, 13));
+    for (int i = 0; i < 6; ++i) b.AddLine(outline, l[i], l[(i + 1) % 6], 0.2);
+    b.Finish();
+    ASSERT_TRUE(copper->GetBoundBox().Contain(b.step()->GetProfBox()));
+
+    SimulationPicGen g = MakeGen();
+    g.backgroundColor = {40, 50, 60, 0};
+    std::unique_ptr<platform::Bitmap> bmp = g.getimage(copper, nullptr, {}, nullptr, nullptr, L"");
+    ASSERT_TRUE(bmp);
+    EXPECT_EQ(bmp->Width(), 120);
+    EXPECT_EQ(bmp->Height(), 60);
+    const Lookup at = [&](int x, int y) { return bmp->GetPixel(x, y); };
+    EXPECT_EQ(WrongPixels(at, 15, 7.5, 2, Colour(g.backgroundColor)), 0);
+    EXPECT_EQ(WrongPixels(at, 5, 5, 4, Colour(g.maskOnCopperColor)), 0);
+    EXPECT_EQ(WrongPixels(at, 15, 2.5, 2, Colour(g.maskOnCopperColor)), 0);
+
+    bmp = g.getimage(nullptr, nullptr, {}, nullptr, outline, L"");
+    ASSERT_TRUE(bmp);
+    EXPECT_TRUE(g.noCopper);
+    EXPECT_EQ(WrongPixels(at, 5, 5, 4, Colour(g.substrateColor)), 0);
+    EXPECT_EQ(WrongPixels(at, 15, 7.5, 2, Colour(g.backgroundColor)), 0);
+    ASSERT_TRUE(g.SetParam(nullptr, nullptr, {}, nullptr, outline));
     std::free(g.pictureBits);
 }
 

@@ -1,8 +1,9 @@
 #pragma once
 
-// A panel of rounded-rectangle boards drawn on a rout layer: each outline is
-// broken by four 3 mm tab gaps in the middle of its sides, each board holds
-// a row of slots, and a frame surrounds the panel.
+// A panel of boards drawn on a rout layer inside a frame, each board with a
+// row of slots: rounded-rectangle outlines broken by four 3 mm tab gaps in
+// the middle of their sides, or straight channels between the boards; with
+// rows of stamp holes on a drill layer.
 
 #include <cmath>
 #include <vector>
@@ -42,23 +43,58 @@ inline void PanelBoardOutline(TestBoard& b, ZrLayerref* layer, double x0, double
     }
 }
 
+// How the boards of a panel are routed.
+enum class PanelStyle {
+    // Each board outline broken by four tab gaps; every stroke piece is a net
+    // of its own.
+    TabGaps,
+    // Straight channels between the columns and rows, drawn across the
+    // frame: one net whose contour holds every board cell as a hole.
+    Channels,
+};
+
 struct RoutPanel {
     TestBoard board;
     ZrLayerref* rout = nullptr;
+    // With stamp holes: the drill layer holding them.
+    ZrLayerref* drill = nullptr;
     // cols x rows boards of 50 x 40 at a pitch of 60 x 50; each with the
-    // given number of 3 mm slots (5 x 2 mm cut-outs with a 2.0 tool).
-    RoutPanel(int cols, int rows, int slots, double tool) {
+    // given number of 3 mm slots (5 x 2 mm cut-outs with a 2.0 tool). Stamp
+    // holes are rows of 0.5 mm holes at a 0.8 pitch: across each tab gap on
+    // the board's edge, or along the bottom edge of each channel cell 0.5
+    // inside it.
+    RoutPanel(int cols, int rows, int slots, double tool, PanelStyle style = PanelStyle::TabGaps,
+              bool stampHoles = false) {
         rout = board.AddLayer(L"panel.gko", LAYER_ROUT);
+        if (stampHoles) drill = board.AddDrill(L"panel.drl");
+        const double w = 20 + cols * 60.0 - 10, h = 20 + rows * 50.0;
+        auto holeRow = [&](double cx, double y, int n) {
+            for (int k = 0; k < n; ++k) board.AddHole(drill, {cx + (k - (n - 1) / 2.0) * 0.8, y}, 0.5);
+        };
         for (int i = 0; i < cols; ++i)
             for (int j = 0; j < rows; ++j) {
                 const double x = 10 + i * 60.0, y = 10 + j * 50.0;
-                PanelBoardOutline(board, rout, x, y, 50, 40, 3, tool);
+                if (style == PanelStyle::TabGaps) {
+                    PanelBoardOutline(board, rout, x, y, 50, 40, 3, tool);
+                    if (stampHoles) {
+                        holeRow(x + 25, y, 4);
+                        holeRow(x + 25, y + 40, 4);
+                        for (double gx : {x, x + 50.0})
+                            for (int k = 0; k < 4; ++k) board.AddHole(drill, {gx, y + 20 + (k - 1.5) * 0.8}, 0.5);
+                    }
+                } else if (stampHoles) {
+                    const double cellBottom = j == 0 ? 0.0 : y - 5;
+                    holeRow(x + 25, cellBottom + 0.5, 8);
+                }
                 for (int s = 0; s < slots; ++s) {
                     const double sx = x + 6 + 4 * s, sy = y + 20;
                     board.AddLine(rout, {sx, sy - 1.5}, {sx, sy + 1.5}, tool);
                 }
             }
-        const double w = 20 + cols * 60.0 - 10, h = 20 + rows * 50.0;
+        if (style == PanelStyle::Channels) {
+            for (int i = 1; i < cols; ++i) board.AddLine(rout, {5 + i * 60.0, 0}, {5 + i * 60.0, h}, tool);
+            for (int j = 1; j < rows; ++j) board.AddLine(rout, {0, 5 + j * 50.0}, {w, 5 + j * 50.0}, tool);
+        }
         const AcGePoint2d c[4] = {{0, 0}, {w, 0}, {w, h}, {0, h}};
         for (int k = 0; k < 4; ++k) board.AddLine(rout, c[k], c[(k + 1) % 4], tool);
         board.Finish();

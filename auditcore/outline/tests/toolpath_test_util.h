@@ -5,18 +5,24 @@
 // analysis draws them (outlines as lines, other loops as surfaces naming
 // their loop under "ptr_routLoop").
 
+#include <cstring>
+#include <fstream>
 #include <memory>
+#include <sstream>
 #include <string>
 #include <vector>
 
 #include "auditcore/outline/RoutLoop.h"
 #include "auditcore/testsupport/TestBoard.h"
+#include "boardkit/camio/ExcellonParse.h"
+#include "boardkit/camio/FileFormat.h"
 #include "boardkit/model/Attribute.h"
 #include "boardkit/model/ZrArc.h"
 #include "boardkit/model/ZrLayerref.h"
 #include "boardkit/model/ZrRouting.h"
 #include "boardkit/model/ZrSeg.h"
 #include "boardkit/model/ZrSurface.h"
+#include "boardkit/model/ZrSymbol.h"
 #include "platform/Variant.h"
 
 inline std::vector<AcGePoint2d> RectPoints(double x0, double y0, double x1, double y1) {
@@ -81,4 +87,39 @@ inline double RoutLength(ZrRouting* r) {
         if (auto* a = dynamic_cast<ZrArc*>(m)) length += a->GetLength();
     }
     return length;
+}
+
+// Reads an Excellon rout file as a rout layer of the board and lays its rout
+// paths out as line and arc strokes of the path's tool on a second rout
+// layer, the form the rout analysis reads. Null when the file cannot be read
+// or gives no strokes.
+inline ZrLayerref* ImportRoutStrokes(TestBoard& b, const std::string& path, const std::wstring& name,
+                                     ZeroOmitted zeros) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) return nullptr;
+    std::stringstream ss;
+    ss << in.rdbuf();
+    const std::string text = ss.str();
+    ZrLayerref* rout = b.AddLayer(name, LAYER_ROUT);
+    char* buffer = new char[text.size() + 1];
+    std::memcpy(buffer, text.data(), text.size() + 1);
+    FileFormat* format = FileFormat::Create(FILE_EXCELLON, name.c_str(), buffer, static_cast<int>(text.size() + 1), 2,
+                                            4, ZR_UNIT_INCH, true, zeros, 0.0, 0.0);
+    rout->SetFileFormat(format);
+    ExcellonParse reader(format, rout);
+    reader.SetRout(true);
+    reader.ImportExcellon();
+    ZrLayerref* strokes = b.AddLayer(name + L".strokes", LAYER_ROUT);
+    for (ZrEntity* e : rout->GetAllEntity()) {
+        auto* r = dynamic_cast<ZrRouting*>(e);
+        if (!r) continue;
+        const double d = r->GetSymbol() ? r->GetSymbol()->GetBoundBox().Width() : 0.0;
+        for (ZrEntity* m : RoutMembers(r)) {
+            ZrEntity* piece = m->Clone();
+            piece->SetSymbol(b.Circle(strokes, d));
+            strokes->AppendEntity(piece);
+        }
+    }
+    TestBoard::Refresh(strokes);
+    return strokes->GetAllEntity().empty() ? nullptr : strokes;
 }
