@@ -483,7 +483,9 @@ void SignalCheck::ShrinkCopperNetAnalyze() {
     std::vector<ZrLayerref*> prepared;
     std::vector<ZrLayerref*> targets;
     std::vector<ZrLayerref*> owned;
-    const double amount = param.shrinkCopper;
+    // shrinkCopper is the amount the copper loses; ResizeGlobal grows a
+    // feature's width by its size, so the amount goes in negated.
+    const double amount = -param.shrinkCopper;
     auto add = [&](ZrLayerref* work, ZrLayerref* source, ZrLayerref* prep, bool copy) {
         if (!work || !source) return;
         ZrLayerref* shrunk = work->ResizeGlobal(amount, 2, false);

@@ -380,15 +380,21 @@ TEST(SignalCheck, InnerOriginalsByPolarity) {
 TEST(SignalCheck, WorkingCopperThatOpensOrShortsANet) {
     struct Case {
         const char* name;
-        int edit;  // 0 same copper, 1 working track cut, 2 working rows bridged
+        int edit;  // 0 same copper, 1 working track cut, 2 working rows bridged, 3 a thin joint
         bool netAnalyze;
         bool openShort;
+        double shrink = 0;
     };
     const Case cases[] = {
         {"same copper", 0, true, false},
         {"cut track", 1, true, true},
         {"bridged rows", 2, true, true},
         {"cut track, check off", 1, false, false},
+        // Two halves whose round ends overlap by 0.01 mm: connected as drawn,
+        // apart once the copper is 0.0254 mm narrower.
+        {"thin joint", 3, true, false},
+        {"thin joint, shrunk by 0.0254", 3, true, true, 0.0254},
+        {"same copper, shrunk by 0.0254", 0, true, false, 0.0254},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -397,7 +403,10 @@ TEST(SignalCheck, WorkingCopperThatOpensOrShortsANet) {
         auto row = [&](ZrLayerref* l, double y, bool cut) {
             b.board.AddRoundPad(l, {3, y}, 1);
             b.board.AddRoundPad(l, {15, y}, 1);
-            if (cut) {
+            if (cut && c.edit == 3) {
+                b.board.AddLine(l, {3, y}, {9, y}, 0.3);
+                b.board.AddLine(l, {9, y + 0.29}, {15, y + 0.29}, 0.3);
+            } else if (cut) {
                 b.board.AddLine(l, {3, y}, {8, y}, 0.3);
                 b.board.AddLine(l, {10, y}, {15, y}, 0.3);
             } else {
@@ -406,13 +415,14 @@ TEST(SignalCheck, WorkingCopperThatOpensOrShortsANet) {
         };
         row(orig, 5, false);
         row(orig, 12, false);
-        row(b.gtl, 5, c.edit == 1);
+        row(b.gtl, 5, c.edit == 1 || c.edit == 3);
         row(b.gtl, 12, false);
         if (c.edit == 2) b.board.AddLine(b.gtl, {12, 5}, {12, 12}, 0.3);
         b.board.AddHole(b.drl, {3, 5}, 0.5);
         b.board.AddHole(b.drl, {3, 12}, 0.5);
         SignalCheckParam p = Off();
         p.netAnalyze = c.netAnalyze;
+        p.shrinkCopper = c.shrink;
         SignalCheck& s = b.Run(p);
         EXPECT_EQ(s.bShrinkOpenShort, c.openShort);
         EXPECT_EQ(s.strReport, c.openShort ? L"开路或短路;\r\n" : L"");
