@@ -31,6 +31,11 @@ bool CallProfileInterface(std::vector<AcGeLineSeg2d>& segments, std::vector<AcGe
 constexpr std::int64_t kProfileWorkBudget = 2000000;
 std::int64_t LastProfileTraceWork();
 
+// For tests, on this thread: true makes the tracer find overlapping and
+// nearby segments by walking its whole lists instead of its grids. Both ways
+// give the same result; the default is the grids.
+void SetProfileTracePlainScan(bool plain);
+
 // Collects the chain of strokes joined end to end with a start stroke, in
 // breadth-first order, the start stroke first. Nothing is collected without a
 // layer or start shape, or when the start shape is not a segment or an arc.
