@@ -99,6 +99,21 @@ struct SignalBoard {
     TestBoard board;
 };
 
+// Every analyser of the driver is unmade; the spacing analysis is looked at
+// only when `withSpacing`.
+void ExpectNoAnalysers(const OneKeyAudit& audit, bool withSpacing) {
+    EXPECT_EQ(audit.pMinLineWidth, nullptr);
+    if (withSpacing) {
+        EXPECT_EQ(audit.pMinLineSpace, nullptr);
+    }
+    EXPECT_EQ(audit.pDrillAnalyze, nullptr);
+    EXPECT_EQ(audit.pPadWidthAnalyze, nullptr);
+    EXPECT_EQ(audit.pCopperDistanceEdge, nullptr);
+    EXPECT_EQ(audit.pSilkAnalyze, nullptr);
+    EXPECT_EQ(audit.pTestPoint, nullptr);
+    EXPECT_EQ(audit.pAreaAnalyze, nullptr);
+}
+
 }  // namespace
 
 TEST(OneKeyAuditNets, StatusTextsSharesAndProgressFollowTheSignalLayers) {
@@ -230,13 +245,7 @@ TEST(OneKeyAuditSteps, OnlyTheSpacingSectionRunsOnlyTheSpacingAnalysis) {
     ASSERT_NE(audit.pMinLineSpace, nullptr);
     EXPECT_DOUBLE_EQ(audit.pMinLineSpace->dLimit, 0.1);
     EXPECT_EQ(audit.pMinLineSpace->pStep, b.board.step());
-    EXPECT_EQ(audit.pMinLineWidth, nullptr);
-    EXPECT_EQ(audit.pDrillAnalyze, nullptr);
-    EXPECT_EQ(audit.pPadWidthAnalyze, nullptr);
-    EXPECT_EQ(audit.pCopperDistanceEdge, nullptr);
-    EXPECT_EQ(audit.pSilkAnalyze, nullptr);
-    EXPECT_EQ(audit.pTestPoint, nullptr);
-    EXPECT_EQ(audit.pAreaAnalyze, nullptr);
+    ExpectNoAnalysers(audit, false);
 }
 
 namespace {
@@ -368,14 +377,7 @@ TEST(OneKeyAuditSteps, EveryStepRunsWithTheFixtureLimitsAndASecondRunRepeatsTheR
     audit.StartAudit();
     EXPECT_EQ(audit.pMinLineSpace->vecResult.size(), first.space);
     audit.ClearData();
-    EXPECT_EQ(audit.pMinLineWidth, nullptr);
-    EXPECT_EQ(audit.pMinLineSpace, nullptr);
-    EXPECT_EQ(audit.pDrillAnalyze, nullptr);
-    EXPECT_EQ(audit.pPadWidthAnalyze, nullptr);
-    EXPECT_EQ(audit.pCopperDistanceEdge, nullptr);
-    EXPECT_EQ(audit.pSilkAnalyze, nullptr);
-    EXPECT_EQ(audit.pTestPoint, nullptr);
-    EXPECT_EQ(audit.pAreaAnalyze, nullptr);
+    ExpectNoAnalysers(audit, true);
 }
 
 TEST(OneKeyAuditSteps, GoldAreaTakesTheFullestDrillAndForgetsAnEarlierJob) {

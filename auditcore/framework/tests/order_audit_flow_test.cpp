@@ -9,10 +9,10 @@
 #include "auditcore/framework/AuditJson.h"
 #include "auditcore/framework/AutoGcAuditFlow.h"
 #include "auditcore/framework/GcAuditActionBase.h"
-#include "boardkit/model/ZrCompress.h"
 #include "boardkit/model/ZrStep.h"
 #include "boardkit/model/ZrStringUtil.h"
 #include "order_job_fixture.h"
+#include "auditcore/framework/tests/packed_copy_util.h"
 
 namespace fs = std::filesystem;
 
@@ -227,12 +227,7 @@ TEST(OrderAuditFlow, EnabledActionsFillTheResultAndOneColumnEach) {
 
     // The packed copy unpacks to the result file.
     const std::string resultPath = run.dir.Path("orders/b77.json");
-    char* unpacked = nullptr;
-    ZrCompress compress;
-    const int size = compress.DecompressFileToMemory((resultPath + ".zip").c_str(), unpacked);
-    ASSERT_GT(size, 0);
-    EXPECT_EQ(std::string(unpacked, size), ReadFileBytes(resultPath));
-    delete[] unpacked;
+    EXPECT_EQ(UnpackedBytes(resultPath + ".zip"), ReadFileBytes(resultPath));
 
     // Header in code page 936, then order, path, parse, nets, two actions,
     // total; the order stays one field.

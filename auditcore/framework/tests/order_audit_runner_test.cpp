@@ -11,8 +11,8 @@
 #include <vector>
 
 #include "auditcore/framework/AuditJson.h"
-#include "boardkit/model/ZrCompress.h"
 #include "order_job_fixture.h"
+#include "auditcore/framework/tests/packed_copy_util.h"
 
 extern char** environ;
 
@@ -147,12 +147,7 @@ TEST(OrderAuditRunner, AuditsAWrittenJobEndToEnd) {
     // Written in the styled layout.
     EXPECT_NE(ReadFileBytes(resultPath).find("\n   \"orderInfo\""), std::string::npos);
 
-    char* unpacked = nullptr;
-    ZrCompress compress;
-    const int size = compress.DecompressFileToMemory((resultPath + ".zip").c_str(), unpacked);
-    ASSERT_GT(size, 0);
-    EXPECT_EQ(std::string(unpacked, size), ReadFileBytes(resultPath));
-    delete[] unpacked;
+    EXPECT_EQ(UnpackedBytes(resultPath + ".zip"), ReadFileBytes(resultPath));
 
     const auto log = folder.Log();
     ASSERT_EQ(log.size(), 2u);

@@ -24,7 +24,6 @@
 #include "auditcore/testsupport/TestBoard.h"
 #include "auditcore/testsupport/TestLocale.h"
 #include "boardkit/camio/FileFormat.h"
-#include "boardkit/model/ZrCompress.h"
 #include "boardkit/model/ZrJob.h"
 #include "boardkit/model/ZrLayer.h"
 #include "boardkit/model/ZrLayerref.h"
@@ -32,6 +31,7 @@
 #include "boardkit/model/ZrStringUtil.h"
 #include "boardkit/model/ZrSymbol.h"
 #include "platform/CodePage936.h"
+#include "auditcore/framework/tests/packed_copy_util.h"
 
 namespace fs = std::filesystem;
 
@@ -141,12 +141,7 @@ TEST(LayerDataAction, ListsLayersWithFormatsAndDigestsOfThePackedCopies) {
     // digest is that of the packed copy.
     const fs::path packed = topFile.string() + ".zip";
     ASSERT_TRUE(fs::exists(packed));
-    char* unpacked = nullptr;
-    ZrCompress compress;
-    const int n = compress.DecompressFileToMemory(packed.string().c_str(), unpacked);
-    ASSERT_GT(n, 0);
-    EXPECT_EQ(std::string(unpacked, n), gerber);
-    delete[] unpacked;
+    EXPECT_EQ(UnpackedBytes(packed.string()), gerber);
     const std::string md5sum = Shell("md5sum '" + packed.string() + "'");
     ASSERT_GE(md5sum.size(), 32u);
     EXPECT_EQ(first["fileMD5"].asString(), md5sum.substr(0, 32));

@@ -14,7 +14,6 @@
 #include "auditcore/framework/ReportActions.h"
 #include "auditcore/testsupport/TestBoard.h"
 #include "auditcore/testsupport/TestLocale.h"
-#include "boardkit/model/ZrCompress.h"
 #include "boardkit/model/ZrJob.h"
 #include "boardkit/model/ZrLayer.h"
 #include "boardkit/model/ZrLayerref.h"
@@ -23,6 +22,7 @@
 #include "platform/CodePage936.h"
 #include "platform/Folders.h"
 #include "platform/testsupport/RecordingTarget.h"
+#include "auditcore/framework/tests/packed_copy_util.h"
 
 namespace {
 
@@ -391,11 +391,7 @@ TEST(ReportDispatchSave, OneLineFileWithPackedCopyAndStatusTexts) {
     EXPECT_TRUE(root.isMember("remark"));
     EXPECT_FALSE(root.isMember(Gbk(L"最小线宽")));
     // The packed copy unpacks to exactly the file's bytes.
-    char* unpacked = nullptr;
-    const int size = ZrCompress().DecompressFileToMemory((folder.path() + "/report.json.zip").c_str(), unpacked);
-    ASSERT_GT(size, 0);
-    EXPECT_EQ(std::string(unpacked, static_cast<std::size_t>(size)), text);
-    delete[] unpacked;
+    EXPECT_EQ(UnpackedBytes(folder.path() + "/report.json.zip"), text);
     // One status text per enabled action, in table order, on this thread.
     std::vector<std::pair<std::wstring, long>> status;
     for (const platform::Message& m : target.Messages())

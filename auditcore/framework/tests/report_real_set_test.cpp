@@ -14,11 +14,11 @@
 #include "auditcore/framework/AuditDispatch.h"
 #include "auditcore/framework/AuditJson.h"
 #include "auditcore/intake/GerberSetIntake.h"
-#include "boardkit/model/ZrCompress.h"
 #include "boardkit/model/ZrJob.h"
 #include "boardkit/model/ZrStep.h"
 #include "boardkit/model/ZrStringUtil.h"
 #include "platform/CodePage936.h"
+#include "auditcore/framework/tests/packed_copy_util.h"
 
 extern char** environ;
 
@@ -105,11 +105,7 @@ TEST(ReportDispatchRealSet, ArduinoUnoWithEveryAction) {
     const std::string text = ReadBytes(result);
     Json::Value root;
     ASSERT_TRUE(JsonFromText(text, root));
-    char* unpacked = nullptr;
-    const int size = ZrCompress().DecompressFileToMemory((result + ".zip").c_str(), unpacked);
-    ASSERT_GT(size, 0);
-    EXPECT_EQ(std::string(unpacked, static_cast<std::size_t>(size)), text);
-    delete[] unpacked;
+    EXPECT_EQ(UnpackedBytes(result + ".zip"), text);
     for (const wchar_t* key : {L"层信息", L"尺寸", L"最小线宽", L"最小线距", L"孔分析", L"测试点", L"金面积"})
         EXPECT_TRUE(root.isMember(WideToJsonText(key))) << U8(key);
     EXPECT_EQ(root["layerImageInfo"].size(), files.size());

@@ -13,11 +13,11 @@
 
 #include "auditcore/framework/ReportActions.h"
 #include "auditcore/intake/GerberSetIntake.h"
-#include "boardkit/model/ZrCompress.h"
 #include "boardkit/model/ZrJob.h"
 #include "boardkit/model/ZrLayer.h"
 #include "boardkit/model/ZrLayerref.h"
 #include "boardkit/model/ZrStep.h"
+#include "auditcore/framework/tests/packed_copy_util.h"
 
 namespace fs = std::filesystem;
 
@@ -66,7 +66,6 @@ TEST(ReportRealData, LayerDataPacksEveryImportedFileAndSizeFollowsTheOutline) {
     const Json::Value& info = layers->result["LayerInfo"];
     ASSERT_EQ(info.size(), std::size(kFiles));
     EXPECT_EQ(layers->result["LayerCount"].asInt(), 2);
-    ZrCompress compress;
     for (const Json::Value& item : info) {
         const std::string oldName = item["oldName"].asString();
         SCOPED_TRACE(oldName);
@@ -75,11 +74,7 @@ TEST(ReportRealData, LayerDataPacksEveryImportedFileAndSizeFollowsTheOutline) {
         ASSERT_TRUE(item.isMember("fileFormat"));
         const fs::path packed = file.string() + ".zip";
         EXPECT_EQ(item["fileMD5"].asString(), Md5sum(packed));
-        char* unpacked = nullptr;
-        const int n = compress.DecompressFileToMemory(packed.string().c_str(), unpacked);
-        ASSERT_GT(n, 0);
-        EXPECT_EQ(std::string(unpacked, n), Bytes(file));
-        delete[] unpacked;
+        EXPECT_EQ(UnpackedBytes(packed.string()), Bytes(file));
     }
     layers->Release();
 
