@@ -28,7 +28,14 @@ bool JsonFromText(const std::string& text, Json::Value& root) {
     builder["collectComments"] = true;
     std::unique_ptr<Json::CharReader> reader(builder.newCharReader());
     std::string errors;
-    return reader->parse(text.data(), text.data() + text.size(), &root, &errors);
+    // The reader raises an exception for input nested too deeply; that is
+    // input that does not parse, whoever reads it.
+    try {
+        return reader->parse(text.data(), text.data() + text.size(), &root, &errors);
+    } catch (const std::exception&) {
+        root = Json::Value();
+        return false;
+    }
 }
 
 std::string WideToJsonText(const std::wstring& text) { return platform::Utf8ToCp936(ZrWStringToString(text)); }

@@ -19,7 +19,8 @@ enum class JsonLayout {
 std::string JsonToText(const Json::Value& value, JsonLayout layout);
 
 // Parses the text with comments allowed (and kept); false when it does not
-// parse, and root then holds whatever the parser left.
+// parse (nesting too deep for the reader included), and root then holds
+// whatever the parser left.
 bool JsonFromText(const std::string& text, Json::Value& root);
 
 // Code-page 936 text as stored in the files, from and to wide text.

@@ -51,17 +51,6 @@ bool WriteWholeFile(const std::string& path, const std::string& data) {
     return std::fclose(file) == 0 && written;
 }
 
-// The JSON reader raises an exception for input nested too deeply; that
-// counts as input that does not parse.
-bool ParseJson(const std::string& text, Json::Value& root) {
-    try {
-        return JsonFromText(text, root);
-    } catch (const std::exception&) {
-        root = Json::Value();
-        return false;
-    }
-}
-
 const wchar_t kHeader[] = L"路径,解析时间,抽网络,钻孔,线路,阻焊,字符,板外,set,总共";
 const wchar_t kCommentPrefix[] = L"正负片错误:";
 
@@ -101,7 +90,7 @@ bool AutoGcAuditFlow::GetOrderInfo(std::string text) {
     std::fputc('\n', stdout);
     std::fflush(stdout);
     Json::Value order;
-    if (!ParseJson(text, order)) {
+    if (!JsonFromText(text, order)) {
         std::fprintf(stderr, "order audit: the order JSON does not parse\n");
         return false;
     }
@@ -217,7 +206,7 @@ bool AutoGcAuditFlow::ParseConfig(Json::Value& config) {
     std::size_t got = 0;
     while ((got = std::fread(buffer, 1, sizeof(buffer), file)) > 0) text.append(buffer, got);
     std::fclose(file);
-    if (!ParseJson(text, config) || !config.isObject()) {
+    if (!JsonFromText(text, config) || !config.isObject()) {
         std::fprintf(stderr, "order audit: %s is no JSON object\n", path.c_str());
         return false;
     }

@@ -14,3 +14,11 @@ TEST(GetValFromString, ReadsMillimetresAndMil) {
     for (const Case& c : cases)
         EXPECT_NEAR(GetValFromString(c.text), c.mm, 1e-12) << '"' << c.text << '"';
 }
+
+TEST(JsonFromText, NestingTooDeepIsTextThatDoesNotParse) {
+    Json::Value root;
+    EXPECT_FALSE(JsonFromText(std::string(100000, '['), root));
+    EXPECT_TRUE(root.isNull());
+    EXPECT_TRUE(JsonFromText("// kept\n{\"a\": [1, 2]}", root));
+    EXPECT_EQ(root["a"][1].asInt(), 2);
+}
