@@ -1,5 +1,8 @@
 #include "auditcore/testsupport/TestBoard.h"
 
+#include <atomic>
+
+#include "boardkit/camio/GerberImport.h"
 #include "boardkit/model/ZrArc.h"
 #include "boardkit/model/ZrFlash.h"
 #include "boardkit/model/ZrJob.h"
@@ -206,3 +209,14 @@ void TestBoard::Refresh(ZrLayerref* layer) {
 }
 
 std::vector<ZrEntity*> TestBoard::Entities(ZrLayerref* layer) { return layer->GetAllEntity(); }
+
+bool TestBoard::ImportFiles(const std::vector<std::wstring>& paths) {
+    GerberImport* import = GerberImport::Create();
+    import->SetJobW(m_job);
+    import->SetStep(m_step);
+    import->paths = paths;
+    std::atomic<int> done{0}, total{0};
+    const bool ok = import->StartImport(done, total);
+    import->Release();
+    return ok;
+}

@@ -36,6 +36,10 @@ public:
     // A closed rectangular profile of the step.
     void SetProfile(const BoundBox& box);
 
+    // Reads Gerber and Excellon files into the step with the importer, each
+    // file a new layer after those already there; the importer's answer.
+    bool ImportFiles(const std::vector<std::wstring>& paths);
+
     // A new layer of the type (the attribute follows the type unless given),
     // appended to the job's layer list and to the step; its old name is the
     // name too.

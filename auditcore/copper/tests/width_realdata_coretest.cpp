@@ -4,7 +4,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <atomic>
 #include <cmath>
 #include <filesystem>
 #include <fstream>
@@ -122,13 +121,7 @@ TEST(MinLineWidthRealData, SmallestWidthIsTheSmallestRoundTrackAperture) {
         ++tried;
         SCOPED_TRACE(t.name);
         TestBoard board;
-        GerberImport* import = GerberImport::Create();
-        import->SetJobW(board.job());
-        import->SetStep(board.step());
-        import->paths = {file.wstring()};
-        std::atomic<int> done{0}, total{0};
-        import->StartImport(done, total);
-        import->Release();
+        board.ImportFiles({file.wstring()});
         board.Finish();
         ASSERT_EQ(board.step()->GetAllLayerref().size(), 1u);
         ZrLayerref* gtl = board.step()->GetAllLayerref().front();

@@ -6,7 +6,6 @@
 #include <algorithm>
 #include <cfloat>
 #include <cmath>
-#include <atomic>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -90,13 +89,7 @@ TEST(DrillRealData, HoleCountsMatchTheFileText) {
         SCOPED_TRACE(name);
         const TextCount expected = CountText(file);
         TestBoard board;
-        GerberImport* import = GerberImport::Create();
-        import->SetJobW(board.job());
-        import->SetStep(board.step());
-        import->paths = {file.wstring()};
-        std::atomic<int> done{0}, total{0};
-        import->StartImport(done, total);
-        import->Release();
+        board.ImportFiles({file.wstring()});
         int drills = 0;
         for (ZrLayerref* l : board.step()->GetAllLayerref())
             if (l->GetLayer() && l->GetLayer()->GetLayerType() == LAYER_DRILL) ++drills;

@@ -2,7 +2,6 @@
 // drill check against the tool table and hit counts read from the file text.
 #include <gtest/gtest.h>
 
-#include <atomic>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -88,13 +87,7 @@ TEST(GcDrillRealData, ToolTableMatchesTheFileText) {
         ++tried;
         SCOPED_TRACE(name);
         TestBoard board;
-        GerberImport* import = GerberImport::Create();
-        import->SetJobW(board.job());
-        import->SetStep(board.step());
-        import->paths = {file.wstring()};
-        std::atomic<int> done{0}, total{0};
-        import->StartImport(done, total);
-        import->Release();
+        board.ImportFiles({file.wstring()});
         ZrLayerref* drill = nullptr;
         for (ZrLayerref* l : board.step()->GetAllLayerref())
             if (l->GetLayer() && l->GetLayer()->GetLayerType() == LAYER_DRILL) drill = l;

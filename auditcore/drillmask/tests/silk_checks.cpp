@@ -3,7 +3,6 @@
 
 #include <gtest/gtest.h>
 
-#include <atomic>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -399,13 +398,7 @@ TEST(SilkAnalyze, RealSilkLayersGiveConsistentFigures) {
         const std::string path = std::string(PELLORA_TESTDATA_DIR) + "/" + f;
         if (!std::filesystem::exists(path)) GTEST_SKIP() << "public board data absent";
         TestBoard board;
-        GerberImport* g = GerberImport::Create();
-        g->SetJobW(board.job());
-        g->SetStep(board.step());
-        g->paths = {ZrStringToWString(path)};
-        std::atomic<int> done{0}, total{0};
-        ASSERT_TRUE(g->StartImport(done, total));
-        g->Release();
+        ASSERT_TRUE(board.ImportFiles({ZrStringToWString(path)}));
         ZrLayerref* silk = board.step()->GetAllLayerref().front();
         TestBoard::Refresh(silk);
         int figures[2][4];

@@ -1,7 +1,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <atomic>
 #include <cmath>
 #include <filesystem>
 #include <string>
@@ -461,13 +460,7 @@ TEST(AutoSet, RealOutlineProfileSetSize) {
     const fs::path copper = dir / "bottom_copper.GBL";
     if (!fs::exists(file) || !fs::exists(copper)) GTEST_SKIP() << "board_outline.GKO not present";
     TestBoard board;
-    GerberImport* import = GerberImport::Create();
-    import->SetJobW(board.job());
-    import->SetStep(board.step());
-    import->paths = {file.wstring(), copper.wstring()};
-    std::atomic<int> done{0}, total{0};
-    import->StartImport(done, total);
-    import->Release();
+    board.ImportFiles({file.wstring(), copper.wstring()});
     board.Finish();
     // The import leaves the layer kinds open; give them as the layer
     // recognition would.

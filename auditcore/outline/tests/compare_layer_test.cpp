@@ -3,7 +3,6 @@
 
 #include <gtest/gtest.h>
 
-#include <atomic>
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
@@ -468,13 +467,7 @@ struct RealCopper {
     TestBoard board;
     ZrLayerref* layer = nullptr;
     bool Load(const std::string& path) {
-        GerberImport* g = GerberImport::Create();
-        g->SetJobW(board.job());
-        g->SetStep(board.step());
-        g->paths = {ZrStringToWString(path)};
-        std::atomic<int> done{0}, total{0};
-        const bool ok = g->StartImport(done, total);
-        g->Release();
+        const bool ok = board.ImportFiles({ZrStringToWString(path)});
         const auto layers = board.step()->GetAllLayerref();
         if (!ok || layers.empty()) return false;
         layer = layers.front();

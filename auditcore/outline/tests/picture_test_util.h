@@ -3,7 +3,6 @@
 // Reading back the pictures the analyses write (PNG, JPG and BMP) and
 // counting colour classes over regions of them.
 
-#include <jpeglib.h>
 #include <unistd.h>
 
 #include <cmath>
@@ -14,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/testsupport/TestJpeg.h"
 #include "platform/testsupport/TestPng.h"
 
 namespace picture_test {
@@ -22,29 +22,7 @@ namespace picture_test {
 using Picture = platform::testsupport::RgbPicture;
 using platform::testsupport::ReadPng;
 
-inline bool ReadJpg(const std::string& path, Picture& out) {
-    std::FILE* f = std::fopen(path.c_str(), "rb");
-    if (!f) return false;
-    jpeg_decompress_struct cinfo;
-    jpeg_error_mgr err;
-    cinfo.err = jpeg_std_error(&err);
-    jpeg_create_decompress(&cinfo);
-    jpeg_stdio_src(&cinfo, f);
-    jpeg_read_header(&cinfo, TRUE);
-    cinfo.out_color_space = JCS_RGB;
-    jpeg_start_decompress(&cinfo);
-    out.width = static_cast<int>(cinfo.output_width);
-    out.height = static_cast<int>(cinfo.output_height);
-    out.rgb.resize(static_cast<std::size_t>(out.width) * out.height * 3);
-    while (cinfo.output_scanline < cinfo.output_height) {
-        JSAMPROW row = &out.rgb[static_cast<std::size_t>(cinfo.output_scanline) * out.width * 3];
-        jpeg_read_scanlines(&cinfo, &row, 1);
-    }
-    jpeg_finish_decompress(&cinfo);
-    jpeg_destroy_decompress(&cinfo);
-    std::fclose(f);
-    return true;
-}
+inline bool ReadJpg(const std::string& path, Picture& out) { return platform::testsupport::ReadJpeg(path, out); }
 
 // Uncompressed bottom-up BMP of 24 bits, or 8 bits with a palette.
 inline bool ReadBmp(const std::string& path, Picture& out) {

@@ -4,7 +4,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <atomic>
 #include <cmath>
 #include <filesystem>
 #include <fstream>
@@ -94,13 +93,9 @@ const RealSet kSets[] = {
 };
 
 void Import(TestBoard& board, const fs::path& dir, const RealSet& set) {
-    GerberImport* import = GerberImport::Create();
-    import->SetJobW(board.job());
-    import->SetStep(board.step());
-    for (const auto& f : set.files) import->paths.push_back((dir / std::get<0>(f)).wstring());
-    std::atomic<int> done{0}, total{0};
-    import->StartImport(done, total);
-    import->Release();
+    std::vector<std::wstring> paths;
+    for (const auto& f : set.files) paths.push_back((dir / std::get<0>(f)).wstring());
+    board.ImportFiles(paths);
     board.Finish();
     // The import leaves the layer kinds open; give them as the layer
     // recognition would.

@@ -3,7 +3,6 @@
 // caller must be able to see.
 
 #include <gtest/gtest.h>
-#include <jpeglib.h>
 
 #include <climits>
 #include <cstdio>
@@ -18,6 +17,7 @@
 #include "boardkit/model/tests/entity_test_util.h"
 #include "boardkit/shapes/ZrGeoCircle.h"
 #include "boardkit/shapes/ZrGeoSeg.h"
+#include "platform/testsupport/TestJpeg.h"
 #include "platform/testsupport/TestPng.h"
 
 namespace fs = std::filesystem;
@@ -67,26 +67,7 @@ using platform::testsupport::ReadPng;
 
 Png ReadJpg(const std::string& path) {
     Png out;
-    std::FILE* f = std::fopen(path.c_str(), "rb");
-    if (!f) return out;
-    jpeg_decompress_struct cinfo;
-    jpeg_error_mgr err;
-    cinfo.err = jpeg_std_error(&err);
-    jpeg_create_decompress(&cinfo);
-    jpeg_stdio_src(&cinfo, f);
-    jpeg_read_header(&cinfo, TRUE);
-    cinfo.out_color_space = JCS_RGB;
-    jpeg_start_decompress(&cinfo);
-    out.width = static_cast<int>(cinfo.output_width);
-    out.height = static_cast<int>(cinfo.output_height);
-    out.rgb.resize(static_cast<std::size_t>(out.width) * out.height * 3);
-    while (cinfo.output_scanline < cinfo.output_height) {
-        JSAMPROW row = &out.rgb[static_cast<std::size_t>(cinfo.output_scanline) * out.width * 3];
-        jpeg_read_scanlines(&cinfo, &row, 1);
-    }
-    jpeg_finish_decompress(&cinfo);
-    jpeg_destroy_decompress(&cinfo);
-    std::fclose(f);
+    platform::testsupport::ReadJpeg(path, out);
     return out;
 }
 

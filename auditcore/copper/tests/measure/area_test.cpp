@@ -2,7 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include <atomic>
 #include <cmath>
 #include <filesystem>
 #include <map>
@@ -364,13 +363,7 @@ struct RealTop {
     TestBoard board;
     ZrLayerref* gtl = nullptr;
     bool Load(const std::string& path) {
-        GerberImport* g = GerberImport::Create();
-        g->SetJobW(board.job());
-        g->SetStep(board.step());
-        g->paths = {ZrStringToWString(path)};
-        std::atomic<int> done{0}, total{0};
-        const bool ok = g->StartImport(done, total);
-        g->Release();
+        const bool ok = board.ImportFiles({ZrStringToWString(path)});
         const auto layers = board.step()->GetAllLayerref();
         if (!ok || layers.empty()) return false;
         gtl = layers.front();

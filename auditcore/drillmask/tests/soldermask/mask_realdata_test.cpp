@@ -4,7 +4,6 @@
 // inside its box grown by 0.254, nor holds its box when grown by 0.254.
 #include <gtest/gtest.h>
 
-#include <atomic>
 #include <filesystem>
 #include <set>
 #include <string>
@@ -102,13 +101,7 @@ TEST(MaskCheckRealData, AgreesWithTheBoxRule) {
         SCOPED_TRACE(set.folder);
         TestBoard board;
         for (const Role& role : set.roles) {
-            GerberImport* import = GerberImport::Create();
-            import->SetJobW(board.job());
-            import->SetStep(board.step());
-            import->paths = {(folder / role.file).wstring()};
-            std::atomic<int> done{0}, total{0};
-            import->StartImport(done, total);
-            import->Release();
+            board.ImportFiles({(folder / role.file).wstring()});
             ZrLayerref* added = board.step()->GetAllLayerref().back();
             ASSERT_TRUE(added && added->GetLayer());
             added->GetLayer()->SetName(role.name);
