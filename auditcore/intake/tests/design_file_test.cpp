@@ -6,26 +6,11 @@
 #include <filesystem>
 #include <fstream>
 
+#include "auditcore/intake/tests/temp_folder_fixture.h"
+
 namespace {
 
-class DesignFile : public ::testing::Test {
-protected:
-    void SetUp() override {
-        std::string tmpl = (std::filesystem::temp_directory_path() / "pellora_design_XXXXXX").string();
-        ASSERT_NE(::mkdtemp(tmpl.data()), nullptr);
-        m_dir = tmpl;
-    }
-    void TearDown() override {
-        std::error_code ec;
-        std::filesystem::remove_all(m_dir, ec);
-    }
-    std::string Write(const std::string& name, const std::string& data) {
-        const std::string path = m_dir + "/" + name;
-        std::ofstream(path, std::ios::binary) << data;
-        return path;
-    }
-    std::string m_dir;
-};
+using DesignFile = TempFolderTest;
 
 const std::string kPadsGuid = "{2FE18320-6448-11d1-A412-000000000000}";
 

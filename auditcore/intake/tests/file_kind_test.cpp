@@ -8,33 +8,20 @@
 #include <random>
 #include <regex>
 
+#include "auditcore/intake/tests/temp_folder_fixture.h"
+
 using namespace intake;
 
 namespace {
 
-class FileKind : public ::testing::Test {
+class FileKind : public TempFolderTest {
 protected:
-    void SetUp() override {
-        std::string tmpl = (std::filesystem::temp_directory_path() / "pellora_kind_XXXXXX").string();
-        ASSERT_NE(::mkdtemp(tmpl.data()), nullptr);
-        m_dir = tmpl;
-    }
-    void TearDown() override {
-        std::error_code ec;
-        std::filesystem::remove_all(m_dir, ec);
-    }
-    std::string Write(const std::string& name, const std::string& data) {
-        const std::string path = m_dir + "/" + name;
-        std::ofstream(path, std::ios::binary) << data;
-        return path;
-    }
     bool EndsLikeGerber(const std::string& data) {
         std::FILE* f = std::fopen(Write("end.txt", data).c_str(), "rb");
         const bool ok = MatchGerberEnd(f);
         std::fclose(f);
         return ok;
     }
-    std::string m_dir;
 };
 
 const std::string kGerberX =
