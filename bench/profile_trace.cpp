@@ -6,9 +6,11 @@
 
 #include "auditcore/outline/AutoPCBSize.h"
 #include "auditcore/outline/ProfileLoop.h"
+#include "auditcore/outline/tests/profile_runaway_strokes.h"
 #include "auditcore/testsupport/TestBoard.h"
 #include "boardkit/model/ZrLayerref.h"
 #include "boardkit/model/ZrStep.h"
+#include "geometry/ZrTolerance.h"
 
 namespace {
 
@@ -52,8 +54,26 @@ void BM_SingleBoardOutline(benchmark::State& state) {
     }
     state.counters["segments"] = static_cast<double>(segs.size());
     state.counters["work"] = static_cast<double>(LastProfileTraceWork());
+    state.counters["edges"] = static_cast<double>(LastProfileTraceEdges());
 }
 BENCHMARK(BM_SingleBoardOutline)->Arg(2000)->Arg(20000)->Unit(benchmark::kMillisecond);
+
+// Twelve crossing strokes whose clockwise attempt makes edges without end:
+// the edge cap ends that attempt, and the call fails.
+void BM_RunawayCrossingStrokes(benchmark::State& state) {
+    const ZrTolerance saved = ZrGeoLib::g_tol;
+    ZrGeoLib::g_tol = ZrTolerance();
+    const std::vector<AcGeLineSeg2d> segs = RunawayStrokes();
+    for (auto _ : state) {
+        std::vector<AcGeLineSeg2d> copy = segs;
+        std::vector<AcGePoint2d> out;
+        benchmark::DoNotOptimize(CallProfileInterface(copy, out));
+    }
+    ZrGeoLib::g_tol = saved;
+    state.counters["edges"] = static_cast<double>(LastProfileTraceEdges());
+    state.counters["work"] = static_cast<double>(LastProfileTraceWork());
+}
+BENCHMARK(BM_RunawayCrossingStrokes)->Unit(benchmark::kMillisecond);
 
 // A silkscreen frame with 5k small stroke nets inside, against 50k copper
 // pads on the top signal layer.

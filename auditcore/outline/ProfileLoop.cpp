@@ -28,6 +28,8 @@ constexpr std::size_t kMaxContacts = 300;
 constexpr double kTwoPi = 6.283185307179586;
 
 thread_local std::int64_t g_lastWork = 0;
+thread_local std::int64_t g_lastEdges = 0;
+thread_local std::int64_t g_edgeBase = kProfileEdgeBase;
 thread_local bool g_plainScan = false;
 
 // A uniform grid over boxes that answers "which boxes may lie near this
@@ -258,6 +260,8 @@ public:
 
     // 1 closed loop, 0 failed, -1 too many contacts on one edge.
     int Attempt(int orientation);
+    // Edges the last attempt made (the store is emptied at each attempt).
+    std::int64_t edgesMade() const { return static_cast<std::int64_t>(m_edges.size()); }
 
     double gap = kStartGap;
     std::vector<AcGePoint2d> result;
@@ -602,6 +606,10 @@ int ProfileLoopBuilder::Attempt(int orientation) {
         m_graphBox.Combine(s.endPoint().x, s.endPoint().y);
     }
     if (m_edges.size() < 2) return 0;
+    // Edges are made only here and by the cuts below; the cap is tested with
+    // the work budget before each pass.
+    const std::size_t edgeCap =
+        static_cast<std::size_t>(g_edgeBase + kProfileEdgesPerStroke * static_cast<std::int64_t>(m_edges.size()));
     BuildIndex();
 
     // Start edge: the one holding the extreme point of the start rule.
@@ -636,7 +644,7 @@ int ProfileLoopBuilder::Attempt(int orientation) {
     std::int64_t spent = 0;
     for (;;) {
         if (ClosureTest()) return 1;
-        if (++spent > kProfileWorkBudget || work > kProfileWorkBudget * 8) return 0;
+        if (++spent > kProfileWorkBudget || work > kProfileWorkBudget * 8 || m_edges.size() > edgeCap) return 0;
         if ((spent & 1023) == 0 && ZrWorkspace::getInterrupt()) {
             interrupted = true;
             return 0;
@@ -772,7 +780,11 @@ void ArcToSegments(const ZrArcData& arc, std::vector<AcGeLineSeg2d>& out) {
 
 std::int64_t LastProfileTraceWork() { return g_lastWork; }
 
+std::int64_t LastProfileTraceEdges() { return g_lastEdges; }
+
 void SetProfileTracePlainScan(bool plain) { g_plainScan = plain; }
+
+void SetProfileTraceEdgeBase(std::int64_t base) { g_edgeBase = base; }
 
 bool CallProfileInterface(std::vector<ZrGeoShape*>& shapes, std::vector<AcGePoint2d>& result) {
     std::vector<AcGeLineSeg2d> segments;
@@ -796,13 +808,16 @@ bool CallProfileInterface(std::vector<ZrGeoShape*>& shapes, std::vector<AcGePoin
 
 bool CallProfileInterface(std::vector<AcGeLineSeg2d>& segments, std::vector<AcGePoint2d>& result) {
     g_lastWork = 0;
+    g_lastEdges = 0;
     PrepareSegments(segments);
     for (int rule = 0; rule < 4; ++rule) {
         ProfileLoopBuilder builder(segments, rule);
         int r = builder.Attempt(0);
+        g_lastEdges = std::max(g_lastEdges, builder.edgesMade());
         if (r != 1 && !builder.interrupted) {
             builder.gap = (r == -1) ? builder.gap / 2 : builder.gap * 2;
             r = builder.Attempt(1);
+            g_lastEdges = std::max(g_lastEdges, builder.edgesMade());
         }
         g_lastWork += builder.work;
         if (r == 1) {

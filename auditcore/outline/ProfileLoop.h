@@ -31,6 +31,27 @@ bool CallProfileInterface(std::vector<AcGeLineSeg2d>& segments, std::vector<AcGe
 constexpr std::int64_t kProfileWorkBudget = 2000000;
 std::int64_t LastProfileTraceWork();
 
+// Edges made by the largest attempt of the last segments-form call on this
+// thread: its strokes, the pieces they were cut into and the bridges.
+std::int64_t LastProfileTraceEdges();
+
+// One pass of an attempt can cut an edge at up to 300 contacts and make an
+// edge for each, and the new edges are expanded in turn, so the work budget
+// alone bounds neither the memory nor the time of an attempt: a dozen crossing
+// strokes can make edges without end. An attempt fails like one over its work
+// budget once it has made more than kProfileEdgeBase + kProfileEdgesPerStroke
+// edges per stroke; the pass that crosses the cap adds at most one cut's
+// edges (2 x 300 + 1). The densest outlines seen make about 40 edges per
+// stroke (a 20k-stroke board with corners sampled far below the gap), small
+// ones a few thousand edges in all.
+constexpr std::int64_t kProfileEdgeBase = 500000;
+constexpr std::int64_t kProfileEdgesPerStroke = 64;
+
+// For tests, on this thread: the base of the edge cap instead of
+// kProfileEdgeBase, so that a runaway attempt is stopped after a few
+// thousand edges.
+void SetProfileTraceEdgeBase(std::int64_t base);
+
 // For tests, on this thread: true makes the tracer find overlapping and
 // nearby segments by walking its whole lists instead of its grids. Both ways
 // give the same result; the default is the grids.

@@ -10,6 +10,8 @@
 #include <random>
 
 #include "auditcore/outline/ProfileLoop.h"
+#include "auditcore/outline/tests/profile_runaway_strokes.h"
+#include "geometry/ZrTolerance.h"
 
 namespace {
 
@@ -21,6 +23,7 @@ struct Outcome {
     Pts loop;
     Segs prepared;
     std::int64_t work = 0;
+    std::int64_t edges = 0;
 };
 
 Outcome Trace(Segs segs, bool plain) {
@@ -28,6 +31,7 @@ Outcome Trace(Segs segs, bool plain) {
     Outcome o;
     o.closed = CallProfileInterface(segs, o.loop);
     o.work = LastProfileTraceWork();
+    o.edges = LastProfileTraceEdges();
     o.prepared = segs;
     SetProfileTracePlainScan(false);
     return o;
@@ -40,6 +44,7 @@ bool SameBits(const AcGePoint2d& a, const AcGePoint2d& b) {
 void ExpectSame(const Outcome& grid, const Outcome& plain, const std::string& what) {
     EXPECT_EQ(grid.closed, plain.closed) << what;
     EXPECT_EQ(grid.work, plain.work) << what;
+    EXPECT_EQ(grid.edges, plain.edges) << what;
     ASSERT_EQ(grid.loop.size(), plain.loop.size()) << what;
     for (std::size_t i = 0; i < grid.loop.size(); ++i) EXPECT_TRUE(SameBits(grid.loop[i], plain.loop[i])) << what << " " << i;
     ASSERT_EQ(grid.prepared.size(), plain.prepared.size()) << what;
@@ -206,6 +211,34 @@ TEST(ProfileTraceIndex, ManyBridgesAtOneCutAgreeWithThePlainWalk) {
     const Outcome plain = Trace(s, true);
     ExpectSame(grid, plain, "fan");
     EXPECT_TRUE(grid.closed);
+}
+
+// Twelve long strokes crossing in a 20 x 20 square, without a frame: the
+// clockwise attempt of the greatest x - y start keeps cutting and bridging
+// near the crossings, and its edges grow with no bound (3.1 million edges and
+// 460 MB after 70 s, still running, before the cap). Under a lowered cap the
+// attempt stops just past the cap, whichever the cap: its growth is not
+// bounded by the strokes. The engine's default tolerances are set for it
+// (opening a job makes them coarser, and other tests of this program do).
+TEST(ProfileTraceEdgeCap, CrossingStrokesThatMakeEdgesWithoutEndStopAtTheCap) {
+    const Segs strokes = RunawayStrokes();
+    const ZrTolerance saved = ZrGeoLib::g_tol;
+    ZrGeoLib::g_tol = ZrTolerance();
+    // One cut adds at most one edge per contact and piece: 2 x 300 + 1.
+    constexpr std::int64_t kOneCut = 601;
+    for (const std::int64_t base : {5000, 20000}) {
+        SetProfileTraceEdgeBase(base);
+        const Outcome grid = Trace(strokes, false);
+        const Outcome plain = Trace(strokes, true);
+        SetProfileTraceEdgeBase(kProfileEdgeBase);
+        const std::string what = "base " + std::to_string(base);
+        ExpectSame(grid, plain, what);
+        EXPECT_FALSE(grid.closed) << what;
+        const std::int64_t cap = base + kProfileEdgesPerStroke * static_cast<std::int64_t>(grid.prepared.size());
+        EXPECT_GT(grid.edges, cap) << what;
+        EXPECT_LE(grid.edges, cap + kOneCut) << what;
+    }
+    ZrGeoLib::g_tol = saved;
 }
 
 }  // namespace
