@@ -101,7 +101,13 @@ public:
         auto it = m_covered.find(cell);
         return it == m_covered.end() ? -1 : it->second;
     }
-    void Store(const Cell& cell, bool covered) { m_covered.emplace(cell, covered); }
+    // Remembers the outcome; a covered cell also becomes the last covered.
+    void Store(const Cell& cell, bool covered) {
+        m_covered.emplace(cell, covered);
+        if (covered) m_last = cell;
+    }
+    const Cell& LastCovered() const { return m_last; }
+    void SetLastCovered(const Cell& cell) { m_last = cell; }
 
 private:
     struct Hash {
@@ -115,6 +121,7 @@ private:
         }
     };
     std::unordered_map<Cell, bool, Hash> m_covered;
+    Cell m_last{nullptr, nullptr, nullptr, nullptr};
 };
 
 namespace {
@@ -232,15 +239,26 @@ bool GridSearch::HasEnt(ZrGeoShape* l1, ZrGeoShape* l2, ZrGeoShape* l3, ZrGeoSha
             if (CellCovered(pCurLayer, cell.a, cell.b, cell.c, cell.d, direction)) return false;
         return true;
     }
+    // The triple before shares a row of cells with this one, so the cell that
+    // ruled it out often rules this one out too.
     for (const Cell& cell : cells)
-        if (memo->Known(cell) == 1) return false;
+        if (cell == memo->LastCovered()) return false;
+    // The first column's cells first: the start before searched them as
+    // its second column.
+    int known[4];
+    for (int i : {2, 0, 3, 1}) {
+        known[i] = memo->Known(cells[i]);
+        if (known[i] == 1) {
+            memo->SetLastCovered(cells[i]);
+            return false;
+        }
+    }
     // The far cell first: it is the one the next triple and the next start
     // share, so a covered one there settles the most triples.
     for (int i = 3; i >= 0; --i) {
-        const Cell& cell = cells[i];
-        if (memo->Known(cell) == 0) continue;
-        const bool covered = CellCovered(pCurLayer, cell.a, cell.b, cell.c, cell.d, direction);
-        memo->Store(cell, covered);
+        if (known[i] == 0) continue;
+        const bool covered = CellCovered(pCurLayer, cells[i].a, cells[i].b, cells[i].c, cells[i].d, direction);
+        memo->Store(cells[i], covered);
         if (covered) return false;
     }
     return true;
