@@ -1,8 +1,12 @@
 #include "auditcore/copper/GridSearch.h"
+#include "auditcore/copper/GridSearchPlain.h"
 
 #include <algorithm>
 #include <cmath>
+#include <atomic>
+#include <cstdint>
 #include <cstdio>
+#include <unordered_map>
 
 #include "boardkit/model/ZrEntity.h"
 #include "boardkit/model/ZrLayer.h"
@@ -60,6 +64,68 @@ AcGePoint2d Rotate(const AcGePoint2d& p, double angle) {
     return AcGePoint2d(p.x * c - p.y * s, p.x * s + p.y * c);
 }
 
+// Off: the search shares work between starts (cell tests remembered, third
+// tracks looked up by position). On: every cell centre and every third track
+// is examined in turn. Both give the same results.
+std::atomic<bool> g_plainSearch{false};
+
+AcGePoint2d StartTurned(ZrGeoShape* s, double turn) {
+    return Rotate(Seg(s)->GetStartPoint(), turn);
+}
+
+// Whether a feature lies at the centre of the lattice cell between the
+// parallel tracks a, b and the crossing tracks c, d.
+bool CellCovered(ZrLayerref* layer, ZrGeoShape* a, ZrGeoShape* b, ZrGeoShape* c, ZrGeoShape* d, int direction) {
+    const double turn = direction == 1 ? M_PI / 4 : 0;
+    const AcGePoint2d centre((StartTurned(a, turn).x + StartTurned(b, turn).x) / 2,
+                             (StartTurned(c, turn).y + StartTurned(d, turn).y) / 2);
+    std::vector<ZrEntity*> found;
+    layer->PointSearchEntity(Rotate(centre, -turn), 0.0127, found);
+    return !found.empty();
+}
+
+}  // namespace
+
+// What the cell searches of one width group found. Neighbouring starts share
+// a column of cells and consecutive crossing triples share a row, so on a
+// lattice most cells are asked about several times; each centre is searched
+// once, and a cell known to be covered rules out every triple around it.
+class GridCellMemo {
+public:
+    struct Cell {
+        ZrGeoShape *a, *b, *c, *d;
+        bool operator==(const Cell& o) const { return a == o.a && b == o.b && c == o.c && d == o.d; }
+    };
+    // 1 covered, 0 empty, -1 not searched yet.
+    int Known(const Cell& cell) const {
+        auto it = m_covered.find(cell);
+        return it == m_covered.end() ? -1 : it->second;
+    }
+    // Remembers the outcome; a covered cell also becomes the last covered.
+    void Store(const Cell& cell, bool covered) {
+        m_covered.emplace(cell, covered);
+        if (covered) m_last = cell;
+    }
+    const Cell& LastCovered() const { return m_last; }
+    void SetLastCovered(const Cell& cell) { m_last = cell; }
+
+private:
+    struct Hash {
+        std::size_t operator()(const Cell& k) const {
+            std::uint64_t h = 0;
+            for (ZrGeoShape* s : {k.a, k.b, k.c, k.d}) {
+                h = (h ^ reinterpret_cast<std::uintptr_t>(s)) * 0x9e3779b97f4a7c15ULL;
+                h ^= h >> 29;
+            }
+            return static_cast<std::size_t>(h);
+        }
+    };
+    std::unordered_map<Cell, bool, Hash> m_covered;
+    Cell m_last{nullptr, nullptr, nullptr, nullptr};
+};
+
+namespace {
+
 // Crossing tracks of the hatch's net near the three reference tracks.
 class ValidGridVisitor : public ZrGeoShapeVisitor {
 public:
@@ -95,6 +161,10 @@ void SortByPos(std::vector<SegSortData>& v) {
 }
 
 }  // namespace
+
+void GridSearchUsePlain(bool plain) {
+    g_plainSearch.store(plain, std::memory_order_relaxed);
+}
 
 GridSearch* GridSearch::Create() {
     return new GridSearch();
@@ -161,16 +231,35 @@ bool GridSearch::IsInVector(const std::vector<double>& values, double value) {
 }
 
 bool GridSearch::HasEnt(ZrGeoShape* l1, ZrGeoShape* l2, ZrGeoShape* l3, ZrGeoShape* c1, ZrGeoShape* c2, ZrGeoShape* c3,
-                        int direction) {
-    const double turn = direction == 1 ? M_PI / 4 : 0;
-    auto start = [turn](ZrGeoShape* s) { return Rotate(Seg(s)->GetStartPoint(), turn); };
-    const double x1 = (start(l1).x + start(l2).x) / 2, x2 = (start(l2).x + start(l3).x) / 2;
-    const double y1 = (start(c1).y + start(c2).y) / 2, y2 = (start(c2).y + start(c3).y) / 2;
-    for (const AcGePoint2d& centre :
-         {AcGePoint2d(x1, y1), AcGePoint2d(x2, y1), AcGePoint2d(x1, y2), AcGePoint2d(x2, y2)}) {
-        std::vector<ZrEntity*> found;
-        pCurLayer->PointSearchEntity(Rotate(centre, -turn), 0.0127, found);
-        if (!found.empty()) return false;
+                        int direction, GridCellMemo* memo) {
+    using Cell = GridCellMemo::Cell;
+    const Cell cells[4] = {{l1, l2, c1, c2}, {l2, l3, c1, c2}, {l1, l2, c2, c3}, {l2, l3, c2, c3}};
+    if (!memo) {
+        for (const Cell& cell : cells)
+            if (CellCovered(pCurLayer, cell.a, cell.b, cell.c, cell.d, direction)) return false;
+        return true;
+    }
+    // The triple before shares a row of cells with this one, so the cell that
+    // ruled it out often rules this one out too.
+    for (const Cell& cell : cells)
+        if (cell == memo->LastCovered()) return false;
+    // The first column's cells first: the start before searched them as
+    // its second column.
+    int known[4];
+    for (int i : {2, 0, 3, 1}) {
+        known[i] = memo->Known(cells[i]);
+        if (known[i] == 1) {
+            memo->SetLastCovered(cells[i]);
+            return false;
+        }
+    }
+    // The far cell first: it is the one the next triple and the next start
+    // share, so a covered one there settles the most triples.
+    for (int i = 3; i >= 0; --i) {
+        if (known[i] == 0) continue;
+        const bool covered = CellCovered(pCurLayer, cells[i].a, cells[i].b, cells[i].c, cells[i].d, direction);
+        memo->Store(cells[i], covered);
+        if (covered) return false;
     }
     return true;
 }
@@ -249,6 +338,8 @@ void GridSearch::SearchGrid1(Groups& groups, int direction, GridNetInfo& info) {
         if (n <= 2) continue;
         SortByPos(g);
         const double width = g.front().dWidth;
+        const bool plain = g_plainSearch.load(std::memory_order_relaxed);
+        GridCellMemo memo;
         int i = 0;
         while (i <= n - 3) {
             ZrGeoShape* l1 = g[i].pShape;
@@ -261,11 +352,23 @@ void GridSearch::SearchGrid1(Groups& groups, int direction, GridNetInfo& info) {
                     next = j + 2;
                     break;
                 }
+                // The group is sorted by the position the gap is measured
+                // from, so the gap to L2 grows with k: the tracks too near
+                // L2 are passed by a binary search, and the first one too
+                // far ends the scan.
+                int k = j + 1;
+                if (!plain) {
+                    auto tooNear = [&](const SegSortData& d) {
+                        return gap12 - GetSegToSeg(l2, d.pShape, width, direction) >= kAgree;
+                    };
+                    k = static_cast<int>(std::partition_point(g.begin() + k, g.end(), tooNear) - g.begin());
+                }
                 bool decided = false;
-                for (int k = j + 1; k < n; ++k) {
+                for (; k < n; ++k) {
                     ZrGeoShape* l3 = g[k].pShape;
-                    if (IsSegOut(l2, l3, direction)) continue;
                     const double gap23 = GetSegToSeg(l2, l3, width, direction);
+                    if (!plain && gap23 - gap12 >= kAgree) break;
+                    if (IsSegOut(l2, l3, direction)) continue;
                     if (std::fabs(gap12 - gap23) >= kAgree) continue;
                     if (gap23 < dMinSpace) return;
                     const std::vector<SegSortData> cross = Crossing(l1, l2, l3, width, direction, true);
@@ -276,7 +379,7 @@ void GridSearch::SearchGrid1(Groups& groups, int direction, GridNetInfo& info) {
                         const double g12 = GetSegToSeg(c1, c2, width, direction + 2);
                         const double g23 = GetSegToSeg(c2, c3, width, direction + 2);
                         if (std::fabs(g12 - gap23) > kAgree || std::fabs(g23 - gap23) > kAgree) continue;
-                        if (!HasEnt(l1, l2, l3, c1, c2, c3, direction)) continue;
+                        if (!HasEnt(l1, l2, l3, c1, c2, c3, direction, plain ? nullptr : &memo)) continue;
                         info.vecPoint.clear();
                         info.vecEntity.clear();
                         info.dLineWidth = width;

@@ -6,6 +6,7 @@
 
 #include "geometry/AcGePoint2d.h"
 
+class GridCellMemo;
 class ZrEntity;
 class ZrGeoShape;
 class ZrLayerref;
@@ -63,8 +64,10 @@ private:
     void SearchGrid(Groups& groups, int direction, std::vector<double>& widths, std::vector<double>& spaces);
     static bool IsSegOut(ZrGeoShape* a, ZrGeoShape* b, int direction);
     static double GetSegToSeg(ZrGeoShape* a, ZrGeoShape* b, double width, int kind);
+    // The four cells of the triples are empty; with a memo, cells searched
+    // before are not searched again.
     bool HasEnt(ZrGeoShape* l1, ZrGeoShape* l2, ZrGeoShape* l3, ZrGeoShape* c1, ZrGeoShape* c2, ZrGeoShape* c3,
-                int direction);
+                int direction, GridCellMemo* memo);
     static bool IsInVector(const std::vector<double>& values, double value);
     // The crossing tracks of the net of l1 in the box of the three that
     // touch all three (or any one), sorted by position.

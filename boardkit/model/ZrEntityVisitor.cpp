@@ -9,12 +9,14 @@ template class ZrMarkingVisitor<ZrEntity>;
 
 void PointSearchEntityVisitor::Access(void* item) {
     ZrEntity* entity = static_cast<ZrEntity*>(item);
-    if (!MarkSearched(entity)) return;
+    if (entity->IsSearched()) return;
     // The index hands over every entity of the cells the query meets. An
     // entity whose box lies at least the radius away holds no shape nearer
     // than that, so it is passed over without making its shapes, which costs
-    // far more than the test. The slack keeps entities whose box is rounded
-    // a hair inside their geometry.
+    // far more than the test, and without being marked: the few cells a
+    // point meets hand it over again at most a few times, and the box test
+    // is cheaper than marking and clearing every entity of the cell. The
+    // slack keeps entities whose box is rounded a hair inside their geometry.
     constexpr double kBoxSlack = 1e-4;
     const BoundBox box = entity->GetBoundBox();
     if (box.IsValid()) {
@@ -22,6 +24,7 @@ void PointSearchEntityVisitor::Access(void* item) {
         const double dy = std::max({box.miny - m_point.y, m_point.y - box.maxy, 0.0});
         if (dx * dx + dy * dy >= (m_radius + kBoxSlack) * (m_radius + kBoxSlack)) return;
     }
+    if (!MarkSearched(entity)) return;
     std::vector<ZrGeoShape*> shapes;
     entity->TransToGeoShapes(shapes);
     bool near = false;

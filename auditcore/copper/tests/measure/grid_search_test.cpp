@@ -4,8 +4,10 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <random>
 
 #include "auditcore/copper/GridSearch.h"
+#include "auditcore/copper/GridSearchPlain.h"
 #include "auditcore/testsupport/TestBoard.h"
 #include "boardkit/model/ZrLayerref.h"
 #include "boardkit/model/ZrStep.h"
@@ -107,6 +109,100 @@ TEST(GridSearch, LatticesThatAreNoHatch) {
     none->AnalyzeAllLayers();
     EXPECT_TRUE(none->mapResult.empty());
     none->Release();
+}
+
+
+// Random small lattices, regular and not: uneven pitches, shortened tracks,
+// mixed widths, doubled tracks and cells covered by pads or a pour. The
+// search that shares cell tests and looks third tracks up by position must
+// give exactly what the plain one gives.
+TEST(GridSearch, SharedAndPlainSearchesAgreeOnRandomLattices) {
+    struct PlainOff {
+        ~PlainOff() { GridSearchUsePlain(false); }
+    } restore;
+    std::mt19937 rng(30);
+    auto uniform = [&](double lo, double hi) { return std::uniform_real_distribution<double>(lo, hi)(rng); };
+    auto chance = [&](double p) { return uniform(0, 1) < p; };
+    auto pick = [&](std::initializer_list<double> values) {
+        return *(values.begin() + std::uniform_int_distribution<int>(0, int(values.size()) - 1)(rng));
+    };
+    // Positions from 10 with mostly even, sometimes uneven steps.
+    auto positions = [&](int count) {
+        std::vector<double> v{10};
+        while (int(v.size()) < count) v.push_back(v.back() + (chance(0.75) ? 1.0 : pick({0.0, 0.2, 0.7, 1.005, 1.3})));
+        return v;
+    };
+    int hatched = 0, plainOnly = 0;
+    for (int round = 0; round < 120; ++round) {
+        SCOPED_TRACE(round);
+        GridBoard b;
+        const bool turned = chance(0.3);
+        const int nv = std::uniform_int_distribution<int>(3, 9)(rng);
+        const int nh = std::max(3, nv + std::uniform_int_distribution<int>(-2, 2)(rng));
+        const double w = pick({0.2, 0.25});
+        const std::vector<double> xs = positions(nv), ys = positions(nh);
+        const double x0 = xs.front(), x1 = xs.back(), y0 = ys.front(), y1 = ys.back();
+        // A track runs the whole lattice or, now and then, only part of it.
+        auto span = [&](double lo, double hi) {
+            if (chance(0.8)) return std::make_pair(lo, hi);
+            const double cut = uniform(0, (hi - lo) / 2);
+            return chance(0.5) ? std::make_pair(lo + cut, hi) : std::make_pair(lo, hi - cut);
+        };
+        for (double x : xs) {
+            const auto s = span(y0, y1);
+            b.board.AddLine(b.l, Turn({x, s.first}, turned), Turn({x, s.second}, turned), chance(0.95) ? w : 0.3);
+        }
+        for (double y : ys) {
+            const auto s = span(x0, x1);
+            b.board.AddLine(b.l, Turn({s.first, y}, turned), Turn({s.second, y}, turned), chance(0.95) ? w : 0.3);
+        }
+        // Pads on some cell centres, now and then a pour over a block of cells.
+        const int pads = std::uniform_int_distribution<int>(0, nv * nh / 3)(rng);
+        for (int p = 0; p < pads; ++p) {
+            const int i = std::uniform_int_distribution<int>(0, nv - 2)(rng);
+            const int j = std::uniform_int_distribution<int>(0, nh - 2)(rng);
+            const AcGePoint2d centre((xs[i] + xs[i + 1]) / 2, (ys[j] + ys[j + 1]) / 2);
+            b.board.AddRoundPad(b.l, Turn(centre, turned), 0.1);
+        }
+        if (!turned && chance(0.2)) {
+            const double left = uniform(x0, x1), bottom = uniform(y0, y1);
+            b.board.AddRectRegion(b.l, BoundBox(left, uniform(left, x1), bottom, uniform(bottom, y1)));
+        }
+        TestBoard::Refresh(b.l);
+
+        GridSearchUsePlain(true);
+        GridSearch plain;
+        plain.pStep = b.board.step();
+        plain.AnalyzeAllLayers();
+        const std::vector<int> plainIds = plain.Analyzelayer(b.l);
+        GridSearchUsePlain(false);
+        GridSearch shared;
+        shared.pStep = b.board.step();
+        shared.AnalyzeAllLayers();
+        EXPECT_EQ(shared.Analyzelayer(b.l), plainIds);
+
+        const auto& expected = plain.mapResult.at(b.l);
+        const auto& actual = shared.mapResult.at(b.l);
+        ASSERT_EQ(actual.size(), expected.size());
+        for (const auto& net : expected) {
+            ASSERT_EQ(actual.count(net.first), 1u);
+            const GridNetInfo& a = actual.at(net.first);
+            const GridNetInfo& e = net.second;
+            EXPECT_EQ(a.dLineWidth, e.dLineWidth);
+            EXPECT_EQ(a.dLineSpace, e.dLineSpace);
+            ASSERT_EQ(a.vecPoint.size(), e.vecPoint.size());
+            for (std::size_t i = 0; i < e.vecPoint.size(); ++i) {
+                EXPECT_EQ(a.vecPoint[i].x, e.vecPoint[i].x);
+                EXPECT_EQ(a.vecPoint[i].y, e.vecPoint[i].y);
+            }
+            EXPECT_EQ(a.vecEntity, e.vecEntity);
+        }
+        hatched += expected.empty() ? 0 : 1;
+        plainOnly += expected.empty() && !plainIds.empty() ? 1 : 0;
+    }
+    // The rounds must cover both outcomes for the comparison to mean much.
+    EXPECT_GT(hatched, 10);
+    EXPECT_GT(plainOnly, 10);
 }
 
 }  // namespace
