@@ -42,4 +42,4 @@ void BM_PadWidthMaskRoute(benchmark::State& state) {
 
 }  // namespace
 
-BENCHMARK(BM_PadWidthMaskRoute)->Arg(25000)->Arg(100000)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_PadWidthMaskRoute)->Arg(25000)->Arg(50000)->Arg(100000)->Arg(200000)->Unit(benchmark::kMillisecond)->Iterations(1);

@@ -61,10 +61,14 @@ private:
 // Counts the tracks touching a pad and flags a touching flash or surface.
 class ConnectPadVisitor : public ZrGeoShapeVisitor {
 public:
-    explicit ConnectPadVisitor(ZrGeoShape* pad) : m_pPad(pad) {}
+    explicit ConnectPadVisitor(ZrGeoShape* pad) : m_pPad(pad), m_padBox(pad->GetBoundBox()) {}
     void Access(void* item) override {
         if (m_bConnect || m_nTouch > 3) return;
         ZrGeoShape* shape = static_cast<ZrGeoShape*>(item);
+        // The cells hand over every shape near the pad; one whose box stays
+        // clear of the pad's can neither touch nor connect with it, and is
+        // passed over before any geometry is built or measured.
+        if (Clear(shape->GetBoundBox(), m_padBox)) return;
         if (!MarkSearched(shape) || shape == m_pPad) return;
         ZrEntity* entity = shape->GetSourceEntity();
         ZrGeo* geo = shape->GetGeoRef();
@@ -89,10 +93,6 @@ public:
                     static_cast<ZrFlash*>(mine)->GetPosition().distanceTo(
                         static_cast<ZrFlash*>(entity)->GetPosition()) < kProbe)
                     break;
-                // The cells hand over every flash near the pad; one whose box
-                // stays clear of the pad's cannot touch it, and is passed
-                // over without building its outline.
-                if (Clear(shape->GetBoundBox(), m_pPad->GetBoundBox())) break;
                 SurfaceTest(geo, pad);
                 break;
             }
@@ -111,6 +111,7 @@ private:
         surface->Release();
     }
     ZrGeoShape* m_pPad;
+    BoundBox m_padBox;
 };
 
 bool Within(const BoundBox& inner, const BoundBox& outer) {
@@ -309,7 +310,12 @@ bool PadWidthAnalyze::CheckValidMinPad(ZrLayerref* signal, ZrGeoShape* pad) {
         visitor.SetTargetArea(surface->GetArea());
         visitor.SetRatio(0.1);
         visitor.SetStopAtFirst(true);
-        signal->GeoSearchDiy(pad->GetBoundBox(), visitor);
+        // Only a shape whose box holds the pad's can cover it; the others
+        // of the cells are passed over unmarked.
+        const BoundBox target = surface->GetBoundBox();
+        auto holds = [&target](ZrGeoShape* shape) { return shape->GetBoundBox().Contain(target); };
+        FilterGeoVisitor<decltype(holds)> filter(visitor, holds);
+        signal->GeoSearchDiy(pad->GetBoundBox(), filter);
         covered = !visitor.GetIncluded().empty();
     }
     surface->Release();

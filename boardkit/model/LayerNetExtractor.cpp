@@ -77,9 +77,11 @@ ContainedVisitor::~ContainedVisitor() {
 void ContainedVisitor::Access(void* item) {
     ZrGeoShape* r = static_cast<ZrGeoShape*>(item);
     if (r->GetNetId() != 0 || r->IsFlaged()) return;
+    // Most shapes of the cells lie beyond the gap by their box alone; they
+    // are turned down the same way at every visit, so they need no mark.
+    if (r->GetBoundBox().Distance(m_pSeed->GetBoundBox()) > m_gap) return;
     r->SetFlaged(true);
     m_flagged.push_back(r);
-    if (r->GetBoundBox().Distance(m_pSeed->GetBoundBox()) > m_gap) return;
     const int id = m_pSeed->GetNetId();
     if (ZrGeoSurface* surface = SurfaceOf(r)) {
         AcGePoint2d p;
@@ -97,10 +99,12 @@ void ContainedVisitor::Access(void* item) {
 
 void GeoShapeInSurfaceVisitor::Access(void* item) {
     ZrGeoShape* r = static_cast<ZrGeoShape*>(item);
-    if (r->GetNetId() != 0 || !MarkSearched(r)) return;
+    if (r->GetNetId() != 0) return;
+    // As above: a shape beyond the gap by its box needs no mark.
+    if (!(r->GetBoundBox().Distance(m_pSurface->GetBoundBox()) < m_gap)) return;
+    if (!MarkSearched(r)) return;
     AcGePoint2d p;
     if (!r->GetGeoRef() || !r->GetGeoRef()->GetAnyPoint(p)) return;
-    if (!(r->GetBoundBox().Distance(m_pSurface->GetBoundBox()) < m_gap)) return;
     ZrGeoSurface* t = SurfaceOf(m_pSurface);
     if (!t) return;
     const int id = m_pSurface->GetNetId();

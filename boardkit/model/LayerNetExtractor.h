@@ -33,9 +33,9 @@ private:
 
 // Net growth from one shape s of the work list: every shape without net id
 // within the gap of s (or, for a surface, one that holds a point of s) joins
-// s's net and is queued. Marks visited shapes with the flagged mark, which it
-// clears when destroyed, so that it can run while a surface search holding
-// the searched marks is alive.
+// s's net and is queued. Marks the shapes it examines (those whose box lies
+// within the gap) with the flagged mark, which it clears when destroyed, so
+// that it can run while a surface search holding the searched marks is alive.
 class ContainedVisitor : public ZrGeoShapeVisitor {
 public:
     ContainedVisitor(ZrGeoShape* seed, std::vector<ZrGeoShape*>* surfaces, std::list<ZrGeoShape*>* work, double gap)

@@ -419,7 +419,17 @@ void ZrLayerref::PointSearchGeoShape(AcGePoint2d point, double radius, std::vect
     visitor.SetPoint(point);
     visitor.SetTolerance(radius);
     visitor.SetResult(&out);
-    m_pShapeIndex->SearchData(AroundPoint(point, radius), &visitor);
+    // A shape's geometry lies within its box, so one whose box stays clear of
+    // the square around the point (with a margin far above rounding) is
+    // farther than the radius: it is passed over before the exact distance.
+    // On a crowded board a cell holds dozens of such shapes.
+    const BoundBox reach = AroundPoint(point, radius + 1e-6);
+    auto near = [&reach](ZrGeoShape* shape) {
+        const BoundBox box = shape->GetBoundBox();
+        return !box.IsValid() || box.IsOverLap(reach);
+    };
+    FilterGeoVisitor<decltype(near)> filter(visitor, near);
+    m_pShapeIndex->SearchData(AroundPoint(point, radius), &filter);
 }
 
 void ZrLayerref::BoxSearchEntity(BoundBox box, std::vector<ZrEntity*>& out) {

@@ -17,6 +17,29 @@ extern template class ZrMarkingVisitor<ZrGeoShape>;
 // cell meets the search box, each once.
 class ZrGeoShapeVisitor : public ZrMarkingVisitor<ZrGeoShape> {};
 
+// Passes on to another visitor only the shapes that a cheap test keeps (a
+// callable taking the ZrGeoShape*), in the order the search hands them over.
+// Meant for tests on a shape's box that the other visitor's own test implies:
+// a cell of the index holds every shape that meets it, and most of them lie
+// far from a small search box, so this spares them the other visitor's mark
+// and exact geometry test without changing what it collects. The other
+// visitor's interrupt flag stops the search. Lives on the caller's stack.
+template <class Keep>
+class FilterGeoVisitor : public VisitorInterface {
+public:
+    FilterGeoVisitor(VisitorInterface& target, Keep keep) : m_target(target), m_keep(keep) {}
+    bool IsInterrupt() override { return m_target.IsInterrupt(); }
+    void Access(void* item) override {
+        if (m_keep(static_cast<ZrGeoShape*>(item))) m_target.Access(item);
+    }
+    // Nothing to free: the filter is never made on the heap.
+    void Release() override {}
+
+private:
+    VisitorInterface& m_target;
+    Keep m_keep;
+};
+
 // Takes the shapes whose geometry lies at most the tolerance from the point.
 class PointSearchGeoVisitor : public ZrGeoShapeVisitor {
 public:

@@ -99,6 +99,49 @@ TEST(PadWidthAnalyze, MaskRouteExclusions) {
     a->Release();
 }
 
+// Contacts decided at the pad's edge: copper that just reaches the pad
+// touches it, copper a hair away does not, and copper over the whole pad
+// covers it.
+TEST(PadWidthAnalyze, MaskRouteContactsAtThePadEdge) {
+    struct Case {
+        const char* name;
+        int tracks;        // tracks ending on the four sides, in turn
+        double flash;      // side of a square flash beside the pad, or 0
+        double over;       // side of a square flash centred on the pad, or 0
+        double gap;        // between the pad's edge and the copper
+        bool reported;
+    };
+    const Case cases[] = {
+        {"four tracks end on the sides", 4, 0, 0, 0, false},
+        {"four tracks stop short", 4, 0, 0, 1e-4, true},
+        {"three tracks end on the sides", 3, 0, 0, 0, true},
+        {"a flash edge to edge", 0, 0.3, 0, 0, false},
+        {"a flash a hair away", 0, 0.3, 0, 1e-4, true},
+        {"a larger flash over the pad", 0, 0, 1.0, 0, false},
+    };
+    const AcGePoint2d c(10, 10);
+    const double half = 0.1, track = 0.05;
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.name);
+        PadBoard b;
+        ZrEntity* pad = b.Pad(c, 2 * half, 2 * half);
+        const AcGeVector2d sides[] = {{1, 0}, {0, 1}, {-1, 0}, {0, -1}};
+        for (int i = 0; i < k.tracks; ++i) {
+            const AcGeVector2d d = sides[i];
+            b.board.AddLine(b.gtl, c + d * (half + k.gap + track / 2), c + d * 2.0, track);
+        }
+        if (k.flash > 0)
+            b.board.AddPad(b.gtl, AcGePoint2d(c.x + half + k.gap + k.flash / 2, c.y),
+                           b.board.Rect(b.gtl, k.flash, k.flash));
+        if (k.over > 0) b.board.AddPad(b.gtl, c, b.board.Rect(b.gtl, k.over, k.over));
+        PadWidthAnalyze* a = b.Run();
+        std::vector<ZrEntity*> found;
+        for (MinPadResult* r : a->vecAllPad) found.push_back(r->pEntity);
+        EXPECT_EQ(std::count(found.begin(), found.end(), pad), k.reported ? 1 : 0);
+        a->Release();
+    }
+}
+
 TEST(PadWidthAnalyze, PasteRouteAndPreferences) {
     PadBoard b;
     ZrLayerref* gtp = b.board.AddLayer(L"gtp", LAYER_SOLDER_PASTE);

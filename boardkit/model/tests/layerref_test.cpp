@@ -379,14 +379,12 @@ TEST(ZrLayerrefIndex, SearchesAgreeWithAWalkOverEveryEntity) {
         }
 }
 
-// Point searches over every entity kind (tracks of round and square
-// apertures, arcs, turned and custom flashes, pours) against a walk that
-// measures every entity's shapes; the search passes over entities by their
-// box, which must never lose one whose shapes lie within the radius.
-TEST(ZrLayerrefIndex, PointSearchAgreesWithTheShapesOfEveryEntityKind) {
-    Layer L;
+namespace {
+
+// Tracks of round and square apertures, arcs, turned and custom flashes and
+// pours scattered over 20 by 20 mm, indexed.
+void AddEveryEntityKind(Layer& L, std::mt19937& rng) {
     ZrLayerref* l = L.layer;
-    std::mt19937 rng(11);
     std::uniform_real_distribution<double> at(0, 20), len(-1.5, 1.5), turn(0, 360);
     ZrSymbol* symbols[] = {L.Add(Circle(0.1)), L.Add(Rect(0.3, 0.12)), L.Add(entity_fixture::ObRound(0.5, 0.2)),
                            L.Add(entity_fixture::LShape())};
@@ -417,6 +415,19 @@ TEST(ZrLayerrefIndex, PointSearchAgreesWithTheShapesOfEveryEntityKind) {
         }
     }
     l->Update();
+}
+
+}  // namespace
+
+// Point searches over every entity kind (tracks of round and square
+// apertures, arcs, turned and custom flashes, pours) against a walk that
+// measures every entity's shapes; the search passes over entities by their
+// box, which must never lose one whose shapes lie within the radius.
+TEST(ZrLayerrefIndex, PointSearchAgreesWithTheShapesOfEveryEntityKind) {
+    Layer L;
+    ZrLayerref* l = L.layer;
+    std::mt19937 rng(11);
+    AddEveryEntityKind(L, rng);
     std::uniform_real_distribution<double> pick(-1, 21);
     int hits = 0;
     for (int q = 0; q < 300; ++q) {
@@ -439,6 +450,66 @@ TEST(ZrLayerrefIndex, PointSearchAgreesWithTheShapesOfEveryEntityKind) {
             hits += static_cast<int>(expect.size());
         }
     }
+    EXPECT_GT(hits, 100);  // the picks do land on copper
+}
+
+// The shape point search passes over the shapes of a cell by their box
+// before measuring them: it must find the very list, in the very order, that
+// measuring every shape of the cells finds, and the shapes (surface edges
+// included) that lie within the radius. The picks include points exactly the
+// radius beyond a shape's box.
+TEST(ZrLayerrefIndex, ShapePointSearchAgreesWithMeasuringEveryShape) {
+    Layer L;
+    ZrLayerref* l = L.layer;
+    std::mt19937 rng(23);
+    AddEveryEntityKind(L, rng);
+    DeriveShapes(l);
+    l->UpdateGeoShapeIndex();
+    std::vector<ZrGeoShape*> every;
+    list_head* head = l->GetGeoShapeHead();
+    for (list_head* p = head->next; p != head; p = p->next) {
+        ZrGeoShape* s = ZrGeoShape::FromLink(p);
+        every.push_back(s);
+        if (s->GetGeoRef()->GetGeoType() == GEO_SURFACE) {
+            std::vector<ZrGeoShape*> edges;
+            static_cast<ZrGeoSurface*>(s->GetGeoRef())->CallSubShapes(edges);
+            every.insert(every.end(), edges.begin(), edges.end());
+        }
+    }
+    const double radii[] = {0.0, 0.0127, 0.2, 1.0};
+    std::vector<AcGePoint2d> picks;
+    std::uniform_real_distribution<double> pick(-1, 21);
+    for (int q = 0; q < 200; ++q) picks.emplace_back(pick(rng), pick(rng));
+    for (int k = 0; k < 40; ++k) {
+        const BoundBox b = every[k * 7 % every.size()]->GetBoundBox();
+        for (double r : radii) {
+            picks.emplace_back(b.maxx + r, b.Center().y);
+            picks.emplace_back(b.minx - r, b.miny - r);
+        }
+    }
+    int hits = 0;
+    for (const AcGePoint2d& p : picks)
+        for (double r : radii) {
+            std::vector<ZrGeoShape*> found, walked;
+            l->PointSearchGeoShape(p, r, found);
+            {
+                PointSearchGeoVisitor v;
+                v.SetPoint(p);
+                v.SetTolerance(r);
+                v.SetResult(&walked);
+                l->GetGeoSpaceIndex()->SearchData(BoundBox(p.x - r, p.x + r, p.y - r, p.y + r), &v);
+            }
+            EXPECT_EQ(found, walked) << p.x << "," << p.y << " r " << r;
+            std::set<ZrGeoShape*> expect, got(found.begin(), found.end());
+            for (ZrGeoShape* s : every) {
+                AcGePoint2d nearest;
+                if (s->GetGeoRef()->DistanceToPoint(p, nearest) <= r) expect.insert(s);
+            }
+            EXPECT_EQ(got.size(), found.size()) << "a shape came twice";
+            EXPECT_EQ(got, expect) << p.x << "," << p.y << " r " << r;
+            hits += static_cast<int>(expect.size());
+        }
+    for (ZrGeoShape* s : every) EXPECT_FALSE(s->IsSearched());
     EXPECT_GT(hits, 100);  // the picks do land on copper
 }
 
