@@ -1,10 +1,11 @@
 #include "platform/Bitmap.h"
 
+#include <sys/mman.h>
+
 #include <algorithm>
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
-#include <new>
-#include <stdexcept>
 
 namespace platform {
 
@@ -46,6 +47,33 @@ void BlitRow(std::uint8_t* dst, const std::uint8_t* src, int count, RasterOp op,
     }
 }
 
+// Pictures of at least a huge page are mapped on huge-page boundaries with
+// huge pages asked for. A 64 MiB picture then takes 32 page faults on first
+// touch instead of 16384, which cost more than drawing a board into it; the
+// mapping comes zero-filled, so it is never cleared by hand either.
+constexpr std::size_t kHugePage = std::size_t(2) << 20;
+constexpr std::size_t kPage = 4096;
+
+std::uint8_t* AllocatePixels(std::size_t bytes, std::size_t& mapped) {
+    mapped = 0;
+    if (bytes < kHugePage) return static_cast<std::uint8_t*>(std::calloc(bytes, 1));
+    const std::size_t length = (bytes + kPage - 1) / kPage * kPage;
+    const std::size_t reserve = length + kHugePage;
+    void* raw = mmap(nullptr, reserve, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (raw == MAP_FAILED) return nullptr;
+    // Keep the aligned part of the reservation and give back the rest.
+    const std::uintptr_t start = (reinterpret_cast<std::uintptr_t>(raw) + kHugePage - 1) / kHugePage * kHugePage;
+    const std::size_t head = start - reinterpret_cast<std::uintptr_t>(raw);
+    if (head) munmap(raw, head);
+    if (reserve - head > length) munmap(reinterpret_cast<void*>(start + length), reserve - head - length);
+    void* pixels = reinterpret_cast<void*>(start);
+#ifdef MADV_HUGEPAGE
+    madvise(pixels, length, MADV_HUGEPAGE);  // a hint: small pages still work
+#endif
+    mapped = length;
+    return static_cast<std::uint8_t*>(pixels);
+}
+
 }  // namespace
 
 std::unique_ptr<Bitmap> Bitmap::Create(int width, int height) {
@@ -54,15 +82,18 @@ std::unique_ptr<Bitmap> Bitmap::Create(int width, int height) {
     const std::int64_t pixelCount = static_cast<std::int64_t>(width) * height;
     if (pixelCount > INT64_MAX / 4) return nullptr;
     const std::int64_t bytes = pixelCount * 4;
-    std::vector<std::uint8_t> pixels;
-    try {
-        pixels.assign(static_cast<std::size_t>(bytes), 0);
-    } catch (const std::bad_alloc&) {
-        return nullptr;
-    } catch (const std::length_error&) {
-        return nullptr;
-    }
-    return std::unique_ptr<Bitmap>(new Bitmap(width, height, std::move(pixels)));
+    if (static_cast<std::uint64_t>(bytes) > SIZE_MAX - kHugePage) return nullptr;
+    std::size_t mapped = 0;
+    std::uint8_t* pixels = AllocatePixels(static_cast<std::size_t>(bytes), mapped);
+    if (!pixels) return nullptr;
+    return std::unique_ptr<Bitmap>(new Bitmap(width, height, pixels, mapped));
+}
+
+Bitmap::~Bitmap() {
+    if (m_mapped)
+        munmap(m_pixels, m_mapped);
+    else
+        std::free(m_pixels);
 }
 
 std::uint32_t Bitmap::GetPixel(int x, int y) const {
@@ -82,7 +113,6 @@ void Bitmap::SetPixel(int x, int y, std::uint32_t colour) {
 }
 
 void Bitmap::Fill(std::uint32_t colour) {
-    if (m_pixels.empty()) return;
     std::uint8_t* row = ScanLine(0);
     for (int x = 0; x < m_width; ++x) {
         row[4 * x + 0] = static_cast<std::uint8_t>(colour >> 16);

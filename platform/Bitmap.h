@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <vector>
@@ -21,6 +22,7 @@ public:
     // cannot be had.
     static std::unique_ptr<Bitmap> Create(int width, int height);
 
+    ~Bitmap();
     Bitmap(const Bitmap&) = delete;
     Bitmap& operator=(const Bitmap&) = delete;
 
@@ -30,11 +32,11 @@ public:
     std::int64_t Stride() const { return static_cast<std::int64_t>(m_width) * 4; }
     std::int64_t SizeBytes() const { return Stride() * m_height; }
 
-    std::uint8_t* Bits() { return m_pixels.data(); }
-    const std::uint8_t* Bits() const { return m_pixels.data(); }
+    std::uint8_t* Bits() { return m_pixels; }
+    const std::uint8_t* Bits() const { return m_pixels; }
     // Scan line i in memory order (0 is the bottom row).
-    std::uint8_t* ScanLine(int i) { return m_pixels.data() + Stride() * i; }
-    const std::uint8_t* ScanLine(int i) const { return m_pixels.data() + Stride() * i; }
+    std::uint8_t* ScanLine(int i) { return m_pixels + Stride() * i; }
+    const std::uint8_t* ScanLine(int i) const { return m_pixels + Stride() * i; }
 
     // Pixel access in device coordinates: y counts rows down from the top.
     // Colours are 0x00BBGGRR; out-of-range reads give 0 and writes do nothing.
@@ -44,12 +46,15 @@ public:
     void Fill(std::uint32_t colour);
 
 private:
-    Bitmap(int width, int height, std::vector<std::uint8_t>&& pixels)
-        : m_width(width), m_height(height), m_pixels(std::move(pixels)) {}
+    Bitmap(int width, int height, std::uint8_t* pixels, std::size_t mapped)
+        : m_width(width), m_height(height), m_pixels(pixels), m_mapped(mapped) {}
 
     int m_width;
     int m_height;
-    std::vector<std::uint8_t> m_pixels;
+    // Zero-filled when made: from the heap, or for a large picture a memory
+    // mapping of m_mapped bytes (0 for heap memory).
+    std::uint8_t* m_pixels;
+    std::size_t m_mapped;
 };
 
 // How a source pixel combines with the destination pixel, over all four bytes.

@@ -1,6 +1,7 @@
 #include "auditcore/copper/AreaAnalyze.h"
 
 #include <algorithm>
+#include <memory>
 #include <set>
 
 #include "auditcore/intake/LayerAnalyze.h"
@@ -28,24 +29,35 @@ bool Interrupted() {
     return ZrWorkspace::getInterrupt();
 }
 
+// The bitmap of a run's rasters and the context they are drawn with: making
+// either costs more than drawing a large layer.
+struct RunRaster {
+    PictureCanvas canvas;
+    std::unique_ptr<platform::Bitmap> bitmap;
+};
+
 // The layers ORed into one bitmap over the box and the pixel counts of the
 // channel masks; false when interrupted after the bitmap was made or when
-// nothing could be drawn. The bitmap and its context live only here.
+// nothing could be drawn. The run's bitmap is cleared for each raster.
 bool Raster(const BoundBox& box, int width, int height,
             const std::vector<std::pair<ZrLayerref*, std::uint32_t>>& layers, const std::vector<int>& masks,
-            std::vector<std::int64_t>& counts) {
+            std::vector<std::int64_t>& counts, RunRaster& scratch) {
     counts.assign(masks.size(), 0);
     platform::MemoryDC dc;
-    std::unique_ptr<platform::Bitmap> bitmap = ZrCreateBitmapMemory(&dc, width, height);
+    std::unique_ptr<platform::Bitmap>& bitmap = scratch.bitmap;
+    if (bitmap && bitmap->Width() == width && bitmap->Height() == height)
+        bitmap->Fill(0);
+    else
+        bitmap = ZrCreateBitmapMemory(&dc, width, height);
     if (!bitmap) return false;
     platform::Bitmap* old = dc.SelectBitmap(bitmap.get());
     bool ok = !Interrupted();
     if (ok) {
-        // One drawing context for all the layers of the bitmap.
+        // One drawing context for all the layers of the run.
         std::vector<ColouredLayer> drawn;
         for (const auto& layer : layers)
             if (layer.first) drawn.push_back(layer);
-        AppendLayersToBitmap(&dc, drawn, 0, box, width, height, platform::RasterOp::kOr);
+        AppendLayersToBitmap(&dc, drawn, 0, box, width, height, platform::RasterOp::kOr, false, scratch.canvas);
     }
     if (ok)
         for (std::size_t i = 0; i < masks.size(); ++i)
@@ -80,6 +92,8 @@ ZrLayerref* BusiestDrill(const LayerAnalyze& layers) {
 }
 
 }  // namespace
+
+struct AreaAnalyze::RasterScratch : RunRaster {};
 
 AreaAnalyze* AreaAnalyze::Create() {
     return new AreaAnalyze();
@@ -146,8 +160,9 @@ int AreaAnalyze::StartAnalyze() {
         return 0;
     }
     AnalyzeDrillWall();
-    if (bGoldArea) AnalyzeGoldArea(width, height);
-    if (bCopperArea) AnalyzeCopperArea(width, height);
+    RasterScratch scratch;
+    if (bGoldArea) AnalyzeGoldArea(width, height, scratch);
+    if (bCopperArea) AnalyzeCopperArea(width, height, scratch);
     StatisticsData();
     return 0;
 }
@@ -216,45 +231,48 @@ void AreaAnalyze::AnalyzeDrillWall() {
     dExposedWallRatio = area > 0 ? dExposedWallArea / area : 0;
 }
 
-double AreaAnalyze::AnalyzeGoldArea(ZrLayerref* signal, ZrLayerref* mask, ZrLayerref* drill, int width, int height) {
+double AreaAnalyze::AnalyzeGoldArea(ZrLayerref* signal, ZrLayerref* mask, ZrLayerref* drill, int width, int height,
+                                    RasterScratch& scratch) {
     std::vector<std::int64_t> counts;
-    if (!Raster(box, width, height, {{signal, kRed}, {mask, kGreen}, {drill, kBlue}}, {1 | 2, 1 | 2 | 4}, counts))
+    if (!Raster(box, width, height, {{signal, kRed}, {mask, kGreen}, {drill, kBlue}}, {1 | 2, 1 | 2 | 4}, counts,
+                scratch))
         return 0;
     return static_cast<double>(counts[0] - counts[1]) / (static_cast<double>(width) * height);
 }
 
-double AreaAnalyze::AnalyzeCopperArea(ZrLayerref* signal, ZrLayerref* drill, int width, int height) {
+double AreaAnalyze::AnalyzeCopperArea(ZrLayerref* signal, ZrLayerref* drill, int width, int height,
+                                      RasterScratch& scratch) {
     std::vector<std::int64_t> counts;
-    if (!Raster(box, width, height, {{signal, kRed}, {drill, kBlue}}, {1, 1 | 4}, counts)) return 0;
+    if (!Raster(box, width, height, {{signal, kRed}, {drill, kBlue}}, {1, 1 | 4}, counts, scratch)) return 0;
     return static_cast<double>(counts[0] - counts[1]) / (static_cast<double>(width) * height);
 }
 
-void AreaAnalyze::AnalyzeGoldArea(int width, int height) {
+void AreaAnalyze::AnalyzeGoldArea(int width, int height, RasterScratch& scratch) {
     const double area = box.Area();
     if (pTopSignal && pTopMask) {
-        dTopGoldRatio = AnalyzeGoldArea(pTopSignal, pTopMask, pDrillLayer, width, height) + 0.5 * dExposedWallRatio;
+        dTopGoldRatio = AnalyzeGoldArea(pTopSignal, pTopMask, pDrillLayer, width, height, scratch) + 0.5 * dExposedWallRatio;
         dTopGoldArea = area * dTopGoldRatio;
     }
     if (Interrupted()) return;
     if (pBotSignal && pBotMask) {
-        dBotGoldRatio = AnalyzeGoldArea(pBotSignal, pBotMask, pDrillLayer, width, height) + 0.5 * dExposedWallRatio;
+        dBotGoldRatio = AnalyzeGoldArea(pBotSignal, pBotMask, pDrillLayer, width, height, scratch) + 0.5 * dExposedWallRatio;
         dBotGoldArea = area * dBotGoldRatio;
     }
 }
 
-void AreaAnalyze::AnalyzeCopperArea(int width, int height) {
+void AreaAnalyze::AnalyzeCopperArea(int width, int height, RasterScratch& scratch) {
     const double area = box.Area();
     if (pTopSignal) {
-        dTopCopperRatio = AnalyzeCopperArea(pTopSignal, pDrillLayer, width, height);
+        dTopCopperRatio = AnalyzeCopperArea(pTopSignal, pDrillLayer, width, height, scratch);
         dTopCopperArea = area * dTopCopperRatio;
     }
     if (pBotSignal) {
-        dBotCopperRatio = AnalyzeCopperArea(pBotSignal, pDrillLayer, width, height);
+        dBotCopperRatio = AnalyzeCopperArea(pBotSignal, pDrillLayer, width, height, scratch);
         dBotCopperArea = area * dBotCopperRatio;
     }
     mapLayerRatio.clear();
     for (ZrLayerref* layer : vecOtherLayer)
-        if (layer) mapLayerRatio[layer] = AnalyzeCopperArea(layer, pDrillLayer, width, height);
+        if (layer) mapLayerRatio[layer] = AnalyzeCopperArea(layer, pDrillLayer, width, height, scratch);
 }
 
 bool AutoAreaAnalyze::StartAnalyze() {

@@ -18,8 +18,8 @@ class ZrStep;
 // walls of the drilled holes are added from their girth and the board
 // thickness. Areas are mm², ratios are fractions of the box area.
 //
-// Every run makes its own bitmaps and drawing contexts, so two analysers
-// on two steps may run on two threads at once. One step is not shared:
+// Every run makes its own bitmap and drawing context, shared by the rasters
+// of that run, so two analysers on two steps may run on two threads at once. One step is not shared:
 // the run extracts nets and marks shapes while it searches.
 class AreaAnalyze {
 public:
@@ -70,13 +70,17 @@ public:
     double dExposedWallRatio = 0;
 
 private:
+    // The bitmap and the drawing context that the rasters of one run share.
+    struct RasterScratch;
+
     void StatisticsData();
     void AnalyzeDrillWall();
     bool IsExposedHole(ZrGeoShape* hole, ZrLayerref* mask);
-    void AnalyzeGoldArea(int width, int height);
-    double AnalyzeGoldArea(ZrLayerref* signal, ZrLayerref* mask, ZrLayerref* drill, int width, int height);
-    void AnalyzeCopperArea(int width, int height);
-    double AnalyzeCopperArea(ZrLayerref* signal, ZrLayerref* drill, int width, int height);
+    void AnalyzeGoldArea(int width, int height, RasterScratch& scratch);
+    double AnalyzeGoldArea(ZrLayerref* signal, ZrLayerref* mask, ZrLayerref* drill, int width, int height,
+                           RasterScratch& scratch);
+    void AnalyzeCopperArea(int width, int height, RasterScratch& scratch);
+    double AnalyzeCopperArea(ZrLayerref* signal, ZrLayerref* drill, int width, int height, RasterScratch& scratch);
     // The box has an area and both bitmap sides at least one pixel.
     bool MeasurableBox(int width, int height) const;
 };

@@ -133,38 +133,36 @@ ZrLayerref* CompareLayer::GetLayer(ZrLayerref* layer, bool surfacesAndNegatives)
 }
 
 bool CompareLayer::GetlpBits(ZrLayerref* layerA, ZrLayerref* layerB, const BoundBox& view, int column0, int row0,
-                             int width, int height, bool extra, bool missing, std::vector<std::uint8_t>& bits) {
+                             int width, int height, bool extra, bool missing, std::vector<std::uint8_t>& bits,
+                             PictureCanvasSet& canvases) {
     const double sx = view.Width() / rasterWidth;
     const double sy = view.Height() / rasterHeight;
     // The part of the whole raster's view that these pixels show, so that
     // every pixel samples the board where the whole raster's pixel would.
     const BoundBox part(view.minx + column0 * sx, view.minx + (column0 + width) * sx, view.miny + row0 * sy,
                         view.miny + (row0 + height) * sy);
-    std::unique_ptr<platform::Bitmap> pictures[2];
-    ZrLayerref* layers[2] = {layerA, layerB};
-    for (int i = 0; i < 2; ++i) {
-        platform::MemoryDC dc;
-        pictures[i] = ZrCreateBitmapMemory(&dc, width, height);
-        if (!pictures[i]) return false;
-        platform::Bitmap* old = dc.SelectBitmap(pictures[i].get());
-        const bool drawn = DrawLayerOnDc(&dc, layers[i], part, width, height, 0, 0x0000FF, true);
-        dc.SelectBitmap(old);
-        if (!drawn) return false;
-    }
     try {
         bits.resize(static_cast<std::size_t>(width) * height);
     } catch (const std::bad_alloc&) {
         return false;
     }
     // A pixel is a feature where its red component is 255 (bytes blue,
-    // green, red, unused).
+    // green, red, unused). Layer A's features are kept in the bits while B
+    // is drawn on the same canvas.
+    PictureCanvas& canvas = canvases.For(width, height);
+    if (!DrawLayerOnCanvas(canvas, layerA, part, width, height, 0, 0x0000FF, true)) return false;
+    for (int row = 0; row < height; ++row) {
+        const std::uint8_t* pa = canvas.Picture()->ScanLine(row) + 2;
+        std::uint8_t* out = bits.data() + static_cast<std::size_t>(row) * width;
+        for (int c = 0; c < width; ++c) out[c] = pa[4 * c] == 255;
+    }
+    if (!DrawLayerOnCanvas(canvas, layerB, part, width, height, 0, 0x0000FF, true)) return false;
     const bool both = extra && missing;
     for (int row = 0; row < height; ++row) {
-        const std::uint8_t* pa = pictures[0]->ScanLine(row) + 2;
-        const std::uint8_t* pb = pictures[1]->ScanLine(row) + 2;
+        const std::uint8_t* pb = canvas.Picture()->ScanLine(row) + 2;
         std::uint8_t* out = bits.data() + static_cast<std::size_t>(row) * width;
         for (int c = 0; c < width; ++c) {
-            const bool inA = pa[4 * c] == 255;
+            const bool inA = out[c] != 0;
             const bool inB = pb[4 * c] == 255;
             out[c] = both ? inA != inB : extra ? inB && !inA : missing ? inA && !inB : false;
         }
@@ -231,6 +229,9 @@ bool CompareLayer::SetParam1(ZrLayerref* layerA, ZrLayerref* layerB, bool extra,
     const int reach = blocksPerSide * block;
     const int side = std::max(window, tileSide / window * window);
 
+    // Pieces come in a few sizes (those at the raster's edges are cut
+    // short): one canvas for each keeps the drawing contexts for the run.
+    PictureCanvasSet canvases;
     std::vector<Tile> marked;
     std::vector<std::uint8_t> bits;
     std::vector<std::uint8_t> blocks;
@@ -252,7 +253,7 @@ bool CompareLayer::SetParam1(ZrLayerref* layerA, ZrLayerref* layerB, bool extra,
             const int pc1 = std::min(W, C1 - 1 + reach);
             const int pw = pc1 - hc0;
             const int ph = pr1 - hr0;
-            if (!GetlpBits(layerA, layerB, view, hc0, hr0, pw, ph, extra, missing, bits)) return false;
+            if (!GetlpBits(layerA, layerB, view, hc0, hr0, pw, ph, extra, missing, bits, canvases)) return false;
             // Whole blocks of difference pixels from each position; a block
             // cut by the raster's top row or rightmost column needs only its
             // pixels inside the raster (the piece ends there too).

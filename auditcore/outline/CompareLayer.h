@@ -7,6 +7,7 @@
 #include "boardkit/shapes/BoundBox.h"
 #include "geometry/AcGePoint2d.h"
 
+class PictureCanvasSet;
 class ZrEntity;
 class ZrGeoLoop;
 class ZrLayerref;
@@ -96,9 +97,10 @@ private:
     };
     // Difference pixels of the mode over the raster's pixel rows
     // [row0, row0 + height) and columns [column0, column0 + width), 1 where
-    // different, from both layers rendered over that part of the view.
+    // different, from both layers rendered over that part of the view with
+    // the run's canvases.
     bool GetlpBits(ZrLayerref* layerA, ZrLayerref* layerB, const BoundBox& view, int column0, int row0, int width,
-                   int height, bool extra, bool missing, std::vector<std::uint8_t>& bits);
+                   int height, bool extra, bool missing, std::vector<std::uint8_t>& bits, PictureCanvasSet& canvases);
     // Marks the window tiles touched by the window from (column, row),
     // within the tile range of one piece.
     void GetBitsPos(std::vector<std::uint8_t>& tiles, int column, int row, int tileX0, int tileY0, int tilesX,

@@ -3,8 +3,10 @@
 #include <jpeglib.h>
 #include <png.h>
 
+#include <algorithm>
 #include <csetjmp>
 #include <cstdio>
+#include <mutex>
 #include <new>
 
 #include "boardkit/model/ZrColor.h"
@@ -12,6 +14,7 @@
 #include "boardkit/model/ZrEntity.h"
 #include "boardkit/model/ZrLayer.h"
 #include "boardkit/model/ZrLayerref.h"
+#include "platform/DrawingSurface.h"
 
 namespace {
 
@@ -23,6 +26,18 @@ constexpr std::uint32_t kWhiteLayerStandIn = 0x5134D6;
 std::uint32_t LayerColour(ZrLayerref* layer) {
     const ZrLayer* l = layer ? layer->GetLayer() : nullptr;
     return l ? l->GetColor() : kWhite;
+}
+
+// The off-screen renderer shares its internal buffers between rendering
+// contexts of one pixel format and size, on any thread, so two pictures of
+// one size drawn at once on two threads draw into each other. Pictures are
+// therefore drawn one at a time in the process, each from the first binding
+// of its context to its release. Recursive, for a picture started on a
+// thread that is drawing one already (each starts with a clear, so pictures
+// that follow one another on a thread do not disturb each other).
+std::recursive_mutex& PictureLock() {
+    static std::recursive_mutex lock;
+    return lock;
 }
 
 // A drawing context on the picture selected in the device context, cleared
@@ -53,22 +68,26 @@ public:
     ZrContext* get() const { return m_ctx; }
 
 private:
+    std::lock_guard<std::recursive_mutex> m_lock{PictureLock()};  // released after the context
     ZrContext* m_ctx = nullptr;
 };
+
+void DrawLayerInColour(ZrContext* ctx, ZrLayerref* layer, std::uint32_t colour, bool highlight) {
+    if (!layer) return;
+    // Culled to the view; the colour is passed down, never written to the
+    // layer, which the board view may be drawing at the same moment.
+    layer->DrawEntitys(ctx, true, colour);
+    if (highlight) layer->DrawHighLightEntitys(ctx, true);
+}
 
 bool DrawLayersInColour(platform::MemoryDC* dc, const std::vector<ZrLayerref*>& layers, const BoundBox& view, int width,
                         int height, std::uint32_t background, std::uint32_t colour, bool highlight) {
     PictureContext pc(dc, view, width, height, background);
     if (!pc.get()) return false;
-    for (ZrLayerref* layer : layers) {
-        if (!layer) continue;
-        // Culled to the view; the colour is passed down, never written to
-        // the layer, which the board view may be drawing at the same moment.
-        layer->DrawEntitys(pc.get(), true, colour);
-        if (highlight) layer->DrawHighLightEntitys(pc.get(), true);
-    }
+    for (ZrLayerref* layer : layers) DrawLayerInColour(pc.get(), layer, colour, highlight);
     return true;
 }
+
 
 BoundBox LayersBox(const std::vector<ZrLayerref*>& layers) {
     BoundBox box;
@@ -156,6 +175,88 @@ bool WriteJpg(const platform::Bitmap& b, std::FILE* file) {
 
 }  // namespace
 
+// ---- canvas ----
+
+PictureCanvas::PictureCanvas() = default;
+
+PictureCanvas::~PictureCanvas() {
+    End();
+    std::lock_guard<std::recursive_mutex> lock(PictureLock());
+    if (m_ctx) m_ctx->Release();
+    m_dc.SelectBitmap(nullptr);
+}
+
+ZrContext* PictureCanvas::Begin(const BoundBox& view, int width, int height, std::uint32_t backgroundColour) {
+    End();
+    if (width <= 0 || height <= 0) return nullptr;
+    std::unique_lock<std::recursive_mutex> lock(PictureLock());
+    m_previous = platform::GLContext::Current();
+    if (!m_ctx || m_picture->Width() != width || m_picture->Height() != height) {
+        // Another size: the old picture and context go before the new ones
+        // are made, so that both are never held at once.
+        if (m_ctx) m_ctx->Release();
+        m_ctx = nullptr;
+        m_dc.SelectBitmap(nullptr);
+        m_picture.reset();
+        m_picture = ZrCreateBitmapMemory(&m_dc, width, height);
+        if (!m_picture) return nullptr;
+        m_dc.SelectBitmap(m_picture.get());
+        ZrContext* ctx = ZrContext::Create();
+        if (ctx->Init(&m_dc, width, height) != 0) {
+            ctx->Release();
+            return nullptr;
+        }
+        m_ctx = ctx;
+    } else {
+        m_ctx->SetCurrentDc();
+    }
+    if (!platform::GLContext::Current()) {
+        // The context could not be bound again: never draw into another.
+        m_ctx->Release();
+        m_ctx = nullptr;
+        platform::GLContext::Restore(m_previous);
+        return nullptr;
+    }
+    m_ctx->SetViewMatrix(view);
+    m_ctx->SetBackgroundColor(backgroundColour);
+    m_ctx->Clear();
+    m_bDrawing = true;
+    lock.release();  // held until End
+    return m_ctx;
+}
+
+void PictureCanvas::End() {
+    if (!m_bDrawing) return;
+    m_bDrawing = false;
+    m_ctx->SwapBuffer();
+    platform::GLContext::Restore(m_previous);
+    m_previous.reset();
+    PictureLock().unlock();
+}
+
+PictureCanvas& PictureCanvasSet::For(int width, int height) {
+    for (std::size_t i = 0; i < m_entries.size(); ++i) {
+        if (m_entries[i].width != width || m_entries[i].height != height) continue;
+        std::rotate(m_entries.begin() + static_cast<std::ptrdiff_t>(i),
+                    m_entries.begin() + static_cast<std::ptrdiff_t>(i) + 1, m_entries.end());
+        return *m_entries.back().canvas;
+    }
+    if (m_entries.size() >= m_capacity) m_entries.erase(m_entries.begin());
+    m_entries.push_back(Entry{width, height, std::make_unique<PictureCanvas>()});
+    return *m_entries.back().canvas;
+}
+
+// ---- layer pictures ----
+
+bool DrawLayerOnCanvas(PictureCanvas& canvas, ZrLayerref* layer, const BoundBox& view, int width, int height,
+                       std::uint32_t backgroundColour, std::uint32_t colour, bool highlight) {
+    ZrContext* ctx = canvas.Begin(view, width, height, backgroundColour);
+    if (!ctx) return false;
+    DrawLayerInColour(ctx, layer, colour, highlight);
+    canvas.End();
+    return true;
+}
+
 std::unique_ptr<platform::Bitmap> ZrCreateBitmapMemory(platform::MemoryDC*, int width, int height) {
     return platform::Bitmap::Create(width, height);
 }
@@ -182,37 +283,33 @@ bool DrawGeoShapeOnDc(platform::MemoryDC* dc, const std::vector<ZrGeoShape*>& sh
 bool AppendLayerToBitmap(platform::MemoryDC* dc, ZrLayerref* layer, std::uint32_t layerColour,
                          std::uint32_t backgroundColour, const BoundBox& view, int width, int height,
                          platform::RasterOp op, bool mirrored) {
-    if (!dc || !dc->GetBitmap()) return false;
-    std::unique_ptr<platform::Bitmap> temp = ZrCreateBitmapMemory(dc, width, height);
-    if (!temp) return false;
-    platform::MemoryDC tempDc;
-    tempDc.SelectBitmap(temp.get());
-    if (!DrawLayerOnDc(&tempDc, layer, view, width, height, backgroundColour, layerColour, true)) return false;
-    return dc->BitBlt(0, 0, width, height, tempDc, 0, 0, op, mirrored);
+    PictureCanvas canvas;
+    return AppendLayerToBitmap(dc, layer, layerColour, backgroundColour, view, width, height, op, mirrored, canvas);
+}
+
+bool AppendLayerToBitmap(platform::MemoryDC* dc, ZrLayerref* layer, std::uint32_t layerColour,
+                         std::uint32_t backgroundColour, const BoundBox& view, int width, int height,
+                         platform::RasterOp op, bool mirrored, PictureCanvas& canvas) {
+    return AppendLayersToBitmap(dc, {{layer, layerColour}}, backgroundColour, view, width, height, op, mirrored,
+                                canvas);
 }
 
 bool AppendLayersToBitmap(platform::MemoryDC* dc, const std::vector<ColouredLayer>& layers,
                           std::uint32_t backgroundColour, const BoundBox& view, int width, int height,
                           platform::RasterOp op, bool mirrored) {
+    PictureCanvas canvas;
+    return AppendLayersToBitmap(dc, layers, backgroundColour, view, width, height, op, mirrored, canvas);
+}
+
+bool AppendLayersToBitmap(platform::MemoryDC* dc, const std::vector<ColouredLayer>& layers,
+                          std::uint32_t backgroundColour, const BoundBox& view, int width, int height,
+                          platform::RasterOp op, bool mirrored, PictureCanvas& canvas) {
     if (!dc || !dc->GetBitmap()) return false;
-    if (layers.empty()) return true;
-    std::unique_ptr<platform::Bitmap> temp = ZrCreateBitmapMemory(dc, width, height);
-    if (!temp) return false;
-    platform::MemoryDC tempDc;
-    tempDc.SelectBitmap(temp.get());
-    PictureContext pc(&tempDc, view, width, height, backgroundColour);
-    ZrContext* ctx = pc.get();
-    if (!ctx) return false;
-    for (std::size_t i = 0; i < layers.size(); ++i) {
-        // The first picture was cleared when the context was made.
-        if (i > 0) ctx->Clear();
-        if (ZrLayerref* layer = layers[i].first) {
-            layer->DrawEntitys(ctx, true, layers[i].second);
-            layer->DrawHighLightEntitys(ctx, true);
-        }
-        // Drawing is finished before the picture is read.
-        ctx->SwapBuffer();
-        if (!dc->BitBlt(0, 0, width, height, tempDc, 0, 0, op, mirrored)) return false;
+    for (const ColouredLayer& coloured : layers) {
+        // Each layer on a picture of its own, cleared to the background.
+        if (!DrawLayerOnCanvas(canvas, coloured.first, view, width, height, backgroundColour, coloured.second, true))
+            return false;
+        if (!dc->BitBlt(0, 0, width, height, canvas.Dc(), 0, 0, op, mirrored)) return false;
     }
     return true;
 }
@@ -243,12 +340,11 @@ std::unique_ptr<platform::Bitmap> ZrBitmapApplication::CreateLayerBitmap(const L
     if (!result) return nullptr;
     platform::MemoryDC dc;
     dc.SelectBitmap(result.get());
-    const BoundBox view = LayersBox(layers);
-    for (ZrLayerref* layer : layers) {
-        if (!AppendLayerToBitmap(&dc, layer, LayerColour(layer), backgroundColour, view, width, height,
-                                 platform::RasterOp::kOr))
-            return nullptr;
-    }
+    std::vector<ColouredLayer> coloured;
+    for (ZrLayerref* layer : layers) coloured.emplace_back(layer, LayerColour(layer));
+    if (!AppendLayersToBitmap(&dc, coloured, backgroundColour, LayersBox(layers), width, height,
+                              platform::RasterOp::kOr))
+        return nullptr;
     dc.SelectBitmap(nullptr);
     return result;
 }
@@ -258,11 +354,10 @@ std::unique_ptr<platform::Bitmap> ZrBitmapApplication::CombineLayers(const Layer
                                                                      const std::vector<bool>& mirrors,
                                                                      bool monochrome, bool replaceWhite) {
     std::unique_ptr<platform::Bitmap> result = ZrCreateBitmapMemory(nullptr, width, height);
-    std::unique_ptr<platform::Bitmap> temp = ZrCreateBitmapMemory(nullptr, width, height);
-    if (!result || !temp) return nullptr;
-    platform::MemoryDC dc, tempDc;
+    if (!result) return nullptr;
+    platform::MemoryDC dc;
     dc.SelectBitmap(result.get());
-    tempDc.SelectBitmap(temp.get());
+    PictureCanvas canvas;
     const std::size_t n = layers.size();
     for (std::size_t i = 0; i < n; ++i) {
         const bool last = i + 1 == n;
@@ -278,9 +373,9 @@ std::unique_ptr<platform::Bitmap> ZrBitmapApplication::CombineLayers(const Layer
         // backgrounds white: black after an odd number of white ones.
         const std::uint32_t background = (last && !monochrome && n % 2 == 0) ? kBlack : kWhite;
         const platform::RasterOp op = (i == 0 || !monochrome) ? platform::RasterOp::kXor : platform::RasterOp::kAnd;
-        if (!DrawLayerOnDc(&tempDc, layers[i], view, width, height, background, colour, false)) return nullptr;
+        if (!DrawLayerOnCanvas(canvas, layers[i], view, width, height, background, colour, false)) return nullptr;
         const bool mirrored = i < mirrors.size() && mirrors[i];
-        dc.BitBlt(0, 0, width, height, tempDc, 0, 0, op, mirrored);
+        dc.BitBlt(0, 0, width, height, canvas.Dc(), 0, 0, op, mirrored);
     }
     dc.SelectBitmap(nullptr);
     return result;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -9,21 +10,94 @@
 #include "boardkit/shapes/BoundBox.h"
 #include "platform/Bitmap.h"
 
+class ZrContext;
 class ZrGeoShape;
 class ZrLayerref;
+namespace platform {
+class GLContext;
+}
 
 // Layer pictures: layers and shape lists rendered into 32-bit bottom-up
 // pictures through short-lived off-screen drawing contexts, combined with
 // raster operations, counted by colour channel and saved as PNG or JPG.
 //
 // Every call makes and releases its own rendering context on the calling
-// thread, so worker threads may render while the board view draws. The
-// colours a picture is drawn in are passed down to the drawing; a picture
-// never changes a layer's own colour. Colours are 0x00BBGGRR.
+// thread, or uses a PictureCanvas its caller owns, so worker threads may
+// render while the board view draws. Pictures on several threads are drawn
+// one at a time: the off-screen renderer shares its buffers between contexts
+// of one size. The colours a picture is drawn in are passed down to the
+// drawing; a picture never changes a layer's own colour.
+// Colours are 0x00BBGGRR.
 //
 // Failures are reported: a picture that cannot be made (a size beyond
 // memory, a non-positive size, no rendering context) gives null from the
 // builders and false from the bool functions. Sizes are computed in 64 bits.
+
+// A drawing context with a scratch picture of its own, kept from picture to
+// picture. Making a rendering context, its buffers and its screen texture
+// costs far more than drawing a large layer, so a run of pictures (the
+// layers of one bitmap, the tiles of a comparison) makes them once and
+// makes them again only for a picture of another size. Pixels are the same
+// as from a context made for each picture.
+//
+// Between pictures none of its rendering contexts is current: End makes the
+// context that was current at Begin current again. So the owner may keep it
+// across other drawing, and use it from one thread at a time.
+class PictureCanvas {
+public:
+    PictureCanvas();
+    ~PictureCanvas();
+    PictureCanvas(const PictureCanvas&) = delete;
+    PictureCanvas& operator=(const PictureCanvas&) = delete;
+
+    // Starts a picture of the size: the scratch picture cleared to the
+    // background colour with the view box fitted in, and the context to draw
+    // it with. Null, with nothing started, for a non-positive size or when
+    // the picture or the rendering context cannot be made.
+    ZrContext* Begin(const BoundBox& view, int width, int height, std::uint32_t backgroundColour);
+    // Finishes the picture: the drawing lands in the scratch picture and the
+    // previously current rendering context is current again. Nothing without
+    // a started picture.
+    void End();
+    // The scratch picture, selected in a device context for raster
+    // operations; it holds the last finished picture (no picture before the
+    // first Begin).
+    const platform::MemoryDC& Dc() const { return m_dc; }
+    const platform::Bitmap* Picture() const { return m_picture.get(); }
+
+private:
+    platform::MemoryDC m_dc;
+    std::unique_ptr<platform::Bitmap> m_picture;
+    ZrContext* m_ctx = nullptr;
+    bool m_bDrawing = false;
+    std::weak_ptr<platform::GLContext> m_previous;
+};
+
+// Canvases kept by picture size, for a run whose pictures come in a few
+// sizes that alternate (the pieces of a large raster, cut short at its
+// edges). At most capacity canvases are kept; the one used longest ago goes
+// first.
+class PictureCanvasSet {
+public:
+    explicit PictureCanvasSet(std::size_t capacity = 3) : m_capacity(capacity > 0 ? capacity : 1) {}
+    // The canvas for pictures of the size.
+    PictureCanvas& For(int width, int height);
+
+private:
+    struct Entry {
+        int width;
+        int height;
+        std::unique_ptr<PictureCanvas> canvas;
+    };
+    std::size_t m_capacity;
+    std::vector<Entry> m_entries;  // the most recently used last
+};
+
+// One layer on a picture of the canvas cleared to the background, in the
+// colour, with its highlighted entities when asked; the picture is finished
+// when this returns. False when the picture cannot be made.
+bool DrawLayerOnCanvas(PictureCanvas& canvas, ZrLayerref* layer, const BoundBox& view, int width, int height,
+                       std::uint32_t backgroundColour, std::uint32_t colour, bool highlight);
 
 // A new zero-filled picture of the size, or null when it cannot be made. The
 // device context is not changed.
@@ -48,17 +122,24 @@ bool DrawGeoShapeOnDc(platform::MemoryDC* dc, const std::vector<ZrGeoShape*>& sh
 bool AppendLayerToBitmap(platform::MemoryDC* dc, ZrLayerref* layer, std::uint32_t layerColour,
                          std::uint32_t backgroundColour, const BoundBox& view, int width, int height,
                          platform::RasterOp op, bool mirrored = false);
+// The same with the canvas's scratch picture as the temporary picture.
+bool AppendLayerToBitmap(platform::MemoryDC* dc, ZrLayerref* layer, std::uint32_t layerColour,
+                         std::uint32_t backgroundColour, const BoundBox& view, int width, int height,
+                         platform::RasterOp op, bool mirrored, PictureCanvas& canvas);
 // One layer and the colour it is drawn in.
 using ColouredLayer = std::pair<ZrLayerref*, std::uint32_t>;
 // The same pixels as one AppendLayerToBitmap per layer in list order (each
 // layer on a picture of its own cleared to the background, then combined),
-// but with one scratch picture and one rendering context for the whole list:
-// making a context and its buffers costs more than drawing a large layer.
+// but with one scratch picture and one rendering context for the whole list
+// (the canvas's, when one is passed, so that several bitmaps share them).
 // False, after the layers combined so far, when a picture, the context or a
 // combination fails.
 bool AppendLayersToBitmap(platform::MemoryDC* dc, const std::vector<ColouredLayer>& layers,
                           std::uint32_t backgroundColour, const BoundBox& view, int width, int height,
                           platform::RasterOp op, bool mirrored = false);
+bool AppendLayersToBitmap(platform::MemoryDC* dc, const std::vector<ColouredLayer>& layers,
+                          std::uint32_t backgroundColour, const BoundBox& view, int width, int height,
+                          platform::RasterOp op, bool mirrored, PictureCanvas& canvas);
 // Pixels of the bottom-left width x height block whose channels selected by
 // the mask (1 red, 2 green, 4 blue) are all non-zero; mask 0 counts every
 // pixel. 0 for a null bitmap or a block that does not fit in it.

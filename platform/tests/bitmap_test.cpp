@@ -49,6 +49,30 @@ TEST(Bitmap, BgrxPixelsInBottomUpRows) {
     static_assert(sizeof(b->SizeBytes()) == 8, "64-bit sizes");
 }
 
+// Small pictures come from the heap and large ones from a memory mapping:
+// on both sides of the boundary a new picture is zero-filled, also where an
+// earlier picture of the size was written all over and freed, and every
+// byte up to the last is the picture's.
+TEST(Bitmap, ZeroFilledOnBothSidesOfTheMappingSize) {
+    const struct {
+        int width, height;
+    } sizes[] = {{1, 1}, {724, 724}, {1024, 512}, {1023, 513}, {2048, 2049}};
+    for (const auto& size : sizes) {
+        for (int round = 0; round < 2; ++round) {
+            auto b = Bitmap::Create(size.width, size.height);
+            ASSERT_NE(b, nullptr) << size.width << "x" << size.height;
+            const std::uint8_t* p = b->Bits();
+            std::int64_t nonZero = 0;
+            for (std::int64_t i = 0; i < b->SizeBytes(); ++i) nonZero += p[i] != 0;
+            EXPECT_EQ(nonZero, 0) << size.width << "x" << size.height << " round " << round;
+            b->Fill(0xABCDEF);
+            EXPECT_EQ(b->GetPixel(0, size.height - 1), 0xABCDEFu);
+            b->SetPixel(size.width - 1, 0, 0x123456);  // the last bytes in memory
+            EXPECT_EQ(b->GetPixel(size.width - 1, 0), 0x123456u);
+        }
+    }
+}
+
 TEST(Bitmap, RasterOperationsCombineAllBytes) {
     struct Case {
         RasterOp op;

@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <string>
+#include <thread>
 
 #include "boardkit/model/ZrBitmapApplication.h"
 #include "boardkit/model/ZrColor.h"
@@ -17,6 +18,7 @@
 #include "boardkit/model/tests/entity_test_util.h"
 #include "boardkit/shapes/ZrGeoCircle.h"
 #include "boardkit/shapes/ZrGeoSeg.h"
+#include "platform/OSMesaSurface.h"
 #include "platform/testsupport/TestJpeg.h"
 #include "platform/testsupport/TestPng.h"
 
@@ -259,6 +261,110 @@ TEST(LayerPictureTest, AppendingAListEqualsAppendingEachLayer) {
         }
     platform::MemoryDC noPicture;
     EXPECT_FALSE(AppendLayersToBitmap(&noPicture, layers, 0, kView, 80, 40, platform::RasterOp::kOr));
+}
+
+namespace {
+
+// Pictures of a varied layer (a negative pad, a pour with a hole, a
+// highlight) at several sizes, backgrounds and colours, the same size again
+// after another.
+struct CanvasCase {
+    int width, height;
+    std::uint32_t background, colour;
+};
+const CanvasCase kCanvasCases[] = {
+    {80, 40, 0, kRed}, {80, 40, kWhite, kBlue}, {37, 23, 0x102030, kGreen}, {160, 80, 0, kRed}, {80, 40, 0, kGreen}};
+
+struct VariedLayer : PadLayer {
+    VariedLayer() : PadLayer(kRed) {
+        Pad(5, 10, 6).Pad(35, 3, 5);
+        ZrFlash* hole = ZrFlash::Create();
+        hole->SetPosition(AcGePoint2d(5, 10));
+        hole->SetSymbol(L.Add(entity_fixture::Rect(2, 2)));
+        hole->SetPositive(false);
+        L.Adopt(hole);
+        ZrSurface* pour = ZrSurface::Create();
+        pour->AppendLoop(geo_test::Polygon({{8, 8}, {30, 8}, {30, 18}, {8, 18}}));
+        pour->AppendLoop(geo_test::Polygon({{12, 10}, {20, 10}, {20, 16}, {12, 16}}));
+        L.Adopt(pour);
+        get()->GetAllEntity().front()->SetHighLight(true);
+    }
+};
+
+using Bytes = std::vector<std::uint8_t>;
+Bytes BytesOf(const platform::Bitmap& b) {
+    return Bytes(b.Bits(), b.Bits() + b.SizeBytes());
+}
+
+// Each case on a picture of its own through a context of its own.
+Bytes FreshPicture(ZrLayerref* layer, const CanvasCase& c) {
+    std::unique_ptr<platform::Bitmap> pic = ZrCreateBitmapMemory(nullptr, c.width, c.height);
+    platform::MemoryDC dc;
+    dc.SelectBitmap(pic.get());
+    EXPECT_TRUE(DrawLayerOnDc(&dc, layer, kView, c.width, c.height, c.background, c.colour, true));
+    return BytesOf(*pic);
+}
+
+// Every case through one canvas, in order.
+std::vector<Bytes> CanvasPictures(ZrLayerref* layer, PictureCanvas& canvas) {
+    std::vector<Bytes> out;
+    for (const CanvasCase& c : kCanvasCases) {
+        ZrContext* ctx = canvas.Begin(kView, c.width, c.height, c.background);
+        if (!ctx) return out;
+        layer->DrawEntitys(ctx, true, c.colour);
+        layer->DrawHighLightEntitys(ctx, true);
+        canvas.End();
+        out.push_back(BytesOf(*canvas.Picture()));
+    }
+    return out;
+}
+
+}  // namespace
+
+// A canvas kept across pictures of several sizes gives the bytes of a
+// context made for each picture, leaves the context current before each
+// picture current after it, and works on two threads at once.
+TEST(LayerPictureTest, CanvasReusedAcrossSizesMatchesFreshContexts) {
+    VariedLayer layer;
+    std::vector<Bytes> fresh;
+    for (const CanvasCase& c : kCanvasCases) fresh.push_back(FreshPicture(layer.get(), c));
+
+    // Another rendering context is current while the canvas draws.
+    std::unique_ptr<platform::Bitmap> other = ZrCreateBitmapMemory(nullptr, 8, 8);
+    std::shared_ptr<platform::GLContext> outer = platform::CreateBitmapContext(*other, {});
+    ASSERT_TRUE(outer && outer->MakeCurrent());
+    {
+        PictureCanvas canvas;
+        EXPECT_EQ(canvas.Begin(kView, 0, 40, 0), nullptr);
+        const std::vector<Bytes> reused = CanvasPictures(layer.get(), canvas);
+        ASSERT_EQ(reused.size(), fresh.size());
+        for (std::size_t i = 0; i < fresh.size(); ++i) EXPECT_EQ(reused[i], fresh[i]) << "case " << i;
+        EXPECT_TRUE(outer->IsCurrent());
+    }
+    EXPECT_TRUE(outer->IsCurrent());
+    platform::GLContext::ReleaseCurrent();
+
+    // Two threads at once, through canvases and through contexts made for
+    // each picture: pictures of one size never draw into each other.
+    std::vector<Bytes> threaded[2];
+    std::thread workers[2];
+    for (int t = 0; t < 2; ++t)
+        workers[t] = std::thread([&, t] {
+            PictureCanvas canvas;
+            for (int round = 0; round < 4; ++round) {
+                if (round % 2 == t) {
+                    for (Bytes& b : CanvasPictures(layer.get(), canvas)) threaded[t].push_back(std::move(b));
+                } else {
+                    for (const CanvasCase& c : kCanvasCases) threaded[t].push_back(FreshPicture(layer.get(), c));
+                }
+            }
+        });
+    for (std::thread& w : workers) w.join();
+    for (int t = 0; t < 2; ++t) {
+        ASSERT_EQ(threaded[t].size(), 4 * fresh.size()) << "thread " << t;
+        for (std::size_t i = 0; i < threaded[t].size(); ++i)
+            EXPECT_EQ(threaded[t][i], fresh[i % fresh.size()]) << "thread " << t << " picture " << i;
+    }
 }
 
 TEST(LayerPictureTest, ChannelCounts) {
