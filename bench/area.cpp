@@ -53,15 +53,36 @@ Board& Shared() {
     return b;
 }
 
+void Run(const Board& b) {
+    AreaAnalyze a;
+    b.Set(a);
+    a.StartAnalyze();
+    benchmark::DoNotOptimize(a.dTopGoldRatio);
+}
+
+// The first run on a fresh board: its layer and board nets are made during
+// the run (building the board is not timed).
+void BM_AreaFirstRun(benchmark::State& state) {
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto b = std::make_unique<Board>(500000);
+        state.ResumeTiming();
+        Run(*b);
+        state.PauseTiming();
+        b.reset();
+        state.ResumeTiming();
+    }
+    state.SetLabel("fresh board, nets made in the run");
+}
+BENCHMARK(BM_AreaFirstRun)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+// Repeated runs on a board that does not change between them: the board
+// has been measured once before timing starts.
 void BM_AreaOneSide(benchmark::State& state) {
     Board& b = Shared();
-    for (auto _ : state) {
-        AreaAnalyze a;
-        b.Set(a);
-        a.StartAnalyze();
-        benchmark::DoNotOptimize(a.dTopGoldRatio);
-    }
-    state.SetLabel("4096x4096, gold and copper pass of one side");
+    Run(b);
+    for (auto _ : state) Run(b);
+    state.SetLabel("4096x4096, gold and copper pass of one side, unchanged board");
 }
 BENCHMARK(BM_AreaOneSide)->Unit(benchmark::kMillisecond)->Iterations(3);
 

@@ -146,6 +146,13 @@ int AreaAnalyze::StartAnalyze() {
     ZrStep* step = signal ? dynamic_cast<ZrStep*>(signal->GetParent()) : nullptr;
     if (step) {
         if (Interrupted()) return 0;
+        // The hole walls look the holes up in the mask nets. Extracting a
+        // layer's nets marks the step's board nets dirty, so mask nets made
+        // after the board nets would have the next run rebuild board nets
+        // that did not change; make them first.
+        if (pDrillLayer)
+            for (ZrLayerref* mask : {pTopMask, pBotMask})
+                if (mask) mask->NetExtract(kNetGap);
         step->ExtractBoardNet(kNetGap);
     }
     int width = 0, height = 0;

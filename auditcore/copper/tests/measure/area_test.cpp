@@ -163,6 +163,39 @@ TEST(AreaAnalyze, ExposedPlatedHoleAddsHalfItsWallToEachSide) {
     EXPECT_NEAR(a.dBotGoldRatio, a.dTopGoldRatio, 1e-12);
 }
 
+
+// The mask nets the hole walls need are made before the board nets, so a run
+// leaves the board nets current; an edit of a copper layer still has them
+// rebuilt by the next run, with the edit counted.
+TEST(AreaAnalyze, RunLeavesBoardNetsCurrentUntilALayerChanges) {
+    AreaBoard b;
+    b.board.AddRoundPad(b.gtl, {10, 10}, 3);
+    b.board.AddRoundPad(b.gts, {10, 10}, 3.2);
+    b.board.AddHole(b.drl, {10, 10}, 1);
+    b.Refresh();
+    AreaAnalyze first;
+    b.Outer(first);
+    first.bCopperArea = true;
+    first.box = BoundBox(0, 20, 0, 20);
+    ASSERT_EQ(first.StartAnalyze(), 0);
+    ZrStep* step = b.board.step();
+    EXPECT_FALSE(step->NeedBoardNet(0.000254));
+    AreaAnalyze again = first;
+    ASSERT_EQ(again.StartAnalyze(), 0);
+    EXPECT_FALSE(step->NeedBoardNet(0.000254));
+    EXPECT_EQ(again.dTopCopperRatio, first.dTopCopperRatio);
+    EXPECT_EQ(again.dTopGoldRatio, first.dTopGoldRatio);
+    EXPECT_EQ(again.dExposedWallArea, first.dExposedWallArea);
+
+    b.board.AddRoundPad(b.gtl, {5, 5}, 2);
+    TestBoard::Refresh(b.gtl);
+    EXPECT_TRUE(step->NeedBoardNet(0.000254));
+    AreaAnalyze edited = first;
+    ASSERT_EQ(edited.StartAnalyze(), 0);
+    EXPECT_FALSE(step->NeedBoardNet(0.000254));
+    EXPECT_NEAR(edited.dTopCopperRatio - first.dTopCopperRatio, M_PI / 400, PixelRows(2, 400));
+    EXPECT_NEAR(edited.dExposedWallArea, first.dExposedWallArea, 1e-12);
+}
 TEST(AreaAnalyze, DrillWallCases) {
     struct Case {
         const char* name;
