@@ -1,17 +1,29 @@
 #!/usr/bin/env bash
 # Installs the dependencies, configures, builds with every core and runs the
-# whole test suite. Exits non-zero on any failure.
+# whole test suite, then the readers of outside input a second time under
+# the sanitizers. Exits non-zero on any failure. Prints how long each phase
+# took (wall seconds).
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=${PELLORA_BUILD_DIR:-$root/build}
 jobs=$(nproc)
+pellora_root=$root
+source "$root/scripts/build-env.sh"
+
+phase_start=$SECONDS
+phase() {
+  echo "== $1: $((SECONDS - phase_start)) s"
+  phase_start=$SECONDS
+}
 
 bash "$root/scripts/install-deps.sh"
+phase "install check"
 
-generator=()
-command -v ninja >/dev/null 2>&1 && [ ! -f "$build/CMakeCache.txt" ] && generator=(-G Ninja)
-cmake -S "$root" -B "$build" "${generator[@]}" ${PELLORA_CMAKE_ARGS:-}
+# Benchmarks are built by scripts/bench.sh, not by the test command.
+pellora_configure "$build" -DPELLORA_BUILD_BENCH=OFF
+phase "configure"
 cmake --build "$build" -j "$jobs"
+phase "build"
 
 # Tests write nothing outside the build tree.
 export XDG_RUNTIME_DIR=${XDG_RUNTIME_DIR:-$build/xdg-runtime}
@@ -24,6 +36,7 @@ mkdir -p "$XDG_RUNTIME_DIR" "$XDG_CACHE_HOME" "$XDG_DATA_HOME" "$XDG_CONFIG_HOME
 chmod 700 "$XDG_RUNTIME_DIR"
 
 (cd "$build" && ctest --output-on-failure -j "$jobs" --timeout 600)
+phase "tests"
 
 # The readers of outside files run a second time under AddressSanitizer and
 # UndefinedBehaviorSanitizer: the test programs listed in
@@ -31,17 +44,29 @@ chmod 700 "$XDG_RUNTIME_DIR"
 mapfile -t sanitized < <(sed -e 's/#.*//' -e '/^[[:space:]]*$/d' "$root/scripts/sanitized-tests.txt")
 if [ "${#sanitized[@]}" -gt 0 ]; then
   asan="$build/sanitized"
-  asan_generator=()
-  command -v ninja >/dev/null 2>&1 && [ ! -f "$asan/CMakeCache.txt" ] && asan_generator=(-G Ninja)
   # -O1 with line tables only: the sanitizers' reports keep file and line,
   # and the build costs about half of an -O2 -g one. Assertions stay on.
-  cmake -S "$root" -B "$asan" "${asan_generator[@]}" -DPELLORA_SANITIZE=ON -DPELLORA_BUILD_BENCH=OFF \
+  pellora_configure "$asan" -DPELLORA_SANITIZE=ON -DPELLORA_BUILD_BENCH=OFF \
     -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG="-O1 -g1" -DCMAKE_C_FLAGS_DEBUG="-O1 -g1"
   cmake --build "$asan" -j "$jobs" --target "${sanitized[@]}"
+  phase "sanitized build"
   export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=0}
   export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
+  # The programs run side by side, each into a log of its own that is shown
+  # when it fails.
+  logs="$asan/logs"
+  rm -rf "$logs" && mkdir -p "$logs"
+  printf '%s\n' "${sanitized[@]}" | xargs -P "$jobs" -I{} \
+    sh -c 'cd "$1/tests" && if ./"$2" --gtest_brief=1 > "$3/$2.log" 2>&1; then echo "== $2 (sanitized): passed"; else echo "== $2 (sanitized): FAILED"; touch "$3/$2.failed"; fi' \
+    _ "$asan" {} "$logs"
+  failed=0
   for name in "${sanitized[@]}"; do
-    echo "== $name (sanitized)"
-    (cd "$asan/tests" && "./$name" --gtest_brief=1)
+    if [ -e "$logs/$name.failed" ]; then
+      failed=1
+      echo "== $name (sanitized) output:"
+      cat "$logs/$name.log"
+    fi
   done
+  phase "sanitized tests"
+  [ "$failed" -eq 0 ] || { echo "sanitized tests failed" >&2; exit 1; }
 fi
