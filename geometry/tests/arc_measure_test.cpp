@@ -447,7 +447,7 @@ TEST_P(ArcMeasure, ArcDistanceFormsAgreeOnPairsApart) {
 // Clearances measured independently by GEOS on arcs flattened to 1e-5 mm
 // (see data/gen_arc_clearance.py).
 TEST_P(ArcMeasure, AgreesWithGeos) {
-    std::ifstream in(PELLORA_SOURCE_DIR "/geometry/tests/data/arc_clearance.csv");
+    std::ifstream in(std::string(PELLORA_SOURCE_DIR) + "/geometry/tests/data/arc_clearance.csv");
     ASSERT_TRUE(in) << "fixture missing";
     std::string line;
     int rows = 0, hits = 0;

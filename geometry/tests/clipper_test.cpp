@@ -548,7 +548,7 @@ TEST(ClipperTest, RandomUnionsAndDifferencesAgreeWithMembership) {
 // Areas computed independently by GEOS for random sets of discs and squares
 // united and subtracted in order (see data/gen_clip_areas.py).
 TEST(ClipperTest, AreasAgreeWithGeos) {
-    std::ifstream in(PELLORA_SOURCE_DIR "/geometry/tests/data/clip_areas.csv");
+    std::ifstream in(std::string(PELLORA_SOURCE_DIR) + "/geometry/tests/data/clip_areas.csv");
     ASSERT_TRUE(in) << "fixture missing";
     struct Set {
         Inputs shapes;
