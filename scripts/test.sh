@@ -44,10 +44,11 @@ phase "tests"
 mapfile -t sanitized < <(sed -e 's/#.*//' -e '/^[[:space:]]*$/d' "$root/scripts/sanitized-tests.txt")
 if [ "${#sanitized[@]}" -gt 0 ]; then
   asan="$build/sanitized"
-  # -O1 with line tables only: the sanitizers' reports keep file and line,
-  # and the build costs about half of an -O2 -g one. Assertions stay on.
+  # Unoptimised with line tables only: the sanitizers' reports keep file and
+  # line, the build costs half of an -O1 one, and these programs run about
+  # as fast as at -O1 (measured). Assertions stay on.
   pellora_configure "$asan" -DPELLORA_SANITIZE=ON -DPELLORA_BUILD_BENCH=OFF \
-    -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG="-O1 -g1" -DCMAKE_C_FLAGS_DEBUG="-O1 -g1"
+    -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG="-O0 -g1" -DCMAKE_C_FLAGS_DEBUG="-O0 -g1"
   cmake --build "$asan" -j "$jobs" --target "${sanitized[@]}"
   phase "sanitized build"
   export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=0}
