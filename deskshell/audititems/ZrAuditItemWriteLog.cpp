@@ -1,0 +1,5 @@
+#include "deskshell/audititems/ZrAuditItem.h"
+
+void ZrAuditItem::writeAuditLog() {}
+
+void ZrAuditItem::WriteLogValues(FILE*) {}
