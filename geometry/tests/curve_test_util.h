@@ -9,10 +9,11 @@
 #include "geometry/AcGePoint2d.h"
 #include "geometry/ZrSampleCallback.h"
 #include "geometry/ZrTolerance.h"
+#include "geometry/testsupport/TestMath.h"
 
 namespace curve_test {
 
-constexpr double kPi = 3.14159265358979323846;
+using pellora_test::kPi;
 
 // The two global tolerances that occur in use: the engine defaults and the
 // values every job sets.

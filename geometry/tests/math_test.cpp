@@ -3,10 +3,11 @@
 #include <cmath>
 
 #include "geometry/ZrMath.h"
+#include "geometry/testsupport/TestMath.h"
 
 namespace {
 
-constexpr double kPi = 3.14159265358979323846;
+using pellora_test::kPi;
 
 TEST(ZrToleranceTest, DefaultsAndGlobalAreStaticallyValid) {
     ZrTolerance t;

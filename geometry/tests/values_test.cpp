@@ -6,10 +6,11 @@
 #include "geometry/AcGeMatrix2d.h"
 #include "geometry/ZrBoundBox2d.h"
 #include "geometry/ZrMath.h"
+#include "geometry/testsupport/TestMath.h"
 
 namespace {
 
-constexpr double kPi = 3.14159265358979323846;
+using pellora_test::kPi;
 const double kHalfSqrt2 = std::sqrt(2.0) / 2.0;
 
 void ExpectPoint(const AcGePoint2d& p, double x, double y, double eps = 1e-12) {

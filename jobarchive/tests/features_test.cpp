@@ -12,11 +12,12 @@
 #include "boardkit/model/ZrText.h"
 #include "boardkit/shapes/ZrGeoLoop.h"
 #include "feature_fixture.h"
+#include "geometry/testsupport/TestMath.h"
 #include "test_packing.h"
 
 namespace {
 
-const double kPi = 3.14159265358979323846;
+using pellora_test::kPi;
 
 double Radius(ZrSymbol* s) { return static_cast<ZrSymbolCircle*>(s)->GetRadius(); }
 

@@ -9,11 +9,12 @@
 #include "boardkit/model/ZrSymbolDiy.h"
 #include "boardkit/shapes/ZrGeoLoop.h"
 #include "boardkit/shapes/ZrGeoSurface.h"
+#include "geometry/testsupport/TestMath.h"
 #include "jobarchive/OdbSymbolShapes.h"
 
 namespace {
 
-const double kPi = 3.14159265358979323846;
+using pellora_test::kPi;
 
 struct SymbolPtr {
     ZrSymbolDiy* p;

@@ -5,12 +5,13 @@
 #include "auditcore/copper/CopperDistanceEdge.h"
 #include "auditcore/framework/AuditJson.h"
 #include "auditcore/testsupport/TestBoard.h"
+#include "auditcore/testsupport/TestTolerance.h"
 #include "boardkit/model/ZrLayerref.h"
 #include "boardkit/shapes/ZrGeo.h"
 
 namespace {
 
-constexpr double kEps = 1e-6;
+using pellora_test::kEps;
 
 // A 20 x 10 board with one signal layer.
 struct EdgeBoard {

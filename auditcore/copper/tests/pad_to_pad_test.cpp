@@ -2,6 +2,7 @@
 
 #include "auditcore/copper/PadToPadDistance.h"
 #include "auditcore/testsupport/TestBoard.h"
+#include "auditcore/testsupport/TestTolerance.h"
 #include "boardkit/model/ZrEntity.h"
 #include "boardkit/model/ZrJob.h"
 #include "boardkit/model/ZrLayer.h"
@@ -11,7 +12,7 @@
 
 namespace {
 
-constexpr double kEps = 1e-6;
+using pellora_test::kEps;
 
 struct PasteBoard {
     TestBoard board;

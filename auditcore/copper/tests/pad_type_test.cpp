@@ -3,13 +3,14 @@
 #include "auditcore/copper/PadTypeAnalyze.h"
 #include "auditcore/framework/ResultBase.h"
 #include "auditcore/testsupport/TestBoard.h"
+#include "auditcore/testsupport/TestTolerance.h"
 #include "boardkit/model/ZrFlash.h"
 #include "boardkit/model/ZrLayerref.h"
 #include "boardkit/model/ZrSeg.h"
 
 namespace {
 
-constexpr double kEps = 1e-6;
+using pellora_test::kEps;
 
 struct HoleBoard {
     TestBoard board;

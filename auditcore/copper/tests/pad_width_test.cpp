@@ -6,13 +6,14 @@
 
 #include "auditcore/copper/PadWidthAnalyze.h"
 #include "auditcore/testsupport/TestBoard.h"
+#include "auditcore/testsupport/TestTolerance.h"
 #include "auditcore/workspace/ZrWorkspace.h"
 #include "boardkit/model/ZrFlash.h"
 #include "boardkit/model/ZrLayerref.h"
 
 namespace {
 
-constexpr double kEps = 1e-6;
+using pellora_test::kEps;
 
 // Top copper with its solder mask and, when asked, paste or SMD pad layers.
 struct PadBoard {

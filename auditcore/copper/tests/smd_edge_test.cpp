@@ -2,11 +2,12 @@
 
 #include "auditcore/copper/AnalyzeSMDDistanceEdge.h"
 #include "auditcore/testsupport/TestBoard.h"
+#include "auditcore/testsupport/TestTolerance.h"
 #include "boardkit/model/ZrLayerref.h"
 
 namespace {
 
-constexpr double kEps = 1e-6;
+using pellora_test::kEps;
 
 // A 20 x 10 board, its outline drawn as four zero-width tracks on "gko",
 // with a top paste layer (and, when asked, a bottom one).

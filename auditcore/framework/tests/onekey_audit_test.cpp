@@ -26,6 +26,7 @@
 #include "platform/CodePage936.h"
 #include "platform/Folders.h"
 #include "platform/testsupport/RecordingTarget.h"
+#include "auditcore/framework/tests/report_text_util.h"
 
 namespace {
 
@@ -35,10 +36,6 @@ using platform::RecordingTarget;
 constexpr unsigned kStatus = OneKeyAudit::kStatusMessage;
 constexpr unsigned kProgress = OneKeyAudit::kProgressMessage;
 const std::vector<long> kAllProgress = {20, 30, 40, 50, 65, 75, 85, 90, 95, 100};
-
-std::string U8(const wchar_t* text) {
-    return ZrWStringToString(text);
-}
 
 // A settings file written in code page 936 into the test's own folder.
 class IniFile {

@@ -8,6 +8,7 @@
 
 #include "auditcore/framework/AuditJson.h"
 #include "auditcore/framework/GcAuditActionBase.h"
+#include "auditcore/framework/tests/report_text_util.h"
 #include "auditcore/testsupport/TestBoard.h"
 #include "platform/CodePage936.h"
 
@@ -24,9 +25,9 @@ inline GcOrderInfo OrderFrom(const std::string& json) {
     return ReadGcOrderInfo(ParseJson(json));
 }
 
-// Text of the result file (code page 936) for a UTF-8 literal.
-inline std::string Gbk(const std::string& utf8) {
-    return platform::Utf8ToCp936(utf8);
+// A switched-on section of the order configuration around its item.
+inline std::string Section(const std::string& item) {
+    return R"({"action": 1, "item": )" + item + "}";
 }
 
 // Hands the action what the driver hands it: its section, the job and the

@@ -15,10 +15,6 @@
 
 namespace {
 
-std::string Section(const std::string& item) {
-    return R"({"action": 1, "item": )" + item + "}";
-}
-
 void Frame(TestBoard& board, ZrLayerref* layer, const BoundBox& box, double width) {
     const std::vector<AcGePoint2d> c = RectPoints(box);
     for (std::size_t i = 0; i < c.size(); ++i) board.AddLine(layer, c[i], c[(i + 1) % c.size()], width);

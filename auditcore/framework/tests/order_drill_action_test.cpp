@@ -8,7 +8,7 @@
 
 namespace {
 
-const char* const kItem = R"({
+const char* const kDrillItem = R"({
     "general": {"action": 1, "minHole": "0.2", "maxPth": "236mil", "maxNpth": "5.51",
                 "minSlot": "0.6", "maxSlot": "6", "aspectRatio": "8"},
     "splitTool": {"action": 0, "nearLimit": "7mil"},
@@ -52,7 +52,7 @@ TEST(DrillActionConfig, LimitsCopperClassAndMissingKeys) {
         GcOrderInfo order = OrderFrom(c.order);
         GcDrillAuditAction action;
         action.m_pOrderInfo = &order;
-        const DrillAnalyzeParam p = action.ConfigTransToParam(ParseJson(kItem));
+        const DrillAnalyzeParam p = action.ConfigTransToParam(ParseJson(kDrillItem));
         EXPECT_DOUBLE_EQ(p.npth, c.npth) << c.order;
         EXPECT_DOUBLE_EQ(p.pth, c.pth) << c.order;
         EXPECT_NEAR(p.maxPth, 5.9944, 1e-12);
@@ -85,10 +85,6 @@ struct DrillBoard {
         drl = board.AddDrill(L"drl");
     }
 };
-
-std::string Section(const std::string& item) {
-    return R"({"action": 1, "item": )" + item + "}";
-}
 
 TEST(DrillAction, LargePlatedHoleRaisesTheProblem) {
     const struct {

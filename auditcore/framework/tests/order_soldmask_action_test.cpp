@@ -7,7 +7,7 @@
 namespace {
 
 // Bridge limits differ by colour class, so the chosen class shows in them.
-const char* const kItem = R"({
+const char* const kSoldMaskItem = R"({
     "missMask": {"action": 1, "blockPointLimit": "0.55"},
     "missRout": {"action": 0},
     "maskRing": {"action": 1, "limit": {"lowLimit": "1mil", "suit": "0.0762"}},
@@ -38,7 +38,7 @@ TEST(SoldMaskActionConfig, OrderDecidesColourSampleAndVias) {
         if (c.order) order = OrderFrom(c.order);
         GcSoldMaskAuditAction action;
         action.m_pOrderInfo = c.order ? &order : nullptr;
-        const SoldMaskAnalyzeParam p = action.ConfigTransToParam(ParseJson(kItem));
+        const SoldMaskAnalyzeParam p = action.ConfigTransToParam(ParseJson(kSoldMaskItem));
         EXPECT_NEAR(p.bridgeSpaceLimit, c.blackWhite ? 0.1016 : 0.0508, 1e-12);
         EXPECT_DOUBLE_EQ(p.missBridgeLowLimit, c.blackWhite ? 0.15 : 0.1);
         EXPECT_DOUBLE_EQ(p.missBridgeUpLimit, c.blackWhite ? 0.2 : 0.25);

@@ -15,6 +15,7 @@
 #include "auditcore/framework/ReportActions.h"
 #include "boardkit/model/ZrJob.h"
 #include "platform/CodePage936.h"
+#include "auditcore/framework/tests/report_text_util.h"
 
 namespace {
 
@@ -25,11 +26,6 @@ using ActionPtr = std::unique_ptr<ActionBase, ActionDeleter>;
 
 ActionPtr Make(int index) {
     return ActionPtr(ReportActionTable()[index]());
-}
-
-// Code-page 936 bytes of a UTF-8 text, as the report carries it.
-std::string Gbk(const char* utf8) {
-    return platform::Utf8ToCp936(utf8);
 }
 
 Json::Value Parse(const std::string& text) {

@@ -32,6 +32,7 @@
 #include "boardkit/model/ZrSymbol.h"
 #include "platform/CodePage936.h"
 #include "auditcore/framework/tests/packed_copy_util.h"
+#include "auditcore/framework/tests/report_text_util.h"
 
 namespace fs = std::filesystem;
 
@@ -46,10 +47,6 @@ struct Action {
     Action& operator=(const Action&) = delete;
     T* operator->() const { return a; }
 };
-
-std::string Gbk(const char* utf8) {
-    return platform::Utf8ToCp936(utf8);
-}
 
 Json::Value Config(const std::string& text) {
     Json::Value v;

@@ -23,17 +23,13 @@
 #include "platform/Folders.h"
 #include "platform/testsupport/RecordingTarget.h"
 #include "auditcore/framework/tests/packed_copy_util.h"
+#include "auditcore/framework/tests/report_text_util.h"
 
 namespace {
 
 // Code-page 936 bytes of a text, as the report carries them.
 std::string Gbk(const wchar_t* text) {
     return WideToJsonText(text);
-}
-
-std::string ReadBytes(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
 }
 
 bool Exists(const std::string& path) {
@@ -76,10 +72,6 @@ std::pair<unsigned, unsigned> PngSize(const std::string& path) {
                static_cast<unsigned>(static_cast<unsigned char>(b[at + 3]));
     };
     return {be32(16), be32(20)};
-}
-
-std::string U8(const wchar_t* text) {
-    return ZrWStringToString(text);
 }
 
 // A report configuration of the "1oz" weight with the actions given by

@@ -19,17 +19,13 @@
 #include "boardkit/model/ZrStringUtil.h"
 #include "platform/CodePage936.h"
 #include "auditcore/framework/tests/packed_copy_util.h"
+#include "auditcore/framework/tests/report_text_util.h"
 
 extern char** environ;
 
 namespace {
 
 namespace fs = std::filesystem;
-
-std::string ReadBytes(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-}
 
 // Runs the program with the arguments; its standard output goes to the file
 // when one is given. Returns the exit status, -1 when it could not run.
@@ -48,10 +44,6 @@ int RunProgram(const std::vector<std::string>& argv, const std::string& stdoutFi
     int status = 0;
     if (waitpid(pid, &status, 0) != pid || !WIFEXITED(status)) return -1;
     return WEXITSTATUS(status);
-}
-
-std::string U8(const wchar_t* text) {
-    return ZrWStringToString(text);
 }
 
 }  // namespace

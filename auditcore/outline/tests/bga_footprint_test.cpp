@@ -24,12 +24,14 @@
 #include "boardkit/model/ZrLayerref.h"
 #include "boardkit/model/ZrStep.h"
 #include "boardkit/model/ZrSymbol.h"
+#include "bga_test_util.h"
+#include "geometry/testsupport/TestMath.h"
 
 namespace fs = std::filesystem;
 
 namespace {
 
-constexpr double kPi = 3.14159265358979323846;
+using pellora_test::kPi;
 
 // One ball grid: pitch, pad diameter, size, rotation in degrees and the
 // side of a square of balls left out in the middle (0: full grid).
@@ -140,18 +142,17 @@ struct ImportedBoard {
     }
 };
 
-double QuarterTurnResidue(double angle, double deg) {
-    return std::fabs(std::remainder(-angle - deg * kPi / 180.0, kPi / 2));
-}
+using bga_test::QuarterTurnResidue;
 
-struct TempDir {
+// A scratch folder named by the test's tag, removed with the object.
+struct TaggedTempDir {
     fs::path path;
-    explicit TempDir(const std::string& tag) {
+    explicit TaggedTempDir(const std::string& tag) {
         path = fs::temp_directory_path() / ("pellora_bga_" + tag + "_" + std::to_string(::getpid()));
         fs::remove_all(path);
         fs::create_directories(path);
     }
-    ~TempDir() {
+    ~TaggedTempDir() {
         std::error_code ec;
         fs::remove_all(path, ec);
     }
@@ -171,7 +172,7 @@ TEST(BGAFootprints, GeneratedGridsAreRecognisedThroughTheGerberReader) {
     };
     for (const Footprint& fp : cases) {
         SCOPED_TRACE(fp.name);
-        TempDir dir("footprint");
+        TaggedTempDir dir("footprint");
         ImportedBoard b(dir.path, {fp}, {});
         ASSERT_TRUE(b.gtl && b.gts && b.drl);
         ASSERT_EQ(b.gtl->GetAllEntity().size(), fp.Balls().size());
@@ -210,7 +211,7 @@ TEST(BGAFootprints, ADrilledPadFieldOfTheSameSizeIsNoBGA) {
     // through-hole connector field). Only the BGA is found.
     const Footprint bgaGrid{"bga", 0.8, 0.4, 10, 10, 0, 0, {10, 10}};
     const Footprint field{"field", 0.8, 0.4, 10, 10, 0, 0, {40, 10}};
-    TempDir dir("mixed");
+    TaggedTempDir dir("mixed");
     ImportedBoard b(dir.path, {bgaGrid}, {field});
     ASSERT_TRUE(b.gtl && b.gts && b.drl);
     ASSERT_EQ(b.drl->GetAllEntity().size(), 101u);
@@ -221,7 +222,7 @@ TEST(BGAFootprints, ADrilledPadFieldOfTheSameSizeIsNoBGA) {
     EXPECT_NEAR(bga.topArrays[0].box.maxx, 10 + 9 * 0.8, 1e-4);
 
     // With the field alone there is nothing.
-    TempDir dir2("field");
+    TaggedTempDir dir2("field");
     ImportedBoard only(dir2.path, {}, {field});
     ASSERT_TRUE(only.gtl && only.gts && only.drl);
     BGARecognition none;

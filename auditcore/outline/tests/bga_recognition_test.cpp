@@ -14,10 +14,12 @@
 #include "boardkit/model/ZrLayerref.h"
 #include "boardkit/model/ZrStep.h"
 #include "boardkit/shapes/ZrGeo.h"
+#include "bga_test_util.h"
+#include "geometry/testsupport/TestMath.h"
 
 namespace {
 
-constexpr double kPi = 3.14159265358979323846;
+using pellora_test::kPi;
 
 // Two-sided board with outer copper, masks and one drill layer.
 struct BgaBoard {
@@ -75,11 +77,7 @@ struct BgaBoard {
     }
 };
 
-// The grid angle is only known up to a quarter turn.
-double QuarterTurnResidue(double angle, double deg) {
-    double r = std::remainder(-angle - deg * kPi / 180.0, kPi / 2);
-    return std::fabs(r);
-}
+using bga_test::QuarterTurnResidue;
 
 }  // namespace
 

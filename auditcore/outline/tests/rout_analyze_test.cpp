@@ -79,10 +79,10 @@ std::vector<RoutNet*> HandedOver(ZrLayerref* data) {
 
 // What the user's layer looks like: its entities and the half width of every
 // stroke shape it holds.
-struct LayerState {
+struct StrokeLayerState {
     std::vector<ZrEntity*> entities;
     std::vector<double> halfWidths;
-    explicit LayerState(ZrLayerref* layer) : entities(layer->GetAllEntity()) {
+    explicit StrokeLayerState(ZrLayerref* layer) : entities(layer->GetAllEntity()) {
         for (const auto& [id, shapes] : layer->GetNets())
             for (ZrGeoShape* s : shapes) {
                 ZrGeo* g = s->GetGeoRef();
@@ -155,7 +155,7 @@ TEST(StartAnalyze, ClosedOutlineLiesOnTheToolCentre) {
     ra.routLayer = layer;
     ra.silent = true;
     ra.StartAnalyze();
-    const LayerState after(layer);
+    const StrokeLayerState after(layer);
     EXPECT_EQ(after.entities.size(), 4u);
     for (double h : after.halfWidths) EXPECT_DOUBLE_EQ(h, 1.0);
 
@@ -250,7 +250,7 @@ TEST(StartAnalyze, RaisedWidthsStayOffTheRoutLayer) {
     ra.routLayer = layer;
     ra.silent = true;
     ra.StartAnalyze();
-    const LayerState after(layer);
+    const StrokeLayerState after(layer);
     ASSERT_EQ(after.halfWidths.size(), 4u);
     EXPECT_EQ(std::count_if(after.halfWidths.begin(), after.halfWidths.end(),
                             [](double h) { return std::abs(h - 0.005) < 1e-9; }),

@@ -4,20 +4,12 @@
 #include <vector>
 
 #include "auditcore/outline/RoutingAnalyze.h"
+#include "rout_test_util.h"
 
 namespace {
 
-std::vector<AcGePoint2d> Rect(double x0, double y0, double x1, double y1) {
-    return {{x0, y0}, {x1, y0}, {x1, y1}, {x0, y1}};
-}
-
-RoutLoop* AddLoop(RoutNet& net, std::vector<AcGePoint2d> pts, BoardAttribute a) {
-    RoutLoop* loop = CreateRoutLoop();
-    loop->points = std::move(pts);
-    loop->attribute = a;
-    net.loops.push_back(loop);
-    return loop;
-}
+using rout_test::AddLoop;
+using rout_test::Rect;
 
 // A net whose loops span 0..100 x 0..80 through an outline loop.
 struct Panel {

@@ -24,7 +24,7 @@ struct Strokes {
     }
 };
 
-double HalfWidthOf(ZrGeoShape* s) { return static_cast<ZrGeoSeg*>(s->GetGeoRef())->GetHalfWidth(); }
+double SegHalfWidth(ZrGeoShape* s) { return static_cast<ZrGeoSeg*>(s->GetGeoRef())->GetHalfWidth(); }
 
 // Half widths in mm and the expected dominant width; the result comes back
 // on the micro-inch grid, so it matches within half a micro-inch. Strokes
@@ -54,7 +54,7 @@ TEST(RoutNetHalfWidth, DominantBucketTiesAndThinStrokes) {
         const bool thinPresent = std::any_of(c.widths.begin(), c.widths.end(), [](double w) { return w < 0.0127; });
         for (size_t i = 0; i < c.widths.size(); ++i) {
             const double want = (c.widths[i] < 0.0127 && thinPresent) ? net.halfWidth : c.widths[i];
-            EXPECT_EQ(HalfWidthOf(net.shapes[i]), want) << c.name << " stroke " << i;
+            EXPECT_EQ(SegHalfWidth(net.shapes[i]), want) << c.name << " stroke " << i;
         }
     }
 }

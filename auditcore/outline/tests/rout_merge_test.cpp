@@ -6,20 +6,12 @@
 #include "auditcore/outline/RoutLoop.h"
 #include "auditcore/outline/RoutingToolPath.h"
 #include "boardkit/shapes/ZrGeoLoop.h"
+#include "rout_test_util.h"
 
 namespace {
 
-std::vector<AcGePoint2d> Rect(double x0, double y0, double x1, double y1) {
-    return {{x0, y0}, {x1, y0}, {x1, y1}, {x0, y1}};
-}
-
-RoutLoop* AddLoop(RoutNet& net, std::vector<AcGePoint2d> pts, BoardAttribute a) {
-    RoutLoop* loop = CreateRoutLoop();
-    loop->points = std::move(pts);
-    loop->attribute = a;
-    net.loops.push_back(loop);
-    return loop;
-}
+using rout_test::AddLoop;
+using rout_test::Rect;
 
 int CountOf(const RoutNet& net, BoardAttribute a) {
     return static_cast<int>(std::count_if(net.loops.begin(), net.loops.end(), [&](RoutLoop* l) { return l->attribute == a; }));

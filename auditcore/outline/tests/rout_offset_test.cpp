@@ -5,12 +5,13 @@
 #include <vector>
 
 #include "auditcore/outline/OffsetClosedLoop.h"
+#include "rout_test_util.h"
 
 namespace {
 
 using Pts = std::vector<AcGePoint2d>;
 
-Pts Rect(double x0, double y0, double x1, double y1) { return {{x0, y0}, {x1, y0}, {x1, y1}, {x0, y1}}; }
+using rout_test::Rect;
 
 void Box(const Pts& p, double& minx, double& maxx, double& miny, double& maxy) {
     minx = miny = 1e300;

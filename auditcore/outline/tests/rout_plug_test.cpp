@@ -6,22 +6,14 @@
 
 #include "auditcore/outline/RoutingToolPath.h"
 #include "auditcore/testsupport/TestBoard.h"
+#include "rout_test_util.h"
 
 namespace {
 
 using Pts = std::vector<AcGePoint2d>;
 
-Pts Rect(double x0, double y0, double x1, double y1) {
-    return {{x0, y0}, {x1, y0}, {x1, y1}, {x0, y1}};
-}
-
-RoutLoop* AddLoop(RoutNet& net, Pts pts, BoardAttribute a) {
-    RoutLoop* loop = CreateRoutLoop();
-    loop->points = std::move(pts);
-    loop->attribute = a;
-    net.loops.push_back(loop);
-    return loop;
-}
+using rout_test::AddLoop;
+using rout_test::Rect;
 
 // A board outline 0..10 x 0..40 sampled every 1 mm whose right side bulges
 // 1 mm into a tab 10..12 x 15..25.

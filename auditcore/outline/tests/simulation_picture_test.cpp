@@ -14,6 +14,7 @@
 
 #include "auditcore/outline/SimulationPicGen.h"
 #include "auditcore/outline/tests/picture_test_util.h"
+#include "auditcore/outline/tests/simulation_test_util.h"
 #include "auditcore/testsupport/TestBoard.h"
 #include "boardkit/model/ZrLayerref.h"
 #include "boardkit/model/ZrStep.h"
@@ -27,7 +28,7 @@ namespace {
 using picture_test::Picture;
 using picture_test::TempDir;
 
-std::uint32_t Colour(const SimulationColor& c) { return c.r | (c.g << 8) | (c.b << 16); }
+using simulation_test::Colour;
 
 constexpr double kPpm = 6.0;  // pixels per mm in these tests
 constexpr double kBoardW = 20, kBoardH = 10;

@@ -15,6 +15,7 @@
 
 #include "auditcore/outline/AutoPCBSize.h"
 #include "auditcore/outline/SimulationPicGen.h"
+#include "auditcore/outline/tests/simulation_test_util.h"
 #include "auditcore/testsupport/TestBoard.h"
 #include "boardkit/camio/GerberImport.h"
 #include "boardkit/model/ZrFlash.h"
@@ -27,7 +28,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-std::uint32_t Colour(const SimulationColor& c) { return c.r | (c.g << 8) | (c.b << 16); }
+using simulation_test::Colour;
 
 // Whether a positive feature of the layer covers the point.
 bool Covers(ZrLayerref* layer, const AcGePoint2d& p) {

@@ -23,12 +23,6 @@ std::vector<std::wstring> StatusTexts(EditBoard& b) {
     return out;
 }
 
-std::vector<ZrGeo*> OverlayShapes(EditBoard& b) {
-    std::vector<ZrGeo*> out;
-    b.ws->GetSpirit()->GetGeoShps(out);
-    return out;
-}
-
 template <class Op>
 Op* Current(EditBoard& b) {
     return dynamic_cast<Op*>(b.ws->getOperation());

@@ -63,3 +63,10 @@ inline std::vector<AcGePoint2d> LoopPoints(ZrSurface* s) {
     for (list_head* p = head->next; p != head; p = p->next) out.push_back(ZrGeoVertex::FromLink(p)->GetPosition());
     return out;
 }
+
+// The shapes of the edit overlay (previews, outlines of the edited entities).
+inline std::vector<ZrGeo*> OverlayShapes(EditBoard& b) {
+    std::vector<ZrGeo*> out;
+    b.ws->GetSpirit()->GetGeoShps(out);
+    return out;
+}

@@ -5,12 +5,6 @@
 
 namespace {
 
-std::vector<ZrGeo*> OverlayShapes(EditBoard& b) {
-    std::vector<ZrGeo*> out;
-    b.ws->GetSpirit()->GetGeoShps(out);
-    return out;
-}
-
 // The box spanned by the overlay's outline segments.
 BoundBox OutlineBox(EditBoard& b) {
     BoundBox box;

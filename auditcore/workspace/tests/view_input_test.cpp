@@ -34,10 +34,11 @@ Recorder* InstallRecorder(ZrWorkspace* ws) {
     return r;
 }
 
-struct Nothing : UndoCommand {
+// An undo command that counts its undos and redos.
+struct CountingCommand : UndoCommand {
     int* undos;
     int* redos;
-    Nothing(int* u, int* r) : undos(u), redos(r) {}
+    CountingCommand(int* u, int* r) : undos(u), redos(r) {}
     void undo() override { ++*undos; }
     void redo() override { ++*redos; }
 };
@@ -194,7 +195,7 @@ TEST(ViewInput, UndoKeysNeedCtrl) {
     ViewBoard b;
     b.Size();
     int undos = 0, redos = 0;
-    b.ws->GetUndoStack()->push(new Nothing(&undos, &redos));
+    b.ws->GetUndoStack()->push(new CountingCommand(&undos, &redos));
     b.host.SetKeyDown('Y', true);
     b.host.SetKeyDown(vk::kControl, true);
     b.Key('Y');

@@ -8,22 +8,22 @@
 
 namespace {
 
-struct Recorder : ZrOperation {
+struct ClickRecorder : ZrOperation {
     std::vector<AcGePoint2d> clicks;
     OperationType GetOperationType() override { return OPERATION_SINGLE_SELECT; }
     void OnLButtonDown(AcGePoint2d p) override { clicks.push_back(p); }
 };
 
-Recorder* InstallRecorder(ZrWorkspace* ws) {
+ClickRecorder* InstallClickRecorder(ZrWorkspace* ws) {
     delete ws->operation;
-    auto* r = new Recorder;
+    auto* r = new ClickRecorder;
     ws->operation = r;
     return r;
 }
 
 // Where a click at the board point lands with the snap type.
 AcGePoint2d SnappedClick(ViewBoard& b, SnapType type, double x, double y) {
-    Recorder* r = InstallRecorder(b.ws);
+    ClickRecorder* r = InstallClickRecorder(b.ws);
     b.ws->SetSnapType(type);
     b.ws->MyMsgLButtonDown(b.ToWindow(x, y));
     return r->clicks.at(0);
@@ -159,7 +159,7 @@ TEST(Snapping, WithoutAWorkStepEverySnappedPointIsTheOrigin) {
     ZrWorkspace* ws = ZrWorkspace::Create();
     ws->AttachClientWindow(&host);
     ws->MsgWndProc(platform::ViewEvent::Sized(100, 100));
-    Recorder* r = InstallRecorder(ws);
+    ClickRecorder* r = InstallClickRecorder(ws);
     ws->SetSnapType(SNAP_CENTER);
     ws->MyMsgLButtonDown({30, 30});
     ASSERT_EQ(r->clicks.size(), 1u);
@@ -230,7 +230,7 @@ TEST(Threads, ImportGuardBlocksInputAndPostsItsLastRedrawAfterwards) {
     ViewBoard b;
     b.Size();
     b.View(200, 100);
-    Recorder* r = InstallRecorder(b.ws);
+    ClickRecorder* r = InstallClickRecorder(b.ws);
     b.host.ClearRecords();
     {
         ZrWorkspace::ImportGuard guard(b.ws);

@@ -15,13 +15,11 @@
 #include "boardkit/model/ZrSymbolRect.h"
 #include "boardkit/shapes/ZrGeoLoop.h"
 #include "boardkit/shapes/ZrGeoSurface.h"
+#include "symbol_ptr.h"
 
 namespace {
 
-struct SymbolDeleter {
-    void operator()(ZrSymbol* s) const { s->Release(); }
-};
-using SymbolPtr = std::unique_ptr<ZrSymbol, SymbolDeleter>;
+using camio_test::SymbolPtr;
 
 SymbolPtr Define(const char* text, ZRUnitType unit = ZR_UNIT_MM, const ApertureMacroMap& macros = {}) {
     return SymbolPtr(ParseApertureDefinition(text, unit, macros));

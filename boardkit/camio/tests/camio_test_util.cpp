@@ -187,6 +187,12 @@ double UnionArea(ZrLayerref* layer) {
                                          << text;
 }
 
+bool ReaderDefinesApertures() {
+    GerberLayer probe;
+    ReadGerber("%FSLAX26Y26*%%MOMM*%%ADD10C,1*%D10*X0Y0D03*M02*", probe);
+    return !probe.layer->GetAllSymbol().empty();
+}
+
 std::string TestDataDir() {
     const char* env = std::getenv("PELLORA_TESTDATA");
     const std::string dir = env && *env ? env : PELLORA_TESTDATA_DIR;

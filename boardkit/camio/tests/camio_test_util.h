@@ -43,6 +43,10 @@ double UnionArea(ZrLayerref* layer);
 // With PELLORA_UPDATE_GOLDEN set in the environment the file is written.
 ::testing::AssertionResult MatchesGolden(const std::string& name, const std::string& text);
 
+// Whether the Gerber reader turns aperture definitions into symbols, which
+// reading flashes and draws back depends on.
+bool ReaderDefinesApertures();
+
 // The shared test-data folder, or "" when it is absent (PELLORA_TESTDATA
 // in the environment overrides the build's setting).
 std::string TestDataDir();

@@ -26,7 +26,7 @@ ExportFormat Mm() {
 }
 
 // The lines between the header's "%" and "M30".
-std::vector<std::string> Body(const std::string& text) {
+std::vector<std::string> ExcellonBody(const std::string& text) {
     std::vector<std::string> lines = Lines(text);
     std::vector<std::string> body;
     bool in = false;
@@ -82,7 +82,7 @@ TEST(ExcellonWriter, HitsAreModalButNeverLost) {
     board.Flash(a, AcGePoint2d(3, 4));  // same X
     board.Flash(b, AcGePoint2d(3, 4));  // same place, other tool
     ExportStatus status;
-    EXPECT_EQ(Body(WriteExcellon(board.layer(), Mm(), true, &status)),
+    EXPECT_EQ(ExcellonBody(WriteExcellon(board.layer(), Mm(), true, &status)),
               (std::vector<std::string>{"T1", "X001Y002", "X003", "X003Y002", "Y004", "T2", "X003Y004"}));
     EXPECT_EQ(status.written, 5);
 }
@@ -95,7 +95,7 @@ TEST(ExcellonWriter, SlotsCarryBothEndsWhateverTheirAttributes) {
     ZrSeg* marked = board.Seg(a, AcGePoint2d(1, 3), AcGePoint2d(2, 3));
     marked->SetObjectAttribute(Attribute::Create());
     marked->GetObjectAttribute()->SetValue("audit_mark", ZrVariant::FromInt(1));
-    EXPECT_EQ(Body(WriteExcellon(board.layer(), Mm())),
+    EXPECT_EQ(ExcellonBody(WriteExcellon(board.layer(), Mm())),
               (std::vector<std::string>{"T1", "X001Y001", "X001Y001G85X001Y003", "X001Y003G85X002Y003"}));
 }
 
@@ -115,7 +115,7 @@ TEST(ExcellonWriter, RoutPathsAndCompensation) {
         rout->AppendEntity(turn);
         rout->AppendEntity(Piece(cutter, AcGePoint2d(2, 2), AcGePoint2d(0, 2)));
         board.layer()->AppendEntity(rout);
-        EXPECT_EQ(Body(WriteExcellon(board.layer(), Mm(), g40)),
+        EXPECT_EQ(ExcellonBody(WriteExcellon(board.layer(), Mm(), g40)),
                   (std::vector<std::string>{"T1", g40 ? "G40" : "G41", "G00X000Y000", "M15", "G01X002",
                                             "G03X002Y002I000J001", "G01X000", "M16"}));
     }
@@ -133,7 +133,7 @@ TEST(ExcellonWriter, KeyedPiecesFollowTheirToolInKeyOrder) {
     // Another attribute beside the key keeps the piece in its path.
     more->GetObjectAttribute()->SetValue("audit_mark", ZrVariant::FromInt(2));
     board.Flash(b, AcGePoint2d(6, 6));
-    EXPECT_EQ(Body(WriteExcellon(board.layer(), Mm())),
+    EXPECT_EQ(ExcellonBody(WriteExcellon(board.layer(), Mm())),
               (std::vector<std::string>{"T1", "X005Y005", "G40", "G00X010Y000", "M15", "G01X011", "M16", "G40",
                                         "G00X000Y000", "M15", "G01X001", "G01X002", "M16", "T2", "X006Y006"}));
 }
@@ -156,7 +156,7 @@ TEST(ExcellonWriter, LoneArcsAreRoutedAndDecimalFormsFollowTheFormat) {
         Board board;
         ZrSymbol* a = board.Tool(0, 0.3);
         board.Arc(a, AcGePoint2d(0, 0), AcGePoint2d(1, 0), AcGePoint2d(0.5, 0), false);
-        EXPECT_EQ(Body(WriteExcellon(board.layer(), c.format)), c.body);
+        EXPECT_EQ(ExcellonBody(WriteExcellon(board.layer(), c.format)), c.body);
     }
 }
 
@@ -167,7 +167,7 @@ TEST(ExcellonWriter, FeaturesWithoutDrillFormAreCounted) {
     board.Flash(a, AcGePoint2d(1, 1));
     board.Flash(nullptr, AcGePoint2d(2, 2));
     ExportStatus status;
-    EXPECT_EQ(Body(WriteExcellon(board.layer(), Mm(), true, &status)), (std::vector<std::string>{"T1", "X001Y001"}));
+    EXPECT_EQ(ExcellonBody(WriteExcellon(board.layer(), Mm(), true, &status)), (std::vector<std::string>{"T1", "X001Y001"}));
     EXPECT_EQ(status.written, 1);
     EXPECT_EQ(status.skipped, 2);
 }

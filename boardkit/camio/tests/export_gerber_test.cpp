@@ -41,7 +41,7 @@ ExportFormat Mm33() {
 }
 
 // The lines after "G75*" and before "M02*".
-std::vector<std::string> Body(const std::string& text) {
+std::vector<std::string> GerberBody(const std::string& text) {
     std::vector<std::string> lines = Lines(text);
     std::vector<std::string> body;
     bool in = false;
@@ -90,13 +90,7 @@ struct ReadBack {
     BoundBox Box() { return layer.layer->GetBoundBox(); }
 };
 
-// Whether the Gerber reader turns aperture definitions into symbols, which
-// reading flashes and draws back depends on.
-bool ReaderDefinesApertures() {
-    camio_test::GerberLayer probe;
-    camio_test::ReadGerber("%FSLAX26Y26*%%MOMM*%%ADD10C,1*%D10*X0Y0D03*M02*", probe);
-    return !probe.layer->GetAllSymbol().empty();
-}
+using camio_test::ReaderDefinesApertures;
 
 void ExpectSameBox(const BoundBox& a, const BoundBox& b, double tol) {
     EXPECT_NEAR(a.minx, b.minx, tol);
@@ -149,7 +143,7 @@ TEST(Rs274xWriter, CoordinatesRoundTheMagnitude) {
     for (const Case& c : cases) {
         Board board;
         board.Flash(board.Circle(10, 0.1), AcGePoint2d(c.mm, c.mm));
-        const std::vector<std::string> body = Body(WriteGerber(board.layer(), c.format));
+        const std::vector<std::string> body = GerberBody(WriteGerber(board.layer(), c.format));
         ASSERT_EQ(body.size(), 2u);
         EXPECT_EQ(body[1], std::string("X") + c.text + "Y" + c.text + "D03*") << c.mm;
     }
@@ -166,7 +160,7 @@ TEST(Rs274xWriter, DrawsAreModalAndApertureChangesReselectTheMode) {
     board.Flash(round, AcGePoint2d(6, 6));                    // on the current point
     const std::string text = WriteGerber(board.layer(), Mm33());
     ExpectWellFormed(text);
-    EXPECT_EQ(Body(text),
+    EXPECT_EQ(GerberBody(text),
               (std::vector<std::string>{"G54D10*", "X0Y0D02*", "G01X1000D01*", "Y1000D01*", "G54D11*", "G01X3000D01*",
                                         "X5000Y5000D02*", "X6000Y6000D01*", "G54D10*", "D03*"}));
     const std::vector<std::string> lines = Lines(text);
@@ -188,7 +182,7 @@ TEST(Rs274xWriter, AperturesAreNumberedFromTenWhateverTheSymbolIndexes) {
     EXPECT_EQ(lines[2], "%ADD10C,0.5*%");
     EXPECT_EQ(lines[3], "%ADD11R,1X2*%");
     EXPECT_EQ(lines[4], "%ADD12O,2X1*%");
-    EXPECT_EQ(Body(text)[0], "G54D12*");
+    EXPECT_EQ(GerberBody(text)[0], "G54D12*");
     if (!ReaderDefinesApertures()) GTEST_SKIP() << "the Gerber reader does not read aperture definitions yet";
     // Read back, every feature keeps its aperture's size.
     ReadBack back(text);
@@ -202,7 +196,7 @@ TEST(Rs274xWriter, PolarityChangesOnceEachWay) {
     board.Flash(round, AcGePoint2d(1, 0), 0, false);
     board.Flash(round, AcGePoint2d(2, 0), 0, false);
     board.Flash(round, AcGePoint2d(3, 0));
-    const std::vector<std::string> body = Body(WriteGerber(board.layer(), Mm33()));
+    const std::vector<std::string> body = GerberBody(WriteGerber(board.layer(), Mm33()));
     EXPECT_EQ(body, (std::vector<std::string>{"G54D10*", "X0Y0D03*", "%LPC*%", "X1000D03*", "X2000D03*", "%LPD*%",
                                               "X3000D03*"}));
 }
@@ -237,7 +231,7 @@ TEST(Rs274xWriter, SurfaceHolesAreCutIntoOneRegion) {
         build(board, true);
         const std::string text = WriteGerber(board.layer(), Mm33());
         ExpectWellFormed(text);
-        std::vector<std::string> body = Body(text);
+        std::vector<std::string> body = GerberBody(text);
         const std::size_t first = 9;  // after the first region and the first pad
         ASSERT_GT(body.size(), first);
         EXPECT_EQ(body[first - 2], "G54D10*");
@@ -327,7 +321,7 @@ TEST(Rs274xWriter, TurnedAndMirroredPadsKeepTheirShape) {
     Board plain;
     plain.Flash(plain.Rect(10, 2, 1), AcGePoint2d(0, -5), M_PI);
     plain.Flash(plain.Circle(12, 1), AcGePoint2d(8, 8), 1.0);
-    EXPECT_EQ(Body(WriteGerber(plain.layer(), Mm33(), &status)),
+    EXPECT_EQ(GerberBody(WriteGerber(plain.layer(), Mm33(), &status)),
               (std::vector<std::string>{"G54D10*", "X0Y-5000D03*", "G54D11*", "X8000Y8000D03*"}));
     EXPECT_EQ(status.asRegions, 0);
 }

@@ -48,11 +48,7 @@ std::map<EntityType, int> Counts(ZrLayerref* layer) {
     return counts;
 }
 
-bool ReaderDefinesApertures() {
-    camio_test::GerberLayer probe;
-    camio_test::ReadGerber("%FSLAX26Y26*%%MOMM*%%ADD10C,1*%D10*X0Y0D03*M02*", probe);
-    return !probe.layer->GetAllSymbol().empty();
-}
+using camio_test::ReaderDefinesApertures;
 
 }  // namespace
 

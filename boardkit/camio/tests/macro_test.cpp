@@ -12,6 +12,7 @@
 #include "boardkit/shapes/ZrGeoBoolean.h"
 #include "boardkit/shapes/ZrGeoLoop.h"
 #include "boardkit/shapes/ZrGeoSurface.h"
+#include "symbol_ptr.h"
 
 namespace {
 
@@ -20,10 +21,7 @@ struct ParserDeleter {
 };
 using MacroPtr = std::unique_ptr<ParseCustomAperture, ParserDeleter>;
 
-struct SymbolDeleter {
-    void operator()(ZrSymbol* s) const { s->Release(); }
-};
-using SymbolPtr = std::unique_ptr<ZrSymbol, SymbolDeleter>;
+using camio_test::SymbolPtr;
 
 MacroPtr MakeMacro(std::vector<std::string> body, std::vector<double> params = {}, ZRUnitType unit = ZR_UNIT_MM) {
     MacroPtr m(new ParseCustomAperture());

@@ -22,6 +22,7 @@
 #include "boardkit/shapes/ZrGeoArc.h"
 #include "boardkit/shapes/ZrGeoLoop.h"
 #include "boardkit/shapes/ZrGeoSeg.h"
+#include "geometry/testsupport/TestMath.h"
 
 using entity_fixture::Circle;
 using entity_fixture::ExpectBox;
@@ -32,7 +33,7 @@ using geo_test::Owned;
 
 namespace {
 
-constexpr double kPi = 3.14159265358979323846;
+using pellora_test::kPi;
 
 std::vector<ZrEntity*> Entities(ZrLayerref* l) {
     return l->GetAllEntity();

@@ -19,6 +19,7 @@
 #include "boardkit/model/ZrText.h"
 #include "boardkit/model/tests/entity_test_util.h"
 #include "boardkit/model/tests/gl_test_util.h"
+#include "geometry/testsupport/TestMath.h"
 
 namespace {
 
@@ -29,7 +30,7 @@ using gl_test::At;
 using gl_test::BitmapCanvas;
 using gl_test::CountColour;
 using gl_test::CountLit;
-constexpr double kPi = 3.14159265358979323846;
+using pellora_test::kPi;
 
 ZrFlash* Pad(double x, double y, ZrSymbol* s, bool positive = true) {
     ZrFlash* f = ZrFlash::Create();

@@ -20,11 +20,12 @@
 #include "boardkit/model/ZrText.h"
 #include "boardkit/shapes/ZrGeoSeg.h"
 #include "boardkit/shapes/tests/geo_test_util.h"
+#include "geometry/testsupport/TestMath.h"
 
 namespace {
 
 using geo_test::Owned;
-constexpr double kPi = 3.14159265358979323846;
+using pellora_test::kPi;
 
 // The clock the variable tests read; `g_haveTime` false means unavailable.
 std::tm g_now{};

@@ -20,7 +20,8 @@ using namespace geo_test;
 
 namespace {
 
-ZrGeoQuad* Quad(std::initializer_list<AcGePoint2d> corners) {
+// A quadrilateral on the heap, owned by the caller.
+ZrGeoQuad* NewQuad(std::initializer_list<AcGePoint2d> corners) {
     ZrGeoQuad* q = ZrGeoQuad::Create();
     q->m_points.assign(corners);
     return q;
@@ -92,7 +93,7 @@ TEST(ZrGeoDistanceTest, SegmentToCircle) {
 }
 
 TEST(ZrGeoDistanceTest, EndPointInsideARectangle) {
-    std::unique_ptr<ZrGeoQuad, void (*)(ZrGeoQuad*)> q(Quad({{0, 0}, {2, 0}, {2, 2}, {0, 2}}),
+    std::unique_ptr<ZrGeoQuad, void (*)(ZrGeoQuad*)> q(NewQuad({{0, 0}, {2, 0}, {2, 2}, {0, 2}}),
                                                        [](ZrGeoQuad* p) { p->Release(); });
     ZrGeoSeg seg(AcGePoint2d(1, 1), AcGePoint2d(10, 30), 0.1);
     AcGePoint2d p1, p2;
@@ -114,19 +115,19 @@ TEST(ZrGeoDistanceTest, EndPointInsideARectangle) {
 }
 
 TEST(ZrGeoDistanceTest, RectanglePairs) {
-    Owned<ZrGeoQuad> a(Quad({{0, 0}, {2, 0}, {2, 1}, {0, 1}}));
+    Owned<ZrGeoQuad> a(NewQuad({{0, 0}, {2, 0}, {2, 1}, {0, 1}}));
     Owned<ZrGeoQuad> b(TurnedQuad(AcGePoint2d(5, 0.5), 1, 1, kPi / 4));  // a diamond, tip at x 5 - sqrt 2
     AcGePoint2d p1, p2;
     EXPECT_NEAR(Measure(a.get(), b.get(), p1, p2), 3 - std::sqrt(2.0), 1e-12);
     EXPECT_TRUE(PointNear(p1, 2, 0.5));
     EXPECT_TRUE(PointNear(p2, 5 - std::sqrt(2.0), 0.5));
     // A rectangle whose first corner lies in the other: that corner, 0.
-    Owned<ZrGeoQuad> inner(Quad({{1, 0.5}, {9, 0.5}, {9, 9}, {1, 9}}));
+    Owned<ZrGeoQuad> inner(NewQuad({{1, 0.5}, {9, 0.5}, {9, 9}, {1, 9}}));
     EXPECT_EQ(Measure(a.get(), inner.get(), p1, p2), 0);
     EXPECT_TRUE(PointNear(p1, 1, 0.5));
     EXPECT_TRUE(PointNear(p2, 1, 0.5));
     // A point rectangle is measured as its point.
-    Owned<ZrGeoQuad> dot(Quad({{4, 4}, {4, 4}, {4, 4}, {4, 4}}));
+    Owned<ZrGeoQuad> dot(NewQuad({{4, 4}, {4, 4}, {4, 4}, {4, 4}}));
     EXPECT_NEAR(Measure(a.get(), dot.get(), p1, p2), std::sqrt(4 + 9.0), 1e-12);
     EXPECT_TRUE(PointNear(p1, 2, 1));
     EXPECT_TRUE(PointNear(p2, 4, 4));
@@ -295,7 +296,7 @@ TEST(ZrGeoDistanceTest, RectangleAgainstASurface) {
     EXPECT_TRUE(SamePoint(p1, corner, 1e-12));
     EXPECT_NEAR(Measure(plate.get(), inHole.get(), q1, q2), expect, 1e-12);
     EXPECT_TRUE(SamePoint(q2, corner, 1e-12));
-    Owned<ZrGeoQuad> over(Quad({{1, -1}, {3, -1}, {3, 1}, {1, 1}}));
+    Owned<ZrGeoQuad> over(NewQuad({{1, -1}, {3, -1}, {3, 1}, {1, 1}}));
     EXPECT_EQ(Measure(over.get(), plate.get(), p1, p2), 0);
 }
 
@@ -303,7 +304,7 @@ TEST(ZrGeoDistanceTest, VertexWithoutEdgeIsUnmeasurable) {
     Owned<ZrGeoLoop> loop(Polygon({{0, 0}, {0, 0}, {4, 3}}));
     ZrGeoVertex* degenerate = loop->GetNextVertex(loop->GetFirstVertex());
     ASSERT_EQ(degenerate->TransToCurve(), nullptr);
-    Owned<ZrGeoQuad> quad(Quad({{0, 0}, {1, 0}, {1, 1}, {0, 1}}));
+    Owned<ZrGeoQuad> quad(NewQuad({{0, 0}, {1, 0}, {1, 1}, {0, 1}}));
     Owned<ZrGeoSurface> surface(SquareRing(AcGePoint2d(0, 0), 3));
     ZrGeoSeg seg(AcGePoint2d(0, 0), AcGePoint2d(1, 0), 0.1);
     ZrGeoArc arc(AcGePoint2d(1, 0), AcGePoint2d(0, 1), AcGePoint2d(0, 0), true, 0.1);
@@ -456,7 +457,7 @@ TEST(ZrGeoDistanceTest, EveryPairOfKinds) {
 // Touching and overlapping pairs give 0 both ways.
 TEST(ZrGeoDistanceTest, TouchingPairsOfKinds) {
     Owned<ZrGeoSurface> plate(SquareRing(AcGePoint2d(0, 0), 2));
-    Owned<ZrGeoQuad> quad(Quad({{2, -1}, {4, -1}, {4, 1}, {2, 1}}));
+    Owned<ZrGeoQuad> quad(NewQuad({{2, -1}, {4, -1}, {4, 1}, {2, 1}}));
     ZrGeoSeg seg(AcGePoint2d(4.5, -3), AcGePoint2d(4.5, 3), 0.5);
     ZrGeoArc arc(AcGePoint2d(5, 0), AcGePoint2d(7, 2), AcGePoint2d(7, 0), false, 0.1);
     ZrGeoCircle circle(AcGePoint2d(7.5, 2), 0.4);

@@ -9,10 +9,11 @@
 #include "boardkit/shapes/ZrGeoLoop.h"
 #include "boardkit/shapes/ZrGeoSurface.h"
 #include "geometry/AcGePoint2d.h"
+#include "geometry/testsupport/TestMath.h"
 
 namespace geo_test {
 
-constexpr double kPi = 3.14159265358979323846;
+using pellora_test::kPi;
 
 inline ::testing::AssertionResult PointNear(const AcGePoint2d& p, double x, double y, double eps = 1e-9) {
     if (std::fabs(p.x - x) <= eps && std::fabs(p.y - y) <= eps) return ::testing::AssertionSuccess();

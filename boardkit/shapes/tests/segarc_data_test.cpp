@@ -5,10 +5,11 @@
 #include "boardkit/shapes/ZrArcData.h"
 #include "boardkit/shapes/ZrSegData.h"
 #include "geometry/ZrMath.h"
+#include "geometry/testsupport/TestMath.h"
 
 namespace {
 
-constexpr double kPi = 3.14159265358979323846;
+using pellora_test::kPi;
 
 TEST(ZrSegDataTest, VectorAngleAndConversions) {
     ZrSegData s(AcGePoint2d(0, 0), AcGePoint2d(1, 0));

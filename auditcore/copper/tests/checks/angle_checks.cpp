@@ -7,10 +7,11 @@
 #include "boardkit/model/Attribute.h"
 #include "boardkit/model/ZrLayerref.h"
 #include "boardkit/model/ZrSeg.h"
+#include "geometry/testsupport/TestMath.h"
 
 namespace {
 
-constexpr double kPi = 3.14159265358979323846;
+using pellora_test::kPi;
 
 ZrSeg* Alone(ZrSeg* seg) {
     Attribute* table = Attribute::Create();

@@ -10,13 +10,14 @@
 #include "auditcore/copper/ZrHoleGapChecks.h"
 #include "auditcore/framework/ResultBase.h"
 #include "auditcore/testsupport/TestBoard.h"
+#include "auditcore/testsupport/TestTolerance.h"
 #include "boardkit/model/ZrLayer.h"
 #include "boardkit/model/ZrLayerref.h"
 #include "boardkit/model/ZrSeg.h"
 
 namespace {
 
-constexpr double kEps = 1e-6;
+using pellora_test::kEps;
 
 // The gaps of the records, freed with them.
 std::vector<double> TakeGaps(CheckResultMap& map, const wchar_t* key) {

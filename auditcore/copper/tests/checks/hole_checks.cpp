@@ -5,6 +5,7 @@
 #include "auditcore/copper/ZrBlindDrlCheck.h"
 #include "auditcore/framework/ResultBase.h"
 #include "auditcore/testsupport/TestBoard.h"
+#include "auditcore/testsupport/TestTolerance.h"
 #include "boardkit/model/Attribute.h"
 #include "boardkit/model/ZrFlash.h"
 #include "boardkit/model/ZrLayer.h"
@@ -12,7 +13,7 @@
 
 namespace {
 
-constexpr double kEps = 1e-6;
+using pellora_test::kEps;
 
 void FreeRecords(CheckResultMap& map) {
     for (auto& entry : map)

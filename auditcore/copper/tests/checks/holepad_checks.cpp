@@ -2,6 +2,7 @@
 
 #include "auditcore/copper/ZrHolePadChecks.h"
 #include "auditcore/testsupport/TestBoard.h"
+#include "auditcore/testsupport/TestTolerance.h"
 #include "auditcore/workspace/ZrWorkspace.h"
 #include "boardkit/model/ZrLayerref.h"
 #include "boardkit/model/ZrSeg.h"
@@ -9,7 +10,7 @@
 
 namespace {
 
-constexpr double kEps = 1e-6;
+using pellora_test::kEps;
 
 void ExpectBox(const BoundBox& box, double cx, double cy, double size) {
     EXPECT_NEAR(box.minx, cx - size / 2, kEps);

@@ -2,12 +2,13 @@
 
 #include "auditcore/copper/ZrSilkCheck.h"
 #include "auditcore/testsupport/TestBoard.h"
+#include "auditcore/testsupport/TestTolerance.h"
 #include "boardkit/model/ZrLayerref.h"
 #include "overlay_workspace.h"
 
 namespace {
 
-constexpr double kEps = 1e-6;
+using pellora_test::kEps;
 
 struct SilkBoard {
     TestBoard board;
