@@ -30,9 +30,13 @@ export XDG_RUNTIME_DIR=${XDG_RUNTIME_DIR:-$build/xdg-runtime}
 export XDG_CACHE_HOME=${XDG_CACHE_HOME:-$build/xdg-cache}
 export XDG_DATA_HOME=${XDG_DATA_HOME:-$build/xdg-data}
 export XDG_CONFIG_HOME=${XDG_CONFIG_HOME:-$build/xdg-config}
+# Temporary files too (GoogleTest's TempDir() and mkdtemp), so that two build
+# trees testing at once never share a scratch folder.
+export TEST_TMPDIR=${TEST_TMPDIR:-$build/tmp}
+export TMPDIR=${TMPDIR:-$build/tmp}
 export MESA_SHADER_CACHE_DISABLE=true
 export QT_QPA_PLATFORM=${QT_QPA_PLATFORM:-offscreen}
-mkdir -p "$XDG_RUNTIME_DIR" "$XDG_CACHE_HOME" "$XDG_DATA_HOME" "$XDG_CONFIG_HOME"
+mkdir -p "$XDG_RUNTIME_DIR" "$XDG_CACHE_HOME" "$XDG_DATA_HOME" "$XDG_CONFIG_HOME" "$TEST_TMPDIR" "$TMPDIR"
 chmod 700 "$XDG_RUNTIME_DIR"
 
 (cd "$build" && ctest --output-on-failure -j "$jobs" --timeout 600)
