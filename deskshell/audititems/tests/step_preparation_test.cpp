@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "auditcore/copper/tests/allegro_set_util.h"
+#include "auditcore/copper/tests/core_helpers.h"
 #include "auditcore/testsupport/TestBoard.h"
 #include "auditcore/workspace/ZrWorkspace.h"
 #include "boardkit/model/Attribute.h"
@@ -31,18 +32,6 @@ int Count(ZrLayerref* layer, EntityType type) {
     for (ZrEntity* e : layer->GetAllEntity()) n += e->GetEntityType() == type;
     return n;
 }
-
-ZrGeoShape* ShapeOf(ZrLayerref* layer, ZrEntity* entity) {
-    list_head* head = layer->GetGeoShapeHead();
-    for (list_head* p = head->next; p != head; p = p->next)
-        if (ZrGeoShape::FromLink(p)->GetSourceEntity() == entity) return ZrGeoShape::FromLink(p);
-    return nullptr;
-}
-
-struct Interrupted {
-    Interrupted() { ZrWorkspace::setInterrupt(true); }
-    ~Interrupted() { ZrWorkspace::setInterrupt(false); }
-};
 
 // Top mask, signal and paste with pads drawn as strokes, a drill layer, a
 // drilled track and a copper island on an inner signal layer.
