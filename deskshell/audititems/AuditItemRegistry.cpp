@@ -2,6 +2,9 @@
 
 #include <cstring>
 
+#include "deskshell/audititems/ZrAuditMinLineSpace.h"
+#include "deskshell/audititems/ZrAuditMinLineWidth.h"
+
 QMap<QString, AuditItemCreator> auditItemRegistry;
 
 namespace {
@@ -18,9 +21,9 @@ const AuditItemDescriptor kItems[] = {
     {"RingHole", "ZrRingHole", "Signal Check", false, "RingHole", "Ring Hole", 0, true, kSilent, nullptr, nullptr,
      nullptr, nullptr},
     {"MinLineWidth", "ZrAuditMinLineWidth", "Signal Check", false, "Min Track", "Minimum wire width", 0, false,
-     kPattern, kLength, nullptr, kLengthHint, nullptr},
+     kPattern, kLength, nullptr, kLengthHint, createAuditItem<ZrAuditMinLineWidth>},
     {"MinLineSpace", "ZrAuditMinLineSpace", "Signal Check", false, "Min Spacing", "Minimum distance between wires", 0,
-     false, kPattern, kLength, nullptr, kLengthHint, nullptr},
+     false, kPattern, kLength, nullptr, kLengthHint, createAuditItem<ZrAuditMinLineSpace>},
     {"PadWidth", "ZrAuditPadWidthAnalyze", "Signal Check", false, "Min Pad", "Pad Size", 0, false, kPattern, kLength,
      nullptr, kLengthHint, nullptr},
     {"PadToPadDistance", "ZrAuditPadToPadDistance", "Signal Check", false, "Pad To Pad", "SMD pad spacing", 0, false,

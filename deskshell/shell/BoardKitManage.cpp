@@ -75,5 +75,6 @@ QWidget* BoardKitManage::GetMainWidget(const QString&)
 int BoardKitManage::RunNoUI(QString jobName, QString inputPath)
 {
     const QString extractRoot = ZrBasicSettings(ZrApp::GetInstance()->GetDataPath()).GetTgzWorkDir();
-    return zrheadless::Run(jobName, inputPath, auditRuleFilePath(), extractRoot);
+    ZrHeadlessRun run(jobName, inputPath, auditRuleFilePath(), extractRoot);
+    return run.Run();
 }

@@ -1,10 +1,8 @@
 #include "deskshell/shell/ZrHeadlessRun.h"
 
 #include <QDir>
-#include <QTemporaryDir>
 
 #include <ctime>
-#include <memory>
 
 #include "auditcore/workspace/ZrWorkspace.h"
 #include "boardkit/model/ZrJob.h"
@@ -14,28 +12,11 @@
 #include "deskshell/audititems/AuditItemBuilder.h"
 #include "deskshell/audititems/AuditItemRegistry.h"
 #include "deskshell/audititems/AuditStepPreparation.h"
-#include "deskshell/audititems/ZrAuditContext.h"
 #include "deskshell/audititems/ZrAuditItem.h"
 #include "deskshell/net/ZrNetConnect.h"
 #include "deskshell/shell/ZrLog.h"
 
-namespace zrheadless {
-
 namespace {
-
-struct WorkspaceRelease {
-    void operator()(ZrWorkspace* w) const { w->Release(); }
-};
-using WorkspacePtr = std::unique_ptr<ZrWorkspace, WorkspaceRelease>;
-
-// The items of a run, deleted before their context whatever happens.
-struct ItemsGuard {
-    std::vector<ZrAuditItem*> items;
-    ~ItemsGuard()
-    {
-        for (ZrAuditItem* item : items) delete item;
-    }
-};
 
 int SignalLayerCount(const ZrJob* job)
 {
@@ -45,64 +26,92 @@ int SignalLayerCount(const ZrJob* job)
     return count;
 }
 
-// The ODB++ import into a folder of this run's own, else the Gerber import.
-void Import(ZrWorkspace* workspace, const QString& inputPath, const QTemporaryDir& runFolder)
+QString MakeRoot(const QString& root)
 {
-    const std::wstring paths = (QDir::toNativeSeparators(inputPath) + QLatin1Char('\n')).toStdWString();
-    if (runFolder.isValid() && workspace->TgzImport(runFolder.path().toStdWString(), paths)) return;
-    workspace->GerberFileOpen(paths, nullptr, nullptr, true);
+    QDir().mkpath(root);
+    return root + QStringLiteral("/run-XXXXXX");
 }
 
 }  // namespace
 
-unsigned NextFileId()
+void ZrHeadlessRun::WorkspaceRelease::operator()(ZrWorkspace* w) const
+{
+    w->Release();
+}
+
+ZrHeadlessRun::ZrHeadlessRun(QString jobName, QString inputPath, QString ruleFile, QString extractRoot)
+    : m_jobName(std::move(jobName)),
+      m_inputPath(std::move(inputPath)),
+      m_ruleFile(std::move(ruleFile)),
+      m_workspace(ZrWorkspace::Create()),
+      m_runFolder(MakeRoot(extractRoot))
+{
+}
+
+ZrHeadlessRun::~ZrHeadlessRun()
+{
+    DeleteItems();
+}
+
+unsigned ZrHeadlessRun::NextFileId()
 {
     static unsigned counter = static_cast<unsigned>(static_cast<std::uint32_t>(std::time(nullptr)) << 3);
     return counter++;
 }
 
-int Run(const QString& jobName, const QString& inputPath, const QString& ruleFile, const QString& extractRoot)
+void ZrHeadlessRun::DeleteItems()
 {
-    WorkspacePtr workspace(ZrWorkspace::Create());
-    workspace->setFileId(NextFileId());
-    QDir().mkpath(extractRoot);
-    // Removed with everything the import unpacked when the run ends.
-    const QTemporaryDir runFolder(extractRoot + QStringLiteral("/run-XXXXXX"));
-    Import(workspace.get(), inputPath, runFolder);
+    for (ZrAuditItem* item : m_items) delete item;
+    m_items.clear();
+}
 
-    ZrJob* job = workspace->GetCurJob();
-    if (job) job->SetJobName(jobName.toStdWString().c_str());
+void ZrHeadlessRun::Import()
+{
+    const std::wstring paths = (QDir::toNativeSeparators(m_inputPath) + QLatin1Char('\n')).toStdWString();
+    const bool odb = m_runFolder.isValid() && m_workspace->TgzImport(m_runFolder.path().toStdWString(), paths);
+    if (!odb) m_workspace->GerberFileOpen(paths, nullptr, nullptr, true);
+}
+
+int ZrHeadlessRun::Run()
+{
+    m_workspace->setFileId(NextFileId());
+    Import();
+    ZrJob* job = m_workspace->GetCurJob();
+    if (job) job->SetJobName(m_jobName.toStdWString().c_str());
     ZrNetConnect::GetInstance()->UpdatePackageFile();
-    const int signalLayers = job ? SignalLayerCount(job) : 0;
     registerAuditItems();
 
-    ZrAuditContext context;
-    context.job = job;
-    if (!job) return -1;
-    context.step = job->GetWorkStep();
-    if (!context.step) return -2;
-    context.layerCount = signalLayers;
+    m_context.job = job;
+    const int result = job ? RunItems() : -1;
+    // The archive's files are not needed after the run, and every run
+    // unpacks into a folder of its own.
+    m_runFolder.remove();
+    return result;
+}
 
-    const AuditRuleList rules = readAuditRules(ruleFile);
+int ZrHeadlessRun::RunItems()
+{
+    ZrStep* step = m_context.job->GetWorkStep();
+    if (!step) return -2;
+    m_context.step = step;
+    m_context.layerCount = SignalLayerCount(m_context.job);
+
+    const AuditRuleList rules = readAuditRules(m_ruleFile);
     if (rules.status != AuditRuleStatus::Read) {
         ZrLogError(QStringLiteral("headless run of %1: the rule file %2 is unusable (%3)")
-                       .arg(inputPath, ruleFile, auditRuleStatusText(rules.status)));
+                       .arg(m_inputPath, m_ruleFile, auditRuleStatusText(rules.status)));
         return -3;
     }
-    ItemsGuard run;
-    run.items = createHeadlessAuditItems(rules, &context, inputPath).items;
-
-    prepareAuditStep(context.step);
-    const QString netlist = findIpcNetlist(inputPath);
-    if (!netlist.isEmpty()) context.step->setDefaultPathAndAnalysis(netlist.toStdString());
-    for (ZrAuditItem* item : run.items) {
+    m_items = createHeadlessAuditItems(rules, &m_context, m_inputPath).items;
+    prepareAuditStep(step);
+    m_netlist = findIpcNetlist(m_inputPath);
+    if (!m_netlist.isEmpty()) step->setDefaultPathAndAnalysis(m_netlist.toStdString());
+    for (ZrAuditItem* item : m_items) {
         item->StartTiming();
         item->Run();
         item->writeAuditLog();
+        ++m_itemsRun;
     }
-    for (ZrAuditItem* item : run.items) delete item;
-    run.items.clear();
-    return context.results.size();
+    DeleteItems();
+    return m_context.results.size();
 }
-
-}  // namespace zrheadless

@@ -1,5 +1,0 @@
-#include "deskshell/audititems/ZrAuditItem.h"
-
-void ZrAuditItem::writeAuditLog() {}
-
-void ZrAuditItem::WriteLogValues(FILE*) {}
