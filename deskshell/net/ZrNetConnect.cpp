@@ -1,0 +1,44 @@
+#include "deskshell/net/ZrNetConnect.h"
+
+#include <QCoreApplication>
+
+#include "deskshell/shell/ZrBasicSettings.h"
+
+namespace {
+
+ZrNetConnect* g_net = nullptr;
+
+}  // namespace
+
+ZrNetConnect::ZrNetConnect(QObject* parent) : QObject(parent) {}
+
+ZrNetConnect* ZrNetConnect::GetInstance()
+{
+    if (!g_net) g_net = new ZrNetConnect(QCoreApplication::instance());
+    return g_net;
+}
+
+void ZrNetConnect::UpdatePackageFile()
+{
+    // No service has given a database address: there is nothing to fetch,
+    // and no traffic is sent.
+}
+
+QString ZrNetConnect::GetCachePath() const
+{
+    return ZrBasicSettings().GetCachePath();
+}
+
+void ZrNetConnect::AddOperationRecord(const ZrOperationInfo&)
+{
+    // Records are kept only for a logged-in user, and nobody logs in here.
+}
+
+int ZrNetConnect::UpLoadFile(const QString&, QString& md5, QString& designType)
+{
+    md5.clear();
+    designType.clear();
+    return 1;
+}
+
+void ZrNetConnect::StopProcessResult() {}
