@@ -1,12 +1,71 @@
-// The main function of the DeskShell test programs: a QCoreApplication
-// exists for the whole run (resources, translations, queued signals and
-// timers need one), then GoogleTest runs every test.
-#include <QCoreApplication>
+// The main function of the DeskShell test programs: a QCoreApplication (or,
+// for widget tests, a QApplication) exists for the whole run (resources,
+// translations, queued signals and timers need one), then GoogleTest runs
+// every test.
+//
+// Each test process gets a home and XDG folders of its own inside the build
+// tree, removed at exit, so that the per-user data folder, the key folder and
+// the caches of one test never meet another's and nothing is written outside
+// the build tree.
+#include <QDir>
+#include <QTemporaryDir>
 #include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <memory>
+
+#ifdef PELLORA_TEST_WIDGETS
+#include <QApplication>
+using TestApplication = QApplication;
+#else
+#include <QCoreApplication>
+using TestApplication = QCoreApplication;
+#endif
+
+namespace {
+
+std::unique_ptr<QTemporaryDir> MakeOwnHome()
+{
+#ifdef PELLORA_TEST_HOME_ROOT
+    const QString root = QStringLiteral(PELLORA_TEST_HOME_ROOT);
+#else
+    const QString root = QDir::tempPath();
+#endif
+    QDir().mkpath(root);
+    auto home = std::make_unique<QTemporaryDir>(root + QStringLiteral("/home-XXXXXX"));
+    if (!home->isValid()) return nullptr;
+    const QString base = home->path();
+    const struct {
+        const char* name;
+        const char* folder;
+    } vars[] = {{"HOME", ""},
+                {"XDG_DATA_HOME", "/.local/share"},
+                {"XDG_CONFIG_HOME", "/.config"},
+                {"XDG_CACHE_HOME", "/.cache"},
+                {"XDG_RUNTIME_DIR", "/runtime"}};
+    for (const auto& v : vars) {
+        const QString path = base + QLatin1String(v.folder);
+        QDir().mkpath(path);
+        qputenv(v.name, QFile::encodeName(path));
+    }
+    // Qt refuses a runtime folder that others may read.
+    QFile::setPermissions(base + QStringLiteral("/runtime"),
+                          QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    qputenv("MESA_SHADER_CACHE_DISABLE", "true");
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    return home;
+}
+
+}  // namespace
 
 int main(int argc, char** argv)
 {
-    QCoreApplication app(argc, argv);
-    ::testing::InitGoogleTest(&argc, argv);
-    return RUN_ALL_TESTS();
+    const std::unique_ptr<QTemporaryDir> home = MakeOwnHome();
+    int result = 0;
+    {
+        TestApplication app(argc, argv);
+        ::testing::InitGoogleTest(&argc, argv);
+        result = RUN_ALL_TESTS();
+    }
+    return result;
 }

@@ -1,0 +1,80 @@
+#include "deskshell/audititems/AuditStepPreparation.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QStringList>
+#include <QtGlobal>
+#include <vector>
+
+#include "auditcore/copper/DeadCopper.h"
+#include "auditcore/intake/LayerAnalyze.h"
+#include "auditcore/intake/LayerLine2Pad.h"
+#include "auditcore/workspace/ZrWorkspace.h"
+#include "boardkit/model/ZrStep.h"
+#include "deskshell/shell/ZrRecentlyFile.h"
+#include "platform/Folders.h"
+
+namespace {
+
+void runLine2Pad(LayerLine2Pad& converter, ZrJob* job) {
+    converter.job = job;
+    converter.StartLine2Pad();
+}
+
+// Converts one side: the mask first, then the signal and the paste layer
+// under the mask's openings. Nothing without a mask layer.
+void convertSide(ZrLayerref* mask, ZrLayerref* signal, ZrLayerref* paste, ZrJob* job) {
+    if (!mask) return;
+    MaskLayerLine2Pad maskConverter(mask);
+    runLine2Pad(maskConverter, job);
+    if (signal) {
+        SignalLayerLine2Pad signalConverter(signal, mask);
+        runLine2Pad(signalConverter, job);
+    }
+    if (paste) {
+        SignalLayerLine2Pad pasteConverter(paste, mask);
+        runLine2Pad(pasteConverter, job);
+    }
+}
+
+bool isNetlistName(const QString& name) { return QFileInfo(name).suffix().toLower() == QLatin1String("ipc"); }
+
+}  // namespace
+
+void prepareAuditStep(ZrStep* step) {
+    if (!step) return;
+    LayerAnalyze layers;
+    layers.pStep = step;
+    layers.StartAnalyze();
+    ZrJob* job = step->GetJob();
+    convertSide(layers.pTopMask, layers.pTopSignal, layers.pTopPaste, job);
+    convertSide(layers.pBotMask, layers.pBotSignal, layers.pBotPaste, job);
+    step->ExtractBoardNet(2.54e-4);
+    if (ZrWorkspace::getInterrupt()) return;
+    CopperDeadAnalyze deadCopper;
+    deadCopper.pStep = step;
+    deadCopper.AnalyzeAllLayers();
+}
+
+QString findIpcNetlist(const QString& folder) {
+    if (folder.isEmpty()) return QString();
+    QString dir = QDir::fromNativeSeparators(QString(folder).replace(QLatin1Char('\\'), QLatin1Char('/')));
+    std::vector<platform::DirEntry> entries;
+    if (!platform::ListDir(dir.toStdString(), entries)) return QString();
+    QStringList netlists;
+    for (const platform::DirEntry& entry : entries) {
+        QString name = QString::fromStdString(entry.name);
+        if (entry.isFile && !name.startsWith(QLatin1Char('.')) && isNetlistName(name)) netlists.append(name);
+    }
+    if (netlists.isEmpty()) return QString();
+    if (netlists.size() > 1)
+        qWarning("%d netlists in %s; using %s", int(netlists.size()), qPrintable(dir), qPrintable(netlists.first()));
+    return QDir::toNativeSeparators(QDir(dir).filePath(netlists.first()));
+}
+
+QString findJobIpcNetlist(int jobId) {
+    ZrJobFileInfo info = ZrRecentlyFile::GetInstance()->GetJobFileInfo(static_cast<uint>(jobId));
+    if (!info.valid) return QString();
+    QString folder = info.converted ? info.convertedPaths.value(0) : info.path;
+    return findIpcNetlist(folder);
+}

@@ -1,0 +1,71 @@
+#include "deskshell/auditrules/AuditRuleFile.h"
+
+#include <QCoreApplication>
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonParseError>
+#include <QJsonValue>
+
+namespace {
+
+// The key of an entry: the first member name in ascending order (QJsonObject
+// keeps its members sorted).
+bool entryOf(const QJsonValue& element, AuditRuleEntry& entry) {
+    if (!element.isObject()) return false;
+    QJsonObject object = element.toObject();
+    if (object.isEmpty()) return false;
+    auto first = object.constBegin();
+    entry.key = first.key();
+    entry.rule = first.value().toObject();
+    return true;
+}
+
+}  // namespace
+
+QString auditRuleFilePath() { return QCoreApplication::applicationDirPath() + QStringLiteral("/sys.json"); }
+
+AuditRuleList parseAuditRules(const QByteArray& text) {
+    AuditRuleList list;
+    list.status = AuditRuleStatus::NotRuleFile;
+    QJsonParseError error;
+    QJsonDocument document = QJsonDocument::fromJson(text, &error);
+    if (error.error != QJsonParseError::NoError || !document.isObject()) return list;
+    QJsonValue board = document.object().value(QStringLiteral("ZiviDuzor"));
+    if (!board.isObject()) return list;
+    QJsonValue rules = board.toObject().value(QStringLiteral("1oz"));
+    if (!rules.isArray()) return list;
+    list.status = AuditRuleStatus::Read;
+    for (const QJsonValue& element : rules.toArray()) {
+        AuditRuleEntry entry;
+        if (entryOf(element, entry)) list.entries.append(entry);
+    }
+    return list;
+}
+
+AuditRuleList readAuditRules(const QString& path) {
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) return AuditRuleList();
+    return parseAuditRules(file.readAll());
+}
+
+bool auditRuleEnabled(const QJsonObject& rule) { return rule.value(QStringLiteral("action")).toInt(0) == 1; }
+
+QJsonObject builtinAuditRule(const QString& key) {
+    static const AuditRuleList defaults = readAuditRules(QString::fromLatin1(auditRuleResourcePath()));
+    for (const AuditRuleEntry& entry : defaults.entries)
+        if (entry.key == key) return entry.rule;
+    return QJsonObject();
+}
+
+QString auditRuleStatusText(AuditRuleStatus status) {
+    switch (status) {
+    case AuditRuleStatus::Read:
+        return QStringLiteral("read");
+    case AuditRuleStatus::Missing:
+        return QStringLiteral("file missing or unreadable");
+    case AuditRuleStatus::NotRuleFile:
+        return QStringLiteral("not a rule file");
+    }
+    return QString();
+}

@@ -1,0 +1,43 @@
+#pragma once
+
+#include <QObject>
+#include <QString>
+
+// A usage record of the user interface; the shell sets the operation id.
+struct ZrOperationInfo {
+    int operationId = 0;
+};
+
+// The user interface's entry to the online services. This build holds what
+// the shell needs while no service is configured: the cache folders of the
+// user settings, a logged-out state in which usage records are dropped, and
+// no traffic at all.
+class ZrNetConnect : public QObject {
+    Q_OBJECT
+public:
+    static ZrNetConnect* GetInstance();
+
+    // Refreshes the component package database; without a database address
+    // there is nothing to fetch and it returns at once.
+    void UpdatePackageFile();
+    // The cache folder ("Cache_path" of basic.json, else the data folder).
+    QString GetCachePath() const;
+    // 0: not logged in.
+    int GetLoginState() const { return m_loginState; }
+    // Queued only while a user is logged in; dropped otherwise.
+    void AddOperationRecord(const ZrOperationInfo& record);
+    // Uploads a design file for conversion; no service is configured, so
+    // nothing is sent and the non-zero code 1 is returned.
+    int UpLoadFile(const QString& path, QString& md5, QString& designType);
+    // Cancels the conversion in progress; none is in progress here.
+    void StopProcessResult();
+
+signals:
+    void FileDownFinish(QString path);
+
+private:
+    explicit ZrNetConnect(QObject* parent);
+
+    int m_loginState = 0;
+    QString m_packageAddress;
+};

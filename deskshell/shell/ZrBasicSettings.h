@@ -1,0 +1,112 @@
+#pragma once
+
+#include <QJsonObject>
+#include <QString>
+
+// The proxy settings of the service client ("proxy" in basic.json).
+struct ZrProxySettings {
+    bool enable = false;
+    QString ip;  // blanks at both ends removed
+    int port = 0;
+    QString account;
+    QString password;  // plain here; stored only in protected form
+};
+
+// The impedance solver's constants ("impedance_config"); lengths in mm.
+struct ZrImpedanceConfig {
+    double etchFactor = 0.0127;
+    double er1 = 4.2;
+    double er2 = 4.2;
+    double cer = 3.5;
+    double c1 = 0.0203;
+    double c2 = 0.0152;
+    double c3 = 0.0203;
+    double copperRate = 70.0;  // percent
+};
+
+// The main window's normal geometry ("x", "y", "width", "height", "isMax").
+struct ZrWindowGeometry {
+    int x = 0;
+    int y = 0;
+    int width = 0;   // 0: no stored geometry
+    int height = 0;
+    bool isMax = true;
+};
+
+// The one reader and writer of the user settings file "basic.json".
+//
+// Reading: the whole file is parsed; a file that cannot be read or parsed
+// gives every key its default. Writing: the file is read whole, the keys are
+// set and the whole object is written back as indented JSON, every other key
+// kept. A file that cannot be read is left alone (nothing is written); a file
+// that does not hold a JSON object is kept once as "basic.json.bad" before it
+// is replaced by an object of the written keys. Writes go through a save
+// file, so a failure leaves the old content; they return whether they
+// succeeded and log a warning when they did not.
+class ZrBasicSettings {
+public:
+    // The file "basic.json" of the application's data folder.
+    ZrBasicSettings();
+    // The file "basic.json" of `dataFolder`; folder defaults are made there.
+    explicit ZrBasicSettings(const QString& dataFolder);
+
+    const QString& FilePath() const { return m_file; }
+
+    // The file's object; false (and `object` empty) when it cannot be read.
+    // A file that does not parse reads as an empty object.
+    bool Read(QJsonObject& object) const;
+    // Sets the given keys as described above.
+    bool Write(const QJsonObject& keys) const;
+
+    // "Cache_path": an empty text or a folder that does not exist means the
+    // data folder.
+    QString GetCachePath() const;
+    bool SetCachePath(const QString& path) const;
+    // "Cache_time" in days: below 2, missing or unreadable reads 2.
+    int GetCacheTime() const;
+    bool SetCacheTime(int days) const;
+    // "Stack_cache_path": empty, missing or not a folder gives "<data>/stack",
+    // which is created.
+    QString GetStackCachePath() const;
+    bool SetStackCachePath(const QString& path) const;
+    // "Language" (empty when missing) and "Language_sys" (0 when missing);
+    // SetLanguage writes both, "Language_sys" as 1.
+    QString GetLanguage() const;
+    int GetLanguageSys() const;
+    bool SetLanguage(const QString& code) const;
+    int GetShowDemo() const;
+    bool SetShowDemo(int value) const;
+    int GetUpdateState() const;
+    bool SetUpdateState(int value) const;
+    bool GetFreeRegister() const;
+    bool SetFreeRegister(bool on) const;
+    QString GetHistoryPath() const;
+    bool SetHistoryPath(const QString& path) const;
+    ZrWindowGeometry GetGeometry() const;
+    bool SetGeometry(const ZrWindowGeometry& geometry) const;
+    int GetTabCurrentIndex() const;
+    bool SetTabCurrentIndex(int index) const;
+    bool GetCloseState() const;
+    bool SetCloseState(bool hideOnly) const;
+    // "proxy": the whole object is replaced on writing; the password is
+    // stored protected, and a stored value that does not unprotect (written
+    // before protection was used) reads as the plain password.
+    ZrProxySettings GetProxy() const;
+    bool SetProxy(const ZrProxySettings& proxy) const;
+    // "impedance_config": strings with four decimals ("copper_rate" two); a
+    // missing or unreadable field keeps its default. The writer creates the
+    // file, holding only this object, when it does not exist.
+    ZrImpedanceConfig GetImpedanceConfig() const;
+    bool SetImpedanceConfig(const ZrImpedanceConfig& config) const;
+    // "tgz_work_dir": where the headless run unpacks archives; default
+    // "<cache folder>/tgzWorkDir".
+    QString GetTgzWorkDir() const;
+    bool SetTgzWorkDir(const QString& path) const;
+
+private:
+    QJsonObject ReadOrEmpty() const;
+    bool WriteObject(const QJsonObject& object) const;
+
+    QString m_dataFolder;
+    QString m_file;
+};

@@ -1,0 +1,123 @@
+// The grouped keys of basic.json: the proxy object, the impedance constants
+// and the main window's geometry.
+#include <QFileInfo>
+#include <QJsonObject>
+
+#include "deskshell/shell/ZrBasicSettings.h"
+#include "deskshell/shell/ZrLog.h"
+#include "platform/ProtectedData.h"
+
+namespace {
+
+platform::ProtectedData UserProtection()
+{
+    return platform::ProtectedData(platform::ProtectedData::DefaultKeyFile());
+}
+
+QString UnprotectOrPlain(const QString& stored)
+{
+    std::string plain;
+    if (!stored.isEmpty() && UserProtection().Unprotect(stored.toStdString(), plain))
+        return QString::fromStdString(plain);
+    return stored;
+}
+
+QString Protect(const QString& plain)
+{
+    if (plain.isEmpty()) return QString();
+    std::string blob;
+    if (UserProtection().Protect(plain.toStdString(), blob)) return QString::fromStdString(blob);
+    ZrLogWarn(QStringLiteral("cannot protect the proxy password; it is not stored"));
+    return QString();
+}
+
+// One constant of "impedance_config": a decimal string; anything else keeps
+// the default.
+void ReadDecimal(const QJsonObject& o, const char* key, double& value)
+{
+    bool ok = false;
+    const double d = o.value(QLatin1String(key)).toString().toDouble(&ok);
+    if (ok) value = d;
+}
+
+struct ImpedanceField {
+    const char* key;
+    double ZrImpedanceConfig::*member;
+    int decimals;
+};
+
+const ImpedanceField kImpedanceFields[] = {
+    {"etch_factor", &ZrImpedanceConfig::etchFactor, 4}, {"Er1", &ZrImpedanceConfig::er1, 4},
+    {"Er2", &ZrImpedanceConfig::er2, 4},                {"CEr", &ZrImpedanceConfig::cer, 4},
+    {"C1", &ZrImpedanceConfig::c1, 4},                  {"C2", &ZrImpedanceConfig::c2, 4},
+    {"C3", &ZrImpedanceConfig::c3, 4},                  {"copper_rate", &ZrImpedanceConfig::copperRate, 2},
+};
+
+}  // namespace
+
+ZrProxySettings ZrBasicSettings::GetProxy() const
+{
+    const QJsonObject o = ReadOrEmpty().value(QStringLiteral("proxy")).toObject();
+    ZrProxySettings p;
+    p.enable = o.value(QStringLiteral("proxy_enable")).toBool(false);
+    p.ip = o.value(QStringLiteral("proxy_ip")).toString().trimmed();
+    p.port = o.value(QStringLiteral("proxy_port")).toInt(0);
+    p.account = o.value(QStringLiteral("proxy_account")).toString();
+    p.password = UnprotectOrPlain(o.value(QStringLiteral("proxy_password")).toString());
+    return p;
+}
+
+bool ZrBasicSettings::SetProxy(const ZrProxySettings& proxy) const
+{
+    QJsonObject o;
+    o.insert(QStringLiteral("proxy_enable"), proxy.enable);
+    o.insert(QStringLiteral("proxy_ip"), proxy.ip.trimmed());
+    o.insert(QStringLiteral("proxy_port"), proxy.port);
+    o.insert(QStringLiteral("proxy_account"), proxy.account);
+    o.insert(QStringLiteral("proxy_password"), Protect(proxy.password));
+    QJsonObject keys;
+    keys.insert(QStringLiteral("proxy"), o);
+    return Write(keys);
+}
+
+ZrImpedanceConfig ZrBasicSettings::GetImpedanceConfig() const
+{
+    const QJsonObject o = ReadOrEmpty().value(QStringLiteral("impedance_config")).toObject();
+    ZrImpedanceConfig c;
+    for (const ImpedanceField& f : kImpedanceFields) ReadDecimal(o, f.key, c.*f.member);
+    return c;
+}
+
+bool ZrBasicSettings::SetImpedanceConfig(const ZrImpedanceConfig& config) const
+{
+    QJsonObject o;
+    for (const ImpedanceField& f : kImpedanceFields)
+        o.insert(QLatin1String(f.key), QString::number(config.*f.member, 'f', f.decimals));
+    QJsonObject keys;
+    keys.insert(QStringLiteral("impedance_config"), o);
+    if (!QFileInfo::exists(m_file)) return WriteObject(keys);
+    return Write(keys);
+}
+
+ZrWindowGeometry ZrBasicSettings::GetGeometry() const
+{
+    const QJsonObject o = ReadOrEmpty();
+    ZrWindowGeometry g;
+    g.x = o.value(QStringLiteral("x")).toInt(0);
+    g.y = o.value(QStringLiteral("y")).toInt(0);
+    g.width = o.value(QStringLiteral("width")).toInt(0);
+    g.height = o.value(QStringLiteral("height")).toInt(0);
+    g.isMax = o.value(QStringLiteral("isMax")).toBool(true);
+    return g;
+}
+
+bool ZrBasicSettings::SetGeometry(const ZrWindowGeometry& geometry) const
+{
+    QJsonObject keys;
+    keys.insert(QStringLiteral("x"), geometry.x);
+    keys.insert(QStringLiteral("y"), geometry.y);
+    keys.insert(QStringLiteral("width"), geometry.width);
+    keys.insert(QStringLiteral("height"), geometry.height);
+    keys.insert(QStringLiteral("isMax"), geometry.isMax);
+    return Write(keys);
+}

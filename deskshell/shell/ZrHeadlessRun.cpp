@@ -1,0 +1,117 @@
+#include "deskshell/shell/ZrHeadlessRun.h"
+
+#include <QDir>
+
+#include <ctime>
+
+#include "auditcore/workspace/ZrWorkspace.h"
+#include "boardkit/model/ZrJob.h"
+#include "boardkit/model/ZrLayer.h"
+#include "boardkit/model/ZrStep.h"
+#include "deskshell/auditrules/AuditRuleFile.h"
+#include "deskshell/audititems/AuditItemBuilder.h"
+#include "deskshell/audititems/AuditItemRegistry.h"
+#include "deskshell/audititems/AuditStepPreparation.h"
+#include "deskshell/audititems/ZrAuditItem.h"
+#include "deskshell/net/ZrNetConnect.h"
+#include "deskshell/shell/ZrLog.h"
+
+namespace {
+
+int SignalLayerCount(const ZrJob* job)
+{
+    int count = 0;
+    for (const ZrLayer* layer : job->GetLayers())
+        if (layer->GetLayerType() == 0) ++count;
+    return count;
+}
+
+QString MakeRoot(const QString& root)
+{
+    QDir().mkpath(root);
+    return root + QStringLiteral("/run-XXXXXX");
+}
+
+}  // namespace
+
+void ZrHeadlessRun::WorkspaceRelease::operator()(ZrWorkspace* w) const
+{
+    w->Release();
+}
+
+ZrHeadlessRun::ZrHeadlessRun(QString jobName, QString inputPath, QString ruleFile, QString extractRoot)
+    : m_jobName(std::move(jobName)),
+      m_inputPath(std::move(inputPath)),
+      m_ruleFile(std::move(ruleFile)),
+      m_workspace(ZrWorkspace::Create()),
+      m_runFolder(MakeRoot(extractRoot))
+{
+}
+
+ZrHeadlessRun::~ZrHeadlessRun()
+{
+    DeleteItems();
+}
+
+unsigned ZrHeadlessRun::NextFileId()
+{
+    static unsigned counter = static_cast<unsigned>(static_cast<std::uint32_t>(std::time(nullptr)) << 3);
+    return counter++;
+}
+
+void ZrHeadlessRun::DeleteItems()
+{
+    for (ZrAuditItem* item : m_items) delete item;
+    m_items.clear();
+}
+
+void ZrHeadlessRun::Import()
+{
+    const std::wstring paths = (QDir::toNativeSeparators(m_inputPath) + QLatin1Char('\n')).toStdWString();
+    const bool odb = m_runFolder.isValid() && m_workspace->TgzImport(m_runFolder.path().toStdWString(), paths);
+    if (!odb) m_workspace->GerberFileOpen(paths, nullptr, nullptr, true);
+}
+
+int ZrHeadlessRun::Run()
+{
+    m_workspace->setFileId(NextFileId());
+    Import();
+    ZrJob* job = m_workspace->GetCurJob();
+    if (job) job->SetJobName(m_jobName.toStdWString().c_str());
+    ZrNetConnect::GetInstance()->UpdatePackageFile();
+    registerAuditItems();
+
+    m_context.job = job;
+    const int result = job ? RunItems() : -1;
+    // The archive's files are not needed after the run, and every run
+    // unpacks into a folder of its own.
+    m_runFolder.remove();
+    return result;
+}
+
+int ZrHeadlessRun::RunItems()
+{
+    ZrStep* step = m_context.job->GetWorkStep();
+    if (!step) return -2;
+    m_context.step = step;
+    m_context.layerCount = SignalLayerCount(m_context.job);
+
+    const AuditRuleList rules = readAuditRules(m_ruleFile);
+    if (rules.status != AuditRuleStatus::Read) {
+        ZrLogError(QStringLiteral("headless run of %1: the rule file %2 is unusable (%3)")
+                       .arg(m_inputPath, m_ruleFile, auditRuleStatusText(rules.status)));
+        return -3;
+    }
+    m_items = createHeadlessAuditItems(rules, &m_context, m_inputPath).items;
+    prepareAuditStep(step);
+    m_netlist = findIpcNetlist(m_inputPath);
+    if (!m_netlist.isEmpty()) step->setDefaultPathAndAnalysis(m_netlist.toStdString());
+    for (ZrAuditItem* item : m_items) {
+        item->StartTiming();
+        item->Run();
+        item->writeAuditLog();
+        ++m_itemsRun;
+    }
+    DeleteItems();
+    return m_context.results.size();
+}

@@ -1,0 +1,64 @@
+#pragma once
+
+#include <QString>
+#include <QTemporaryDir>
+
+#include <memory>
+#include <vector>
+
+#include "deskshell/audititems/ZrAuditContext.h"
+
+class ZrAuditItem;
+class ZrWorkspace;
+
+// The headless audit run behind BoardKitManage::RunNoUI, on any rule file and
+// extraction folder. Run() does the whole run; the run's workspace and
+// context stay until the object is destroyed, so that a caller may look at
+// what was imported.
+class ZrHeadlessRun {
+public:
+    // `ruleFile`: the audit rule file; `extractRoot`: the folder below which
+    // an ODB++ archive is unpacked, in a fresh folder of this run.
+    ZrHeadlessRun(QString jobName, QString inputPath, QString ruleFile, QString extractRoot);
+    ~ZrHeadlessRun();
+    ZrHeadlessRun(const ZrHeadlessRun&) = delete;
+    ZrHeadlessRun& operator=(const ZrHeadlessRun&) = delete;
+
+    // Imports the input (as an ODB++ archive, else as a Gerber file or
+    // folder), names the job, runs every enabled rule and returns the number
+    // of result entries; -1 without a job, -2 without a work step, -3 when the
+    // rule file is missing, unreadable or not a rule file. The unpacked
+    // archive is removed before it returns.
+    int Run();
+
+    ZrWorkspace* Workspace() const { return m_workspace.get(); }
+    // The folder the archive was unpacked below (gone once Run returned).
+    QString ExtractFolder() const { return m_runFolder.path(); }
+    // The netlist that was loaded, empty when none was found.
+    const QString& NetlistPath() const { return m_netlist; }
+    // How many items ran.
+    int ItemsRun() const { return m_itemsRun; }
+
+    // The file id of the next run's workspace: the calendar time in seconds
+    // at the first call, times 8 (in 32 bits), then one more on each call.
+    static unsigned NextFileId();
+
+private:
+    struct WorkspaceRelease {
+        void operator()(ZrWorkspace* w) const;
+    };
+
+    void Import();
+    int RunItems();
+    void DeleteItems();
+
+    QString m_jobName;
+    QString m_inputPath;
+    QString m_ruleFile;
+    std::unique_ptr<ZrWorkspace, WorkspaceRelease> m_workspace;
+    QTemporaryDir m_runFolder;
+    ZrAuditContext m_context;
+    std::vector<ZrAuditItem*> m_items;
+    QString m_netlist;
+    int m_itemsRun = 0;
+};

@@ -1,0 +1,21 @@
+#pragma once
+
+#include <QString>
+
+class ZrJob;
+
+// The headless audit of the facade, done with the item registry for tests:
+// import a Gerber set, build the enabled items from a rule file, prepare
+// the work step, load a netlist found beside the input, and run every item
+// with its audit-log line.
+
+// Imports the regular files of `inputFolder` (in listing order) as a Gerber
+// set into a workspace of its own and audits its job as RunHeadlessAuditOnJob
+// does; the workspace is released afterwards.
+int RunHeadlessAudit(const QString& inputFolder, const QString& rulePath);
+
+// Audits the job's work step with the items that `rulePath` enables, each
+// given `inputPath` as its input path; a netlist is looked for in
+// `inputPath` as a folder. Returns the number of items that filed a record;
+// -1 without a job, -2 when the job has no work step.
+int RunHeadlessAuditOnJob(ZrJob* job, const QString& inputPath, const QString& rulePath);
