@@ -120,11 +120,13 @@ void ZrAuditItem::GetInputValidator(bool* editable, QString* pattern, QString* h
 int ZrAuditItem::GetWorstKind() { return worstKind; }
 
 const AuditItemDescriptor* ZrAuditItem::Descriptor() const {
-    return findAuditItemByClass(metaObject()->className());
+    const AuditItemDescriptor* entry = findAuditItemByClass(metaObject()->className());
+    return entry ? entry : findAuditItemByKey(key);
 }
 
 QString ZrAuditItem::Translate(const char* text) const {
-    return QCoreApplication::translate(metaObject()->className(), text);
+    const AuditItemDescriptor* entry = Descriptor();
+    return QCoreApplication::translate(entry ? entry->className : metaObject()->className(), text);
 }
 
 QString ZrAuditItem::RuleKey() const {

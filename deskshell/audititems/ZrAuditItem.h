@@ -96,9 +96,10 @@ public:
     int worstKind = 0;
 
 protected:
-    // The entry of the item table for this class, or null.
+    // The entry of the item table for this class (else for `key`), or null.
     const AuditItemDescriptor* Descriptor() const;
-    // `text` through the translation of this item's class.
+    // `text` through the translation of this item's class (the table's
+    // class name, so that the translation follows the table entry).
     QString Translate(const char* text) const;
     // The rule key the item's limits belong to: `key`, else the key of its
     // class in the item table (a headless run sets no key).

@@ -45,8 +45,14 @@ AuditRuleList parseAuditRules(const QByteArray& text) {
 
 AuditRuleList readAuditRules(const QString& path) {
     QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) return AuditRuleList();
-    return parseAuditRules(file.readAll());
+    if (!file.open(QIODevice::ReadOnly)) {
+        qWarning("audit rules %s: %s", qPrintable(path), qPrintable(auditRuleStatusText(AuditRuleStatus::Missing)));
+        return AuditRuleList();
+    }
+    AuditRuleList list = parseAuditRules(file.readAll());
+    if (list.status != AuditRuleStatus::Read)
+        qWarning("audit rules %s: %s", qPrintable(path), qPrintable(auditRuleStatusText(list.status)));
+    return list;
 }
 
 bool auditRuleEnabled(const QJsonObject& rule) { return rule.value(QStringLiteral("action")).toInt(0) == 1; }

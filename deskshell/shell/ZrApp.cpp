@@ -71,7 +71,10 @@ void ZrApp::InitScreenAndVersion()
 {
     m_dpiScale = 1.0;
     if (qobject_cast<QGuiApplication*>(QCoreApplication::instance())) {
-        if (const QScreen* screen = QGuiApplication::primaryScreen()) m_dpiScale = screen->logicalDotsPerInchX() / 96.0;
+        // Whole dots per inch, as the screen's device context gives them (an
+        // X screen reports 143.86 for its 144).
+        if (const QScreen* screen = QGuiApplication::primaryScreen())
+            m_dpiScale = qRound(screen->logicalDotsPerInchX()) / 96.0;
     }
     m_version = GetFileVersion();
 }

@@ -91,8 +91,10 @@ int ZrHeadlessRun::Run()
 
 int ZrHeadlessRun::RunItems()
 {
+    // The Gerber import leaves an empty work step behind when it found no
+    // layer file: that is no board data either.
     ZrStep* step = m_context.job->GetWorkStep();
-    if (!step) return -2;
+    if (!step || step->GetAllLayerref().empty()) return -2;
     m_context.step = step;
     m_context.layerCount = SignalLayerCount(m_context.job);
 

@@ -3,6 +3,9 @@
 // when the log cannot be written.
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
+#include <QTranslator>
+
 #include <filesystem>
 #include <memory>
 
@@ -197,6 +200,22 @@ TEST(AuditLog, UnwritableFolderIsWarnedAboutAndTheRunGoesOn) {
     items.space->writeAuditLog();
     EXPECT_EQ(log.Lines("Min Spacing").size(), 2u);
     EXPECT_EQ(log.source.warnings.size(), 1u);
+}
+
+TEST(AuditLog, FileIsNamedByTheTranslatedItemName) {
+    // A headless run has the English translation installed.
+    QTranslator english;
+    ASSERT_TRUE(english.load(QStringLiteral(":/translate/deskshell_en")));
+    QCoreApplication::installTranslator(&english);
+    LogFolder log;
+    TrackItems items(QStringLiteral("/in/Gerber"));
+    items.width->GradeApertures({});
+    items.width->writeAuditLog();
+    items.space->GradeFindings({}, {}, {});
+    items.space->writeAuditLog();
+    QCoreApplication::removeTranslator(&english);
+    EXPECT_EQ(log.Lines("Min. Track Width").size(), 2u);
+    EXPECT_EQ(log.Lines("Min. Track Spacing").size(), 2u);
 }
 
 }  // namespace

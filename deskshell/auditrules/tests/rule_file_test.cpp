@@ -1,0 +1,152 @@
+#include <gtest/gtest.h>
+
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QTemporaryDir>
+#include <utility>
+#include <vector>
+
+#include "deskshell/auditrules/AuditRuleFile.h"
+
+namespace {
+
+QByteArray RulesText(const QByteArray& entries) {
+    return "{\"ZiviDuzor\": {\"1oz\": [" + entries + "]}}";
+}
+
+QStringList Keys(const AuditRuleList& list) {
+    QStringList keys;
+    for (const AuditRuleEntry& entry : list.entries) keys.append(entry.key);
+    return keys;
+}
+
+TEST(AuditRuleFileTest, EntriesInFileOrderWithTheirKeys) {
+    struct Case {
+        const char* what;
+        QByteArray entries;
+        QStringList keys;
+    };
+    const std::vector<Case> cases = {
+        {"one rule", R"({"MinLineWidth": {"action": 1, "up": 0.124}})", {"MinLineWidth"}},
+        {"same key twice, file order kept",
+         R"({"MinLineWidth": {"action": 1}}, {"Slot": {}}, {"MinLineWidth": {"action": 0}})",
+         {"MinLineWidth", "Slot", "MinLineWidth"}},
+        {"second member sorting after", R"({"MinLineWidth": {"action": 1}, "zz": 1})", {"MinLineWidth"}},
+        {"second member sorting before", R"({"MinLineWidth": {"action": 1}, "Aa": 1})", {"Aa"}},
+        {"non-objects and empty objects skipped", R"(1, "MinLineWidth", [], {}, null, {"Slot": {}})", {"Slot"}},
+        {"empty array", "", {}},
+    };
+    for (const Case& c : cases) {
+        AuditRuleList list = parseAuditRules(RulesText(c.entries));
+        EXPECT_EQ(list.status, AuditRuleStatus::Read) << c.what;
+        EXPECT_EQ(Keys(list), c.keys) << c.what;
+    }
+}
+
+TEST(AuditRuleFileTest, RuleObjectIsTheMemberValue) {
+    AuditRuleList list =
+        parseAuditRules(RulesText(R"({"MinLineWidth": {"action": 1, "up": 0.124}}, {"Slot": "not an object"})"));
+    ASSERT_EQ(list.entries.size(), 2);
+    EXPECT_DOUBLE_EQ(list.entries[0].rule.value("up").toDouble(), 0.124);
+    EXPECT_TRUE(list.entries[1].rule.isEmpty());
+}
+
+TEST(AuditRuleFileTest, BrokenFilesAreNotRuleFiles) {
+    struct Case {
+        const char* what;
+        QByteArray text;
+    };
+    const std::vector<Case> cases = {
+        {"not JSON", "{\"ZiviDuzor\": "},
+        {"empty text", ""},
+        {"root an array", "[{\"ZiviDuzor\": {\"1oz\": []}}]"},
+        {"ZiviDuzor missing", "{\"Other\": {\"1oz\": []}}"},
+        {"ZiviDuzor an array", "{\"ZiviDuzor\": []}"},
+        {"1oz missing, 2oz present", "{\"ZiviDuzor\": {\"2oz\": [{\"Slot\": {}}]}}"},
+        {"1oz an object", "{\"ZiviDuzor\": {\"1oz\": {\"MinLineWidth\": {\"action\": 1}}}}"},
+    };
+    for (const Case& c : cases) {
+        AuditRuleList list = parseAuditRules(c.text);
+        EXPECT_EQ(list.status, AuditRuleStatus::NotRuleFile) << c.what;
+        EXPECT_TRUE(list.entries.isEmpty()) << c.what;
+    }
+}
+
+TEST(AuditRuleFileTest, OtherCopperArraysAreIgnored) {
+    AuditRuleList list = parseAuditRules(
+        R"({"ZiviDuzor": {"2oz": [{"Slot": {"action": 1}}], "1oz": [{"MinLineWidth": {"action": 1}}]}})");
+    EXPECT_EQ(list.status, AuditRuleStatus::Read);
+    EXPECT_EQ(Keys(list), QStringList{"MinLineWidth"});
+}
+
+TEST(AuditRuleFileTest, OnlyAnIntegralOneEnables) {
+    struct Case {
+        const char* rule;
+        bool enabled;
+    };
+    const std::vector<Case> cases = {
+        {R"({"action": 1})", true},   {R"({"action": 1.0})", true}, {R"({"action": 0})", false},
+        {R"({})", false},             {R"({"action": 2})", false},  {R"({"action": 1.5})", false},
+        {R"({"action": "1"})", false}, {R"({"action": true})", false},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(auditRuleEnabled(QJsonDocument::fromJson(c.rule).object()), c.enabled) << c.rule;
+}
+
+TEST(AuditRuleFileTest, MissingAndUnreadableFiles) {
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    EXPECT_EQ(readAuditRules(dir.filePath("sys.json")).status, AuditRuleStatus::Missing);
+    EXPECT_EQ(readAuditRules(dir.path()).status, AuditRuleStatus::Missing);  // a folder
+
+    QFile file(dir.filePath("sys.json"));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(RulesText(R"({"MinLineWidth": {"action": 1}})"));
+    file.close();
+    AuditRuleList list = readAuditRules(file.fileName());
+    EXPECT_EQ(list.status, AuditRuleStatus::Read);
+    EXPECT_EQ(Keys(list), QStringList{"MinLineWidth"});
+}
+
+// The defaults of every rule, in the order the rule file keeps them.
+const std::vector<std::pair<const char*, std::vector<std::pair<const char*, double>>>> kDefaults = {
+#include "rule_defaults.inc"
+};
+
+TEST(AuditRuleFileTest, BuiltInDefaultsHoldEveryRuleInOrder) {
+    AuditRuleList list = readAuditRules(auditRuleResourcePath());
+    ASSERT_EQ(list.status, AuditRuleStatus::Read);
+    ASSERT_EQ(list.entries.size(), static_cast<int>(kDefaults.size()));
+    for (int i = 0; i < list.entries.size(); ++i) {
+        const AuditRuleEntry& entry = list.entries[i];
+        EXPECT_EQ(entry.key, QString::fromLatin1(kDefaults[i].first)) << i;
+        QJsonObject expected{{"action", 1}};
+        for (const auto& field : kDefaults[i].second) expected.insert(field.first, field.second);
+        EXPECT_EQ(entry.rule, expected) << kDefaults[i].first;
+    }
+    QJsonObject width = builtinAuditRule("MinLineWidth");
+    EXPECT_EQ(width.value("gen").toDouble(), 0.2032);
+    EXPECT_EQ(width.value("up").toDouble(), 0.124);
+    EXPECT_EQ(width.value("low").toDouble(), 0.0990001);
+    EXPECT_EQ(builtinAuditRule("DrlDensity").value("density").toInt(0), 120000);
+    EXPECT_TRUE(builtinAuditRule("NoSuchRule").isEmpty());
+}
+
+TEST(AuditRuleFileTest, BuiltInDefaultsAreInTheWritersLayout) {
+    QFile resource(auditRuleResourcePath());
+    ASSERT_TRUE(resource.open(QIODevice::ReadOnly));
+    QByteArray text = resource.readAll();
+    EXPECT_EQ(QJsonDocument::fromJson(text).toJson(QJsonDocument::Indented), text);
+}
+
+TEST(AuditRuleFileTest, ProgramFolderCopyEqualsTheDefaults) {
+    QFile resource(auditRuleResourcePath());
+    QFile copy(QStringLiteral(PELLORA_PROGRAM_DIR "/sys.json"));
+    ASSERT_TRUE(resource.open(QIODevice::ReadOnly));
+    ASSERT_TRUE(copy.open(QIODevice::ReadOnly));
+    EXPECT_EQ(copy.readAll(), resource.readAll());
+}
+
+}  // namespace
