@@ -20,7 +20,8 @@ ZrNetConnect* ZrNetConnect::GetInstance()
 
 void ZrNetConnect::UpdatePackageFile()
 {
-    if (m_packageAddress.isEmpty()) return;
+    // No service has given a database address: there is nothing to fetch,
+    // and no traffic is sent.
 }
 
 QString ZrNetConnect::GetCachePath() const
@@ -30,7 +31,7 @@ QString ZrNetConnect::GetCachePath() const
 
 void ZrNetConnect::AddOperationRecord(const ZrOperationInfo&)
 {
-    if (m_loginState != 1) return;
+    // Records are kept only for a logged-in user, and nobody logs in here.
 }
 
 int ZrNetConnect::UpLoadFile(const QString&, QString& md5, QString& designType)

@@ -39,5 +39,4 @@ private:
     explicit ZrNetConnect(QObject* parent);
 
     int m_loginState = 0;
-    QString m_packageAddress;
 };

@@ -7,6 +7,8 @@
 #include <QJsonObject>
 #include <QScreen>
 
+#include <cstdint>
+
 #include "deskshell/shell/ZrBasicSettings.h"
 #include "deskshell/shell/ZrDataFolder.h"
 #include "deskshell/shell/ZrLog.h"

@@ -2,6 +2,7 @@
 
 #include <QDir>
 
+#include <cstdint>
 #include <ctime>
 
 #include "auditcore/workspace/ZrWorkspace.h"
