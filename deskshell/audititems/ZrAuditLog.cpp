@@ -126,10 +126,13 @@ void WriteLines(std::FILE* file, const std::vector<std::string>& headerCells, co
 
 std::FILE* OpenDayFile(const ZrAuditLogSource& source, const std::string& itemName, std::string& path) {
     const std::string programDir = source.ProgramDir();
-    path = LogFilePath(programDir, source.Today(), itemName);
-    // A folder that cannot be made shows up as a file that cannot be opened.
+    const ZrAuditLogDate today = source.Today();
+    path = LogFilePath(programDir, today, itemName);
+    // "AuditLog" and the day's folder; a folder that cannot be made shows up
+    // as a file that cannot be opened.
     std::error_code ec;
-    fs::create_directories(fs::path(path).parent_path(), ec);
+    fs::create_directory(programDir + "/AuditLog", ec);
+    fs::create_directory(programDir + "/AuditLog/" + DateFolderName(today), ec);
     std::FILE* file = std::fopen(path.c_str(), "ab+");
     if (!file) source.Warn("Audit log: cannot open " + path + " for appending; no line written");
     return file;

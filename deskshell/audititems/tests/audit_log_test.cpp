@@ -196,6 +196,7 @@ TEST(AuditLog, UnwritableFolderIsWarnedAboutAndTheRunGoesOn) {
 
     // The next item still writes once the folder can be made.
     log.source.dir = log.temp.Path("program");
+    fs::create_directory(log.source.dir);
     items.space->GradeFindings({}, {}, {});
     items.space->writeAuditLog();
     EXPECT_EQ(log.Lines("Min Spacing").size(), 2u);
