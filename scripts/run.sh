@@ -1,5 +1,7 @@
 #!/usr/bin/env bash
-# Installs the dependencies, builds the program folder and runs the main job.
+# Installs the dependencies, builds the program folder and runs the main job:
+# the headless audit of the bundled sample board, or, given a job name and an
+# input path, of that input (bash scripts/run.sh JOB INPUT).
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=${PELLORA_BUILD_DIR:-$root/build}
@@ -12,7 +14,17 @@ cmake --build "$build" -j "$(nproc)"
 
 launcher="$build/bin/Pellora"
 if [ ! -x "$launcher" ]; then
-  echo "run: the launcher is not built yet; the build provides the geometry engine and board model libraries (build/bin/libEngine.so, libBoardKit.so) and their tests." >&2
+  echo "run: the build made no $launcher" >&2
   exit 1
 fi
-exec "$launcher" "$@"
+if [ $# -eq 0 ]; then
+  set -- arduino-uno "$root/samples/arduino-uno"
+fi
+status=0
+"$launcher" "$@" || status=$?
+# 0 to 250: the audit completed with that many result entries (250 stands for
+# 250 or more); the launcher has printed the count. 251 to 255: a failure.
+if [ "$status" -le 250 ]; then
+  exit 0
+fi
+exit "$status"

@@ -14,6 +14,8 @@
 #include <cstdlib>
 #include <memory>
 
+#include "platform/testsupport/TestPaths.h"
+
 #ifdef PELLORA_TEST_WIDGETS
 #include <QApplication>
 using TestApplication = QApplication;
@@ -26,11 +28,7 @@ namespace {
 
 std::unique_ptr<QTemporaryDir> MakeOwnHome()
 {
-#ifdef PELLORA_TEST_HOME_ROOT
-    const QString root = QStringLiteral(PELLORA_TEST_HOME_ROOT);
-#else
-    const QString root = QDir::tempPath();
-#endif
+    const QString root = QString::fromUtf8(PELLORA_TEST_HOME_ROOT);
     QDir().mkpath(root);
     auto home = std::make_unique<QTemporaryDir>(root + QStringLiteral("/home-XXXXXX"));
     if (!home->isValid()) return nullptr;
