@@ -13,12 +13,12 @@
 
 namespace {
 
-const QString kTestData = QStringLiteral(PELLORA_TESTDATA_DIR);
+const QString kTestData = QString::fromUtf8(PELLORA_TESTDATA_DIR);
 
 // The built-in rules, as they lie beside the program.
 QString BuiltRules()
 {
-    return QStringLiteral(PELLORA_SOURCE_DIR) + QStringLiteral("/resources/data/sys_reset.json");
+    return QString::fromUtf8(PELLORA_SOURCE_DIR) + QStringLiteral("/resources/data/sys_reset.json");
 }
 
 int EnabledItemCount(const QString& rules)
