@@ -5,11 +5,11 @@
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=${PELLORA_BUILD_DIR:-$root/build}
+pellora_root=$root
+source "$root/scripts/build-env.sh"
 
 bash "$root/scripts/install-deps.sh"
-generator=()
-command -v ninja >/dev/null 2>&1 && [ ! -f "$build/CMakeCache.txt" ] && generator=(-G Ninja)
-cmake -S "$root" -B "$build" "${generator[@]}" ${PELLORA_CMAKE_ARGS:-}
+pellora_configure "$build"
 cmake --build "$build" -j "$(nproc)"
 
 launcher="$build/bin/Pellora"

@@ -2,7 +2,7 @@
 # Installs the dependencies, configures, builds with every core and runs the
 # whole test suite, then the readers of outside input a second time under
 # the sanitizers. Exits non-zero on any failure. Prints how long each phase
-# took (wall seconds).
+# took: wall seconds and the CPU seconds (user + system) of its processes.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=${PELLORA_BUILD_DIR:-$root/build}
@@ -10,10 +10,24 @@ jobs=$(nproc)
 pellora_root=$root
 source "$root/scripts/build-env.sh"
 
+# CPU seconds used so far by the processes this script waited for (the
+# builtin must run in this shell, not in a pipeline's subshell).
+times_file=$(mktemp)
+trap 'rm -f "$times_file" "$times_file.cpu"' EXIT
+child_cpu() {
+  times > "$times_file"
+  tail -1 "$times_file" | awk '{ t = 0; for (i = 1; i <= 2; i++) { split($i, p, "m"); t += p[1] * 60 + p[2] } printf "%.0f", t }'
+}
 phase_start=$SECONDS
+child_cpu > "$times_file.cpu"
+phase_cpu=$(cat "$times_file.cpu")
 phase() {
-  echo "== $1: $((SECONDS - phase_start)) s"
+  local cpu
+  child_cpu > "$times_file.cpu"
+  cpu=$(cat "$times_file.cpu")
+  echo "== $1: $((SECONDS - phase_start)) s wall, $((cpu - phase_cpu)) s CPU"
   phase_start=$SECONDS
+  phase_cpu=$cpu
 }
 
 bash "$root/scripts/install-deps.sh"
