@@ -188,10 +188,14 @@ void ZrAuditCopperToEdge::WriteLogValues(FILE* file) {
     const CopperFindings& copper = copperAnalyser->vecResult;
     const std::string first =
         copper.empty() || !copper.front() ? std::string("100") : auditlog::Fixed3(mmToMil(copper.front()->dDistance));
+    // Without a hole finding the member keeps the largest double, the start
+    // of the search for the smallest distance; the cell then shows the log's
+    // "none" value 100, as the copper cell does.
+    const std::string holeMinimum = holeMin == DBL_MAX ? std::string("100") : auditlog::Fixed3(holeMin);
     auditlog::WriteLines(file,
                          {"铜到板边", "hole edge distance analyze count", "hole edge min dis", "smd到板边距离数量",
                           "smd到板边距离", "time"},
                          filePath.toStdString(),
-                         {first, auditlog::Int(holeCount), auditlog::Fixed3(holeMin), auditlog::Int(smdCount),
+                         {first, auditlog::Int(holeCount), holeMinimum, auditlog::Int(smdCount),
                           auditlog::Fixed3(smdMin), auditlog::TimeCell(startTick, endTick)});
 }

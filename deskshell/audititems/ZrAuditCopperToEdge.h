@@ -30,7 +30,8 @@ public:
     void Run() override;
     int GetScore() override;
     // The first copper finding in mil (100 without one), the hole count and
-    // minimum (mm), the SMD count and minimum (mm), the run time.
+    // minimum (mm; 100 without a hole finding), the SMD count and minimum
+    // (mm), the run time.
     void WriteLogValues(FILE* file) override;
 
     // The grading and filing step of Run for the three finding lists; the

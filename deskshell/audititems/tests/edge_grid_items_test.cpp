@@ -132,6 +132,13 @@ TEST(CopperToEdgeItem, GradesThreeKindsFromFindings) {
         EXPECT_EQ(item.holeCount, static_cast<int>(c.holes.size()));
         EXPECT_DOUBLE_EQ(item.holeMin, c.holes.empty() ? DBL_MAX : *std::min_element(c.holes.begin(), c.holes.end()));
         EXPECT_EQ(item.holeState, c.holes.empty() ? 1 : c.messages[2].isEmpty() ? 1 : c.holes[0] < 0.2 ? 3 : 2);
+        // The log's hole cells: a run without hole findings writes 100 as
+        // the minimum whatever the other kinds found.
+        const std::vector<std::string> cells = LoggedValues(item);
+        ASSERT_EQ(cells.size(), 5u);
+        EXPECT_EQ(cells[1], std::to_string(c.holes.size()));
+        EXPECT_EQ(cells[2], c.holes.empty() ? std::string("100")
+                                            : auditlog::Fixed3(*std::min_element(c.holes.begin(), c.holes.end())));
     }
 }
 

@@ -48,8 +48,6 @@ TEST(PadEdgeHoleLog, RunsWithoutFindingsWriteTheDefaults) {
         log.source.tick = 140;
         item->writeAuditLog();
     }
-    char largest[400];
-    std::snprintf(largest, sizeof largest, "%.3f", DBL_MAX);
     const struct {
         const char* name;
         std::size_t header;
@@ -57,8 +55,9 @@ TEST(PadEdgeHoleLog, RunsWithoutFindingsWriteTheDefaults) {
     } expected[] = {
         {"Min Pad", 5, {"100", "100", "100"}},
         {"Pad To Pad", 10, {"100", "100", "100", "100", "0", "0", "0", "0"}},
-        // Without hole findings the hole minimum is the largest double.
-        {"Copper To Edge", 7, {"100", "0", largest, "0", "0.000"}},
+        // Without hole findings the hole minimum cell is 100, not the
+        // largest double the member starts from.
+        {"Copper To Edge", 7, {"100", "0", "100", "0", "0.000"}},
         {"Grid Hatch", 5, {"0", "100", "100"}},
         {"Hole Size", 5, {"100", "-1", "0.000"}},
     };
