@@ -7,13 +7,20 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <algorithm>
-#include <cfloat>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <limits>
 #include <memory>
 
+#include "auditcore/intake/LayerAnalyze.h"
+#include "auditcore/outline/AutoPCBSize.h"
+#include "boardkit/model/ZrJob.h"
+#include "boardkit/model/ZrLayer.h"
+#include "boardkit/model/ZrLayerref.h"
+#include "boardkit/model/ZrStep.h"
+#include "boardkit/shapes/BoundBox.h"
+#include "deskshell/audititems/AuditStepPreparation.h"
 #include "deskshell/audititems/ZrAuditAperture.h"
 #include "deskshell/audititems/ZrAuditCopperToEdge.h"
 #include "deskshell/audititems/ZrAuditGridSearch.h"
@@ -91,21 +98,29 @@ std::pair<double, double> ToolDiameterRange(const fs::path& file) {
     return {smallest, largest};
 }
 
-// A rule file enabling the five items with their shipped rules.
-std::string WriteItemRules(const TempDir& dir) {
+// A rule file enabling the five items with their shipped rules, the pad
+// size item with `padWidthRule`.
+std::string WriteItemRules(const TempDir& dir, const QJsonObject& padWidthRule = ShippedRule("PadWidth")) {
     QJsonArray elements;
     for (const char* key : {"PadWidth", "PadToPadDistance", "CopperToEdge", "GridSearch", "Aperture"})
-        elements.append(QJsonObject{{key, ShippedRule(key)}});
+        elements.append(QJsonObject{{key, std::string(key) == "PadWidth" ? padWidthRule : ShippedRule(key)}});
     const QJsonObject root{{"ZiviDuzor", QJsonObject{{"1oz", elements}}}};
     const std::string path = dir.Path("sys.json");
     WriteAll(path, QJsonDocument(root).toJson().toStdString());
     return path;
 }
 
+fs::path AllegroSet() {
+    return fs::path(PELLORA_TESTDATA_DIR) / "gerbonara/tests/resources/allegro";
+}
+
+bool HasAllegroSet() {
+    return fs::exists(AllegroSet() / "ncdrill-1-4.drl") && fs::exists(AllegroSet() / "08_057494d-ipc356.ipc");
+}
+
 TEST(PadEdgeHoleAudit, AllegroSetWithTheFiveItems) {
-    const fs::path set = fs::path(PELLORA_TESTDATA_DIR) / "gerbonara/tests/resources/allegro";
-    if (!fs::exists(set / "ncdrill-1-4.drl") || !fs::exists(set / "08_057494d-ipc356.ipc"))
-        GTEST_SKIP() << "no test data at " << set;
+    const fs::path set = AllegroSet();
+    if (!HasAllegroSet()) GTEST_SKIP() << "no test data at " << set;
     const std::pair<double, double> tools = ToolDiameterRange(set / "ncdrill-1-4.drl");
     ASSERT_LT(tools.first, tools.second);
 
@@ -134,6 +149,86 @@ TEST(PadEdgeHoleAudit, AllegroSetWithTheFiveItems) {
     EXPECT_GT(sameNet + diffNet, 0);
     EXPECT_EQ(sameComponent, sameNet);
     EXPECT_EQ(diffComponent, diffNet);
+
+    // Nothing to report for the pad size and the edge items on this board:
+    // its pads lie above the shipped limits and its artwork has no board
+    // edge (both shown by the two tests below).
+    EXPECT_EQ(ValueCells(log, "Min Pad"), (std::vector<std::string>{"100", "100", "100"}));
+    EXPECT_EQ(ValueCells(log, "Copper To Edge"), (std::vector<std::string>{"100", "0", "100", "0", "0.000"}));
+}
+
+// The pad size item does measure this board's pads: with the regular and
+// trip limits raised above its smallest pads they are reported, and none of
+// them lies below the shipped limits (0.508 / 0.254 mm at 1 oz).
+TEST(PadEdgeHoleAudit, AllegroPadsLieAboveTheShippedPadLimits) {
+    if (!HasAllegroSet()) GTEST_SKIP() << "no test data at " << AllegroSet();
+    const QJsonObject shipped = ShippedRule("PadWidth");
+    const double regularGen = shipped.value("regular_gen").toDouble(), tripGen = shipped.value("trip_gen").toDouble();
+    const QJsonObject raised = RuleWith("PadWidth", {{"regular_gen", 0.8}, {"trip_gen", 0.35}});
+
+    LogFolder log;
+    const std::string rules = WriteItemRules(log.temp, raised);
+    RunHeadlessAudit(QString::fromStdString(AllegroSet().string()), QString::fromStdString(rules));
+
+    const std::vector<std::string> cells = ValueCells(log, "Min Pad");
+    ASSERT_EQ(cells.size(), 3u);
+    const double regular = std::stod(cells[0]), trip = std::stod(cells[1]);
+    EXPECT_GE(regular, regularGen);
+    EXPECT_LT(regular, 0.8);
+    EXPECT_GE(trip, tripGen);
+    EXPECT_LT(trip, 0.35);
+    EXPECT_EQ(cells[2], "100");  // no ball-grid array on the board
+}
+
+// The union of the boxes of the step's signal layers.
+BoundBox CopperBox(ZrStep* step) {
+    BoundBox box;
+    for (ZrLayerref* ref : step->GetAllLayerref())
+        if (ref->GetLayer() && ref->GetLayer()->GetLayerType() == LAYER_SIGNAL) box.Combine(ref->GetBoundBox());
+    return box;
+}
+
+// The artwork of this set carries no board edge: its layers hold tooling
+// corners, not an outline, and no rout or outline layer is imported. Opened
+// as the headless run opens it and prepared, the step has no profile and no
+// outline layer. The outline finder, which the size check runs before the
+// edge item, takes its profile from the drawing sheet frame of the
+// fabrication drawing, far around the board, so even then no copper, pad or
+// hole comes near an edge.
+TEST(PadEdgeHoleAudit, AllegroArtworkHoldsNoBoardEdge) {
+    if (!HasAllegroSet()) GTEST_SKIP() << "no test data at " << AllegroSet();
+    const QString input = QString::fromStdString(AllegroSet().string());
+    ZrWorkspace* workspace = ZrWorkspace::Create();
+    workspace->GerberFileOpen(input.toStdWString() + L"\n", nullptr, nullptr, true);
+    ZrJob* job = workspace->GetCurJob();
+    ASSERT_NE(job, nullptr);
+    ZrStep* step = job->GetWorkStep();
+    ASSERT_NE(step, nullptr);
+    prepareAuditStep(step);
+
+    EXPECT_TRUE(step->GetAllProfileGeoShape().empty());
+    EXPECT_EQ(ZrAuditCopperToEdge::StepOutlineLayer(step), nullptr);
+    LayerAnalyze layers;
+    layers.pStep = step;
+    layers.StartAnalyze();
+    EXPECT_EQ(layers.pOutline, nullptr);
+    EXPECT_TRUE(layers.vecOutline.empty());
+    for (ZrLayerref* ref : step->GetAllLayerref()) EXPECT_NE(ref->GetLayer()->GetLayerType(), LAYER_ROUT);
+
+    AutoPCBSize size;
+    ASSERT_TRUE(size.AutoPCBSizeAnalyze(step));
+    EXPECT_EQ(size.profileLayer, nullptr);  // not from a rout layer: no outline attribute
+    EXPECT_TRUE(size.checkProfile);
+    BoundBox copper = CopperBox(step);
+    copper.Extend(50.0);
+    const BoundBox profile = size.GetPCBSize();
+    EXPECT_TRUE(profile.Contain(copper)) << profile.Width() << " x " << profile.Height() << " mm";
+
+    LogFolder log;
+    const std::string rules = WriteItemRules(log.temp);
+    RunHeadlessAuditOnJob(job, input, QString::fromStdString(rules));
+    EXPECT_EQ(ValueCells(log, "Copper To Edge"), (std::vector<std::string>{"100", "0", "100", "0", "0.000"}));
+    workspace->Release();
 }
 
 }  // namespace
