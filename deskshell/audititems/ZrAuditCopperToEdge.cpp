@@ -192,10 +192,13 @@ void ZrAuditCopperToEdge::WriteLogValues(FILE* file) {
     // of the search for the smallest distance; the cell then shows the log's
     // "none" value 100, as the copper cell does.
     const std::string holeMinimum = holeMin == DBL_MAX ? std::string("100") : auditlog::Fixed3(holeMin);
+    // Likewise the SMD minimum, which keeps its start value 0 without a
+    // finding: a 0 distance would read as a pad on the edge.
+    const std::string smdMinimum = smdCount == 0 ? std::string("100") : auditlog::Fixed3(smdMin);
     auditlog::WriteLines(file,
                          {"铜到板边", "hole edge distance analyze count", "hole edge min dis", "smd到板边距离数量",
                           "smd到板边距离", "time"},
                          filePath.toStdString(),
                          {first, auditlog::Int(holeCount), holeMinimum, auditlog::Int(smdCount),
-                          auditlog::Fixed3(smdMin), auditlog::TimeCell(startTick, endTick)});
+                          smdMinimum, auditlog::TimeCell(startTick, endTick)});
 }

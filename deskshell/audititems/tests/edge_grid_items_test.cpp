@@ -139,6 +139,9 @@ TEST(CopperToEdgeItem, GradesThreeKindsFromFindings) {
         EXPECT_EQ(cells[1], std::to_string(c.holes.size()));
         EXPECT_EQ(cells[2], c.holes.empty() ? std::string("100")
                                             : auditlog::Fixed3(*std::min_element(c.holes.begin(), c.holes.end())));
+        EXPECT_EQ(cells[3], std::to_string(c.smd.size()));
+        EXPECT_EQ(cells[4], c.smd.empty() ? std::string("100")
+                                          : auditlog::Fixed3(*std::min_element(c.smd.begin(), c.smd.end())));
     }
 }
 

@@ -64,7 +64,7 @@ TEST(PadEdgeHoleLog, RunsWithoutFindingsWriteTheDefaults) {
         {"Pad To Pad", 10, {"100", "100", "100", "100", "0", "0", "0", "0"}},
         // Without hole findings the hole minimum cell is 100, not the
         // largest double the member starts from.
-        {"Copper To Edge", 7, {"100", "0", "100", "0", "0.000"}},
+        {"Copper To Edge", 7, {"100", "0", "100", "0", "100"}},
         {"Grid Hatch", 5, {"0", "100", "100"}},
         {"Hole Size", 5, {"100", "-1", "0.000"}},
     };
@@ -154,7 +154,7 @@ TEST(PadEdgeHoleAudit, AllegroSetWithTheFiveItems) {
     // its pads lie above the shipped limits and its artwork has no board
     // edge (both shown by the two tests below).
     EXPECT_EQ(ValueCells(log, "Min Pad"), (std::vector<std::string>{"100", "100", "100"}));
-    EXPECT_EQ(ValueCells(log, "Copper To Edge"), (std::vector<std::string>{"100", "0", "100", "0", "0.000"}));
+    EXPECT_EQ(ValueCells(log, "Copper To Edge"), (std::vector<std::string>{"100", "0", "100", "0", "100"}));
 }
 
 // The pad size item does measure this board's pads: with the regular and
@@ -227,7 +227,7 @@ TEST(PadEdgeHoleAudit, AllegroArtworkHoldsNoBoardEdge) {
     LogFolder log;
     const std::string rules = WriteItemRules(log.temp);
     RunHeadlessAuditOnJob(job, input, QString::fromStdString(rules));
-    EXPECT_EQ(ValueCells(log, "Copper To Edge"), (std::vector<std::string>{"100", "0", "100", "0", "0.000"}));
+    EXPECT_EQ(ValueCells(log, "Copper To Edge"), (std::vector<std::string>{"100", "0", "100", "0", "100"}));
     workspace->Release();
 }
 
