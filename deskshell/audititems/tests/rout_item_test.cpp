@@ -135,7 +135,7 @@ TEST(RoutItem, PlansTheToolPathsOfARectangularOutline) {
     ASSERT_NE(item.dataLayer, nullptr);
     ASSERT_NE(item.toolPathLayer, nullptr);
     // A user layer ending in "data" changes nothing: the paths are planned.
-    // The planner adds a short piece of the third bit at the corner where
+    // The planner adds a short third-bit path at the corner where
     // the outline path starts; the length is that of the outline path
     // within the planner's tab logic.
     EXPECT_GE(item.toolPathCount, 1);
