@@ -176,7 +176,8 @@ AcGePoint2d OnIpcGrid(double x, double y) {
 }
 
 // One surface-mount point of a top-side pin in IPC-D-356 fixed columns.
-std::string IpcSmdPoint(const std::string& refDes, const std::string& pin, AcGePoint2d at) {
+std::string IpcSmdPoint(const std::string& refDes, const std::string& pin, AcGePoint2d at,
+                        const std::string& net = "N1") {
     std::string line(80, ' ');
     const auto put = [&line](int column, const std::string& text) { line.replace(column - 1, text.size(), text); };
     const auto coordinate = [](double mm) {
@@ -186,7 +187,7 @@ std::string IpcSmdPoint(const std::string& refDes, const std::string& pin, AcGeP
         return std::string(buf);
     };
     put(1, "327");
-    put(4, "N1");
+    put(4, net);
     put(21, refDes);
     put(27, "-" + pin);
     put(39, "A01");
@@ -272,37 +273,44 @@ TEST(BreakageLineItem, RealChecksOnABuilderBoard) {
     EXPECT_EQ(item.resultValue.toString(), "0p");
 }
 
-TEST(BreakageLineItem, IsolatedPadOfATwoPinPartWithANetlist) {
-    TestBoard board;
-    ZrLayerref* gtl = board.AddLayer(L"gtl", LAYER_SIGNAL);
-    board.AddLayer(L"gbl", LAYER_SIGNAL);
-    board.AddDrill(L"drl");
-    // R1: pad 1 carries a track, pad 2 stands alone.
-    board.AddRoundPad(gtl, OnIpcGrid(5, 5), 0.8);
-    ZrEntity* alone = board.AddRoundPad(gtl, OnIpcGrid(7, 5), 0.8);
-    board.AddLine(gtl, OnIpcGrid(4.7, 5), OnIpcGrid(2, 5), 0.2);
-    board.Finish();
-    const fs::path dir = fs::temp_directory_path() / ("signal_pads_" + std::to_string(::getpid()));
-    fs::create_directories(dir);
-    {
-        std::ofstream out(dir / "board.ipc");
-        out << IpcSmdPoint("R1", "1", OnIpcGrid(5, 5)) << "\n"
-            << IpcSmdPoint("R1", "2", OnIpcGrid(7, 5)) << "\n999\n";
-    }
-    board.step()->setDefaultPathAndAnalysis((dir / "board.ipc").string());
-    fs::remove_all(dir);
+TEST(BreakageLineItem, IsolatedPadsOfATwoPinPartWithANetlist) {
+    for (bool tracked : {true, false}) {
+        SCOPED_TRACE(tracked ? "pad 1 carries a track" : "no track");
+        TestBoard board;
+        ZrLayerref* gtl = board.AddLayer(L"gtl", LAYER_SIGNAL);
+        board.AddLayer(L"gbl", LAYER_SIGNAL);
+        board.AddDrill(L"drl");
+        ZrEntity* first = board.AddRoundPad(gtl, OnIpcGrid(5, 5), 0.8);
+        ZrEntity* second = board.AddRoundPad(gtl, OnIpcGrid(7, 5), 0.8);
+        if (tracked) board.AddLine(gtl, OnIpcGrid(4.7, 5), OnIpcGrid(2, 5), 0.2);
+        board.Finish();
+        const fs::path dir = fs::temp_directory_path() / ("signal_pads_" + std::to_string(::getpid()));
+        fs::create_directories(dir);
+        {
+            std::ofstream out(dir / "board.ipc");
+            out << IpcSmdPoint("R1", "1", OnIpcGrid(5, 5), "N1") << "\n"
+                << IpcSmdPoint("R1", "2", OnIpcGrid(7, 5), "N2") << "\n999\n";
+        }
+        board.step()->setDefaultPathAndAnalysis((dir / "board.ipc").string());
+        fs::remove_all(dir);
 
-    ZrAuditContext context;
-    context.job = board.job();
-    context.step = board.step();
-    ZrAuditBreakageLine item(&context);
-    item.Run();
-    EXPECT_EQ(item.isolatedPadCount, 1);
-    EXPECT_EQ(item.state, 3);
-    EXPECT_EQ(item.resultValue.toString(), "1p");
-    const std::vector<ResultBase*>& filed = context.results[kSignal]["gtl"][kSignalKinds[3]];
-    ASSERT_EQ(filed.size(), 1u);
-    EXPECT_EQ(static_cast<ResultShowEntities*>(filed[0])->entities, std::vector<ZrEntity*>{alone});
+        ZrAuditContext context;
+        context.job = board.job();
+        context.step = board.step();
+        ZrAuditBreakageLine item(&context);
+        item.Run();
+        const std::vector<ZrEntity*> alone =
+            tracked ? std::vector<ZrEntity*>{second} : std::vector<ZrEntity*>{first, second};
+        EXPECT_EQ(item.isolatedPadCount, static_cast<int>(alone.size()));
+        EXPECT_EQ(item.state, 3);
+        EXPECT_EQ(item.resultValue.toString(), QString::number(alone.size()) + "p");
+        EXPECT_EQ(item.GetMessages().at(3), "There is an isolated pad in your file and there is a risk of open circuit");
+        // One entities record per pad, in the netlist's order.
+        const std::vector<ResultBase*>& filed = context.results[kSignal]["gtl"][kSignalKinds[3]];
+        ASSERT_EQ(filed.size(), alone.size());
+        for (std::size_t i = 0; i < filed.size(); ++i)
+            EXPECT_EQ(static_cast<ResultShowEntities*>(filed[i])->entities, std::vector<ZrEntity*>{alone[i]});
+    }
 }
 
 // Raises the interrupt flag while the check of one kind runs.
