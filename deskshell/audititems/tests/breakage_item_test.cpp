@@ -175,9 +175,12 @@ AcGePoint2d OnIpcGrid(double x, double y) {
     return AcGePoint2d(std::lround(x / kIpcUnit) * kIpcUnit, std::lround(y / kIpcUnit) * kIpcUnit);
 }
 
-// One surface-mount point of a top-side pin in IPC-D-356 fixed columns.
+// One netlist point in IPC-D-356 fixed columns: by default a surface-mount
+// point (code 327) of a top-side pin (access 01); vias are through-hole
+// points (317) reached from every layer (00).
 std::string IpcSmdPoint(const std::string& refDes, const std::string& pin, AcGePoint2d at,
-                        const std::string& net = "N1") {
+                        const std::string& net = "N1", const std::string& code = "327",
+                        const std::string& access = "01") {
     std::string line(80, ' ');
     const auto put = [&line](int column, const std::string& text) { line.replace(column - 1, text.size(), text); };
     const auto coordinate = [](double mm) {
@@ -186,11 +189,11 @@ std::string IpcSmdPoint(const std::string& refDes, const std::string& pin, AcGeP
         std::snprintf(buf, sizeof buf, "%c%06ld", v < 0 ? '-' : '+', std::labs(v));
         return std::string(buf);
     };
-    put(1, "327");
+    put(1, code);
     put(4, net);
     put(21, refDes);
     put(27, "-" + pin);
-    put(39, "A01");
+    put(39, "A" + access);
     put(42, "X" + coordinate(at.x));
     put(50, "Y" + coordinate(at.y));
     return line;
@@ -274,22 +277,37 @@ TEST(BreakageLineItem, RealChecksOnABuilderBoard) {
 }
 
 TEST(BreakageLineItem, IsolatedPadsOfATwoPinPartWithANetlist) {
-    for (bool tracked : {true, false}) {
-        SCOPED_TRACE(tracked ? "pad 1 carries a track" : "no track");
+    for (int variant = 0; variant < 4; ++variant) {
+        const bool tracked = variant & 1;
+        // Vias with copper on both sides, far from the part, listed in the
+        // netlist as its through-hole points.
+        const bool vias = variant & 2;
+        SCOPED_TRACE(std::string(tracked ? "pad 1 carries a track" : "no track") + (vias ? ", vias" : ""));
         TestBoard board;
         ZrLayerref* gtl = board.AddLayer(L"gtl", LAYER_SIGNAL);
-        board.AddLayer(L"gbl", LAYER_SIGNAL);
-        board.AddDrill(L"drl");
+        ZrLayerref* gbl = board.AddLayer(L"gbl", LAYER_SIGNAL);
+        ZrLayerref* drl = board.AddDrill(L"drl");
         ZrEntity* first = board.AddRoundPad(gtl, OnIpcGrid(5, 5), 0.8);
         ZrEntity* second = board.AddRoundPad(gtl, OnIpcGrid(7, 5), 0.8);
         if (tracked) board.AddLine(gtl, OnIpcGrid(4.7, 5), OnIpcGrid(2, 5), 0.2);
+        const std::vector<AcGePoint2d> viaPlaces{OnIpcGrid(30, 30), OnIpcGrid(40, 10)};
+        if (vias)
+            for (const AcGePoint2d& at : viaPlaces) {
+                board.AddRoundPad(gtl, at, 0.6);
+                board.AddRoundPad(gbl, at, 0.6);
+                board.AddHole(drl, at, 0.3);
+            }
         board.Finish();
         const fs::path dir = fs::temp_directory_path() / ("signal_pads_" + std::to_string(::getpid()));
         fs::create_directories(dir);
         {
             std::ofstream out(dir / "board.ipc");
             out << IpcSmdPoint("R1", "1", OnIpcGrid(5, 5), "N1") << "\n"
-                << IpcSmdPoint("R1", "2", OnIpcGrid(7, 5), "N2") << "\n999\n";
+                << IpcSmdPoint("R1", "2", OnIpcGrid(7, 5), "N2") << "\n";
+            if (vias)
+                for (std::size_t i = 0; i < viaPlaces.size(); ++i)
+                    out << IpcSmdPoint("VIA", "", viaPlaces[i], "V" + std::to_string(i), "317", "00") << "\n";
+            out << "999\n";
         }
         board.step()->setDefaultPathAndAnalysis((dir / "board.ipc").string());
         fs::remove_all(dir);
@@ -302,6 +320,8 @@ TEST(BreakageLineItem, IsolatedPadsOfATwoPinPartWithANetlist) {
         const std::vector<ZrEntity*> alone =
             tracked ? std::vector<ZrEntity*>{second} : std::vector<ZrEntity*>{first, second};
         EXPECT_EQ(item.isolatedPadCount, static_cast<int>(alone.size()));
+        // A via joining both sides is no invalid via.
+        EXPECT_EQ(item.invalidViaCount, 0);
         EXPECT_EQ(item.state, 3);
         EXPECT_EQ(item.resultValue.toString(), QString::number(alone.size()) + "p");
         EXPECT_EQ(item.GetMessages().at(3), "There is an isolated pad in your file and there is a risk of open circuit");

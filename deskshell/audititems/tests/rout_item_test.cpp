@@ -16,8 +16,12 @@
 #include "auditcore/workspace/ZrWorkspace.h"
 #include "boardkit/model/Attribute.h"
 #include "boardkit/model/ZrJob.h"
+#include "boardkit/model/ZrArc.h"
 #include "boardkit/model/ZrLayerref.h"
+#include "boardkit/model/ZrRouting.h"
+#include "boardkit/model/ZrSeg.h"
 #include "boardkit/model/ZrStep.h"
+#include "boardkit/model/ZrSymbol.h"
 #include "deskshell/audititems/ZrAuditContext.h"
 #include "deskshell/audititems/ZrAuditRout.h"
 #include "deskshell/audititems/tests/log_test_support.h"
@@ -38,6 +42,48 @@ QJsonObject RoutRule() {
 void StrokeRect(TestBoard& board, ZrLayerref* layer, const BoundBox& box, double width) {
     const std::vector<AcGePoint2d> p = RectPoints(box);
     for (std::size_t i = 0; i < p.size(); ++i) board.AddLine(layer, p[i], p[(i + 1) % p.size()], width);
+}
+
+// One rout entity of a tool-path layer, as the tests read it: the bit
+// diameter, the chain's ends, its length and the box of its vertices.
+struct RoutItemPath {
+    double bit = 0.0;
+    AcGePoint2d start;
+    AcGePoint2d end;
+    double length = 0.0;
+    BoundBox box;
+};
+
+std::vector<RoutItemPath> RoutItemPaths(ZrLayerref* layer) {
+    std::vector<RoutItemPath> out;
+    for (ZrEntity* e : layer->GetAllEntity()) {
+        if (e->GetEntityType() != ENTITY_ROUTING) continue;
+        auto* rout = static_cast<ZrRouting*>(e);
+        RoutItemPath path;
+        path.bit = rout->GetSymbol() ? rout->GetSymbol()->GetBoundBox().Width() : 0.0;
+        bool first = true;
+        list_head* head = rout->GetRoutingHead();
+        for (list_head* link = head->next; link != head; link = link->next) {
+            ZrEntity* member = static_cast<ZrEntity*>(ZrObject::FromLink(link));
+            AcGePoint2d from, to;
+            if (auto* seg = dynamic_cast<ZrSeg*>(member)) {
+                from = seg->GetStartPoint(), to = seg->GetEndPoint();
+                path.length += seg->GetLength();
+            } else if (auto* arc = dynamic_cast<ZrArc*>(member)) {
+                from = arc->GetStartPoint(), to = arc->GetEndPoint();
+                path.length += arc->GetLength();
+            } else {
+                continue;
+            }
+            if (first) path.start = from;
+            first = false;
+            path.end = to;
+            path.box.Combine(from.x, from.y);
+            path.box.Combine(to.x, to.y);
+        }
+        out.push_back(path);
+    }
+    return out;
 }
 
 void StoreProfileLayer(ZrStep* step, void* layer) {
@@ -135,12 +181,38 @@ TEST(RoutItem, PlansTheToolPathsOfARectangularOutline) {
     ASSERT_NE(item.dataLayer, nullptr);
     ASSERT_NE(item.toolPathLayer, nullptr);
     // A user layer ending in "data" changes nothing: the paths are planned.
-    // The planner adds a short third-bit path at the corner where
-    // the outline path starts; the length is that of the outline path
-    // within the planner's tab logic.
-    EXPECT_GE(item.toolPathCount, 1);
-    // One path around the board on the 1.6 mm bit's centre line.
-    EXPECT_NEAR(item.routLength * 1000.0, 2 * (101.6 + 51.6), 0.01 * 2 * (101.6 + 51.6));
+    // Two paths: the first bit's closed path around the board, and a short
+    // open third-bit path around the corner where the third bit's cut edge
+    // starts. The repair search finds no place the first bit leaves
+    // material, and a search without findings stands for the whole loop,
+    // whose both ends are that corner: the third bit passes 0.5 mm along
+    // each side of it.
+    EXPECT_EQ(item.toolPathCount, 2);
+    const std::vector<RoutItemPath> paths = RoutItemPaths(item.toolPathLayer);
+    ASSERT_EQ(paths.size(), 2u);
+    const RoutItemPath& repair = paths[0];  // the groove bits are cut before the outline
+    const RoutItemPath& outline = paths[1];
+    // The outline's centre line offset by the first bit's radius, with
+    // round corners.
+    EXPECT_NEAR(outline.bit, 1.6, 0.002);
+    EXPECT_LT(outline.start.distanceTo(outline.end), 1e-6);
+    EXPECT_NEAR(outline.box.minx, -0.8, 0.01);
+    EXPECT_NEAR(outline.box.maxx, 100.8, 0.01);
+    EXPECT_NEAR(outline.box.miny, -0.8, 0.01);
+    EXPECT_NEAR(outline.box.maxy, 50.8, 0.01);
+    EXPECT_NEAR(outline.length, 2 * (100.0 + 50.0) + 2 * kRoutPi * 0.8, 0.3);
+    EXPECT_NEAR(repair.bit, 0.8, 0.002);
+    EXPECT_GT(repair.start.distanceTo(repair.end), 1.0);
+    const AcGePoint2d corner = repair.box.Center();
+    EXPECT_LT(std::min({corner.distanceTo({0, 0}), corner.distanceTo({100, 0}), corner.distanceTo({100, 50}),
+                        corner.distanceTo({0, 50})}),
+              0.3);
+    EXPECT_LT(repair.box.Width(), 1.0);
+    EXPECT_LT(repair.box.Height(), 1.0);
+    EXPECT_GT(repair.length, 1.4);
+    EXPECT_LT(repair.length, 2.0);
+    // The rout length is that of both paths.
+    EXPECT_NEAR(item.routLength * 1000.0, outline.length + repair.length, 0.2);
     EXPECT_NEAR(item.routLengthPerSquareMetre, item.routLength * 1e6 / 5000.0, 0.02 * item.routLengthPerSquareMetre);
     EXPECT_EQ(item.compareText, QString::number(item.routLengthPerSquareMetre, 'g', 6) + "m/square meter");
     EXPECT_EQ(item.resultText,
