@@ -3,12 +3,15 @@
 #include <cstring>
 
 #include "deskshell/audititems/ZrAuditAperture.h"
+#include "deskshell/audititems/ZrAuditBreakageLine.h"
 #include "deskshell/audititems/ZrAuditCopperToEdge.h"
 #include "deskshell/audititems/ZrAuditGridSearch.h"
+#include "deskshell/audititems/ZrAuditMaskCheck.h"
 #include "deskshell/audititems/ZrAuditMinLineSpace.h"
 #include "deskshell/audititems/ZrAuditMinLineWidth.h"
 #include "deskshell/audititems/ZrAuditPadToPadDistance.h"
 #include "deskshell/audititems/ZrAuditPadWidthAnalyze.h"
+#include "deskshell/audititems/ZrAuditRout.h"
 
 QMap<QString, AuditItemCreator> auditItemRegistry;
 
@@ -56,13 +59,13 @@ const AuditItemDescriptor kItems[] = {
      "Distance from wire/copper foil to board edge", 0, false, kPattern, kLength, nullptr, kLengthHint,
      createAuditItem<ZrAuditCopperToEdge>},
     {"MaskCheck", "ZrAuditMaskCheck", "Other Check", false, "Mask Check", "Check whether the pad is leaking", 0, false,
-     kNone, nullptr, nullptr, nullptr, nullptr},
+     kNone, nullptr, nullptr, nullptr, createAuditItem<ZrAuditMaskCheck>},
     {"GoldAreaRatio", "ZrAuditAreaAnalyze", "Other Check", false, "Exposed Area Ratio",
      "Ratio of gold area to PCB area", 1, false, kPattern, "^([0-9.]+)%", nullptr, "Input example: 30%", nullptr},
     {"TestPoint", "ZrAuditTestPoint", "Other Check", false, "Test Points", "Number of pads to be tested", 1, false,
      kPattern, "^[1-9][0-9]*|0$", nullptr, "Input example: 5000", nullptr},
     {"BreakageLine", "ZrAuditBreakageLine", "Signal Check", false, "Electrical Signal", "The wire has a breakpoint", 0,
-     false, kNone, nullptr, nullptr, nullptr, nullptr},
+     false, kNone, nullptr, nullptr, nullptr, createAuditItem<ZrAuditBreakageLine>},
     {"PCBSize", "ZrAuditPCBSize", "Other Check", false, "Dimensions", "PCB board size", 0, false, kNone, nullptr,
      nullptr, nullptr, nullptr},
     {"IPCComparison", "ZrAuditIPCComparison", "Other Check", false, "IPC Net Check", "IPC off/short", 2, false, kNone,
@@ -72,7 +75,7 @@ const AuditItemDescriptor kItems[] = {
     {"MarkerPoints", "ZrAuditMarkerPoints", "MarkPoints", true, "MarkPoints", "", 1, false, kNone, nullptr, nullptr,
      nullptr, nullptr},
     {"RoutCheck", "ZrAuditRout", "RoutCheck", true, "RoutCheck", "", 1, false, kNone, nullptr, nullptr, nullptr,
-     nullptr},
+     createAuditItem<ZrAuditRout>},
 };
 
 constexpr int kItemCount = static_cast<int>(sizeof(kItems) / sizeof(kItems[0]));
