@@ -95,6 +95,49 @@ TEST(OutlineFinder, BoardInsideAPanelFrameIsTakenRatherThanTheFrame) {
     EXPECT_NEAR(size.maxy, 70, 1e-9);
 }
 
+// A frame or drawing border drawn around the board on the outline layer is
+// no board: the loop inside it that holds the board's copper is, also with
+// marks (fiducials) between the two. A frame touching the board is one
+// drawing with it, and its outer boundary is taken.
+TEST(OutlineFinder, FrameAroundTheBoardIsNoBoard) {
+    const BoundBox kBoard(20, 120, 20, 70);
+    struct Case {
+        const char* name;
+        double margin;  // frame distance from the board; < 0: no frame
+        bool marks;     // fiducial pads between board and frame
+        BoundBox want;
+    } cases[] = {
+        {"frame 5 mm out", 5, false, kBoard},
+        {"frame 10 mm out with marks", 10, true, kBoard},
+        {"frame 20 mm out", 20, false, kBoard},
+        {"frame touching the board", 0, false, BoundBox(20, 140, 20, 90)},
+        {"board alone", -1, false, kBoard},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TestBoard board;
+        ZrLayerref* gtl = board.AddLayer(L"gtl", LAYER_SIGNAL);
+        ZrLayerref* gko = board.AddLayer(L"gko", LAYER_ROUT);
+        if (c.margin > 0)
+            Frame(board, gko, BoundBox(20 - c.margin, 120 + c.margin, 20 - c.margin, 70 + c.margin), 0.2);
+        else if (c.margin == 0)
+            Frame(board, gko, BoundBox(20, 140, 20, 90), 0.2);  // shares the board's lower left corner
+        Frame(board, gko, kBoard, 0.2);
+        Copper(board, gtl, kBoard);
+        if (c.marks)
+            for (AcGePoint2d p : {AcGePoint2d(14, 14), AcGePoint2d(126, 14), AcGePoint2d(14, 76), AcGePoint2d(126, 76)})
+                board.AddRoundPad(gtl, p, 1.0);
+        board.Finish();
+        AutoPCBSize finder;
+        ASSERT_TRUE(finder.AutoPCBSizeAnalyze(board.step()));
+        const BoundBox size = finder.GetPCBSize();
+        EXPECT_NEAR(size.minx, c.want.minx, 1e-6);
+        EXPECT_NEAR(size.maxx, c.want.maxx, 1e-6);
+        EXPECT_NEAR(size.miny, c.want.miny, 1e-6);
+        EXPECT_NEAR(size.maxy, c.want.maxy, 1e-6);
+    }
+}
+
 TEST(OutlineFinder, ReferenceLayerDecidesWhichNetsPass) {
     // No copper or mask at all: every net passes.
     {
