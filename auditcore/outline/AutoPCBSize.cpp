@@ -65,10 +65,13 @@ bool BoardNetTest(const ReferenceEntities& ref, const BoundBox& net) {
     return inside > 0.6 * all || padIn > 0.6 * pads;
 }
 
-// Features a loop must hold for it to be the board inside a frame: all but
-// isolated marks (fiducials, tooling pads: pads no larger than this) and a
-// small share of strays.
+// What a loop must hold for it to be the board inside a frame: the
+// reference layer's pads, all but a few isolated marks (fiducials, tooling
+// pads no larger than kMarkSize) and a small share of strays. Strokes are
+// not counted: film labels and drawings are often drawn on the copper
+// outside the board.
 constexpr double kMarkSize = 5.0;
+constexpr std::size_t kMaxMarks = 8;
 constexpr double kStrayShare = 0.01;
 // How far a feature may stick out of a loop's box and still count as held.
 constexpr double kHoldSlack = 0.01;
@@ -77,20 +80,24 @@ bool Encloses(const BoundBox& outer, const BoundBox& inner) {
     return outer.minx < inner.minx && outer.miny < inner.miny && inner.maxx < outer.maxx && inner.maxy < outer.maxy;
 }
 
-// Whether the box holds the board's copper: every reference feature but
-// marks and strays lies whole inside it.
+// Whether the box holds the board's copper: every reference pad but marks
+// and strays lies whole inside it.
 bool HoldsBoardCopper(const ReferenceEntities& ref, const BoundBox& box) {
-    if (!ref.present || ref.boxes.empty()) return false;
-    std::size_t held = 0, strays = 0;
+    if (!ref.present) return false;
+    std::size_t pads = 0, held = 0, marks = 0, strays = 0;
     for (std::size_t i = 0; i < ref.boxes.size(); ++i) {
+        if (!ref.pad[i]) continue;
+        ++pads;
         const BoundBox& e = ref.boxes[i];
         if (e.minx >= box.minx - kHoldSlack && e.maxx <= box.maxx + kHoldSlack && e.miny >= box.miny - kHoldSlack &&
             e.maxy <= box.maxy + kHoldSlack)
             ++held;
-        else if (!ref.pad[i] || e.Width() > kMarkSize || e.Height() > kMarkSize)
+        else if (e.Width() <= kMarkSize && e.Height() <= kMarkSize)
+            ++marks;
+        else
             ++strays;
     }
-    return held > 0 && strays <= kStrayShare * static_cast<double>(ref.boxes.size());
+    return held > 0 && marks <= kMaxMarks && strays <= kStrayShare * static_cast<double>(pads);
 }
 
 // A frame or drawing border around the board: while a smaller net inside the

@@ -97,7 +97,7 @@ TEST(OutlineFinder, BoardInsideAPanelFrameIsTakenRatherThanTheFrame) {
 
 // A frame or drawing border drawn around the board on the outline layer is
 // no board: the loop inside it that holds the board's copper is, also with
-// marks (fiducials) between the two. A frame touching the board is one
+// marks (fiducials) or a film label on the copper between the two. A frame touching the board is one
 // drawing with it, and its outer boundary is taken.
 TEST(OutlineFinder, FrameAroundTheBoardIsNoBoard) {
     const BoundBox kBoard(20, 120, 20, 70);
@@ -124,6 +124,8 @@ TEST(OutlineFinder, FrameAroundTheBoardIsNoBoard) {
             Frame(board, gko, BoundBox(20, 140, 20, 90), 0.2);  // shares the board's lower left corner
         Frame(board, gko, kBoard, 0.2);
         Copper(board, gtl, kBoard);
+        // A film label on the copper outside the board.
+        if (c.margin > 5) board.AddLine(gtl, {30, 70 + c.margin / 2}, {60, 70 + c.margin / 2}, 0.2);
         if (c.marks)
             for (AcGePoint2d p : {AcGePoint2d(14, 14), AcGePoint2d(126, 14), AcGePoint2d(14, 76), AcGePoint2d(126, 76)})
                 board.AddRoundPad(gtl, p, 1.0);
