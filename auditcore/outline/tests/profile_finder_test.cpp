@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "auditcore/outline/AutoPCBSize.h"
+#include "auditcore/outline/SetAnalyze.h"
 #include "auditcore/testsupport/TestBoard.h"
 #include "boardkit/model/Attribute.h"
 #include "boardkit/model/ZrLayerref.h"
@@ -137,6 +138,44 @@ TEST(OutlineFinder, FrameAroundTheBoardIsNoBoard) {
         EXPECT_NEAR(size.maxx, c.want.maxx, 1e-6);
         EXPECT_NEAR(size.miny, c.want.miny, 1e-6);
         EXPECT_NEAR(size.maxy, c.want.maxy, 1e-6);
+    }
+}
+
+// A panel delivered with break-off rails on the solder mask, its boards not
+// drawn apart: the finder gives the panel as the step profile, and the set
+// check measures it as the set.
+TEST(OutlineFinder, PanelWithRailsIsTheSet) {
+    TestBoard board;
+    ZrLayerref* gtl = board.AddLayer(L"gtl", LAYER_SIGNAL);
+    ZrLayerref* gts = board.AddLayer(L"gts", LAYER_SOLDER_MASK);
+    Frame(board, gts, BoundBox(0, 132.1, 0, 109.7), 0.2);
+    for (double y : {8.0, 101.7}) board.AddLine(gts, {0, y}, {132.1, y}, 0.2);  // rail edges
+    for (double x : {4.0, 128.1})
+        for (double y : {4.0, 105.7}) board.AddRoundPad(gts, {x, y}, 3.0);  // tooling openings
+    for (const BoundBox& b : {BoundBox(5, 64, 12, 97), BoundBox(68, 127, 12, 97)}) {
+        Copper(board, gtl, b);
+        Copper(board, gts, b);
+    }
+    board.Finish();
+    AutoPCBSize finder;
+    ASSERT_TRUE(finder.AutoPCBSizeAnalyze(board.step()));
+    const BoundBox size = finder.GetPCBSize();
+    EXPECT_NEAR(size.Width(), 132.1, 1e-6);
+    EXPECT_NEAR(size.Height(), 109.7, 1e-6);
+    EXPECT_FALSE(finder.boardOrSet);
+    const struct {
+        double length, height;
+        bool sizeMessage;
+    } orders[] = {{109.7, 132.1, false}, {59, 85, true}};
+    for (const auto& o : orders) {
+        SetAnalyze* set = SetAnalyze::Create();
+        set->step = board.step();
+        set->orderSetLength = o.length;
+        set->orderSetHeight = o.height;
+        set->StartAnalyze();
+        EXPECT_NEAR(set->setWidth, 132.1, 1e-6);
+        EXPECT_EQ(!set->comment.empty(), o.sizeMessage) << o.length << " x " << o.height;
+        set->Release();
     }
 }
 
