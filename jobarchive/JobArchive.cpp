@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cwchar>
-#include <cwctype>
 #include <filesystem>
 
 #include "boardkit/model/ZrColor.h"
@@ -70,8 +69,12 @@ unsigned ArchiveFormatsOf(const std::wstring& input) {
     auto endsWith = [&input](const wchar_t* tail) {
         const std::size_t n = std::wcslen(tail);
         if (input.size() < n) return false;
-        for (std::size_t i = 0; i < n; ++i)
-            if (std::towlower(input[input.size() - n + i]) != tail[i]) return false;
+        for (std::size_t i = 0; i < n; ++i) {
+            // ASCII folding only: the suffix test must not follow the locale.
+            wchar_t c = input[input.size() - n + i];
+            if (c >= L'A' && c <= L'Z') c = static_cast<wchar_t>(c - L'A' + L'a');
+            if (c != tail[i]) return false;
+        }
         return true;
     };
     if (endsWith(L".tgz")) return platform::kFormatTar;

@@ -278,7 +278,9 @@ TEST(AnnularRing, NonPlatedHolesHaveNoRing) {
         a.step = b.board.step();
         a.startAnalyzeRingHole();
         ASSERT_EQ(a.ring.size(), m == Plated ? 1u : 0u);
-        if (m == Plated) EXPECT_NEAR(a.ring[0]->dist, 0.1, 1e-9);
+        if (m == Plated) {
+            EXPECT_NEAR(a.ring[0]->dist, 0.1, 1e-9);
+        }
     }
 }
 

@@ -172,8 +172,12 @@ TEST(DrillAction, SizesAbsentWhenNothingWasMeasured) {
             EXPECT_EQ(gen.isMember(key), d == SlotOnly) << key << " " << d;
         EXPECT_EQ(gen["holeCount"], d == HoleOnly ? 1 : 0) << d;
         EXPECT_EQ(gen["slotCount"], d == SlotOnly ? 1 : 0) << d;
-        if (d == HoleOnly) EXPECT_EQ(gen["minHole"], "0.400");
-        if (d == SlotOnly) EXPECT_EQ(gen["minSlotWid"], "0.800");
+        if (d == HoleOnly) {
+            EXPECT_EQ(gen["minHole"], "0.400");
+        }
+        if (d == SlotOnly) {
+            EXPECT_EQ(gen["minSlotWid"], "0.800");
+        }
     }
 }
 
