@@ -240,6 +240,15 @@ ZrSymbolDiy* CreateSymbolDonutSR(double outer, double inner) {
     return symbol;
 }
 
+ZrSymbolDiy* CreateSymbolDonutRC(double w, double h, double lw) {
+    ZrSymbolDiy* symbol = NewSymbol(ODB_SHAPE_DONUT_S);
+    if (!Positive(w) || !Positive(h) || !Positive(lw)) return symbol;
+    const double iw = w - 2 * lw, ih = h - 2 * lw;
+    AddSurface(symbol, RectangleToLoop(kO, w, h, true),
+               Positive(iw) && Positive(ih) ? RectangleToLoop(kO, iw, ih, false) : nullptr);
+    return symbol;
+}
+
 ZrSymbolDiy* CreateSymbolHexL(double w, double h, double c) {
     ZrSymbolDiy* symbol = NewSymbol(ODB_SHAPE_HEX_L);
     c = CornerSize(w, w, c);

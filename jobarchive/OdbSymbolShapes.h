@@ -51,6 +51,10 @@ ZrSymbolDiy* CreateSymbolOctagon(double w, double h, double c);
 ZrSymbolDiy* CreateSymbolDonutR(double outer, double inner);
 ZrSymbolDiy* CreateSymbolDonutS(double outer, double inner);
 ZrSymbolDiy* CreateSymbolDonutSR(double outer, double inner);
+// A rectangular ring of outer width w and height h whose band is lw wide;
+// it reports the square donut's kind. Without room for a hole it is a plain
+// rectangle.
+ZrSymbolDiy* CreateSymbolDonutRC(double w, double h, double lw);
 ZrSymbolDiy* CreateSymbolHexL(double w, double h, double c);
 ZrSymbolDiy* CreateSymbolHexS(double w, double h, double c);
 ZrSymbolDiy* CreateSymbolButterflyR(double s);

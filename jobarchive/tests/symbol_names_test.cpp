@@ -116,6 +116,29 @@ TEST(OdbSymbolNames, ShapesMadeFromTheirNames) {
     }
 }
 
+// A rectangle donut: the band between the outer rectangle and the one the
+// line width leaves inside; a band too wide for a hole leaves none.
+TEST(OdbSymbolNames, RectangleDonutInMicrons) {
+    Made ring("donut_rc2000x1000x200", 3);
+    ASSERT_NE(ring.p, nullptr);
+    EXPECT_EQ(static_cast<int>(ring.p->GetSymbolType()), 10);
+    auto* diy = static_cast<ZrSymbolDiy*>(ring.p);
+    ASSERT_EQ(diy->GetSurfaceVec().size(), 1u);
+    ZrGeoSurface* band = diy->GetSurfaceVec()[0];
+    EXPECT_NEAR(band->GetArea(), 2.0 * 1.0 - 1.6 * 0.6, 1e-9);
+    EXPECT_TRUE(band->IsPointIn(AcGePoint2d(0.9, 0)));
+    EXPECT_FALSE(band->IsPointIn(AcGePoint2d(0.7, 0)));
+    const BoundBox box = ring.p->GetBoundBox();
+    EXPECT_NEAR(box.maxx - box.minx, 2.0, 1e-9);
+    EXPECT_NEAR(box.maxy - box.miny, 1.0, 1e-9);
+
+    Made solid("donut_rc2000x1000x600", 3);
+    ASSERT_NE(solid.p, nullptr);
+    ASSERT_EQ(static_cast<ZrSymbolDiy*>(solid.p)->GetSurfaceVec().size(), 1u);
+    EXPECT_NEAR(static_cast<ZrSymbolDiy*>(solid.p)->GetSurfaceVec()[0]->GetArea(), 2.0, 1e-9);
+    EXPECT_EQ(Made("donut_rc20x10", 0).p, nullptr);  // the line width is missing
+}
+
 TEST(OdbSymbolNames, ThermalParametersInMicrons) {
     // thr1000x800x45x4x100: outer 1 mm, inner 0.8 mm, spokes at 45 degrees.
     Made thr("thr1000x800x45x4x100", 3);
