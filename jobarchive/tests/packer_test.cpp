@@ -347,6 +347,17 @@ std::vector<BoundBox> PadBoxes(ZrJob* job) {
     return boxes;
 }
 
+// The pads read back have the boxes they had, in order.
+void ExpectSameBoxes(const std::vector<BoundBox>& before, const std::vector<BoundBox>& after) {
+    ASSERT_EQ(after.size(), before.size());
+    for (std::size_t i = 0; i < before.size(); ++i) {
+        EXPECT_NEAR(after[i].minx, before[i].minx, 1e-4) << i;
+        EXPECT_NEAR(after[i].maxx, before[i].maxx, 1e-4) << i;
+        EXPECT_NEAR(after[i].miny, before[i].miny, 1e-4) << i;
+        EXPECT_NEAR(after[i].maxy, before[i].maxy, 1e-4) << i;
+    }
+}
+
 // Standard shapes in microns, user symbols and mirrored, turned pads come
 // back with the same outline.
 TEST(Packer, SymbolsKeepTheirShapeThroughARoundTrip) {
@@ -372,13 +383,7 @@ TEST(Packer, SymbolsKeepTheirShapeThroughARoundTrip) {
     JobPtr back = ReadJob(ZrWStringToString(packer.GetArchivePath()), dir.Path("work2"), &ok, &reason);
     ASSERT_TRUE(ok) << reason;
     const std::vector<BoundBox> after = PadBoxes(back.get());
-    ASSERT_EQ(after.size(), before.size());
-    for (std::size_t i = 0; i < before.size(); ++i) {
-        EXPECT_NEAR(after[i].minx, before[i].minx, 1e-4) << i;
-        EXPECT_NEAR(after[i].maxx, before[i].maxx, 1e-4) << i;
-        EXPECT_NEAR(after[i].miny, before[i].miny, 1e-4) << i;
-        EXPECT_NEAR(after[i].maxy, before[i].maxy, 1e-4) << i;
-    }
+    ExpectSameBoxes(before, after);
 }
 
 }  // namespace
@@ -421,13 +426,7 @@ TEST(Packer, MirroredVariantsOfEveryModeKeepTheirOutline) {
     JobPtr back = ReadJob(ZrWStringToString(packer.GetArchivePath()), dir.Path("work"), &ok, &reason);
     ASSERT_TRUE(ok) << reason;
     const std::vector<BoundBox> after = PadBoxes(back.get());
-    ASSERT_EQ(after.size(), before.size());
-    for (std::size_t i = 0; i < before.size(); ++i) {
-        EXPECT_NEAR(after[i].minx, before[i].minx, 1e-4) << i;
-        EXPECT_NEAR(after[i].maxx, before[i].maxx, 1e-4) << i;
-        EXPECT_NEAR(after[i].miny, before[i].miny, 1e-4) << i;
-        EXPECT_NEAR(after[i].maxy, before[i].maxy, 1e-4) << i;
-    }
+    ExpectSameBoxes(before, after);
     // Only the symbol itself is written as a user symbol.
     fs::create_directories(dir.Path("x"));
     ASSERT_EQ(RunProgram({"tar", "-xzf", dir.Path("out/m.tgz"), "-C", dir.Path("x")}), 0);
