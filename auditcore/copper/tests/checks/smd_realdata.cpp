@@ -64,9 +64,9 @@ void ExpectGaps(const std::vector<SmdGap>& got, const std::vector<SmdGap>& want,
 // The findings as the checks give them, reviewed against the netlist's pad
 // positions and sizes: the finished board leaves no two-pin pad unconnected
 // and no through-hole pin within 1 mm of a pad of the other side. Below
-// 0.55 mm between pads of one side: the eight 0.33 mm (13 mil) gaps between
-// the capacitors C14 to C25 and the diodes D2 to D9 below them (C25's lower
-// edge at 1.0995 in, D9's upper edge at 1.0865 in), the 0.54 mm gaps of R13
+// 0.55 mm between pads of one side: the eight 0.33 mm (13 mil) gaps from
+// the diodes D2 to D9 up to the row of capacitors C6 to C25 (D9's upper
+// edge at 1.0865 in, C25's lower edge at 1.0995 in), the 0.54 mm gaps of R13
 // to R12 twice (the netlist sizes give 0.539 mm), and 0.34 mm to 0.35 mm
 // between the pads within six fine-pitch parts.
 TEST(SmdChecksRealData, FindingsOfTheAllegroSet) {
