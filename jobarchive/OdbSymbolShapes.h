@@ -51,10 +51,11 @@ ZrSymbolDiy* CreateSymbolOctagon(double w, double h, double c);
 ZrSymbolDiy* CreateSymbolDonutR(double outer, double inner);
 ZrSymbolDiy* CreateSymbolDonutS(double outer, double inner);
 ZrSymbolDiy* CreateSymbolDonutSR(double outer, double inner);
-// A rectangular ring of outer width w and height h whose band is lw wide;
-// it reports the square donut's kind. Without room for a hole it is a plain
-// rectangle.
-ZrSymbolDiy* CreateSymbolDonutRC(double w, double h, double lw);
+// A rectangular ring of outer width w and height h whose band is lw wide,
+// its selected corners (k as for CreateSymbolRoundRect) rounded by r on the
+// outside and by r - lw (when positive) inside; it reports the square
+// donut's kind. Without room for a hole it is a plain (rounded) rectangle.
+ZrSymbolDiy* CreateSymbolDonutRC(double w, double h, double lw, double r = 0.0, int k = 0);
 ZrSymbolDiy* CreateSymbolHexL(double w, double h, double c);
 ZrSymbolDiy* CreateSymbolHexS(double w, double h, double c);
 ZrSymbolDiy* CreateSymbolButterflyR(double s);

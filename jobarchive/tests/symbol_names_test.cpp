@@ -137,6 +137,30 @@ TEST(OdbSymbolNames, RectangleDonutInMicrons) {
     ASSERT_EQ(static_cast<ZrSymbolDiy*>(solid.p)->GetSurfaceVec().size(), 1u);
     EXPECT_NEAR(static_cast<ZrSymbolDiy*>(solid.p)->GetSurfaceVec()[0]->GetArea(), 2.0, 1e-9);
     EXPECT_EQ(Made("donut_rc20x10", 0).p, nullptr);  // the line width is missing
+
+    // Rounded corners: r 0.3 mm outside, 0.1 mm inside the 0.2 mm band; the
+    // band is the rounded rectangle less the smaller rounded one (areas of
+    // the same flattened arcs).
+    auto area = [](const char* name) {
+        Made m(name, 3);
+        if (!m.p) return -1.0;
+        if (m.p->GetSymbolType() == SYMBOL_RECT) return m.p->GetBoundBox().Width() * m.p->GetBoundBox().Height();
+        return static_cast<ZrSymbolDiy*>(m.p)->GetSurfaceVec()[0]->GetArea();
+    };
+    const struct {
+        const char* donut;
+        const char* outline;
+        const char* hole;
+    } rounded[] = {
+        {"donut_rc2000x1000x200xr300", "rect2000x1000xr300", "rect1600x600xr100"},
+        {"donut_rc2000x1000x200xr300x1", "rect2000x1000xr300x1", "rect1600x600xr100x1"},
+        {"donut_rc2000x1000x200xr150x24", "rect2000x1000xr150x24", "rect1600x600"},
+    };
+    for (const auto& r : rounded) EXPECT_NEAR(area(r.donut), area(r.outline) - area(r.hole), 1e-9) << r.donut;
+    Made corner("donut_rc2000x1000x200xr300", 3);
+    ASSERT_NE(corner.p, nullptr);
+    EXPECT_FALSE(static_cast<ZrSymbolDiy*>(corner.p)->GetSurfaceVec()[0]->IsPointIn(AcGePoint2d(0.98, 0.48)));
+    EXPECT_TRUE(static_cast<ZrSymbolDiy*>(corner.p)->GetSurfaceVec()[0]->IsPointIn(AcGePoint2d(0.9, 0)));
 }
 
 TEST(OdbSymbolNames, ThermalParametersInMicrons) {
