@@ -61,7 +61,10 @@ double AcGeLineSeg2d::Mult(const AcGePoint2d& p) const {
 double AcGeLineSeg2d::GetTVal(const AcGePoint2d& p) const {
     const AcGeVector2d d = m_end - m_start;
     const AcGeVector2d v = p - m_start;
-    const double t = v.length() / d.length();
+    // A segment without length has no direction to measure along.
+    const double len = d.length();
+    if (len == 0.0) return 0.0;
+    const double t = v.length() / len;
     return d.dotProduct(v) < 0 ? -t : t;
 }
 

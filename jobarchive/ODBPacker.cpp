@@ -119,17 +119,23 @@ std::string ExecutableFolder() {
     return ec ? std::string() : exe.parent_path().string();
 }
 
-// The symbol that a pad's X-mirrored symbol variant mirrors; null for any
-// other symbol. Asks the family link only of a variant, which always has it.
-ZrSymbol* MirrorSource(ZrSymbol* s) {
+// The symbol that a pad's mirrored symbol variant mirrors, and the variant's
+// mirror mode (0 in x, 1 in y, 2 in both); null for any other symbol. Asks
+// the family link only of a variant, which always has it.
+ZrSymbol* MirrorSource(ZrSymbol* s, int* modeOut = nullptr) {
+    static const wchar_t* const kSuffixes[3] = {L"_XMirror", L"_YMirror", L"_XYMirror"};
     const std::wstring name = s ? s->GetName() : L"";
-    const std::wstring suffix = L"_XMirror";
-    if (name.size() <= suffix.size() || name.compare(name.size() - suffix.size(), suffix.size(), suffix) != 0)
-        return nullptr;
-    bool created = false;
-    ZrSymbol* source = s->SetToMirroring(0, &created);
-    if (created || !source || source == s || std::wstring(source->GetName()) + suffix != name) return nullptr;
-    return source;
+    for (int mode = 0; mode < 3; ++mode) {
+        const std::wstring suffix = kSuffixes[mode];
+        if (name.size() <= suffix.size() || name.compare(name.size() - suffix.size(), suffix.size(), suffix) != 0)
+            continue;
+        bool created = false;
+        ZrSymbol* source = s->SetToMirroring(mode, &created);
+        if (created || !source || source == s || std::wstring(source->GetName()) + suffix != name) return nullptr;
+        if (modeOut) *modeOut = mode;
+        return source;
+    }
+    return nullptr;
 }
 
 bool ClosedChainStartInside(ZrGeoLoop* outline, const AcGePoint2d& p) {
@@ -407,8 +413,14 @@ void ODBPacker::WriteFeatures(std::ostream& out, const std::vector<ZrSymbol*>& s
         m_symbolNumbers[s] = static_cast<int>(table.size());
         table.push_back(s);
     };
-    for (ZrSymbol* s : symbols) enter(s);
-    // A symbol that the layer's list lacks still gets its own entry.
+    // A mirrored variant in the list stands for the symbol it mirrors: pads
+    // are written with that symbol and an orientation code.
+    for (ZrSymbol* s : symbols) {
+        ZrSymbol* source = MirrorSource(s);
+        enter(source ? source : s);
+    }
+    // A symbol that the layer's list lacks still gets its own entry (a
+    // variant that a line or an arc uses among them).
     for (ZrEntity* e : entities) {
         const EntityType kind = e->GetEntityType();
         if (kind == ENTITY_SEG || kind == ENTITY_ARC || kind == ENTITY_FLASH) {
@@ -522,10 +534,14 @@ std::string ODBPacker::ChangeODBLineFor(ZrEntity* entity) {
         case ENTITY_FLASH: {
             ZrFlash* pad = static_cast<ZrFlash*>(entity);
             ZrSymbol* s = pad->GetSymbol();
-            ZrSymbol* source = MirrorSource(s);
-            const bool mirrored = source && m_symbolNumbers.count(source);
-            if (mirrored) s = source;
-            const double degrees = pad->GetAngle() * 180.0 / kPi;
+            int mode = 0;
+            ZrSymbol* source = MirrorSource(s, &mode);
+            const bool variant = source && m_symbolNumbers.count(source);
+            if (variant) s = source;
+            // A variant mirrored in y is the x mirror turned half a turn, one
+            // mirrored in both a half turn without mirror.
+            const bool mirrored = variant && mode != 2;
+            const double degrees = pad->GetAngle() * 180.0 / kPi + (variant && mode != 0 ? 180.0 : 0.0);
             // Clockwise in the file; a mirrored pad was turned after its
             // mirror, which reverses the sense.
             const double d = Normalise(mirrored ? degrees : 360.0 - degrees);

@@ -145,12 +145,18 @@ ZrSymbolDiy* SquareThermal(OdbShapeKind kind, SquareHole holeKind, bool openCorn
 
 }  // namespace
 
-ZrSymbolDiy* CreateSymbolRoundRect(double w, double h, double r, bool rounded, int k) {
-    ZrSymbolDiy* symbol = NewSymbol(ODB_SHAPE_ROUND_RECT);
-    r = CornerSize(w, h, r);
-    // Corner flags in loop order: top right, bottom right, bottom left, top left.
-    bool corner[4] = {k == 0, k == 0, k == 0, k == 0};
-    for (int digits = k < 0 ? -k : k; digits > 0; digits /= 10) {
+namespace {
+
+// The outline of a w x h rectangle whose selected corners (k as for
+// CreateSymbolRoundRect) are rounded or chamfered by r (already cut to size):
+// clockwise from the top right corner, or counter-clockwise, the same
+// corners backwards, when ccw is set.
+ZrGeoLoop* RoundRectLoop(double w, double h, double r, bool rounded, int k, bool ccw) {
+    // Corner flags in clockwise order: top right, bottom right, bottom left, top left.
+    // Corners of radius 0 are plain corners: no arc of zero length.
+    const bool any = r > 0.0;
+    bool corner[4] = {any && k == 0, any && k == 0, any && k == 0, any && k == 0};
+    for (int digits = k < 0 ? -k : k; any && digits > 0; digits /= 10) {
         switch (digits % 10) {
             case 1:
                 corner[0] = true;
@@ -180,19 +186,29 @@ ZrSymbolDiy* CreateSymbolRoundRect(double w, double h, double r, bool rounded, i
         {{-x, y}, {-x, y - r}, {r - x, y}, {r - x, y - r}},
     };
     ZrGeoLoop* loop = ZrGeoLoop::Create();
-    for (int i = 0; i < 4; ++i) {
+    for (int n = 0; n < 4; ++n) {
+        const int i = ccw ? 3 - n : n;
         const Corner& c = corners[i];
         if (!corner[i]) {
             loop->AppendVertex(c.point);
             continue;
         }
-        loop->AppendVertex(c.first);
+        const AcGePoint2d& in = ccw ? c.second : c.first;
+        const AcGePoint2d& out = ccw ? c.first : c.second;
+        loop->AppendVertex(in);
         if (rounded)
-            loop->AppendArcVertex(c.second, c.centre, false);
+            loop->AppendArcVertex(out, c.centre, ccw);
         else
-            loop->AppendVertex(c.second);
+            loop->AppendVertex(out);
     }
-    AddSurface(symbol, loop);
+    return loop;
+}
+
+}  // namespace
+
+ZrSymbolDiy* CreateSymbolRoundRect(double w, double h, double r, bool rounded, int k) {
+    ZrSymbolDiy* symbol = NewSymbol(ODB_SHAPE_ROUND_RECT);
+    AddSurface(symbol, RoundRectLoop(w, h, CornerSize(w, h, r), rounded, k, false));
     return symbol;
 }
 
@@ -240,49 +256,16 @@ ZrSymbolDiy* CreateSymbolDonutSR(double outer, double inner) {
     return symbol;
 }
 
-namespace {
-
-// A rectangle about the origin with all four corners rounded by r (cut to
-// half the shorter side), counter-clockwise or clockwise.
-ZrGeoLoop* RoundedRectLoop(double w, double h, double r, bool ccw) {
-    r = CornerSize(w, h, r);
-    if (r <= 0.0) return RectangleToLoop(kO, w, h, ccw);
-    const double x = w / 2;
-    const double y = h / 2;
-    // Corners counter-clockwise from the top right: where the corner's arc
-    // starts when running counter-clockwise, its centre and its end.
-    struct Corner {
-        AcGePoint2d start, centre, end;
-    };
-    const Corner corners[4] = {
-        {{x, y - r}, {x - r, y - r}, {x - r, y}},
-        {{r - x, y}, {r - x, y - r}, {-x, y - r}},
-        {{-x, r - y}, {r - x, r - y}, {r - x, -y}},
-        {{x - r, -y}, {x - r, r - y}, {x, r - y}},
-    };
-    ZrGeoLoop* loop = ZrGeoLoop::Create();
-    for (int i = 0; i < 4; ++i) {
-        const Corner& c = corners[ccw ? i : 3 - i];
-        loop->AppendVertex(ccw ? c.start : c.end);
-        loop->AppendArcVertex(ccw ? c.end : c.start, c.centre, ccw);
-    }
-    return loop;
-}
-
-}  // namespace
-
-ZrSymbolDiy* CreateSymbolDonutRC(double w, double h, double line, double radius) {
-    ZrSymbolDiy* symbol = NewSymbol(ODB_SHAPE_DONUT_RC);
-    if (!Positive(w) || !Positive(h) || !std::isfinite(line) || line < 0.0) return symbol;
-    const double hw = w - 2 * line;
-    const double hh = h - 2 * line;
-    if (hw <= 0.0 || hh <= 0.0) {
-        // The line fills the hole: a plain (rounded) rectangle.
-        AddSurface(symbol, RoundedRectLoop(w, h, radius, true));
-        return symbol;
-    }
-    const double r = std::isfinite(radius) ? radius : 0.0;
-    AddSurface(symbol, RoundedRectLoop(w, h, r, true), line > 0.0 ? RoundedRectLoop(hw, hh, r - line, false) : nullptr);
+ZrSymbolDiy* CreateSymbolDonutRC(double w, double h, double lw, double r, int k) {
+    ZrSymbolDiy* symbol = NewSymbol(ODB_SHAPE_DONUT_S);
+    if (!Positive(w) || !Positive(h) || !Positive(lw)) return symbol;
+    const double iw = w - 2 * lw, ih = h - 2 * lw;
+    // The hole's corners follow the outline's, rounded by what the band
+    // leaves of the radius.
+    const double outer = CornerSize(w, h, r);
+    const double inner = Positive(iw) && Positive(ih) ? CornerSize(iw, ih, outer - lw) : 0.0;
+    AddSurface(symbol, RoundRectLoop(w, h, outer, true, k, true),
+               Positive(iw) && Positive(ih) ? RoundRectLoop(iw, ih, inner, true, k, false) : nullptr);
     return symbol;
 }
 

@@ -215,11 +215,11 @@ void PadToPadDistance::SeedSearch1(ZrLayerref* pads, ZrLayerref* signal, ZrGeoSh
 }
 
 void PadToPadDistance::SeedSearch(ZrLayerref* pads, ZrLayerref* signal, ZrGeoShape* seed) {
-    if (!pads || !seed || !seed->GetGeoRef()) return;
-    BoundBox box = seed->GetBoundBox();
-    box.Extend(dSearchDist);
-    PadToPadSpaceVisitor visitor(pads, signal, dSearchDist, 0, 0, 0, 0, seed, &vecResult, &m_pairs);
-    pads->GeoSearchDiy(box, visitor);
+    SeedSearch1(pads, signal, seed);
+}
+
+void PadToPadDistance::AnalyzePad2Pad(ZrLayerref* pads, ZrLayerref* signal) {
+    AnalyzePad2Pad1(pads, signal);
 }
 
 void PadToPadDistance::AnalyzeOneSide(ZrLayerref* pads, ZrLayerref* signal) {

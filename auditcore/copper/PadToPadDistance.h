@@ -85,10 +85,11 @@ public:
     // copies of the signal pads and surfaces lying within the pad layer's
     // openings.
     void AnalyzeOneSide(ZrLayerref* pads, ZrLayerref* signal);
-    // Searches around the seed with the search margin and zero limits, so it
-    // records nothing; kept for callers of the older interface.
+    // The older names of SeedSearch1 and AnalyzePad2Pad1, with the same
+    // meaning: the gaps found around one seed, or over a whole pad layer,
+    // against the set limits.
     void SeedSearch(ZrLayerref* pads, ZrLayerref* signal, ZrGeoShape* seed);
-    void AnalyzePad2Pad(ZrLayerref*, ZrLayerref*) {}
+    void AnalyzePad2Pad(ZrLayerref* pads, ZrLayerref* signal);
 
     ZrStep* pStep = nullptr;
     double dSearchDist = 0.1524;

@@ -85,11 +85,22 @@ bool CompareLayer::SetParam(ZrLayerref* layerA, ZrLayerref* layerB) {
     vecDiff1.clear();
     vecDiff2.clear();
     if (!layerA || !layerB) return false;
-    ZrLayerref* built = GetLayer(layerB, false);
-    if (!built) return false;
-    SetCompareTolResolution1(resolution, tolerance);
-    const bool ok = SetParam1(layerA, built, true, false, false);
-    built->Release();
+    ZrLayerref* pads = GetLayer(layerB, false);
+    ZrLayerref* surfaces = GetLayer(layerB, true);
+    if (!pads && !surfaces) return false;
+    bool ok = true;
+    if (pads) {
+        SetCompareTolResolution1(resolution, tolerance);
+        ok = SetParam1(layerA, pads, true, false, false);
+        pads->Release();
+    }
+    if (surfaces) {
+        // Surfaces are compared with the surface tolerance (the first of the
+        // stored numbers), or with the common one when none was given.
+        SetCompareTolResolution1(resolution, firstValue > 0.0 ? firstValue : tolerance);
+        ok = SetParam1(layerA, surfaces, true, false, true) && ok;
+        surfaces->Release();
+    }
     return ok;
 }
 

@@ -30,14 +30,17 @@ public:
 
     // Compares layer A with a layer built from B's pads (those in the
     // exclusion list left out unless they are isolated traces), isolated
-    // traces and negative features, marking what that layer has and A lacks.
-    // Empties both difference lists first; false for a null layer, when the
-    // built layer is empty or when the comparison fails.
+    // traces and negative features, marking what that layer has and A lacks
+    // in the first difference list; then with a layer built from B's
+    // surfaces and negative features, at the surface tolerance (the first
+    // stored number when positive), into the second list.
+    // Empties both difference lists first; false for a null layer, when both
+    // built layers are empty or when a comparison fails.
     bool SetParam(ZrLayerref* layerA, ZrLayerref* layerB);
     // Compares A with B in both directions into the first difference list.
     bool SetCompareAndOriLayer(ZrLayerref* layerA, ZrLayerref* layerB);
-    // Stores the three numbers: a first one that the comparison does not
-    // read, the resolution and the tolerance (mm).
+    // Stores the three numbers: the surface tolerance that SetParam's
+    // surface comparison uses, the resolution and the tolerance (mm).
     void SetCompareTolResolution(double first, double resolution, double tolerance);
     void SetDeleteEnts(const std::vector<ZrEntity*>& entities) { vecDeleteEnts = entities; }
 

@@ -208,6 +208,7 @@ bool SimulationPicGen::Compose(const Layer5& in, Kind kind, std::vector<std::uin
     if (!step && !in.drills->empty()) step = StepOf(in.drills->front());
     if (!step) step = StepOf(in.silk);
     if (!step) step = StepOf(in.outline);
+    if (!step) step = boardStep;
     if (!step) return false;
 
     // Decided afresh by every run.

@@ -29,7 +29,7 @@ struct SimulationColor {
 //
 // Every operation takes the layers of one side: copper, mask, the drill
 // layers, silk and outline; any may be null or empty. The step is the step
-// of the first given layer.
+// of the first given layer, else boardStep.
 //
 // Pictures and masks are bounded by kMaxPixels; a picture that is larger,
 // empty, or cannot be allocated or drawn makes the run fail (false or null)
@@ -96,6 +96,10 @@ public:
     SimulationColor substrateColor{8, 134, 154, 0};
     SimulationColor backgroundColor{0, 0, 0, 0};
     bool noCopper = false;
+    // The board's step when none of the given layers has one (a side with
+    // no layers of its own and no drills): the picture is then the board
+    // shape alone. Not owned.
+    ZrStep* boardStep = nullptr;
     int rowBytes = 0;
     int rowPadding = 0;
     bool usePictureBox = false;

@@ -1,19 +1,47 @@
 #include "auditcore/workspace/ReferenceSelection.h"
 
+#include <algorithm>
+
 #include "auditcore/workspace/ZrWorkspace.h"
 #include "boardkit/model/ZrEntity.h"
 #include "boardkit/model/ZrJob.h"
 #include "boardkit/model/ZrLayerref.h"
 #include "boardkit/model/ZrStep.h"
 #include "boardkit/shapes/ZrGeo.h"
+#include "boardkit/shapes/ZrGeoBoolean.h"
+#include "boardkit/shapes/ZrGeoSurface.h"
 
 namespace {
 constexpr double kNetGap = 2.54e-4;
 constexpr double kTouch = 1e-8;
 
+// Area that a covering may miss (mm^2): the flattening of arcs.
+constexpr double kCoverSlack = 1e-9;
+
 void FreeShapes(std::vector<ZrGeoShape*>& shapes) {
     for (ZrGeoShape* s : shapes) ZrGeoShape::Release(s);
     shapes.clear();
+}
+
+// Surfaces made for one test, released with the list.
+struct SurfaceList {
+    std::vector<ZrGeoSurface*> list;
+    SurfaceList() = default;
+    SurfaceList(SurfaceList&& other) noexcept { list.swap(other.list); }
+    SurfaceList(const SurfaceList&) = delete;
+    SurfaceList& operator=(const SurfaceList&) = delete;
+    ~SurfaceList() {
+        for (ZrGeoSurface* s : list) s->Release();
+    }
+};
+
+// The surfaces the shapes cover, one per shape that has an area.
+SurfaceList Surfaces(const std::vector<ZrGeoShape*>& shapes) {
+    SurfaceList out;
+    for (ZrGeoShape* s : shapes)
+        if (ZrGeo* g = s->GetGeoRef())
+            if (ZrGeoSurface* surface = g->TransToSurface()) out.list.push_back(surface);
+    return out;
 }
 }  // namespace
 
@@ -36,16 +64,21 @@ void ReferenceSelectionGeoVisitor::ClearShapes() {
     refEntity = nullptr;
 }
 
-bool ReferenceSelectionGeoVisitor::Touches(ZrEntity* candidate) {
+const std::vector<ZrGeoShape*>& ReferenceSelectionGeoVisitor::CandidateShapes(ZrEntity* candidate) {
     auto it = m_cache.find(candidate);
     if (it == m_cache.end()) {
         it = m_cache.emplace(candidate, std::vector<ZrGeoShape*>()).first;
         candidate->TransToGeoShapes(it->second);
     }
+    return it->second;
+}
+
+bool ReferenceSelectionGeoVisitor::Touches(ZrEntity* candidate) {
+    const std::vector<ZrGeoShape*>& shapes = CandidateShapes(candidate);
     for (ZrGeoShape* r : refShapes) {
         ZrGeo* gr = r->GetGeoRef();
         if (!gr) continue;
-        for (ZrGeoShape* s : it->second) {
+        for (ZrGeoShape* s : shapes) {
             ZrGeo* gs = s->GetGeoRef();
             if (!gs) continue;
             AcGePoint2d p1, p2;
@@ -55,7 +88,29 @@ bool ReferenceSelectionGeoVisitor::Touches(ZrEntity* candidate) {
     return false;
 }
 
-void TouchSelectionGeoVisitor::Access(void* item) {
+bool ReferenceSelectionGeoVisitor::Covers(ZrEntity* candidate, bool candidateInside) {
+    const std::vector<ZrGeoShape*>& shapes = CandidateShapes(candidate);
+    const std::vector<ZrGeoShape*>& inner = candidateInside ? shapes : refShapes;
+    const std::vector<ZrGeoShape*>& outer = candidateInside ? refShapes : shapes;
+    SurfaceList outerSurfaces = Surfaces(outer);
+    SurfaceList innerSurfaces = Surfaces(inner);
+    if (innerSurfaces.list.empty() || outerSurfaces.list.empty()) return false;
+    for (ZrGeoSurface* in : innerSurfaces.list) {
+        const double area = in->GetArea();
+        if (!(area > 0)) return false;
+        double covered = 0;
+        for (ZrGeoSurface* out : outerSurfaces.list) {
+            SurfaceList common;
+            SurfaceIntersection(in, out, common.list);
+            for (ZrGeoSurface* c : common.list) covered += c->GetArea();
+        }
+        if (covered < area - std::max(kCoverSlack, area * 1e-6)) return false;
+    }
+    return true;
+}
+
+template <typename Test>
+void ReferenceSelectionGeoVisitor::SelectWhen(void* item, Test test) {
     if (!refEntity) return;
     auto* c = static_cast<ZrEntity*>(item);
     if (c == refEntity) {
@@ -64,10 +119,22 @@ void TouchSelectionGeoVisitor::Access(void* item) {
         return;
     }
     if (c->IsSearched()) return;
-    if (Touches(c)) {
+    if (test(c)) {
         c->SetSelected(true);
         c->SetSearched(true);
     }
+}
+
+void CoveredSelectionGeoVisitor::Access(void* item) {
+    SelectWhen(item, [this](ZrEntity* c) { return Covers(c, true); });
+}
+
+void IncludeSelectionGeoVisitor::Access(void* item) {
+    SelectWhen(item, [this](ZrEntity* c) { return Covers(c, false); });
+}
+
+void TouchSelectionGeoVisitor::Access(void* item) {
+    SelectWhen(item, [this](ZrEntity* c) { return Touches(c); });
 }
 
 void DisjointSelectionGeoVisitor::Access(void* item) {

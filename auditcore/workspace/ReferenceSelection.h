@@ -15,11 +15,8 @@ class ZrLayerref;
 enum SELECTION_MODE : int {
     SELECTION_TOUCH = 0,     // entities touching a reference
     SELECTION_DISJOINT = 1,  // entities touching no reference
-    // Reserved: these two kinds have visitors that test nothing, so a
-    // selection run with them leaves every entity of the effective layers
-    // unselected. Nothing in the system uses them.
-    SELECTION_COVERED = 2,
-    SELECTION_INCLUDE = 3,
+    SELECTION_COVERED = 2,   // entities lying wholly within one reference
+    SELECTION_INCLUDE = 3,   // entities wholly containing one reference
 };
 
 // Where the references come from.
@@ -68,8 +65,20 @@ public:
 protected:
     // Whether a candidate touches a reference shape (distance below 1e-8).
     bool Touches(ZrEntity* candidate);
+    // Whether every shape of the inner side lies within the outer side's
+    // shapes: the area of it that they cover falls short of its own area by
+    // at most a millionth (and 1e-9 mm^2). With candidateInside the
+    // candidate is the inner side, otherwise the reference. A side without
+    // area never qualifies.
+    bool Covers(ZrEntity* candidate, bool candidateInside);
+    // The visitors' common step: the reference itself is passed over and
+    // unselected; any other entity not yet searched is selected and marked
+    // searched when the test holds.
+    template <typename Test>
+    void SelectWhen(void* item, Test test);
 
 private:
+    const std::vector<ZrGeoShape*>& CandidateShapes(ZrEntity* candidate);
     std::unordered_map<ZrEntity*, std::vector<ZrGeoShape*>> m_cache;
 };
 
@@ -83,11 +92,19 @@ public:
     void Access(void* item) override;
 };
 
-class CoveredSelectionGeoVisitor : public ReferenceSelectionGeoVisitor {};
-class IncludeSelectionGeoVisitor : public ReferenceSelectionGeoVisitor {};
+class CoveredSelectionGeoVisitor : public ReferenceSelectionGeoVisitor {
+public:
+    void Access(void* item) override;
+};
 
-// Selects the entities of chosen layers by their contact with reference
-// entities: those touching a reference, or those touching none.
+class IncludeSelectionGeoVisitor : public ReferenceSelectionGeoVisitor {
+public:
+    void Access(void* item) override;
+};
+
+// Selects the entities of chosen layers by their relation to reference
+// entities: those touching a reference, those touching none, those lying
+// within a reference, or those containing one.
 class ReferenceSelection {
 public:
     ReferenceSelection() = default;

@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "auditcore/workspace/ZrWorkspace.h"
+#include "boardkit/model/Attribute.h"
 #include "boardkit/model/ZrArc.h"
 #include "boardkit/model/ZrFlash.h"
 #include "boardkit/model/ZrJob.h"
@@ -267,11 +268,35 @@ ResizeShapCommand::ResizeShapCommand(ZrWorkspace* w, std::vector<ZrEntity*> list
             if (k) k->Release();
         kept.clear();
     }
+    CollectPieces();
 }
 
 ResizeShapCommand::~ResizeShapCommand() {
     for (ZrEntity* k : kept)
         if (k) k->Release();
+    ReleasePieces();
+}
+
+void ResizeShapCommand::CollectPieces() {
+    const std::unordered_set<const void*> sources(entities.begin(), entities.end());
+    for (ZrLayerref* l : Layers()) {
+        for (ZrEntity* e : l->GetAllEntity()) {
+            Attribute* table = e->GetObjectAttribute();
+            _variant_t v;
+            if (!table || !table->GetValue(ZrSurface::kSplitFromKey, v)) continue;
+            const void* source = v.GetPointerAs<void>();
+            if (!source || !sources.count(source)) continue;
+            // Found once: the mark is spent.
+            table->SetValue(ZrSurface::kSplitFromKey, ZrVariant::FromPointer(nullptr));
+            pieces.push_back(e);
+        }
+    }
+}
+
+void ResizeShapCommand::ReleasePieces() {
+    for (ZrEntity* p : pieces)
+        if (!IsEntityLinked(p)) p->Release();
+    pieces.clear();
 }
 
 void ResizeShapCommand::Exchange() {
@@ -284,6 +309,7 @@ void ResizeShapCommand::Exchange() {
 }
 
 void ResizeShapCommand::undo() {
+    for (ZrEntity* p : pieces) UnlinkEntity(p);
     if (!kept.empty()) {
         Exchange();
     } else {
@@ -299,11 +325,19 @@ void ResizeShapCommand::undo() {
 void ResizeShapCommand::redo() {
     if (!kept.empty()) {
         Exchange();
+        for (ZrEntity* p : pieces) {
+            p->SetDirty(true);
+            if (!IsEntityLinked(p))
+                if (ZrLayerref* l = p->GetOwnerLayer()) l->AppendEntity(p);
+        }
     } else {
+        // Resizing again splits again: the new pieces replace the old ones.
+        ReleasePieces();
         for (ZrEntity* e : entities) {
             e->SetDirty(true);
             e->ResizeGlobal(amount * kMilToMm, mode);
         }
+        CollectPieces();
     }
     applied = true;
     Refresh();

@@ -125,6 +125,13 @@ public:
 // resize, one per listed entity) undo and redo exchange the geometry of each
 // entity with its copy, so both directions restore exactly and the entity
 // objects stay the same.
+//
+// Surfaces that the resize split into several pieces: the extra pieces in
+// the layers are the command's. Undo takes them out of their layers (the
+// command owns them while undone) and redo puts them back, so that undo
+// leaves the layers with the same entities as before the resize. In the
+// plain form redo resizes again: the old pieces are released and the new
+// ones taken over.
 class ResizeShapCommand : public ZrEntityCommand {
 public:
     ResizeShapCommand(ZrWorkspace* w, std::vector<ZrEntity*> list, double mil, std::int32_t joinMode,
@@ -134,10 +141,14 @@ public:
     void redo() override;
     double amount;  // mil
     std::int32_t mode;
-    std::vector<ZrEntity*> kept;  // owned; empty for the plain form
+    std::vector<ZrEntity*> kept;    // owned; empty for the plain form
+    std::vector<ZrEntity*> pieces;  // split pieces, owned while out of their layers
 
 private:
     void Exchange();
+    // Takes over the layers' pieces split off the listed surfaces.
+    void CollectPieces();
+    void ReleasePieces();
 };
 
 // A round aperture's radius changed; undo and redo set it on each listed

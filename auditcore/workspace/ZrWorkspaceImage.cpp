@@ -225,6 +225,8 @@ bool ZrWorkspace::PrepareImage(bool topSide, bool boardPicture, LayerAnalyze& an
     analyze.StartAnalyze();
     FitImageView();
     SetView(gen, context, topSide);
+    // A side without layers of its own still shows the board shape.
+    gen.boardStep = step;
     if (boardPicture) {
         SetBoardColours(gen, *this);
         gen.saveStretch = 23.0;

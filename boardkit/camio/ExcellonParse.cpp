@@ -177,6 +177,8 @@ void ExcellonParse::ImportExcellon() {
     copy[len] = '\0';
     Parse(copy);
     std::free(copy);
+    // A rout still open at the end of the file ends there.
+    AddRouting();
 }
 
 void ExcellonParse::Parse(char* text) {
@@ -378,6 +380,9 @@ void ExcellonParse::ParseMCode(const char* cursor) {
             AddRouting();
             break;
         case 25: m_bRecording = true; break;
+        case 30:  // end of program: a rout still open ends here
+            AddRouting();
+            break;
         case 70:
         case 72: m_pFormat->SetUnitType(ZR_UNIT_INCH); break;
         case 71: m_pFormat->SetUnitType(ZR_UNIT_MM); break;
@@ -425,6 +430,8 @@ ZrSymbol* ExcellonParse::ToolSymbol(int tool) {
 }
 
 void ExcellonParse::ParseTool(const char* cursor) {
+    // A rout still open at a tool change ends with the tool that cut it.
+    AddRouting();
     int number = ReadSignedInt(cursor);
     if (number > 1000) {
         m_toolSuffix = number % 100;

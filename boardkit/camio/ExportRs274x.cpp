@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "boardkit/camio/SweptSymbol.h"
 #include "boardkit/model/ZrArc.h"
 #include "boardkit/model/ZrFlash.h"
 #include "boardkit/model/ZrLayerref.h"
@@ -20,6 +21,9 @@ namespace {
 
 constexpr double kSame = 1e-8;
 constexpr double kPi = 3.14159265358979323846;
+// Chord tolerance of the outlines and paths of swept custom symbols, mm:
+// well inside the 0.001 mm a written shape may differ by.
+constexpr double kSweepTolerance = 0.0002;
 
 bool IsStandardTemplate(const std::string& name) {
     return name == "C" || name == "R" || name == "O" || name == "P";
@@ -285,6 +289,10 @@ void ExportRs274x::ExportFlash(ZrSymbol* symbol, const AcGePoint2d& at) {
 bool ExportRs274x::ExportAsRegions(ZrEntity* entity) {
     std::vector<ZrGeoShape*> shapes;
     entity->TransToGeoShapes(shapes);
+    // A line or arc drawn with a custom symbol has no shapes of its own: the
+    // area the symbol sweeps along it.
+    if (shapes.empty() && entity->GetSymbol())
+        SweepSymbolAlong(entity->GetSymbol(), DrawPath(entity, kSweepTolerance), kSweepTolerance, shapes);
     bool any = false;
     for (ZrGeoShape* shape : shapes) {
         ZrGeo* geo = shape->GetGeoRef();

@@ -230,7 +230,8 @@ void ZrStep::ExtractBoardNet(double gap) {
                 ZrLayerref* inverse = lr->GetInversePolar();
                 if (!inverse) {
                     inverse = lr->TransPolar();
-                    if (inverse) lr->SetInversePolar(inverse);
+                    // The layer owns its copy, so none outlives the step.
+                    if (inverse) lr->AdoptInversePolar(inverse);
                 }
                 if (inverse) builder.signalLayers.push_back(inverse);
             } else {

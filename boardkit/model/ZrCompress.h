@@ -33,8 +33,10 @@ public:
     int CompressMemory(const char* data, int length, char*& out);
     // Packs the whole source file into the target file (created or replaced),
     // waits 100 ms and returns 0. -1 when the source cannot be read, packing
-    // fails (an empty source included; no target is written then) or the
-    // target cannot be written.
+    // fails (an empty source or one of 4 GiB or more included, which the
+    // header's 32-bit size cannot hold; no target is written then) or the
+    // target cannot be written. Sizes are 64-bit throughout, so sources over
+    // 2 GiB are packed.
     int CompressFile(const char* sourcePath, const char* targetPath);
     // Checks and unpacks a packed file in memory into a new buffer of exactly
     // the unpacked size and returns that size. -1 when the header is short or
@@ -42,12 +44,14 @@ public:
     // is damaged or does not give the unpacked size, the unpacked size does not
     // fit in the result, or its buffer cannot be had.
     int DecompressMemory(const char* data, int length, char*& out);
-    // DecompressMemory on the whole file; -1 when it cannot be read. The
-    // buffer carries no terminating zero.
+    // DecompressMemory on the whole file; -1 when it cannot be read or is
+    // over 2 GiB (the result is an int; DecompressFile takes such files).
+    // The buffer carries no terminating zero.
     int DecompressFileToMemory(const char* path, char*& out);
     // Unpacks the source file into the target file (created or replaced) and
     // returns 0; -1 when the source cannot be read or unpacked (no target is
-    // written then) or the target cannot be written.
+    // written then) or the target cannot be written. Sizes are 64-bit, so
+    // packed files and contents over 2 GiB are unpacked.
     int DecompressFile(const char* sourcePath, const char* targetPath);
 
 private:

@@ -225,7 +225,10 @@ ZrSymbol* FindResizedSymbol(ZrSymbol* s, double size, int joinKind, const std::v
 }
 
 ZrLayerref* ZrEntity::GetOwnerLayer() const {
-    return dynamic_cast<ZrLayerref*>(m_pLender ? m_pLender->GetParent() : GetParent());
+    ZrObject* parent = m_pLender ? m_pLender->GetParent() : GetParent();
+    // A member of a rout path belongs to the layer that holds the path.
+    if (const auto* path = dynamic_cast<const ZrEntity*>(parent)) return path->GetOwnerLayer();
+    return dynamic_cast<ZrLayerref*>(parent);
 }
 
 void ZrEntity::AppendMirrorSymbolToLayer(ZrSymbol* symbol) {
@@ -234,6 +237,9 @@ void ZrEntity::AppendMirrorSymbolToLayer(ZrSymbol* symbol) {
 }
 
 void ZrEntity::AppendMirrorEntityToLayer(ZrEntity* other) {
+    // A rout path member's copy is taken by the new path, not the layer.
+    ZrObject* parent = m_pLender ? m_pLender->GetParent() : GetParent();
+    if (dynamic_cast<ZrEntity*>(parent)) return;
     ZrLayerref* layer = GetOwnerLayer();
     if (layer && other) layer->AppendEntity(other);
 }

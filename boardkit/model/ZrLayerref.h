@@ -294,6 +294,10 @@ public:
     void SetInversePolar(ZrLayerref* copy);
     // The remembered copy, or null.
     ZrLayerref* GetInversePolar();
+    // Remembers the copy as SetInversePolar does and takes it over as a held
+    // derived layer: it is released with this layer, or when this layer's
+    // entities change, and is then forgotten here.
+    void AdoptInversePolar(ZrLayerref* copy);
     // Clones mirrored in place about the point in the mirror mode; not
     // updated. Symbols the mirrored clones need are added to the copy.
     ZrLayerref* GetMirroring(AcGePoint2d& point, int& mode);
@@ -338,6 +342,7 @@ public:
 
 private:
     void DropHeldLayers();
+    void ForgetReleasedInverse(const ZrLayerref* released);
     bool m_bOwnsLayer = false;
     std::map<std::string, ZrLayerref*> m_heldLayers;
 

@@ -94,12 +94,23 @@ void ZrLayerref::SetInversePolar(ZrLayerref* copy) {
     table->SetValue(kInversePolarKey, _variant_t::FromPointer(copy));
 }
 
+void ZrLayerref::AdoptInversePolar(ZrLayerref* copy) {
+    SetInversePolar(copy);
+    HoldDerivedLayer(kInversePolarKey, copy);
+}
+
+void ZrLayerref::ForgetReleasedInverse(const ZrLayerref* released) {
+    // The remembered address must not outlive the copy it names.
+    if (released && GetInversePolar() == released) SetInversePolar(nullptr);
+}
+
 void ZrLayerref::HoldDerivedLayer(const std::string& key, ZrLayerref* layer) {
     auto it = m_heldLayers.find(key);
     if (it != m_heldLayers.end()) {
         if (it->second == layer) return;
         ZrLayerref* old = it->second;
         m_heldLayers.erase(it);
+        ForgetReleasedInverse(old);
         old->Release();
     }
     if (layer) m_heldLayers[key] = layer;
@@ -114,7 +125,10 @@ void ZrLayerref::DropHeldLayers() {
     // Taken out first: a held layer's release must not find itself here.
     std::map<std::string, ZrLayerref*> held;
     held.swap(m_heldLayers);
-    for (auto& kv : held) kv.second->Release();
+    for (auto& kv : held) {
+        ForgetReleasedInverse(kv.second);
+        kv.second->Release();
+    }
 }
 
 ZrLayerref* ZrLayerref::GetInversePolar() {

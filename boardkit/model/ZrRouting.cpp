@@ -111,6 +111,12 @@ void ZrRouting::TransFormBy(AcGeMatrix2d matrix) {
     SetDirty(true);
 }
 
+void ZrRouting::ResizeGlobal(const double& size, const int& joinKind) {
+    for (ZrEntity* m : Members()) m->ResizeGlobal(size, joinKind);
+    if (m_pSymbol) ResizeBySymbol(size, joinKind);
+    SetDirty(true);
+}
+
 ZrSymbol* ZrRouting::GetSymbol() {
     if (m_pSymbol) return m_pSymbol;
     const std::vector<ZrEntity*> members = Members();

@@ -38,8 +38,9 @@ public:
     bool ConnectWithBoundbox(BoundBox box) override { return IntersectWith(box); }
     ZrEntity* SetToMirroring(const AcGePoint2d& point, const int& mode, const bool& copy,
                              const bool& aboutPoint) override;
-    // No effect.
-    void ResizeGlobal(const double&, const int&) override {}
+    // Resizes every member, and the path's own symbol when it has one, as
+    // for lines and arcs of the layer.
+    void ResizeGlobal(const double& size, const int& joinKind) override;
 
     // Takes over a line or an arc; any other kind is ignored.
     void AppendEntity(ZrEntity* member);

@@ -137,9 +137,12 @@ void ZrSurface::ResizeGlobal(const double& size, const int& joinKind) {
         for (ZrGeoLoop* l = pieces[i]->GetOutline(); l; l = pieces[i]->GetNextLoop(l)) target->AppendLoop(l->Clone());
         if (i > 0) {
             // A surface outside any layer in step has nowhere to put them.
-            if (GetOwnerLayer())
+            if (GetOwnerLayer()) {
+                Attribute* mark = Attribute::Create();
+                mark->SetValue(kSplitFromKey, ZrVariant::FromPointer(this));
+                target->SetObjectAttribute(mark);
                 AppendMirrorEntityToLayer(target);
-            else
+            } else
                 target->Release();
         }
     }

@@ -37,7 +37,12 @@ public:
     // polygon offset. Further pieces of a split become new surfaces of the
     // layer in step (released when the surface belongs to none); a region
     // that vanishes leaves the surface without loops.
+    // A resize that splits the surface keeps the first piece here and
+    // appends the others to the layer, each marked under kSplitFromKey with
+    // this surface's address, so that the edit recording the resize can
+    // find and own them.
     void ResizeGlobal(const double& size, const int& joinKind) override;
+    static constexpr const char* kSplitFromKey = "ptr_surface_splitFrom";
 
     // Links the loop at the end; the surface owns it from then on.
     void AppendLoop(ZrGeoLoop* loop);

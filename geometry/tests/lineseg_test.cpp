@@ -224,6 +224,10 @@ TEST(AcGeLineSeg2dTest, PlainMembers) {
     const AcGeLineSeg2d s(P(0, 0), P(2, 0));
     EXPECT_DOUBLE_EQ(s.GetTVal(P(-1, 0)), -0.5);
     EXPECT_DOUBLE_EQ(s.GetTVal(P(1, 0)), 0.5);
+    // A zero-length segment gives 0 wherever the point lies, never NaN.
+    const AcGeLineSeg2d point(P(3, 3), P(3, 3));
+    EXPECT_EQ(point.GetTVal(P(3, 3)), 0.0);
+    EXPECT_EQ(point.GetTVal(P(5, 1)), 0.0);
     EXPECT_TRUE(PointNear(s.evalPoint(1.5), 3, 0));
     EXPECT_DOUBLE_EQ(s.length(), 2);
     EXPECT_EQ(s.direction().x, 2);

@@ -347,6 +347,17 @@ std::vector<BoundBox> PadBoxes(ZrJob* job) {
     return boxes;
 }
 
+// The pads read back have the boxes they had, in order.
+void ExpectSameBoxes(const std::vector<BoundBox>& before, const std::vector<BoundBox>& after) {
+    ASSERT_EQ(after.size(), before.size());
+    for (std::size_t i = 0; i < before.size(); ++i) {
+        EXPECT_NEAR(after[i].minx, before[i].minx, 1e-4) << i;
+        EXPECT_NEAR(after[i].maxx, before[i].maxx, 1e-4) << i;
+        EXPECT_NEAR(after[i].miny, before[i].miny, 1e-4) << i;
+        EXPECT_NEAR(after[i].maxy, before[i].maxy, 1e-4) << i;
+    }
+}
+
 // Standard shapes in microns, user symbols and mirrored, turned pads come
 // back with the same outline.
 TEST(Packer, SymbolsKeepTheirShapeThroughARoundTrip) {
@@ -372,18 +383,57 @@ TEST(Packer, SymbolsKeepTheirShapeThroughARoundTrip) {
     JobPtr back = ReadJob(ZrWStringToString(packer.GetArchivePath()), dir.Path("work2"), &ok, &reason);
     ASSERT_TRUE(ok) << reason;
     const std::vector<BoundBox> after = PadBoxes(back.get());
-    ASSERT_EQ(after.size(), before.size());
-    for (std::size_t i = 0; i < before.size(); ++i) {
-        EXPECT_NEAR(after[i].minx, before[i].minx, 1e-4) << i;
-        EXPECT_NEAR(after[i].maxx, before[i].maxx, 1e-4) << i;
-        EXPECT_NEAR(after[i].miny, before[i].miny, 1e-4) << i;
-        EXPECT_NEAR(after[i].maxy, before[i].maxy, 1e-4) << i;
-    }
+    ExpectSameBoxes(before, after);
 }
 
 }  // namespace
 
 namespace {
+
+// Pads drawn with a custom symbol's variants mirrored in x, in y and in both
+// are written with the symbol itself and an orientation code, and read back
+// with the same outline.
+TEST(Packer, MirroredVariantsOfEveryModeKeepTheirOutline) {
+    TestJobDir dir;
+    JobPtr job = NewJob();
+    job->SetJobName(L"m");
+    ZrStep* step = ZrStep::Create();
+    step->SetStepName(L"pcb");
+    job->AppendStep(step);
+    ZrLayerref* ref = AddRef(step, AddLayer(job.get(), L"top"));
+    ZrSymbolDiy* tri = ZrSymbolDiy::Create();
+    tri->SetName(L"tri");
+    ZrGeoSurface* gs = ZrGeoSurface::Create();
+    ZrGeoLoop* loop = ZrGeoLoop::Create();
+    for (const AcGePoint2d& p : {AcGePoint2d(0, 0), AcGePoint2d(3, 0), AcGePoint2d(0, 1)}) loop->AppendVertex(p);
+    gs->AppendLoop(loop);
+    tri->AppendSurface(gs);
+    ref->AppendSymbol(tri);
+    double x = 0;
+    for (int mode = 0; mode < 3; ++mode) {
+        bool created = false;
+        ZrSymbol* variant = tri->SetToMirroring(mode, &created);
+        ASSERT_NE(variant, nullptr);
+        ref->AppendSymbol(variant);
+        for (double degrees : {0.0, 90.0, 30.0}) AddPad(ref, variant, AcGePoint2d(x += 10, 5), degrees);
+    }
+    const std::vector<BoundBox> before = PadBoxes(job.get());
+    ODBPacker packer(ZrStringToWString(dir.Path("out")));
+    packer.SetProgramFolder(dir.Path("nofonts"));
+    ASSERT_EQ(packer.PackageAllInfo(job.get()), PACK_OK) << packer.GetReason();
+    bool ok = false;
+    std::string reason;
+    JobPtr back = ReadJob(ZrWStringToString(packer.GetArchivePath()), dir.Path("work"), &ok, &reason);
+    ASSERT_TRUE(ok) << reason;
+    const std::vector<BoundBox> after = PadBoxes(back.get());
+    ExpectSameBoxes(before, after);
+    // Only the symbol itself is written as a user symbol.
+    fs::create_directories(dir.Path("x"));
+    ASSERT_EQ(RunProgram({"tar", "-xzf", dir.Path("out/m.tgz"), "-C", dir.Path("x")}), 0);
+    std::vector<std::string> folders;
+    for (const auto& e : fs::directory_iterator(dir.Path("x/m/symbols"))) folders.push_back(e.path().filename().string());
+    EXPECT_EQ(folders, std::vector<std::string>{"tri"});
+}
 
 TEST(Packer, CustomSymbolsOfTheSameNameGetNumberedFolders) {
     TestJobDir dir;

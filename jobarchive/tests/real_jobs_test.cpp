@@ -47,6 +47,29 @@ std::map<std::string, std::vector<int>> CountRecords(const fs::path& jobFolder) 
     return counts;
 }
 
+std::string Lower(std::string text) {
+    for (char& ch : text) ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
+    return text;
+}
+
+// The summary with step names, and the step part of every key, lower-cased.
+template <typename Map>
+Map LowerKeys(const Map& in) {
+    Map out;
+    for (const auto& [k, v] : in) out[Lower(k)] = v;
+    return out;
+}
+
+JobSummary LowerCased(const JobSummary& s) {
+    JobSummary out = s;
+    for (std::string& n : out.steps) n = Lower(n);
+    out.counts = LowerKeys(s.counts);
+    out.points = LowerKeys(s.points);
+    out.profiles = LowerKeys(s.profiles);
+    out.repeats = LowerKeys(s.repeats);
+    return out;
+}
+
 TEST(RealJobs, ReadFolderArchiveAndPackedCopy) {
     if (!fs::exists(kData)) GTEST_SKIP() << "no test data";
     struct Case {
@@ -113,19 +136,11 @@ TEST(RealJobs, ReadFolderArchiveAndPackedCopy) {
         JobPtr back = ReadJob(ZrWStringToString(packer.GetArchivePath()), dir.Path("work4"), &ok, &reason);
         ASSERT_TRUE(ok) << reason;
         JobSummary sb = Summarise(back.get());
-        // Step names come back lower-cased.
-        JobSummary sl = s;
-        for (std::string& n : sl.steps)
-            for (char& ch : n) ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
-        EXPECT_EQ(sl.layers, sb.layers) << c.input;
-        EXPECT_EQ(sl.steps, sb.steps) << c.input;
-        std::map<std::string, std::vector<int>> lowered;
-        for (const auto& [k, v] : s.counts) {
-            std::string key = k;
-            for (char& ch : key) ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
-            lowered[key] = v;
-        }
-        EXPECT_EQ(lowered, sb.counts) << c.input;
+        // Step names come back lower-cased; otherwise the job comes back
+        // feature for feature: the same kinds in the same order at the same
+        // key points, within the writer's six decimals of an inch.
+        SCOPED_TRACE(c.input);
+        ExpectSameSummary(LowerCased(s), sb, 1e-4);
     }
 }
 

@@ -91,13 +91,13 @@ TEST(OdbShapes, RectangleDonutsKeepTheirLineWidth) {
         {2, 1, 0.2, 0.3, 2 - (4 - kPi) * 0.09 - (0.96 - (4 - kPi) * 0.01), 2},
         {2, 1, 0.2, 0.1, 2 - (4 - kPi) * 0.01 - 0.96, 2},  // the hole's corners stay square
         {2, 1, 0.6, 0, 2, 1},                              // the line fills the hole
-        {2, 1, 0, 0, 2, 1},
+        {2, 1, 0, 0, 0, 0},                                // no band: nothing
         {0, 1, 0.2, 0, 0, 0},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::Message() << c.w << "x" << c.h << "x" << c.line << "xr" << c.radius);
         SymbolPtr donut(CreateSymbolDonutRC(c.w, c.h, c.line, c.radius));
-        EXPECT_EQ(static_cast<int>(donut->GetSymbolType()), ODB_SHAPE_DONUT_RC);
+        EXPECT_EQ(static_cast<int>(donut->GetSymbolType()), ODB_SHAPE_DONUT_S);
         if (c.loops == 0) {
             EXPECT_TRUE(donut->GetSurfaceVec().empty());
             continue;

@@ -118,7 +118,7 @@ TEST(OdbSymbolNames, ShapesMadeFromTheirNames) {
 }
 
 // KiCad writes its board edge with rounded rectangle donuts in microns.
-TEST(OdbSymbolNames, RectangleDonutInMicrons) {
+TEST(OdbSymbolNames, KiCadBoardEdgeRectangleDonut) {
     Made m("donut_rc10370.0x9370.0x1870.0xr935.0", ODB_UNIT_MICRON);
     ASSERT_NE(m.p, nullptr);
     const BoundBox box = m.p->GetBoundBox();
@@ -128,6 +128,53 @@ TEST(OdbSymbolNames, RectangleDonutInMicrons) {
         Made none(bad, 0);
         EXPECT_EQ(none.p, nullptr) << bad;
     }
+}
+
+// A rectangle donut: the band between the outer rectangle and the one the
+// line width leaves inside; a band too wide for a hole leaves none.
+TEST(OdbSymbolNames, RectangleDonutInMicrons) {
+    Made ring("donut_rc2000x1000x200", 3);
+    ASSERT_NE(ring.p, nullptr);
+    EXPECT_EQ(static_cast<int>(ring.p->GetSymbolType()), 10);
+    auto* diy = static_cast<ZrSymbolDiy*>(ring.p);
+    ASSERT_EQ(diy->GetSurfaceVec().size(), 1u);
+    ZrGeoSurface* band = diy->GetSurfaceVec()[0];
+    EXPECT_NEAR(band->GetArea(), 2.0 * 1.0 - 1.6 * 0.6, 1e-9);
+    EXPECT_TRUE(band->IsPointIn(AcGePoint2d(0.9, 0)));
+    EXPECT_FALSE(band->IsPointIn(AcGePoint2d(0.7, 0)));
+    const BoundBox box = ring.p->GetBoundBox();
+    EXPECT_NEAR(box.maxx - box.minx, 2.0, 1e-9);
+    EXPECT_NEAR(box.maxy - box.miny, 1.0, 1e-9);
+
+    Made solid("donut_rc2000x1000x600", 3);
+    ASSERT_NE(solid.p, nullptr);
+    ASSERT_EQ(static_cast<ZrSymbolDiy*>(solid.p)->GetSurfaceVec().size(), 1u);
+    EXPECT_NEAR(static_cast<ZrSymbolDiy*>(solid.p)->GetSurfaceVec()[0]->GetArea(), 2.0, 1e-9);
+    EXPECT_EQ(Made("donut_rc20x10", 0).p, nullptr);  // the line width is missing
+
+    // Rounded corners: r 0.3 mm outside, 0.1 mm inside the 0.2 mm band; the
+    // band is the rounded rectangle less the smaller rounded one (areas of
+    // the same flattened arcs).
+    auto area = [](const char* name) {
+        Made m(name, 3);
+        if (!m.p) return -1.0;
+        if (m.p->GetSymbolType() == SYMBOL_RECT) return m.p->GetBoundBox().Width() * m.p->GetBoundBox().Height();
+        return static_cast<ZrSymbolDiy*>(m.p)->GetSurfaceVec()[0]->GetArea();
+    };
+    const struct {
+        const char* donut;
+        const char* outline;
+        const char* hole;
+    } rounded[] = {
+        {"donut_rc2000x1000x200xr300", "rect2000x1000xr300", "rect1600x600xr100"},
+        {"donut_rc2000x1000x200xr300x1", "rect2000x1000xr300x1", "rect1600x600xr100x1"},
+        {"donut_rc2000x1000x200xr150x24", "rect2000x1000xr150x24", "rect1600x600"},
+    };
+    for (const auto& r : rounded) EXPECT_NEAR(area(r.donut), area(r.outline) - area(r.hole), 1e-9) << r.donut;
+    Made corner("donut_rc2000x1000x200xr300", 3);
+    ASSERT_NE(corner.p, nullptr);
+    EXPECT_FALSE(static_cast<ZrSymbolDiy*>(corner.p)->GetSurfaceVec()[0]->IsPointIn(AcGePoint2d(0.98, 0.48)));
+    EXPECT_TRUE(static_cast<ZrSymbolDiy*>(corner.p)->GetSurfaceVec()[0]->IsPointIn(AcGePoint2d(0.9, 0)));
 }
 
 TEST(OdbSymbolNames, ThermalParametersInMicrons) {

@@ -133,6 +133,36 @@ TEST(PadToPadDistance, SameCopperNetAndMissingCopper) {
     EXPECT_TRUE(p.vecDiffBoardNet.empty());
 }
 
+// The older entry points find what the run finds: the whole layer, or the
+// gaps around one seed.
+TEST(PadToPadDistance, OlderEntryPointsRecordTheSameGaps) {
+    PasteBoard b;
+    b.Rect(5, 5, 0.3, 0.5);
+    b.Rect(5.4, 5, 0.3, 0.5);
+    b.Rect(10, 5, 0.3, 0.5);
+    b.Rect(10.45, 5, 0.3, 0.5);
+    PadToPadDistance p;
+    p.pStep = b.board.step();
+    PasteBoard::Limits(p, 0.2);
+    p.AnalyzePad2Pad(b.gtp, b.gtl);
+    ASSERT_EQ(p.vecResult.size(), 2u);
+    EXPECT_NEAR(std::min(p.vecResult[0]->dDistance, p.vecResult[1]->dDistance), 0.1, kEps);
+    EXPECT_NEAR(std::max(p.vecResult[0]->dDistance, p.vecResult[1]->dDistance), 0.15, kEps);
+
+    PadToPadDistance one;
+    one.pStep = b.board.step();
+    PasteBoard::Limits(one, 0.2);
+    ZrGeoShape* seed = nullptr;
+    for (list_head* h = b.gtp->GetGeoShapeHead(), *q = h->next; q != h; q = q->next) {
+        ZrGeoShape* shape = ZrGeoShape::FromLink(q);
+        if (shape->GetBoundBox().minx > 9.9 && shape->GetBoundBox().minx < 10.1) seed = shape;
+    }
+    ASSERT_NE(seed, nullptr);
+    one.SeedSearch(b.gtp, b.gtl, seed);
+    ASSERT_EQ(one.vecResult.size(), 1u);
+    EXPECT_NEAR(one.vecResult[0]->dDistance, 0.15, kEps);
+}
+
 TEST(PadSpaceResult, FreshRecordAndPairEquality) {
     PadSpaceResult a;
     EXPECT_EQ(a.dDistance, 1e-8);

@@ -305,6 +305,38 @@ TEST(CompareLayer, SetParamComparesAgainstPadsTracesAndNegatives) {
     (void)extraPad;
 }
 
+// Surfaces that B has and A lacks go to the second list, compared at the
+// surface tolerance; pads stay in the first.
+TEST(CompareLayer, SetParamComparesSurfacesIntoTheSecondList) {
+    PairBoard pb;
+    pb.board.AddRectRegion(pb.b, BoundBox(2, 4, 5, 7));
+    pb.board.AddRoundPad(pb.b, AcGePoint2d(7, 3), 0.974);
+    pb.Finish();
+
+    CompareLayer c;
+    c.SetCompareTolResolution(4 * kRes, kRes, kRes);
+    ASSERT_TRUE(c.SetParam(pb.a, pb.b));
+    ASSERT_EQ(c.vecDiff1.size(), 1u);  // the pad
+    EXPECT_NEAR(ClusterBox(c.vecDiff1[0]).Center().x, 7, 0.1);
+    ASSERT_EQ(c.vecDiff2.size(), 1u);  // the surface
+    const BoundBox surf = ClusterBox(c.vecDiff2[0]);
+    EXPECT_TRUE(Near(surf, BoundBox(2, 4, 5, 7), 0.3)) << surf.minx << " " << surf.maxx << " " << surf.miny;
+
+    // A surface alone is enough to compare; one that A has too is no difference.
+    PairBoard same;
+    for (ZrLayerref* l : {same.a, same.b}) same.board.AddRectRegion(l, BoundBox(2, 4, 5, 7));
+    same.Finish();
+    CompareLayer d;
+    d.SetCompareTolResolution(4 * kRes, kRes, kRes);
+    std::vector<ZrEntity*> pads;
+    for (ZrEntity* e : TestBoard::Entities(same.b))
+        if (e->GetEntityType() == ENTITY_FLASH) pads.push_back(e);
+    d.SetDeleteEnts(pads);
+    ASSERT_TRUE(d.SetParam(same.a, same.b));
+    EXPECT_TRUE(d.vecDiff1.empty());
+    EXPECT_TRUE(d.vecDiff2.empty());
+}
+
 TEST(CompareLayer, EmptyLayerOrNoResolutionFails) {
     TestBoard board;
     ZrLayerref* a = board.AddLayer(L"a", LAYER_SIGNAL);

@@ -194,6 +194,54 @@ TEST(EditCommands, ResizeWithKeptCopiesRestoresExactGeometryIntoTheSameObjects) 
     EXPECT_NEAR(s->GetBoundBox().Width(), 10, 1e-9);
 }
 
+// Two 4 x 4 mm squares joined by a 0.5 mm bridge: shrinking it by 1 mm
+// splits it in two.
+ZrSurface* SplitDumbbell(EditBoard& b) {
+    ZrSurface* s = ZrSurface::Create();
+    ZrGeoLoop* loop = ZrGeoLoop::Create();
+    const AcGePoint2d points[] = {{0, 0}, {4, 0},  {4, 1.75}, {6, 1.75}, {6, 0},    {10, 0},
+                                  {10, 4}, {6, 4}, {6, 2.25}, {4, 2.25}, {4, 4}, {0, 4}};
+    for (const AcGePoint2d& p : points) {
+        ZrGeoVertex* v = ZrGeoVertex::Create();
+        v->SetPositon(p);
+        loop->AppendGeoVertex(v);
+    }
+    s->AppendLoop(loop);
+    b.layer->AppendEntity(s);
+    return s;
+}
+
+// Undo of a resize that split a surface leaves the layer with exactly the
+// entities it had; redo brings the pieces back. In both forms.
+TEST(EditCommands, UndoOfASplittingResizeRemovesTheExtraPieces) {
+    for (bool keptCopies : {true, false}) {
+        EditBoard b;
+        ZrSurface* s = SplitDumbbell(b);
+        ZrFlash* p = b.Pad(20, 20, b.Round(0.2));
+        const std::vector<ZrEntity*> before = b.layer->GetAllEntity();
+        const double area = s->GetArea();
+        std::vector<ZrEntity*> kept;
+        if (keptCopies) kept.push_back(s->Clone());
+        s->ResizeGlobal(-1.0, kJoinMiter);
+        const std::vector<ZrEntity*> split = b.layer->GetAllEntity();
+        ASSERT_EQ(split.size(), 3u) << keptCopies;
+        b.ws->ItemResize(b.ws, b.layer, {s}, -1000 / 25.4, kJoinMiter, kept);
+
+        b.Undo()->undo();
+        EXPECT_EQ(b.layer->GetAllEntity(), before) << keptCopies;
+        (void)p;
+        // The plain form undoes by growing the kept piece again, which gives
+        // no exact shape to split again; the kept copies restore exactly.
+        if (!keptCopies) continue;
+        EXPECT_NEAR(s->GetArea(), area, 1e-9);
+        b.Undo()->redo();
+        EXPECT_EQ(b.layer->GetAllEntity(), split);
+        b.Undo()->undo();
+        EXPECT_EQ(b.layer->GetAllEntity(), before);
+        EXPECT_NEAR(s->GetArea(), area, 1e-9);
+    }
+}
+
 TEST(EditCommands, EveryEditAndItsUndoMarksLayerNetsAndBoardNetsStale) {
     struct Case {
         const char* name;

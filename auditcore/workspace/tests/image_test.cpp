@@ -27,7 +27,7 @@ struct PictureBoard : ViewBoard {
     ZrLayerref* silk = nullptr;
     ZrLayerref* outline = nullptr;
 
-    PictureBoard() : ViewBoard(1000, 600) {
+    explicit PictureBoard(bool bottomLayers = true) : ViewBoard(1000, 600) {
         SetProfile(5, 25, 8, 18);
         copper = Typed(L"gtl", LAYER_SIGNAL);
         mask = Typed(L"gts", LAYER_SOLDER_MASK);
@@ -37,8 +37,10 @@ struct PictureBoard : ViewBoard {
         Square(10, 13, 3.2, mask);
         // Silk: a 4 x 4 mm block.
         Square(20, 13, 4, silk);
-        Square(10, 13, 3, Typed(L"gbl", LAYER_SIGNAL));
-        Square(10, 13, 3.2, Typed(L"gbs", LAYER_SOLDER_MASK));
+        if (bottomLayers) {
+            Square(10, 13, 3, Typed(L"gbl", LAYER_SIGNAL));
+            Square(10, 13, 3.2, Typed(L"gbs", LAYER_SOLDER_MASK));
+        }
         // A cut-out in the board.
         Ring(13, 17, 9, 11);
         Size();
@@ -260,4 +262,23 @@ TEST(PictureView, SavedPngsOfBothSides) {
         png_image_free(&image);
         std::remove(path.c_str());
     }
+}
+
+// A side with no layers of its own and no drills gives the board shape
+// alone, in a file and as a bitmap.
+TEST(PictureView, SideWithoutLayersShowsTheBoardShape) {
+    PictureBoard b(false);
+    b.ws->SetShowImage(false, true, true, 10.0);
+    b.ws->ZoomHome();
+    auto bmp = b.ws->getImage(false);
+    ASSERT_NE(bmp, nullptr);
+    // Bare laminate over the board, the background in the cut-out.
+    const double all = static_cast<double>(bmp->Width()) * bmp->Height();
+    EXPECT_GT(static_cast<double>(Count(*bmp, Rgb(154, 134, 8))), 0.8 * all);
+    EXPECT_GT(static_cast<double>(Count(*bmp, kBlack)), 0.01 * all);
+    const std::string path = (std::filesystem::temp_directory_path() / "pellora_bare_bot.png").string();
+    std::remove(path.c_str());
+    ASSERT_TRUE(b.ws->saveImage(path, false));
+    EXPECT_TRUE(std::filesystem::exists(path));
+    std::remove(path.c_str());
 }

@@ -119,12 +119,65 @@ TEST(ReferenceSelection, ParameterRulesAndFilters) {
     r.DoSelection();
     r.GetAllSelectionEntity(all);
     EXPECT_EQ(all, (std::vector<ZrEntity*>{b.pads[0], b.pads[1]}));
-    // The reserved modes select nothing.
+    // The track covers the pads at its ends (their circles are its round
+    // ends), not the third pad.
     r.SetMode(SELECTION_COVERED);
     r.DoSelection();
     all.clear();
     r.GetAllSelectionEntity(all);
-    EXPECT_TRUE(all.empty());
+    EXPECT_EQ(all, (std::vector<ZrEntity*>{b.pads[0], b.pads[1]}));
+}
+
+// Covered: within one reference; include: containing one. A wide pad
+// covers a short track ending inside it but not a longer one leaving it;
+// pads lying under round track ends are covered by those tracks.
+TEST(ReferenceSelection, CoveredAndIncludedEntities) {
+    RefBoard b;
+    auto* wide = ZrSymbolCircle::Create();
+    wide->SetRadius(2);
+    wide->SetSymbolIndex(2);
+    b.top->AppendSymbol(wide);
+    ZrFlash* big = ZrFlash::Create();
+    big->SetPosition(AcGePoint2d(20, 0));
+    big->SetSymbol(wide);
+    b.top->AppendEntity(big);
+    ZrSeg* stub = ZrSeg::Create();  // a short track ending inside the wide pad
+    stub->SetStartPoint(AcGePoint2d(20, 0));
+    stub->SetEndPoint(AcGePoint2d(21, 0));
+    stub->SetSymbol(b.track->GetSymbol());
+    b.top->AppendEntity(stub);
+    ZrSeg* out = ZrSeg::Create();  // one leaving it
+    out->SetStartPoint(AcGePoint2d(20, 0));
+    out->SetEndPoint(AcGePoint2d(25, 0));
+    out->SetSymbol(b.track->GetSymbol());
+    b.top->AppendEntity(out);
+    b.top->Update();
+
+    struct Case {
+        const char* name;
+        SELECTION_MODE mode;
+        ZrEntity* reference;
+        std::vector<ZrEntity*> selected;
+    };
+    const Case cases[] = {
+        {"within the wide pad", SELECTION_COVERED, big, {b.pads[2], stub}},
+        {"containing the small pad", SELECTION_INCLUDE, b.pads[2], {big, stub, out}},
+        {"containing the short track", SELECTION_INCLUDE, stub, {big, out}},
+        {"within the short track", SELECTION_COVERED, stub, {b.pads[2]}},
+        {"containing a track end pad", SELECTION_INCLUDE, b.pads[0], {b.track}},
+    };
+    for (const Case& c : cases) {
+        b.top->ClearEntitySelected();
+        c.reference->SetSelected(true);
+        ReferenceSelection r;
+        r.SetMode(c.mode);
+        r.SetSelectionSrcType(REFERENCE_CURRENT_SELECTION);
+        r.SetEffectiveLrf({b.top});
+        r.DoSelection();
+        std::vector<ZrEntity*> got;
+        r.GetSelectionByLayerref(b.top, got);
+        EXPECT_EQ(got, c.selected) << c.name;
+    }
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <fstream>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -120,7 +121,11 @@ TEST(ExcellonReader, BodyCases) {
         {"incremental holes", "T1C1\nG91\nX1\nX1\nX1\n", "P(1,0)#1 P(2,0)#1 P(3,0)#1"},
         {"rapid moves and canned cycles make nothing", "T1C1\nG00X1Y1\nG81\nX2Y2\nG05\nX3Y3\n", "P(3,3)#1"},
         {"G02 with neither A nor I, J makes nothing", "T1C1\nG00X0Y0\nG01\nM15\nG02X1Y1\nM16\n", ""},
-        {"an unfinished rout leaves nothing", "T1C1\nG00X0Y0\nG01\nM15\nX5Y0\nX5Y5\n", ""},
+        {"a rout open at the end of the file is kept", "T1C1\nG00X0Y0\nG01\nM15\nX5Y0\nX5Y5\n",
+         "L(0,0-5,0)#1 L(5,0-5,5)#1"},
+        {"a rout open at a tool change ends with its own tool", "T1C1\nT2C2\nT1\nG00X0Y0\nG01X5Y0\nT2\nG00X9Y9\nG01X9Y0\n",
+         "L(0,0-5,0)#1 L(9,9-9,0)#2"},
+        {"a rout open at M30 ends there", "T1C1\nG00X0Y0\nG01X5Y0\nM30\nG01X5Y5\n", "L(0,0-5,0)#1 L(5,0-5,5)#1"},
         {"rout pieces", "T1C1\nG00X0Y0\nG01\nM15\nX5Y0\nG03X10Y5I0J5\nM16\n", "L(0,0-5,0)#1 A(5,0-10,5@5,5)"},
         {"arc from the radius takes the short way", "T1C1\nG00X0Y0\nG02X10Y0A5\nM17\n", "A(0,0-10,0@5,0)"},
         {"routed circle", "T1C1\nG00X0Y0\nG32X2Y2A1\n", "A(3,2-3,2@2,2)"},
@@ -281,6 +286,41 @@ TEST(ExcellonReader, RoutPathMode) {
     Drill d("T1C1\nG00X0Y0\nG01\nM15\nX5Y0\nG03X10Y5I0J5\nM16\n", true, 0, 0, true);
     EXPECT_EQ(d.Entities(), "R[2]");
     EXPECT_EQ(d.layer->GetRoutRecords().size(), 1u);
+}
+
+TEST(ExcellonReader, OpenRoutsEndAtAToolChangeOrM30) {
+    Drill d("T1C1\nT2C2\nT1\nG00X0Y0\nG01X5Y0\nX5Y5\nT2\nG00X9Y9\nG01X9Y0\nM30\n");
+    std::vector<ZrEntity*> all = d.layer->GetAllEntity();
+    ASSERT_EQ(all.size(), 3u);
+    std::vector<std::uint32_t> ids = {RoutId(all[0]), RoutId(all[1]), RoutId(all[2])};
+    EXPECT_EQ(ids, (std::vector<std::uint32_t>{1, 1, 2}));
+    EXPECT_EQ(d.layer->GetRoutRecords().size(), 2u);
+    Drill paths("T1C1\nG00X0Y0\nG01X5Y0\nG03X10Y5I0J5\n", true, 0, 0, true);
+    EXPECT_EQ(paths.Entities(), "R[2]");
+}
+
+// Rout-only drill files that never lower or lift the tool load their paths.
+TEST(ExcellonReader, RealRoutFilesWithoutToolDown) {
+    const std::string root = camio_test::TestDataDir();
+    if (root.empty()) GTEST_SKIP() << "shared test data absent";
+    const struct {
+        const char* file;
+        const char* expected;  // inch 2.4 with trailing zeros kept
+    } cases[] = {
+        {"linear-route.drl", "L(0,0-6.35,6.35)#1 L(6.35,6.35-12.7,0)#1"},
+        {"arc-route.drl",
+         "A(0,0-6.35,6.35@6.35,0) A(6.35,6.35-12.7,12.7@6.35,12.7) A(19.05,0-25.4,6.35@25.4,0) "
+         "A(25.4,6.35-31.75,12.7@25.4,12.7)"},
+    };
+    for (const auto& c : cases) {
+        std::ifstream in(root + "/tracespace/packages/fixtures/gerbers/drill/" + c.file, std::ios::binary);
+        if (!in) GTEST_SKIP() << c.file << " absent";
+        std::stringstream text;
+        text << in.rdbuf();
+        Drill d(text.str(), false);
+        EXPECT_EQ(d.Entities(), c.expected) << c.file;
+        EXPECT_FALSE(d.layer->GetRoutRecords().empty()) << c.file;
+    }
 }
 
 TEST(ExcellonReader, OnlyExcellonFilesAreRead) {

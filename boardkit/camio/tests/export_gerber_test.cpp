@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "boardkit/camio/ExportRs274x.h"
 #include "boardkit/camio/tests/camio_test_util.h"
 #include "boardkit/camio/tests/export_test_util.h"
@@ -338,21 +340,72 @@ TEST(Rs274xWriter, DrawsWithApertureThatCannotDrawBecomeRegions) {
     ZrSymbol* oval = board.Oval(1, 0.5, 0.5);
     board.Seg(oval, AcGePoint2d(0, 0), AcGePoint2d(4, 0));
     board.Flash(custom, AcGePoint2d(20, 0));
-    // The model has no shape for a draw with a custom symbol: it is counted.
+    // The model has no shape for a draw with a custom symbol: the area the
+    // square sweeps along it, 5 x 1 mm, is written as a region.
     board.Seg(custom, AcGePoint2d(0, 5), AcGePoint2d(4, 5));
     ExportStatus status;
     const std::string text = WriteGerber(board.layer(), Mm33(), &status);
     ExpectWellFormed(text);
-    EXPECT_EQ(status.written, 2);
-    EXPECT_EQ(status.asRegions, 2);
-    EXPECT_EQ(status.skipped, 1);
+    EXPECT_EQ(status.written, 3);
+    EXPECT_EQ(status.asRegions, 3);
+    EXPECT_EQ(status.skipped, 0);
     // The obround is defined for the layer, but nothing is drawn with it.
     EXPECT_NE(text.find("%ADD10O,0.5X0.5*%"), std::string::npos);
     EXPECT_EQ(text.find("G54D"), std::string::npos);
     ReadBack back(text);
     const double model = UnionArea(board.layer());
     EXPECT_NEAR(model, 1 + 4 * 0.5 + M_PI * 0.0625, 1e-3);
-    EXPECT_NEAR(back.Area(), model, model * 1e-3);
+    EXPECT_NEAR(back.Area(), model + 5.0, model * 1e-3);
+}
+
+// Draws with custom symbols come back as the area the symbol sweeps: a
+// square along a slanted line, a ring along a line shorter than its hole
+// (the part of the hole that both ends share stays clear) and a square
+// along a half circle. Areas and boxes as computed by hand.
+TEST(Rs274xWriter, CustomSymbolDrawsAreWrittenAsTheirSweptArea) {
+    auto diy = [](Board& board, std::vector<ZrGeoLoop*> loops) {
+        ZrSymbolDiy* custom = ZrSymbolDiy::Create();
+        ZrGeoSurface* surface = ZrGeoSurface::Create();
+        for (ZrGeoLoop* l : loops) surface->AppendLoop(l);
+        custom->AppendSurface(surface);
+        custom->SetSymbolIndex(static_cast<int>(board.layer()->GetAllSymbol().size()));
+        board.layer()->AppendSymbol(custom);
+        return custom;
+    };
+    // The lens two circles of radius r share at distance d.
+    auto lens = [](double r, double d) { return 2 * r * r * std::acos(d / (2 * r)) - d / 2 * std::sqrt(4 * r * r - d * d); };
+    struct Case {
+        const char* name;
+        std::function<void(Board&)> draw;
+        double area;
+        BoundBox box;
+    };
+    const Case cases[] = {
+        {"square along a slanted line",
+         [&](Board& b) { b.Seg(diy(b, {RectangleToLoop({0, 0}, 1, 1, true)}), {0, 0}, {3, 4}); }, 1 + 5 * 1.4,
+         BoundBox(-0.5, 3.5, -0.5, 4.5)},
+        {"ring along a line shorter than its hole",
+         [&](Board& b) {
+             b.Seg(diy(b, {CircleToLoop({0, 0}, 1, true), CircleToLoop({0, 0}, 0.5, false)}), {0, 0}, {0.5, 0});
+         },
+         M_PI + 1 - lens(0.5, 0.5), BoundBox(-1, 1.5, -1, 1)},
+        {"square along a half circle",
+         [&](Board& b) { b.Arc(diy(b, {RectangleToLoop({0, 0}, 1, 1, true)}), {5, 0}, {-5, 0}, {0, 0}, true); },
+         -1, BoundBox(-5.5, 5.5, -0.5, 5.5)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Board board;
+        c.draw(board);
+        ExportStatus status;
+        const std::string text = WriteGerber(board.layer(), Mm33(), &status);
+        ExpectWellFormed(text);
+        EXPECT_EQ(status.skipped, 0);
+        EXPECT_EQ(status.asRegions, 1);
+        ReadBack back(text);
+        if (c.area > 0) EXPECT_NEAR(back.Area(), c.area, 2e-3);
+        ExpectSameBox(back.Box(), c.box, 1e-3);
+    }
 }
 
 TEST(Rs274xWriter, TextsComeOutAsStrokesAndRoutsAreCounted) {

@@ -377,11 +377,9 @@ TEST_F(BoardData, ExcellonFiles) {
         if (!drill) continue;  // not every file of the folders is a drill file
         ++read;
         ZrLayerref* ref = fresh->GetAllLayerref().front();
-        // Rout-only fixtures never lower the tool (no M15/M16), so their
-        // paths are never finished and leave nothing.
-        if (ZrWStringToString(f).find("route") == std::string::npos) {
-            EXPECT_GT(ref->GetAllEntity().size(), 0u) << ZrWStringToString(f);
-        }
+        // Rout-only fixtures never lower or lift the tool (no M15/M16): their
+        // paths end at M30 and are kept.
+        EXPECT_GT(ref->GetAllEntity().size(), 0u) << ZrWStringToString(f);
         const Counts c = Inspect(fresh);
         EXPECT_TRUE(c.inside) << ZrWStringToString(f);
     }

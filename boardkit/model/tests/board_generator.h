@@ -51,11 +51,8 @@ public:
         step->SetStepName(L"pcb");
         job->AppendStep(step);
     }
-    ~Board() {
-        for (ZrLayerref* lr : step->GetAllLayerref())
-            if (ZrLayerref* inverse = lr->GetInversePolar()) inverse->Release();
-        job->Release();
-    }
+    // The layers release their own inverse-polarity copies.
+    ~Board() { job->Release(); }
     Board(const Board&) = delete;
     Board& operator=(const Board&) = delete;
 

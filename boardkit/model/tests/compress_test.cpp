@@ -4,6 +4,7 @@
 #include <zlib.h>
 
 #include <cstdint>
+#include <cstdlib>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -293,6 +294,40 @@ TEST_F(ZrCompressFileTest, FailuresWriteNoTarget) {
 
     Write(Path("good.pack"), Pack("{}"));
     EXPECT_EQ(zc_.DecompressFile(Path("good.pack").c_str(), Path("no/such/folder/x.json").c_str()), -1);
+}
+
+// Contents over 2 GiB go through the file operations, whose sizes are
+// 64-bit; the in-memory ones, whose result is an int, refuse them. The run
+// needs about 2.2 GB of disk and 5 GB of memory, so it is made only when
+// PELLORA_LARGE_FILE_TESTS is set.
+TEST_F(ZrCompressFileTest, FilesOverTwoGibibytesPackAndUnpack) {
+    if (!std::getenv("PELLORA_LARGE_FILE_TESTS")) GTEST_SKIP() << "set PELLORA_LARGE_FILE_TESTS to run";
+    const std::uint64_t size = (std::uint64_t{1} << 31) + 4096;
+    {
+        // A sparse file of zeros with a mark at its end.
+        std::FILE* f = std::fopen(Path("large.bin").c_str(), "wb");
+        ASSERT_NE(f, nullptr);
+        ASSERT_EQ(fseeko(f, static_cast<off_t>(size - 1), SEEK_SET), 0);
+        ASSERT_EQ(std::fputc('!', f), '!');
+        ASSERT_EQ(std::fclose(f), 0);
+    }
+    ASSERT_EQ(zc_.CompressFile(Path("large.bin").c_str(), Path("large.pack").c_str()), 0);
+    std::remove(Path("large.bin").c_str());
+    char* out = nullptr;
+    EXPECT_EQ(zc_.DecompressFileToMemory(Path("large.pack").c_str(), out), -1);
+    EXPECT_EQ(out, nullptr);
+    ASSERT_EQ(zc_.DecompressFile(Path("large.pack").c_str(), Path("large.back").c_str()), 0);
+    struct stat st {};
+    ASSERT_EQ(stat(Path("large.back").c_str(), &st), 0);
+    EXPECT_EQ(static_cast<std::uint64_t>(st.st_size), size);
+    std::FILE* back = std::fopen(Path("large.back").c_str(), "rb");
+    ASSERT_NE(back, nullptr);
+    ASSERT_EQ(fseeko(back, static_cast<off_t>(size - 2), SEEK_SET), 0);
+    EXPECT_EQ(std::fgetc(back), 0);
+    EXPECT_EQ(std::fgetc(back), '!');
+    std::fclose(back);
+    std::remove(Path("large.back").c_str());
+    std::remove(Path("large.pack").c_str());
 }
 
 }  // namespace

@@ -722,7 +722,15 @@ TEST(ZrRoutingMembers, OnlyLinesAndArcsAndTheFirstSymbol) {
     ExpectBox(r->GetBoundBox(), 0.5, 13.5, 1.5, 6.5, 1e-9);
     r->TransFormBy(AcGeMatrix2d::translation(AcGeVector2d(-1, -2)));
     EXPECT_EQ(first->GetStartPoint().x, 0);
+    // Members belong to the path's layer and resize as the layer's lines do.
+    EXPECT_EQ(first->GetOwnerLayer(), L.layer);
     r->ResizeGlobal(1, 0);
+    ASSERT_NE(first->GetSymbol(), tool);
+    ASSERT_EQ(first->GetSymbol()->GetSymbolType(), SYMBOL_CIRCLE);
+    EXPECT_NEAR(static_cast<ZrSymbolCircle*>(first->GetSymbol())->GetRadius(), 1.0, 1e-12);
+    EXPECT_EQ(r->GetSymbol(), first->GetSymbol());
+    ExpectBox(r->GetBoundBox(), -1, 13, -1, 5, 1e-9);
+    r->ResizeGlobal(-1, 0);
     EXPECT_EQ(first->GetSymbol(), tool);
 
     r->SetRoutingCompensate(2);

@@ -393,6 +393,35 @@ TEST(BoardNets, NegativeLayerUsesItsInverseCopy) {
     EXPECT_EQ(BoardNetOf(grounded), GetBoardNetIdOfNet(inverse, inverse->GetNets().begin()->first));
 }
 
+// Each negative layer owns its inverse-polarity copy: a step with negative
+// layers made and destroyed again and again leaves nothing behind (the
+// sanitizer run checks for leaks), and a copy made stale by an edit of its
+// layer is released and forgotten, then made again.
+TEST(BoardNets, InverseCopiesBelongToTheirLayer) {
+    for (int round = 0; round < 100; ++round) {
+        Board b;
+        b.SetProfile(0, 0, 20, 20);
+        ZrLayerref* top = b.AddLayer(L"top", LAYER_SIGNAL);
+        ZrLayerref* gnd = b.AddLayer(L"gnd", LAYER_SIGNAL, true);
+        ZrLayerref* pwr = b.AddLayer(L"pwr", LAYER_SIGNAL, true);
+        ZrLayerref* drl = b.AddLayer(L"drl", LAYER_DRILL);
+        Board::Pad(top, {5, 5}, 1);
+        Board::Pad(gnd, {10, 10}, 2);
+        Board::Pad(pwr, {15, 15}, 2);
+        Board::Pad(drl, {5, 5}, 0.4);
+        b.step->ExtractBoardNet(kGap);
+        ASSERT_NE(gnd->GetInversePolar(), nullptr);
+        ASSERT_NE(pwr->GetInversePolar(), nullptr);
+        if (round == 0) {
+            gnd->SetDirty(true);
+            EXPECT_EQ(gnd->GetInversePolar(), nullptr);
+            b.step->SetNetDirty();
+            b.step->ExtractBoardNet(kGap);
+            EXPECT_NE(gnd->GetInversePolar(), nullptr);
+        }
+    }
+}
+
 // The board-net partition of a board: for each entity of every layer in step
 // (in order), the first entity that shares its board net.
 std::vector<int> Partition(ZrStep* step) {
