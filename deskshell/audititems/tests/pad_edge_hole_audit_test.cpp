@@ -11,8 +11,11 @@
 #include <filesystem>
 #include <fstream>
 #include <limits>
+#include <map>
 #include <memory>
+#include <set>
 
+#include "auditcore/copper/CopperDistanceEdge.h"
 #include "auditcore/intake/LayerAnalyze.h"
 #include "auditcore/outline/AutoPCBSize.h"
 #include "boardkit/model/ZrJob.h"
@@ -20,6 +23,7 @@
 #include "boardkit/model/ZrLayerref.h"
 #include "boardkit/model/ZrStep.h"
 #include "boardkit/shapes/BoundBox.h"
+#include "boardkit/shapes/ZrGeo.h"
 #include "deskshell/audititems/AuditStepPreparation.h"
 #include "deskshell/audititems/ZrAuditAperture.h"
 #include "deskshell/audititems/ZrAuditCopperToEdge.h"
@@ -150,9 +154,11 @@ TEST(PadEdgeHoleAudit, AllegroSetWithTheFiveItems) {
     EXPECT_EQ(sameComponent, sameNet);
     EXPECT_EQ(diffComponent, diffNet);
 
-    // Nothing to report for the pad size and the edge items on this board:
-    // its pads lie above the shipped limits and its artwork has no board
-    // edge (both shown by the two tests below).
+    // Nothing to report for the pad size and the edge items here: the pads
+    // lie above the shipped limits, and this run finds no board outline (the
+    // size item, which would find it, is not built yet), so the edge item has
+    // no edge to measure against. The two tests below show both: the pads, and
+    // what the edge item reports once the outline is found.
     EXPECT_EQ(ValueCells(log, "Min Pad"), (std::vector<std::string>{"100", "100", "100"}));
     EXPECT_EQ(ValueCells(log, "Copper To Edge"), (std::vector<std::string>{"100", "0", "100", "0", "100"}));
 }
@@ -188,14 +194,49 @@ BoundBox CopperBox(ZrStep* step) {
     return box;
 }
 
-// The artwork of this set carries no board edge: its layers hold tooling
-// corners, not an outline, and no rout or outline layer is imported. Opened
-// as the headless run opens it and prepared, the step has no profile and no
+// Whether no shape of the net reaches into the board: each shape's box ends
+// on or outside one side of the board's box.
+bool NetLiesOutsideBoard(const std::vector<ZrGeoShape*>& net, const BoundBox& board) {
+    constexpr double tol = 1e-6;
+    for (ZrGeoShape* shape : net) {
+        const BoundBox b = shape->GetBoundBox();
+        if (!(b.maxx <= board.minx + tol || b.minx >= board.maxx - tol || b.maxy <= board.miny + tol ||
+              b.miny >= board.maxy - tol))
+            return false;
+    }
+    return true;
+}
+
+// The corner of the board's box that the box holds (0 to 3, lower left
+// first and counter-clockwise), or -1.
+int BoardCornerIn(const BoundBox& box, const BoundBox& board) {
+    const AcGePoint2d corners[] = {
+        {board.minx, board.miny}, {board.maxx, board.miny}, {board.maxx, board.maxy}, {board.minx, board.maxy}};
+    for (int i = 0; i < 4; ++i)
+        if (box.Contain(corners[i])) return i;
+    return -1;
+}
+
+// The box of a copper net that a copper-to-edge record names.
+BoundBox RecordNetBox(const CopperToBoardResult& record) {
+    BoundBox box;
+    for (ZrGeoShape* shape : record.pLayer->GetNets().at(record.nNetId)) box.Combine(shape->GetBoundBox());
+    return box;
+}
+
+// Allegro's tooling corners on the copper films are what touches the board
+// edge of this set. Opened as the headless run opens it and prepared, the
+// step has no profile and no outline layer: its artwork carries no rout or
 // outline layer. The outline finder, which the size check runs before the
-// edge item, takes its profile from the drawing sheet frame of the
-// fabrication drawing, far around the board, so even then no copper, pad or
-// hole comes near an edge.
-TEST(PadEdgeHoleAudit, AllegroArtworkHoldsNoBoardEdge) {
+// edge item, takes the board's own 94.1 x 53.3 mm outline from the drill
+// drawing. Against it the copper analyser reports, on each of the four
+// signal layers, the four L-shaped corner marks: they lie wholly outside the
+// board with their inner edges on its outline (distance 0), one at each
+// corner. No copy of the outline is drawn on the copper, so nothing is
+// measured against itself; the board's own copper keeps 1.07 mm from the
+// edge. The item's log therefore starts with 0 mil, and no SMD pad or hole
+// comes near the edge.
+TEST(PadEdgeHoleAudit, AllegroToolingCornersTouchTheBoardOutline) {
     if (!HasAllegroSet()) GTEST_SKIP() << "no test data at " << AllegroSet();
     const QString input = QString::fromStdString(AllegroSet().string());
     ZrWorkspace* workspace = ZrWorkspace::Create();
@@ -213,21 +254,60 @@ TEST(PadEdgeHoleAudit, AllegroArtworkHoldsNoBoardEdge) {
     layers.StartAnalyze();
     EXPECT_EQ(layers.pOutline, nullptr);
     EXPECT_TRUE(layers.vecOutline.empty());
-    for (ZrLayerref* ref : step->GetAllLayerref()) EXPECT_NE(ref->GetLayer()->GetLayerType(), LAYER_ROUT);
+    std::vector<ZrLayerref*> signals;
+    for (ZrLayerref* ref : step->GetAllLayerref()) {
+        EXPECT_NE(ref->GetLayer()->GetLayerType(), LAYER_ROUT);
+        if (ref->GetLayer()->GetLayerType() == LAYER_SIGNAL) signals.push_back(ref);
+    }
+    ASSERT_EQ(signals.size(), 4u);
 
     AutoPCBSize size;
     ASSERT_TRUE(size.AutoPCBSizeAnalyze(step));
     EXPECT_EQ(size.profileLayer, nullptr);  // not from a rout layer: no outline attribute
     EXPECT_TRUE(size.checkProfile);
-    BoundBox copper = CopperBox(step);
-    copper.Extend(50.0);
-    const BoundBox profile = size.GetPCBSize();
-    EXPECT_TRUE(profile.Contain(copper)) << profile.Width() << " x " << profile.Height() << " mm";
+    const BoundBox board = step->GetProfBox();
+    EXPECT_NEAR(board.Width(), 94.107, 1e-3);
+    EXPECT_NEAR(board.Height(), 53.34, 1e-3);
+    EXPECT_TRUE(CopperBox(step).Contain(board));  // the films reach beyond the board
+
+    std::unique_ptr<CopperDistanceEdge, void (*)(CopperDistanceEdge*)> copper(
+        CopperDistanceEdge::Create(), [](CopperDistanceEdge* a) { a->Release(); });
+    copper->pStep = step;
+    copper->StartAnalyze();  // the shipped 0.254 mm limit
+    ASSERT_FALSE(copper->vecResult.empty());
+    std::set<std::pair<ZrLayerref*, int>> marks;
+    std::map<ZrLayerref*, std::set<int>> cornersOfLayer;
+    for (const CopperToBoardResult* r : copper->vecResult) {
+        EXPECT_LT(r->dDistance, 1e-8);
+        EXPECT_TRUE(NetLiesOutsideBoard(r->pLayer->GetNets().at(r->nNetId), board));
+        const int corner = BoardCornerIn(RecordNetBox(*r), board);
+        EXPECT_GE(corner, 0);
+        marks.insert({r->pLayer, r->nNetId});
+        cornersOfLayer[r->pLayer].insert(corner);
+    }
+    EXPECT_EQ(marks.size(), 16u);
+    for (ZrLayerref* signal : signals) EXPECT_EQ(cornersOfLayer[signal], (std::set<int>{0, 1, 2, 3}));
+    EXPECT_EQ(std::set<ZrLayerref*>(copper->vecTouchLayer.begin(), copper->vecTouchLayer.end()),
+              std::set<ZrLayerref*>(signals.begin(), signals.end()));
+    for (ZrLayerref* signal : signals)
+        for (const auto& net : signal->GetNets())
+            for (ZrGeoShape* shape : net.second) EXPECT_FALSE(shape->IsFlaged2());
+
+    // Farther out the board's own copper appears, none of it nearer than
+    // 1.07 mm to the edge.
+    copper->ClearResult();
+    copper->dLimit = 2.0;
+    copper->StartAnalyze();
+    double nearestBoardCopper = 100.0;
+    for (const CopperToBoardResult* r : copper->vecResult)
+        if (!NetLiesOutsideBoard(r->pLayer->GetNets().at(r->nNetId), board))
+            nearestBoardCopper = std::min(nearestBoardCopper, r->dDistance);
+    EXPECT_NEAR(nearestBoardCopper, 1.068, 1e-3);
 
     LogFolder log;
     const std::string rules = WriteItemRules(log.temp);
     RunHeadlessAuditOnJob(job, input, QString::fromStdString(rules));
-    EXPECT_EQ(ValueCells(log, "Copper To Edge"), (std::vector<std::string>{"100", "0", "100", "0", "100"}));
+    EXPECT_EQ(ValueCells(log, "Copper To Edge"), (std::vector<std::string>{"0.000", "0", "100", "0", "100"}));
     workspace->Release();
 }
 
