@@ -403,7 +403,9 @@ TEST(Rs274xWriter, CustomSymbolDrawsAreWrittenAsTheirSweptArea) {
         EXPECT_EQ(status.skipped, 0);
         EXPECT_EQ(status.asRegions, 1);
         ReadBack back(text);
-        if (c.area > 0) EXPECT_NEAR(back.Area(), c.area, 2e-3);
+        if (c.area > 0) {
+            EXPECT_NEAR(back.Area(), c.area, 2e-3);
+        }
         ExpectSameBox(back.Box(), c.box, 1e-3);
     }
 }
