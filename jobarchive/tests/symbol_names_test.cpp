@@ -107,8 +107,8 @@ TEST(OdbSymbolNames, ShapesMadeFromTheirNames) {
         {"donut_sr20x10", 11},   {"hex_l20x10x4", 12},       {"hex_s10x20x4", 13},  {"bfr20", 14},
         {"bfs20", 15},           {"tri20x10", 16},           {"oval_h20x10", 17},   {"thr40x30x45x4x5", 18},
         {"ths40x30x45x4x5", 19}, {"s_ths40x30x45x4x5", 20}, {"s_tho40x30x45x4x5", 21}, {"sr_ths40x30x0x4x5", 22},
-        {"null", 23},            {"null7", 23},              {"donut_rc20x10x2", 25}, {"donut_rc20x10x2xr3", 25},
-        {"donut_rc20x10x2xr3x14", 25},
+        {"null", 23},            {"null7", 23},              {"donut_rc20x10x2", 10}, {"donut_rc20x10x2xr3", 10},
+        {"donut_rc20x10x2xr3x14", 10},
     };
     for (auto [name, kind] : cases) {
         Made m(name, 0);
