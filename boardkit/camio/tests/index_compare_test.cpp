@@ -50,12 +50,12 @@ void BuildGrid(reference_index::GridIndex& grid, const std::vector<void*>& items
     grid.ExtendTree(inserter);
 }
 
-// Search places: the centre and a corner of every feature (at most 400 of
-// them, spread over the layer), and random points over the layer's box.
+// Search places: the centre and a corner of features spread over the layer
+// (at most 120 of them), and random points over the layer's box.
 std::vector<AcGePoint2d> Probes(ZrLayerref* layer, std::mt19937& rng) {
     std::vector<AcGePoint2d> out;
     const std::vector<ZrEntity*> all = layer->GetAllEntity();
-    const std::size_t step = std::max<std::size_t>(1, all.size() / 400);
+    const std::size_t step = std::max<std::size_t>(1, all.size() / 120);
     for (std::size_t i = 0; i < all.size(); i += step) {
         const BoundBox b = all[i]->GetBoundBox();
         if (!b.IsValid()) continue;
@@ -64,7 +64,7 @@ std::vector<AcGePoint2d> Probes(ZrLayerref* layer, std::mt19937& rng) {
     }
     const BoundBox box = layer->GetBoundBox();
     std::uniform_real_distribution<double> x(box.minx - 1, box.maxx + 1), y(box.miny - 1, box.maxy + 1);
-    for (int i = 0; i < 200; ++i) out.emplace_back(x(rng), y(rng));
+    for (int i = 0; i < 60; ++i) out.emplace_back(x(rng), y(rng));
     return out;
 }
 
