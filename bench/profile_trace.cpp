@@ -97,4 +97,56 @@ void BM_SilkCandidateBoardNetTest(benchmark::State& state) {
 }
 BENCHMARK(BM_SilkCandidateBoardNetTest)->Unit(benchmark::kMillisecond);
 
+// A panel delivered on the solder mask, as Allegro panel sets give it: the
+// panel frame with two break-off rails (rail edges, tooling and fiducial
+// openings), 2 x 2 boards of mask openings with fine-pitch rows whose gaps
+// join at the outline gap, and the same pads on the top copper. The mask is
+// the candidate that gives the outline. Argument 1: the rails are painted
+// with parallel strokes.
+void BM_PanelWithRailsOnTheMask(benchmark::State& state) {
+    TestBoard board;
+    ZrLayerref* gtl = board.AddLayer(L"gtl", LAYER_SIGNAL);
+    ZrLayerref* gts = board.AddLayer(L"gts", LAYER_SOLDER_MASK);
+    const BoundBox panel(0, 204.5, 0, 94.0);
+    const std::vector<AcGePoint2d> c = RectPoints(panel);
+    for (std::size_t i = 0; i < 4; ++i) board.AddLine(gts, c[i], c[(i + 1) % 4], 0.2);
+    for (double y : {10.0, 84.0}) board.AddLine(gts, {0, y}, {204.5, y}, 0.2);  // rail edges
+    if (state.range(0)) {
+        // The rails painted with parallel strokes, as plotters fill areas.
+        for (double y0 : {0.0, 84.0})
+            for (double y = y0 + 0.1; y < y0 + 10; y += 0.15) board.AddLine(gts, {0, y}, {204.5, y}, 0.2);
+    }
+    ZrSymbol* tooling = board.Circle(gts, 3.2);
+    ZrSymbol* fiducial = board.Circle(gts, 2.0);
+    for (double x : {5.0, 199.5})
+        for (double y : {5.0, 89.0}) board.AddPad(gts, {x, y}, tooling);
+    for (double x : {50.0, 150.0})
+        for (double y : {5.0, 89.0}) board.AddPad(gts, {x, y}, fiducial);
+    ZrSymbol* opening = board.Rect(gts, 0.35, 0.9);
+    ZrSymbol* pad = board.Rect(gtl, 0.25, 0.8);
+    for (int bx = 0; bx < 2; ++bx)
+        for (int by = 0; by < 2; ++by) {
+            const double x0 = 8 + bx * 98, y0 = 14 + by * 35;
+            for (int row = 0; row < 60; ++row)
+                for (int k = 0; k < 80; ++k) {
+                    // Rows of 0.45 pitch: the 0.1 mask gaps join at the outline gap.
+                    const AcGePoint2d p(x0 + 2 + k * 0.45 + (row % 2) * 20, y0 + 2 + (row / 2) * 1.0);
+                    if (p.x > x0 + 88) continue;
+                    board.AddPad(gts, p, opening);
+                    board.AddPad(gtl, p, pad);
+                }
+        }
+    board.Finish();
+    BoundBox found;
+    for (auto _ : state) {
+        AutoPCBSize finder;
+        benchmark::DoNotOptimize(finder.AutoPCBSizeAnalyze(board.step()));
+        found = finder.GetPCBSize();
+    }
+    state.counters["width"] = found.IsValid() ? found.Width() : 0.0;
+    state.counters["height"] = found.IsValid() ? found.Height() : 0.0;
+    state.counters["maskFeatures"] = static_cast<double>(gts->GetAllEntity().size());
+}
+BENCHMARK(BM_PanelWithRailsOnTheMask)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+
 }  // namespace

@@ -1,6 +1,7 @@
 #include "jobarchive/JobArchive.h"
 
 #include <algorithm>
+#include <cwchar>
 #include <filesystem>
 
 #include "boardkit/model/ZrColor.h"
@@ -61,6 +62,26 @@ std::wstring FindStepsFolder(const fs::path& folder, int depth) {
     return std::wstring();
 }
 
+// The archive formats an input name stands for: ".tgz" a tar file (plain or
+// gzip-compressed), ".zip" a zip file, either in any letter case; 0 for a
+// folder or any other name.
+unsigned ArchiveFormatsOf(const std::wstring& input) {
+    auto endsWith = [&input](const wchar_t* tail) {
+        const std::size_t n = std::wcslen(tail);
+        if (input.size() < n) return false;
+        for (std::size_t i = 0; i < n; ++i) {
+            // ASCII folding only: the suffix test must not follow the locale.
+            wchar_t c = input[input.size() - n + i];
+            if (c >= L'A' && c <= L'Z') c = static_cast<wchar_t>(c - L'A' + L'a');
+            if (c != tail[i]) return false;
+        }
+        return true;
+    };
+    if (endsWith(L".tgz")) return platform::kFormatTar;
+    if (endsWith(L".zip")) return platform::kFormatZip;
+    return 0;
+}
+
 }  // namespace
 
 JobArchive::JobArchive(std::wstring input, std::wstring workFolder, ExtractLimits limits)
@@ -82,8 +103,8 @@ void JobArchive::SetFile(std::wstring input) {
     const std::size_t lf = input.find(L'\n');
     if (lf != std::wstring::npos) input.resize(lf);
     m_path = input;
-    const std::wstring ext = L".tgz";
-    if (input.size() < ext.size() || input.compare(input.size() - ext.size(), ext.size(), ext) != 0) return;
+    const unsigned formats = ArchiveFormatsOf(input);
+    if (!formats) return;
 
     const fs::path archive(ZrWStringToString(input));
     std::string base = archive.filename().string();
@@ -100,7 +121,7 @@ void JobArchive::SetFile(std::wstring input) {
     }
     m_extracted = ZrStringToWString(target.string());
     std::string reason;
-    if (!ExtractTarArchive(archive.string(), target.string(), m_limits, reason)) {
+    if (!ExtractJobArchive(archive.string(), target.string(), m_limits, reason, formats)) {
         m_bUsable = false;
         m_reason = reason;
         return;

@@ -14,8 +14,8 @@
 class ZrJob;
 class ZrLayerref;
 
-// Reads one ODB++ job, a ".tgz" archive (gzip-compressed or plain tar) or an
-// unpacked job folder, into a ZrJob: name and units from misc/info, the
+// Reads one ODB++ job, a ".tgz" archive (gzip-compressed or plain tar), a
+// ".zip" archive or an unpacked job folder, into a ZrJob: name and units from misc/info, the
 // matrix layers and steps in matrix order, each step's profile and step
 // header, and one layer in step per step and layer with its features.
 //

@@ -31,6 +31,7 @@ enum class Row {
     kDonutR,
     kDonutS,
     kDonutSR,
+    kDonutRC,
     kHexL,
     kHexS,
     kButterflyR,
@@ -63,6 +64,10 @@ const Form kForms[] = {
     {"donut_r", "donut_r" ODB_NUM "x" ODB_NUM "$", Row::kDonutR},
     {"donut_s", "donut_s" ODB_NUM "x" ODB_NUM "$", Row::kDonutS},
     {"donut_sr", "donut_sr" ODB_NUM "x" ODB_NUM "$", Row::kDonutSR},
+    // Rectangle donut: outer width, outer height, line width, and for the
+    // rounded form "xr" with the corner radius and optional corner digits
+    // (all corners are rounded; the digits are read and not kept).
+    {"donut_rc", "donut_rc" ODB_NUM "x" ODB_NUM "x" ODB_NUM "(?:xr" ODB_NUM "(?:x([1-4]+))?)?$", Row::kDonutRC},
     {"hex_l", "hex_l" ODB_NUM "x" ODB_NUM "x" ODB_NUM "$", Row::kHexL},
     {"hex_s", "hex_s" ODB_NUM "x" ODB_NUM "x" ODB_NUM "$", Row::kHexS},
     {"bfr", "bfr" ODB_NUM "$", Row::kButterflyR},
@@ -180,6 +185,8 @@ ZrSymbol* MakeStandardSymbol(const std::string& name, int unitCode) {
             return CreateSymbolDonutS(len(1), len(2));
         case Row::kDonutSR:
             return CreateSymbolDonutSR(len(1), len(2));
+        case Row::kDonutRC:
+            return CreateSymbolDonutRC(len(1), len(2), len(3), groups[4].matched ? len(4) : 0.0);
         case Row::kHexL:
             return CreateSymbolHexL(len(1), len(2), len(3));
         case Row::kHexS:

@@ -240,6 +240,52 @@ ZrSymbolDiy* CreateSymbolDonutSR(double outer, double inner) {
     return symbol;
 }
 
+namespace {
+
+// A rectangle about the origin with all four corners rounded by r (cut to
+// half the shorter side), counter-clockwise or clockwise.
+ZrGeoLoop* RoundedRectLoop(double w, double h, double r, bool ccw) {
+    r = CornerSize(w, h, r);
+    if (r <= 0.0) return RectangleToLoop(kO, w, h, ccw);
+    const double x = w / 2;
+    const double y = h / 2;
+    // Corners counter-clockwise from the top right: where the corner's arc
+    // starts when running counter-clockwise, its centre and its end.
+    struct Corner {
+        AcGePoint2d start, centre, end;
+    };
+    const Corner corners[4] = {
+        {{x, y - r}, {x - r, y - r}, {x - r, y}},
+        {{r - x, y}, {r - x, y - r}, {-x, y - r}},
+        {{-x, r - y}, {r - x, r - y}, {r - x, -y}},
+        {{x - r, -y}, {x - r, r - y}, {x, r - y}},
+    };
+    ZrGeoLoop* loop = ZrGeoLoop::Create();
+    for (int i = 0; i < 4; ++i) {
+        const Corner& c = corners[ccw ? i : 3 - i];
+        loop->AppendVertex(ccw ? c.start : c.end);
+        loop->AppendArcVertex(ccw ? c.end : c.start, c.centre, ccw);
+    }
+    return loop;
+}
+
+}  // namespace
+
+ZrSymbolDiy* CreateSymbolDonutRC(double w, double h, double line, double radius) {
+    ZrSymbolDiy* symbol = NewSymbol(ODB_SHAPE_DONUT_RC);
+    if (!Positive(w) || !Positive(h) || !std::isfinite(line) || line < 0.0) return symbol;
+    const double hw = w - 2 * line;
+    const double hh = h - 2 * line;
+    if (hw <= 0.0 || hh <= 0.0) {
+        // The line fills the hole: a plain (rounded) rectangle.
+        AddSurface(symbol, RoundedRectLoop(w, h, radius, true));
+        return symbol;
+    }
+    const double r = std::isfinite(radius) ? radius : 0.0;
+    AddSurface(symbol, RoundedRectLoop(w, h, r, true), line > 0.0 ? RoundedRectLoop(hw, hh, r - line, false) : nullptr);
+    return symbol;
+}
+
 ZrSymbolDiy* CreateSymbolHexL(double w, double h, double c) {
     ZrSymbolDiy* symbol = NewSymbol(ODB_SHAPE_HEX_L);
     c = CornerSize(w, w, c);

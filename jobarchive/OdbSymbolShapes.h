@@ -26,6 +26,8 @@ enum OdbShapeKind : std::int32_t {
     ODB_SHAPE_SQUARE_THERMAL_OPEN = 21,
     ODB_SHAPE_SQUARE_ROUND_THERMAL = 22,
     ODB_SHAPE_NULL = 23,
+    // 24 is the stored type of a plain custom symbol.
+    ODB_SHAPE_DONUT_RC = 25,
 };
 
 // Builders of the ODB++ standard shapes that the model has no kind for. Each
@@ -51,6 +53,12 @@ ZrSymbolDiy* CreateSymbolOctagon(double w, double h, double c);
 ZrSymbolDiy* CreateSymbolDonutR(double outer, double inner);
 ZrSymbolDiy* CreateSymbolDonutS(double outer, double inner);
 ZrSymbolDiy* CreateSymbolDonutSR(double outer, double inner);
+// A rectangle donut: outer width and height, line width (the ring between
+// the outline and the hole), and the outline's corner radius (0: square
+// corners); the hole's corners are rounded by what is left of the radius
+// inside the line. No surface when the line fills the rectangle's hole
+// entirely or the outer size is not positive.
+ZrSymbolDiy* CreateSymbolDonutRC(double w, double h, double line, double radius);
 ZrSymbolDiy* CreateSymbolHexL(double w, double h, double c);
 ZrSymbolDiy* CreateSymbolHexS(double w, double h, double c);
 ZrSymbolDiy* CreateSymbolButterflyR(double s);

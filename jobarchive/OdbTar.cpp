@@ -23,8 +23,13 @@ std::string ArchiveError(struct archive* a, const std::string& what) {
 
 bool ExtractTarArchive(const std::string& archivePath, const std::string& target, const ExtractLimits& limits,
                        std::string& reason) {
+    return ExtractJobArchive(archivePath, target, limits, reason, platform::kFormatTar);
+}
+
+bool ExtractJobArchive(const std::string& archivePath, const std::string& target, const ExtractLimits& limits,
+                       std::string& reason, unsigned formats) {
     // The ODB++ reader had no time limit; a day keeps the check harmless.
-    return platform::Extract(archivePath, target, std::chrono::hours(24), &reason, platform::kFormatTar, limits) ==
+    return platform::Extract(archivePath, target, std::chrono::hours(24), &reason, formats, limits) ==
            platform::kArchiveOk;
 }
 

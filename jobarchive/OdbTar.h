@@ -17,6 +17,11 @@ using ExtractLimits = platform::ArchiveLimits;
 bool ExtractTarArchive(const std::string& archive, const std::string& target, const ExtractLimits& limits,
                        std::string& reason);
 
+// Unpacks a job archive of the given formats (platform::ArchiveFormats:
+// tar, zip) under the same rules as ExtractTarArchive.
+bool ExtractJobArchive(const std::string& archive, const std::string& target, const ExtractLimits& limits,
+                       std::string& reason, unsigned formats);
+
 // Packs the folder `root/top` with everything in it into a gzip-compressed
 // tar file, entries named "top/..." in sorted order; symbolic links are
 // stored as links, never followed. The archive is first written beside its

@@ -2,7 +2,10 @@
 
 #include <json/json.h>
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
+#include <functional>
+#include <set>
 
 #include "auditcore/framework/AuditJson.h"
 #include "boardkit/model/ZrArc.h"
@@ -160,7 +163,95 @@ void CopperNearBoardSearch::Access(void* item) {
 
 // ------------------------------------------------------------------ edge layer
 
-bool IsClosedOutlineNet(const std::vector<ZrGeoShape*>& shapes, ZrStep* step) {
+namespace {
+
+// Spacing of the points taken along a copper stroke to tell which sides of
+// a contour it reaches; a stroke gets at most kMaxSidePoints of them.
+constexpr double kSideStep = 0.05;
+constexpr int kMaxSidePoints = 4000;
+
+// Points along a copper stroke's centre line (ends included), else its box
+// centre: the places that tell which side of a contour the shape lies on.
+std::vector<AcGePoint2d> SidePoints(ZrGeoShape* shape) {
+    ZrGeo* geo = shape->GetGeoRef();
+    std::vector<AcGePoint2d> out;
+    auto steps = [](double length) {
+        return std::max(1, std::min(kMaxSidePoints, static_cast<int>(std::ceil(length / kSideStep))));
+    };
+    if (geo && geo->GetGeoType() == GEO_SEG) {
+        const ZrGeoSeg* seg = static_cast<ZrGeoSeg*>(geo);
+        const AcGePoint2d a = seg->GetStartPoint(), b = seg->GetEndPoint();
+        const int n = steps(a.distanceTo(b));
+        for (int i = 0; i <= n; ++i) {
+            const double t = static_cast<double>(i) / n;
+            out.emplace_back(a.x + (b.x - a.x) * t, a.y + (b.y - a.y) * t);
+        }
+        return out;
+    }
+    if (geo && geo->GetGeoType() == GEO_ARC) {
+        const ZrGeoArc* arc = static_cast<ZrGeoArc*>(geo);
+        const AcGePoint2d c = arc->GetCenterPoint(), a = arc->GetStartPoint(), b = arc->GetEndPoint();
+        const double r = c.distanceTo(a);
+        const double a0 = std::atan2(a.y - c.y, a.x - c.x);
+        double sweep = std::atan2(b.y - c.y, b.x - c.x) - a0;
+        const double full = 2 * 3.14159265358979323846;
+        if (arc->IsCircle())
+            sweep = full;
+        else if (arc->IsCCW() && sweep <= 0)
+            sweep += full;
+        else if (!arc->IsCCW() && sweep >= 0)
+            sweep -= full;
+        const int n = steps(std::fabs(sweep) * r);
+        for (int i = 0; i <= n; ++i) {
+            const double t = a0 + sweep * i / n;
+            out.emplace_back(c.x + r * std::cos(t), c.y + r * std::sin(t));
+        }
+        return out;
+    }
+    const BoundBox box = shape->GetBoundBox();
+    if (box.IsValid()) out.push_back(box.Center());
+    return out;
+}
+
+// Whether copper runs across the contour: a copper net that touches its
+// strokes has copper both inside the inner loop and outside the outer loop
+// of the stroked contour. Copper drawn along the contour (a copy of it) lies
+// on the stroke and is on neither side.
+bool CopperRunsAcross(const std::vector<ZrGeoShape*>& contour, ZrGeoLoop* outer, ZrGeoLoop* inner, ZrStep* step) {
+    for (ZrLayerref* layer : step->GetAllLayerref()) {
+        ZrLayer* l = layer->GetLayer();
+        if (!l || l->GetLayerType() != LAYER_SIGNAL || layer->IsNegtiveLayer() || l->IsNegtive()) continue;
+        layer->NetExtract(kNetGap);
+        std::set<std::int32_t> touching;
+        for (ZrGeoShape* stroke : contour) {
+            std::vector<ZrGeoShape*> found;
+            layer->BoxSearchGeoShape(stroke->GetBoundBox(), found);
+            for (ZrGeoShape* copper : found)
+                if (copper->GetGeoRef() && copper->DistanceTo(stroke) <= kTouch) touching.insert(copper->GetNetId());
+        }
+        const auto& nets = layer->GetNets();
+        for (std::int32_t id : touching) {
+            const auto net = nets.find(id);
+            if (net == nets.end()) continue;
+            bool in = false, out = false;
+            for (ZrGeoShape* copper : net->second)
+                for (const AcGePoint2d& p : SidePoints(copper)) {
+                    if (inner->IsPointIn(p))
+                        in = true;
+                    else if (!outer->IsPointIn(p))
+                        out = true;
+                }
+            if (in && out) return true;
+        }
+    }
+    return false;
+}
+
+// Unites the net's strokes; when they form one thin ring inside the step's
+// profile box, hands its outer and inner loop to `use` (when given) and
+// returns true.
+bool WithClosedOutlineLoops(const std::vector<ZrGeoShape*>& shapes, ZrStep* step,
+                            const std::function<void(ZrGeoLoop* outer, ZrGeoLoop* inner)>& use) {
     if (!step) return false;
     BoundBox all;
     for (ZrGeoShape* s : shapes) all.Combine(s->GetBoundBox());
@@ -186,11 +277,18 @@ bool IsClosedOutlineNet(const std::vector<ZrGeoShape*>& shapes, ZrStep* step) {
                 const BoundBox s = inner->GetBoundBox();
                 closed = s.minx < f.minx + 0.508 || s.maxx > f.maxx - 0.508 || s.miny < f.miny + 0.508 ||
                          s.maxy > f.maxy - 0.508;
+                if (closed && use) use(outer, inner);
             }
         }
     }
     for (ZrGeoShape* u : united) u->Release();
     return closed;
+}
+
+}  // namespace
+
+bool IsClosedOutlineNet(const std::vector<ZrGeoShape*>& shapes, ZrStep* step) {
+    return WithClosedOutlineLoops(shapes, step, nullptr);
 }
 
 ZrLayerref* BuildOutlineLayer(ZrLayerref* outline, ZrStep* step) {
@@ -200,7 +298,13 @@ ZrLayerref* BuildOutlineLayer(ZrLayerref* outline, ZrStep* step) {
     if (outline) {
         outline->NetExtract(kNetGap);
         for (const auto& net : outline->GetNets()) {
-            if (net.second.size() < 3 || !IsClosedOutlineNet(net.second, step)) continue;
+            // A closed contour that copper runs across is a drawing (a
+            // frame, a keep-out border), not a cut-out: no edge.
+            bool drawn = false;
+            auto judge = [&](ZrGeoLoop* outer, ZrGeoLoop* inner) {
+                drawn = CopperRunsAcross(net.second, outer, inner, step);
+            };
+            if (net.second.size() < 3 || !WithClosedOutlineLoops(net.second, step, judge) || drawn) continue;
             std::vector<ZrEntity*> done;
             for (ZrGeoShape* s : net.second) {
                 ZrEntity* entity = s->GetSourceEntity();

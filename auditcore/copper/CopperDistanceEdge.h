@@ -108,7 +108,9 @@ public:
 
 // A new layer in step holding the step profile as tracks and the closed thin
 // contours of the outline layer, all with a 0.0762 mm round symbol that the
-// layer holds; updated. The caller releases it.
+// layer holds; updated. The caller releases it. A contour that copper runs
+// across (one copper net inside and outside it) is a drawing, not a cut-out,
+// and is left out.
 ZrLayerref* BuildOutlineLayer(ZrLayerref* outline, ZrStep* step);
 
 // Hands the distance analyses the edge layer's shapes to measure from, each

@@ -14,6 +14,7 @@
 #include "auditcore/intake/LayerAnalyze.h"
 #include "auditcore/workspace/ZrWorkspace.h"
 #include "boardkit/model/Attribute.h"
+#include "boardkit/model/BoardNet.h"
 #include "boardkit/model/ZrEntity.h"
 #include "boardkit/model/ZrFlash.h"
 #include "boardkit/model/ZrJob.h"
@@ -720,7 +721,8 @@ void DrillAnalyze::AnalyzeAnnlarRing(ZrLayerref* drill, ZrLayerref* signal) {
     if (!drill || !signal) return;
     drill->NetExtract(kNetGap);
     for (ZrGeoShape* hole : Shapes(drill)) {
-        if (KindOf(hole) != GEO_CIRCLE) continue;
+        // A non-plated hole has a clearance to the copper, not a ring.
+        if (KindOf(hole) != GEO_CIRCLE || IsNonPlatedHole(drill, hole)) continue;
         std::vector<ZrGeoShape*> candidates;
         bool touched = false;
         {

@@ -158,6 +158,9 @@ public:
     void ClearData();
     void GetHoleDensity();
     int TransToSlotDrillCount();
+    // Whether `minDia` and `maxDia` hold measured diameters: without a
+    // single-pad hole they still hold their search start values.
+    bool HasHoleDiameters() const { return minDia <= maxDia; }
     double GetMinHoleHoleDistance();
     double GetMinHoleSegDistance();
     void LoadAutoAuditResult(Json::Value& root);

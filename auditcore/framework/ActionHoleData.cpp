@@ -103,8 +103,12 @@ void ActionHoleData::FillResult() {
     if (!analyser) return;
     DrillAnalyze& a = *analyser;
     result["drlLayer"] = a.drlLayerCount;
-    result["minDia"] = ReportNumber(a.minDia);
-    result["maxDia"] = ReportNumber(a.maxDia);
+    // The diameter figures exist only when a single-pad hole was measured;
+    // start values are no diameters, so without one the keys are left out.
+    if (a.HasHoleDiameters()) {
+        result["minDia"] = ReportNumber(a.minDia);
+        result["maxDia"] = ReportNumber(a.maxDia);
+    }
     result["drl+slot"] = a.TransToSlotDrillCount() + a.drlCount;
 
     Json::Value slot(Json::objectValue);

@@ -76,9 +76,16 @@ void GcDrillAuditAction::SaveJsonData() {
     Json::Value& gen = m_result["gen"];
     gen["holeCount"] = check.holeCount;
     gen["slotCount"] = check.slotCount;
-    gen["aspectRatio"] = LengthToJson(check.aspect);
-    gen["minHole"] = LengthToJson(check.minHoleSize);
-    gen["maxHole"] = LengthToJson(check.maxHoleSize);
-    gen["maxSlotLen"] = LengthToJson(check.maxSlotLength);
-    gen["minSlotWid"] = LengthToJson(check.minSlotWidth);
+    // Sizes are written only when something was measured: without holes (or
+    // slots) the checker holds its search start values, which are no sizes,
+    // and the aspect ratio would be derived from one.
+    if (check.holeCount > 0) {
+        gen["aspectRatio"] = LengthToJson(check.aspect);
+        gen["minHole"] = LengthToJson(check.minHoleSize);
+        gen["maxHole"] = LengthToJson(check.maxHoleSize);
+    }
+    if (check.slotCount > 0) {
+        gen["maxSlotLen"] = LengthToJson(check.maxSlotLength);
+        gen["minSlotWid"] = LengthToJson(check.minSlotWidth);
+    }
 }

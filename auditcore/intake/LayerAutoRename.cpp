@@ -296,7 +296,10 @@ std::wstring LayerAutoRename::FirstGerberFolder() const {
 
 void LayerAutoRename::DrillLayerRename() {
     if (!pJob) return;
-    int mill = 0, slot = 0, square = 0, drill = 0;
+    int mill = 0, slot = 0, square = 0;
+    // The through drills are named after the loop: plated ones first, so the
+    // plated through-hole layer is the main drill whatever the file order.
+    std::vector<ZrLayer*> plated, nonPlated;
     for (ZrLayer* layer : pJob->GetLayers()) {
         if (layer->GetLayerType() != LAYER_DRILL && layer->GetLayerType() != LAYER_ROUTING) continue;
         DrillLogRecord record;
@@ -326,7 +329,7 @@ void LayerAutoRename::DrillLayerRename() {
             continue;
         } else {
             record.category = Searched(old, kThroughHole) ? L"通孔" : L"其他";
-            layer->SetName(Numbered(STD_DRL, drill++).c_str());
+            (Searched(old, kNonPlated) ? nonPlated : plated).push_back(layer);
         }
         if (Searched(old, kNonPlated)) {
             SetDrillAttribute(layer, 1);
@@ -337,6 +340,9 @@ void LayerAutoRename::DrillLayerRename() {
         }
         drillLog.push_back(record);
     }
+    int drill = 0;
+    for (const auto* group : {&plated, &nonPlated})
+        for (ZrLayer* layer : *group) layer->SetName(Numbered(STD_DRL, drill++).c_str());
 }
 
 bool LayerAutoRename::IsBlindDrill(ZrLayer* layer) {

@@ -65,6 +65,64 @@ bool BoardNetTest(const ReferenceEntities& ref, const BoundBox& net) {
     return inside > 0.6 * all || padIn > 0.6 * pads;
 }
 
+// What a loop must hold for it to be the board inside a frame: the
+// reference layer's pads, all but a few isolated marks (fiducials, tooling
+// pads no larger than kMarkSize) and a small share of strays. Strokes are
+// not counted: film labels and drawings are often drawn on the copper
+// outside the board.
+constexpr double kMarkSize = 5.0;
+constexpr std::size_t kMaxMarks = 8;
+constexpr double kStrayShare = 0.01;
+// How far a feature may stick out of a loop's box and still count as held.
+constexpr double kHoldSlack = 0.01;
+
+bool Encloses(const BoundBox& outer, const BoundBox& inner) {
+    return outer.minx < inner.minx && outer.miny < inner.miny && inner.maxx < outer.maxx && inner.maxy < outer.maxy;
+}
+
+// Whether the box holds the board's copper: every reference pad but marks
+// and strays lies whole inside it.
+bool HoldsBoardCopper(const ReferenceEntities& ref, const BoundBox& box) {
+    if (!ref.present) return false;
+    std::size_t pads = 0, held = 0, marks = 0, strays = 0;
+    for (std::size_t i = 0; i < ref.boxes.size(); ++i) {
+        if (!ref.pad[i]) continue;
+        ++pads;
+        const BoundBox& e = ref.boxes[i];
+        if (e.minx >= box.minx - kHoldSlack && e.maxx <= box.maxx + kHoldSlack && e.miny >= box.miny - kHoldSlack &&
+            e.maxy <= box.maxy + kHoldSlack)
+            ++held;
+        else if (e.Width() <= kMarkSize && e.Height() <= kMarkSize)
+            ++marks;
+        else
+            ++strays;
+    }
+    return held > 0 && marks <= kMaxMarks && strays <= kStrayShare * static_cast<double>(pads);
+}
+
+// A frame or drawing border around the board: while a smaller net inside the
+// chosen one holds the board's copper and traces a closed loop, that inner
+// loop is the board. The nets come largest first; the outer loop is kept
+// when none qualifies.
+bool InnermostBoardLoop(const std::vector<NetBox>& boxes, const NetBox* chosen, const ReferenceEntities& ref,
+                        const std::map<std::int32_t, std::vector<ZrGeoShape*>>& nets,
+                        std::vector<AcGePoint2d>& points) {
+    bool found = false;
+    for (const NetBox& candidate : boxes) {
+        const NetBox* inner = &candidate;
+        if (inner == chosen || !Encloses(chosen->box, inner->box) || !HoldsBoardCopper(ref, inner->box)) continue;
+        auto it = nets.find(inner->netId);
+        if (it == nets.end()) continue;
+        std::vector<ZrGeoShape*> shapes = it->second;
+        std::vector<AcGePoint2d> loop;
+        if (!CallProfileInterface(shapes, loop)) continue;
+        points = loop;
+        chosen = inner;
+        found = true;
+    }
+    return found;
+}
+
 bool SearchLayer(ZrLayerref* layer, const ReferenceEntities& ref, std::vector<AcGePoint2d>& points) {
     const LayerType type = layer->GetLayer()->GetLayerType();
     layer->NetExtract(type == LAYER_SIGNAL ? kSignalGap : kOutlineGap);
@@ -97,7 +155,9 @@ bool SearchLayer(ZrLayerref* layer, const ReferenceEntities& ref, std::vector<Ac
     auto it = nets.find(chosen->netId);
     if (it == nets.end()) return false;
     std::vector<ZrGeoShape*> shapes = it->second;
-    return CallProfileInterface(shapes, points);
+    if (!CallProfileInterface(shapes, points)) return false;
+    InnermostBoardLoop(boxes, chosen, ref, nets, points);
+    return true;
 }
 
 bool IsOutlineName(const wchar_t* name) {

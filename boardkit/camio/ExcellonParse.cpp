@@ -215,7 +215,10 @@ void ExcellonParse::ParseLine(const char* line) {
     const char* cursor = line;
     switch (line[0]) {
         case ';':
-            if (std::strstr(line, "Holesize")) ParseAllegroTool(line);
+            if (std::strstr(line, "Holesize"))
+                ParseAllegroTool(line);
+            else
+                ParsePlatingComment(line);
             break;
         case 'G':
             ParseGCode(cursor);
@@ -448,6 +451,7 @@ void ExcellonParse::ParseTool(const char* cursor) {
         symbol->SetName(L"r");
         // A second definition of the number is dropped by the layer.
         m_pLayerref->AppendSymbol(symbol);
+        if (m_bNonPlatedSection) m_nonPlatedTools.insert(number);
     }
     // A placeholder is made when an undefined tool is used, not when it is
     // selected: "T0" at the end of a file unloads the tool.
@@ -474,6 +478,7 @@ void ExcellonParse::ParseAllegroTool(const char* line) {
         m_pFormat->SetToolUnit(ZR_UNIT_INCH);
         radius *= 25.4;
     }
+    if (rest.find("NON_PLATED") != std::string::npos) m_nonPlatedTools.insert(tool);
     if (!m_pLayerref->GetSymbol(tool)) {
         ZrSymbolCircle* symbol = ZrSymbolCircle::Create();
         symbol->SetRadius(radius);
@@ -484,6 +489,21 @@ void ExcellonParse::ParseAllegroTool(const char* line) {
     m_pSymbol = m_pLayerref->GetSymbol(tool);
 }
 
+void ExcellonParse::ParsePlatingComment(const char* line) {
+    // Plating marks of the header: ";TYPE=PLATED" / ";TYPE=NON_PLATED" and
+    // the X2 form "; #@! TA.AperFunction,Plated,..." / ",NonPlated,...".
+    // Each applies to the tool definitions that follow it.
+    const std::string up = Upper(line);
+    if (up.find("TYPE=NON_PLATED") != std::string::npos || up.find("APERFUNCTION,NONPLATED") != std::string::npos)
+        m_bNonPlatedSection = true;
+    else if (up.find("TYPE=PLATED") != std::string::npos || up.find("APERFUNCTION,PLATED") != std::string::npos)
+        m_bNonPlatedSection = false;
+}
+
+void ExcellonParse::MarkPlating(ZrEntity* hole) const {
+    if (m_nonPlatedTools.count(m_tool)) hole->SetDrillAttribute(1);
+}
+
 void ExcellonParse::AddFlash() {
     double ox = 0.0, oy = 0.0;
     m_pFormat->GetOffset(ox, oy);
@@ -492,6 +512,7 @@ void ExcellonParse::AddFlash() {
         ZrFlash* pad = ZrFlash::Create();
         pad->SetPosition(AcGePoint2d(m_curX + ox, m_curY + oy));
         pad->SetSymbol(symbol);
+        MarkPlating(pad);
         m_pLayerref->AppendEntity(pad);
         if (m_bRecording) m_pattern.push_back(pad->Clone());
         return;
@@ -503,6 +524,7 @@ void ExcellonParse::AddFlash() {
         ZrFlash* pad = ZrFlash::Create();
         pad->SetPosition(AcGePoint2d(x, y));
         pad->SetSymbol(symbol);
+        MarkPlating(pad);
         m_pLayerref->AppendEntity(pad);
     }
     m_curX = x - ox;
@@ -569,6 +591,7 @@ void ExcellonParse::ParseSpecialCode() {
             slot->SetStartPoint(start);
             slot->SetEndPoint(end);
             slot->SetSymbol(m_pSymbol);
+            MarkPlating(slot);
             m_pLayerref->AppendEntity(slot);
             if (m_bRecording) m_pattern.push_back(slot->Clone());
             m_mode = 0;

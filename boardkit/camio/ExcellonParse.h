@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <map>
+#include <set>
 #include <vector>
 
 class FileFormat;
@@ -12,7 +13,8 @@ class ZrSymbol;
 // Reads one Excellon drill or rout file into one layer ref: every hole
 // becomes a pad with the round symbol of its tool, every G85 slot a line, and
 // every rout a chain of lines and arcs sharing a rout record (or, in rout-path
-// mode, one ZrRouting). Lengths stored are millimetres.
+// mode, one ZrRouting). Lengths stored are millimetres. Holes and slots of
+// tools that the header declares non-plated carry drill attribute 1.
 //
 // The number format comes from the file's FileFormat only; the reader never
 // takes it from the file's header, so a layer read again with a guessed or
@@ -53,6 +55,9 @@ private:
     void ParseMCode(const char* cursor);
     void ParseTool(const char* cursor);
     void ParseAllegroTool(const char* line);
+    void ParsePlatingComment(const char* line);
+    // Marks a hole or slot of a tool that the header declares non-plated.
+    void MarkPlating(ZrEntity* hole) const;
     double ReadNumber(const char*& cursor) const;
     ZrSymbol* ToolSymbol(int tool);
     void AddFlash();
@@ -84,5 +89,10 @@ private:
     std::vector<ZrEntity*> m_pending;
     bool m_bToolDown = false;
     bool m_bRout = false;
+    // Tools declared non-plated by the header (";TYPE=NON_PLATED" before
+    // their definitions, or "NON_PLATED" on an Allegro tool line); their
+    // holes get drill attribute 1.
+    std::set<int> m_nonPlatedTools;
+    bool m_bNonPlatedSection = false;
     std::int32_t m_nextRoutId = 1;
 };

@@ -4,7 +4,9 @@
 #include <cmath>
 #include <set>
 
+#include "boardkit/model/Attribute.h"
 #include "boardkit/model/QuadTreeIndex.h"
+#include "boardkit/model/ZrEntity.h"
 #include "boardkit/model/ZrJob.h"
 #include "boardkit/model/ZrLayer.h"
 #include "boardkit/model/ZrLayerref.h"
@@ -58,6 +60,18 @@ void PlatedHoleVisitor::Access(void* item) {
     }
 }
 
+bool IsNonPlatedDrillLayer(const ZrLayer* layer) {
+    const Attribute* a = layer ? layer->GetObjectAttribute() : nullptr;
+    _variant_t value;
+    return a && a->GetValue("int_DrillLayer_Attri", value) && value.GetInt32() == 1;
+}
+
+bool IsNonPlatedHole(const ZrLayerref* drill, const ZrGeoShape* hole) {
+    if (drill && IsNonPlatedDrillLayer(drill->GetLayer())) return true;
+    const ZrEntity* e = hole ? hole->GetSourceEntity() : nullptr;
+    return e && e->GetDrillAttribute() == 1;
+}
+
 int GetBoardNetIdOfNet(ZrLayerref* layerref, int netId) {
     if (!layerref) return 0;
     const auto& nets = layerref->GetNets();
@@ -104,7 +118,13 @@ void BoardNet::GetRelationShipOfLayers() {
     if (drillLayers.empty()) return;
     for (ZrLayerref* d : drillLayers) {
         if (IsInterrupted()) return;
+        const bool layerNonPlated = IsNonPlatedDrillLayer(d->GetLayer());
         for (const auto& net : d->GetNets()) {
+            // A non-plated hole takes the net of the first copper it lands
+            // on (it touches copper) but joins no two nets through the board.
+            const bool nonPlated =
+                layerNonPlated || std::all_of(net.second.begin(), net.second.end(),
+                                              [d](const ZrGeoShape* s) { return IsNonPlatedHole(d, s); });
             BoundBox box;
             for (ZrGeoShape* s : net.second) box.Combine(s->GetBoundBox());
             if (!box.IsValid()) continue;
@@ -121,6 +141,7 @@ void BoardNet::GetRelationShipOfLayers() {
                 const NetKey signalNet(s, visitor.GetFoundShape()->GetNetId());
                 landed.push_back(signalNet);
                 signalRelations[signalNet].push_back(NetKey(d, net.first));
+                if (nonPlated) break;
             }
             if (!landed.empty()) drillRelations[NetKey(d, net.first)] = std::move(landed);
         }

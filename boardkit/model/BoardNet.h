@@ -9,6 +9,7 @@
 
 class ZrGeoShape;
 class ZrJob;
+class ZrLayer;
 class ZrLayerref;
 
 // Joins the layer nets of signal layers through the holes of drill layers
@@ -19,7 +20,8 @@ class ZrLayerref;
 //
 // Board net ids follow the signal layers in order and their nets in
 // ascending net id; holes that touch no copper come after every board net
-// rooted in a signal layer.
+// rooted in a signal layer. A non-plated hole connects nothing: it takes the
+// board net of the first copper it lands on, and joins it to no other.
 class BoardNet {
 public:
     // A layer net: the layer in step and the net id; ordered by layer in step
@@ -81,3 +83,10 @@ private:
 // The board net id of the first shape of the net; 0 for a net without an
 // entry or without shapes.
 int GetBoardNetIdOfNet(ZrLayerref* layerref, int netId);
+
+// Whether a drill layer is marked non-plated (layer attribute
+// "int_DrillLayer_Attri" 1).
+bool IsNonPlatedDrillLayer(const ZrLayer* layer);
+// Whether a hole shape is non-plated: its drill layer is marked non-plated or
+// its entity carries drill attribute 1.
+bool IsNonPlatedHole(const ZrLayerref* drill, const ZrGeoShape* hole);

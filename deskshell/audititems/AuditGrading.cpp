@@ -57,6 +57,14 @@ void applySummary(ZrAuditItem& item, const AuditSummary& summary) {
     item.isLength = false;
 }
 
+void resetSummary(ZrAuditItem& item) {
+    item.resultValue = QVariant();
+    item.compareText.clear();
+    item.resultNumber = -1.0f;
+    item.isLength = false;
+    item.worstKind = 0;
+}
+
 QString composeMessage(const QString& lead, double value, const QString& unit, const QString& tail) {
     return lead + QString::number(value, 'f', 2) + unit + tail;
 }

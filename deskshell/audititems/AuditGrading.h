@@ -68,6 +68,9 @@ struct AuditSummary {
 AuditSummary summarizeMinimum(int state, const std::vector<KindGrade>& grades, double gen);
 // Writes a summary into the item (and clears `isLength`).
 void applySummary(ZrAuditItem& item, const AuditSummary& summary);
+// Puts the summary members back to their construction values, so that a
+// grading that sets only some of them starts from a clean summary.
+void resetSummary(ZrAuditItem& item);
 
 // The texts of one kind's message: lead-in, value 'f' 2, unit, tail.
 struct KindMessageTexts {

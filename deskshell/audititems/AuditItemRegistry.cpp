@@ -2,8 +2,16 @@
 
 #include <cstring>
 
+#include "deskshell/audititems/ZrAuditAperture.h"
+#include "deskshell/audititems/ZrAuditBreakageLine.h"
+#include "deskshell/audititems/ZrAuditCopperToEdge.h"
+#include "deskshell/audititems/ZrAuditGridSearch.h"
+#include "deskshell/audititems/ZrAuditMaskCheck.h"
 #include "deskshell/audititems/ZrAuditMinLineSpace.h"
 #include "deskshell/audititems/ZrAuditMinLineWidth.h"
+#include "deskshell/audititems/ZrAuditPadToPadDistance.h"
+#include "deskshell/audititems/ZrAuditPadWidthAnalyze.h"
+#include "deskshell/audititems/ZrAuditRout.h"
 
 QMap<QString, AuditItemCreator> auditItemRegistry;
 
@@ -25,13 +33,13 @@ const AuditItemDescriptor kItems[] = {
     {"MinLineSpace", "ZrAuditMinLineSpace", "Signal Check", false, "Min Spacing", "Minimum distance between wires", 0,
      false, kPattern, kLength, nullptr, kLengthHint, createAuditItem<ZrAuditMinLineSpace>},
     {"PadWidth", "ZrAuditPadWidthAnalyze", "Signal Check", false, "Min Pad", "Pad Size", 0, false, kPattern, kLength,
-     nullptr, kLengthHint, nullptr},
+     nullptr, kLengthHint, createAuditItem<ZrAuditPadWidthAnalyze>},
     {"PadToPadDistance", "ZrAuditPadToPadDistance", "Signal Check", false, "Pad To Pad", "SMD pad spacing", 0, false,
-     kPattern, kLength, nullptr, kLengthHint, nullptr},
+     kPattern, kLength, nullptr, kLengthHint, createAuditItem<ZrAuditPadToPadDistance>},
     {"GridSearch", "ZrAuditGridSearch", "Signal Check", false, "Grid Hatch", "Copper grid line parameters", 0, false,
-     kPattern, kLength, nullptr, kLengthHint, nullptr},
+     kPattern, kLength, nullptr, kLengthHint, createAuditItem<ZrAuditGridSearch>},
     {"Aperture", "ZrAuditAperture", "Drill Check", false, "Hole Size", "Drill diameter parameters", 0, true, kPattern,
-     kLength, nullptr, kLengthHint, nullptr},
+     kLength, nullptr, kLengthHint, createAuditItem<ZrAuditAperture>},
     {"Slot", "ZrAuditSlot", "Drill Check", false, "Slot", "Slot parameters", 0, true, kPattern, kLength, nullptr,
      "Input example: 20mil Or 0.5mm", nullptr},
     {"DrlDensity", "ZrAuditDrlDensity", "Drill Check", false, "Hole Density", "Hole density per square meter", 1, true,
@@ -48,15 +56,16 @@ const AuditItemDescriptor kItems[] = {
     {"HoleInPad", "ZrAuditHoleInPad", "Drill Check", false, "Hole In Pad", "SMD pads are punched", 0, true, kNone,
      nullptr, nullptr, nullptr, nullptr},
     {"CopperToEdge", "ZrAuditCopperToEdge", "Other Check", false, "Copper To Edge",
-     "Distance from wire/copper foil to board edge", 0, false, kPattern, kLength, nullptr, kLengthHint, nullptr},
+     "Distance from wire/copper foil to board edge", 0, false, kPattern, kLength, nullptr, kLengthHint,
+     createAuditItem<ZrAuditCopperToEdge>},
     {"MaskCheck", "ZrAuditMaskCheck", "Other Check", false, "Mask Check", "Check whether the pad is leaking", 0, false,
-     kNone, nullptr, nullptr, nullptr, nullptr},
+     kNone, nullptr, nullptr, nullptr, createAuditItem<ZrAuditMaskCheck>},
     {"GoldAreaRatio", "ZrAuditAreaAnalyze", "Other Check", false, "Exposed Area Ratio",
      "Ratio of gold area to PCB area", 1, false, kPattern, "^([0-9.]+)%", nullptr, "Input example: 30%", nullptr},
     {"TestPoint", "ZrAuditTestPoint", "Other Check", false, "Test Points", "Number of pads to be tested", 1, false,
      kPattern, "^[1-9][0-9]*|0$", nullptr, "Input example: 5000", nullptr},
     {"BreakageLine", "ZrAuditBreakageLine", "Signal Check", false, "Electrical Signal", "The wire has a breakpoint", 0,
-     false, kNone, nullptr, nullptr, nullptr, nullptr},
+     false, kNone, nullptr, nullptr, nullptr, createAuditItem<ZrAuditBreakageLine>},
     {"PCBSize", "ZrAuditPCBSize", "Other Check", false, "Dimensions", "PCB board size", 0, false, kNone, nullptr,
      nullptr, nullptr, nullptr},
     {"IPCComparison", "ZrAuditIPCComparison", "Other Check", false, "IPC Net Check", "IPC off/short", 2, false, kNone,
@@ -66,7 +75,7 @@ const AuditItemDescriptor kItems[] = {
     {"MarkerPoints", "ZrAuditMarkerPoints", "MarkPoints", true, "MarkPoints", "", 1, false, kNone, nullptr, nullptr,
      nullptr, nullptr},
     {"RoutCheck", "ZrAuditRout", "RoutCheck", true, "RoutCheck", "", 1, false, kNone, nullptr, nullptr, nullptr,
-     nullptr},
+     createAuditItem<ZrAuditRout>},
 };
 
 constexpr int kItemCount = static_cast<int>(sizeof(kItems) / sizeof(kItems[0]));

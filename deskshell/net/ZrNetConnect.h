@@ -32,7 +32,7 @@ public:
     // Cancels the conversion in progress; none is in progress here.
     void StopProcessResult();
 
-signals:
+Q_SIGNALS:
     void FileDownFinish(QString path);
 
 private:

@@ -129,4 +129,42 @@ TEST(RealJobs, ReadFolderArchiveAndPackedCopy) {
     }
 }
 
+// The same job shipped as ".tgz" and as ".zip" reads to the same layers,
+// steps and features.
+TEST(RealJobs, ZipAndTgzOfOneJobReadTheSame) {
+    if (!fs::exists(kData / "samples/test-odb.zip")) GTEST_SKIP() << "no test data";
+    TestJobDir dir;
+    JobSummary summaries[2];
+    const char* inputs[2] = {"samples/test-odb.tgz", "samples/test-odb.zip"};
+    for (int i = 0; i < 2; ++i) {
+        bool ok = false;
+        std::string reason;
+        JobPtr job = ReadJob((kData / inputs[i]).string(), dir.Path("work" + std::to_string(i)), &ok, &reason);
+        ASSERT_TRUE(ok) << inputs[i] << ": " << reason;
+        summaries[i] = Summarise(job.get());
+    }
+    EXPECT_FALSE(summaries[0].layers.empty());
+    ExpectSameSummary(summaries[0], summaries[1], 1e-9);
+}
+
+// KiCad draws its board edge with rectangle donut pads: the edge layer is
+// read whole, none of its pads left out.
+TEST(RealJobs, KiCadEdgeLayerKeepsItsDonuts) {
+    const fs::path job = kData / "samples/odb-output";
+    if (!fs::exists(job)) GTEST_SKIP() << "no test data";
+    TestJobDir dir;
+    bool ok = false;
+    std::string reason;
+    std::map<std::string, std::map<char, std::size_t>> drops;
+    JobPtr read = ReadJob(job.string(), dir.Path("work"), &ok, &reason, &drops);
+    ASSERT_TRUE(ok) << reason;
+    const JobSummary s = Summarise(read.get());
+    std::string edge;
+    for (const auto& entry : s.counts)
+        if (entry.first.find("edge.cuts") != std::string::npos) edge = entry.first;
+    ASSERT_FALSE(edge.empty());
+    EXPECT_GT(s.counts.at(edge)[2], 0) << "pads of " << edge;
+    EXPECT_EQ(drops.count(edge) ? drops.at(edge).count('P') : 0u, 0u);
+}
+
 }  // namespace

@@ -81,6 +81,40 @@ TEST(OdbShapes, DonutsHaveACounterClockwiseOutlineAndAClockwiseHole) {
     EXPECT_FALSE(Covers(squareRound.p, 0.1, 0.1));
 }
 
+TEST(OdbShapes, RectangleDonutsKeepTheirLineWidth) {
+    const struct {
+        double w, h, line, radius;
+        double area;  // with arcs flattened
+        int loops;
+    } cases[] = {
+        {2, 1, 0.2, 0, 2 - 1.6 * 0.6, 2},
+        {2, 1, 0.2, 0.3, 2 - (4 - kPi) * 0.09 - (0.96 - (4 - kPi) * 0.01), 2},
+        {2, 1, 0.2, 0.1, 2 - (4 - kPi) * 0.01 - 0.96, 2},  // the hole's corners stay square
+        {2, 1, 0.6, 0, 2, 1},                              // the line fills the hole
+        {2, 1, 0, 0, 2, 1},
+        {0, 1, 0.2, 0, 0, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.w << "x" << c.h << "x" << c.line << "xr" << c.radius);
+        SymbolPtr donut(CreateSymbolDonutRC(c.w, c.h, c.line, c.radius));
+        EXPECT_EQ(static_cast<int>(donut->GetSymbolType()), ODB_SHAPE_DONUT_RC);
+        if (c.loops == 0) {
+            EXPECT_TRUE(donut->GetSurfaceVec().empty());
+            continue;
+        }
+        ASSERT_EQ(donut->GetSurfaceVec().size(), 1u);
+        ZrGeoSurface* s = donut->GetSurfaceVec()[0];
+        ASSERT_EQ(s->GetLoopCount(), c.loops);
+        EXPECT_GT(SignedArea(s->GetOutline()), 0);
+        if (c.loops == 2) {
+            EXPECT_LT(SignedArea(s->GetNextLoop(s->GetOutline())), 0);
+            EXPECT_FALSE(Covers(donut.p, 0, 0));
+            EXPECT_TRUE(Covers(donut.p, 0.9, 0));
+        }
+        EXPECT_NEAR(Area(donut.p), c.area, 2e-3);
+    }
+}
+
 TEST(OdbShapes, RoundedRectangleCornersAndChamfers) {
     SymbolPtr rounded(CreateSymbolRoundRect(2, 1, 0.2, true, 0));
     std::vector<V> v = Vertices(rounded->GetSurfaceVec()[0]->GetOutline());

@@ -107,12 +107,26 @@ TEST(OdbSymbolNames, ShapesMadeFromTheirNames) {
         {"donut_sr20x10", 11},   {"hex_l20x10x4", 12},       {"hex_s10x20x4", 13},  {"bfr20", 14},
         {"bfs20", 15},           {"tri20x10", 16},           {"oval_h20x10", 17},   {"thr40x30x45x4x5", 18},
         {"ths40x30x45x4x5", 19}, {"s_ths40x30x45x4x5", 20}, {"s_tho40x30x45x4x5", 21}, {"sr_ths40x30x0x4x5", 22},
-        {"null", 23},            {"null7", 23},
+        {"null", 23},            {"null7", 23},              {"donut_rc20x10x2", 25}, {"donut_rc20x10x2xr3", 25},
+        {"donut_rc20x10x2xr3x14", 25},
     };
     for (auto [name, kind] : cases) {
         Made m(name, 0);
         ASSERT_NE(m.p, nullptr) << name;
         EXPECT_EQ(static_cast<int>(m.p->GetSymbolType()), kind) << name;
+    }
+}
+
+// KiCad writes its board edge with rounded rectangle donuts in microns.
+TEST(OdbSymbolNames, RectangleDonutInMicrons) {
+    Made m("donut_rc10370.0x9370.0x1870.0xr935.0", ODB_UNIT_MICRON);
+    ASSERT_NE(m.p, nullptr);
+    const BoundBox box = m.p->GetBoundBox();
+    EXPECT_NEAR(box.maxx - box.minx, 10.37, 1e-6);
+    EXPECT_NEAR(box.maxy - box.miny, 9.37, 1e-6);
+    for (const char* bad : {"donut_rc20x10", "donut_rc20x10x2xr", "donut_rc20x10x2xc3"}) {
+        Made none(bad, 0);
+        EXPECT_EQ(none.p, nullptr) << bad;
     }
 }
 

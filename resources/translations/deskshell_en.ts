@@ -16,6 +16,17 @@
     </message>
 </context>
 <context>
+    <name>ZrAuditBreakageLine</name>
+    <message>
+        <source>Electrical Signal</source>
+        <translation>Electrical Signal</translation>
+    </message>
+    <message>
+        <source>There is an invalid via in your design: its copper joins fewer than two layers. It is recommended to remove it or connect it.</source>
+        <translation>There is an invalid via in your design: its copper joins fewer than two layers. It is recommended to remove it or connect it.</translation>
+    </message>
+</context>
+<context>
     <name>ZrAuditCopperToEdge</name>
     <message>
         <source>Copper To Edge</source>
@@ -76,6 +87,17 @@
     <message>
         <source>Min Pad</source>
         <translation>Min. Pad Size</translation>
+    </message>
+</context>
+<context>
+    <name>ZrAuditRout</name>
+    <message>
+        <source>RoutCheck</source>
+        <translation>RoutCheck</translation>
+    </message>
+    <message>
+        <source>No closed board outline was found, so no rout could be planned.</source>
+        <translation>No closed board outline was found, so no rout could be planned.</translation>
     </message>
 </context>
 <context>

@@ -106,6 +106,42 @@ TEST(CopperDistanceEdge, OutlineContoursAreEdgesOnlyWhenClosedAndThin) {
     }
 }
 
+// A closed contour that copper runs across, the same net inside and outside
+// it, is a drawing and no edge; a cut-out keeps its true distance, also to
+// copper that touches it from one side.
+TEST(CopperDistanceEdge, ContoursCopperRunsAcrossAreDrawings) {
+    struct Track {
+        AcGePoint2d a, b;
+    };
+    const struct {
+        const char* name;
+        std::vector<Track> tracks;
+        int records;  // -1: none at all
+        double nearest;
+    } cases[] = {
+        {"cut-out beside a track", {{{11.25, 4.5}, {11.25, 5.5}}}, 1, 0.2},
+        {"track across the contour", {{{8, 5}, {13, 5}}, {{11.25, 4.5}, {11.25, 5.2}}}, -1, 0},
+        {"tracks meeting on the contour", {{{10, 5}, {9, 5}}, {{9, 5}, {7, 5}}, {{11.25, 4.5}, {11.25, 5.5}}}, -1, 0},
+        {"track ending on the cut-out", {{{11, 5}, {12, 5}}}, 1, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EdgeBoard b;
+        ZrLayerref* gko = b.board.AddLayer(L"gko", LAYER_ROUT);
+        const AcGePoint2d p[4] = {{9, 4}, {11, 4}, {11, 6}, {9, 6}};
+        for (int i = 0; i < 4; ++i) b.board.AddLine(gko, p[i], p[(i + 1) % 4], 0.2);
+        for (const Track& t : c.tracks) b.board.AddLine(b.top, t.a, t.b, 0.1);
+        CopperDistanceEdge* a = b.Run(gko);
+        if (c.records < 0) {
+            EXPECT_TRUE(a->vecResult.empty());
+        } else {
+            ASSERT_EQ(a->vecResult.size(), static_cast<std::size_t>(c.records));
+            EXPECT_NEAR(a->vecResult[0]->dDistance, c.nearest, kEps);
+        }
+        a->Release();
+    }
+}
+
 TEST(CopperDistanceEdge, OutlineCopyOnCopperIsIgnoredAndMarksFollowTheOutline) {
     EdgeBoard b;
     ZrLayerref* gko = b.board.AddLayer(L"gko", LAYER_ROUT);

@@ -12,6 +12,7 @@
 #include "auditcore/testsupport/TestBoard.h"
 #include "auditcore/testsupport/TestLocale.h"
 #include "auditcore/workspace/ZrWorkspace.h"
+#include "boardkit/model/Attribute.h"
 #include "boardkit/model/ZrFlash.h"
 #include "boardkit/model/ZrLayerref.h"
 #include "boardkit/model/ZrSeg.h"
@@ -254,6 +255,31 @@ TEST(AnnularRing, RingsAgainstTheLimit) {
         if (r.filed) {
             EXPECT_NEAR(a.ring[0]->dist, r.ring, 1e-9);
             EXPECT_EQ(a.viaRing.size(), 1u);
+        }
+    }
+}
+
+// A non-plated hole in a pad has a clearance, not a ring: neither a hole
+// marked non-plated nor one on a non-plated layer gets a ring record.
+TEST(AnnularRing, NonPlatedHolesHaveNoRing) {
+    enum Mark { Plated, HoleMark, LayerMark };
+    for (Mark m : {Plated, HoleMark, LayerMark}) {
+        SCOPED_TRACE(m);
+        Board b;
+        b.board.AddHole(b.drl, AcGePoint2d(10, 10), 0.3, m == HoleMark ? 1 : 2);
+        b.board.AddRoundPad(b.gtl, AcGePoint2d(10, 10), 0.5);
+        if (m == LayerMark) {
+            Attribute* table = Attribute::Create();
+            table->SetValue("int_DrillLayer_Attri", _variant_t::FromInt(1));
+            b.drl->GetLayer()->SetObjectAttribute(table);
+        }
+        b.board.Finish();
+        DrillAnalyze a;
+        a.step = b.board.step();
+        a.startAnalyzeRingHole();
+        ASSERT_EQ(a.ring.size(), m == Plated ? 1u : 0u);
+        if (m == Plated) {
+            EXPECT_NEAR(a.ring[0]->dist, 0.1, 1e-9);
         }
     }
 }

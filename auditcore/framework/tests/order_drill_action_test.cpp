@@ -147,6 +147,40 @@ TEST(DrillAction, RerunReplacesResultAndProblem) {
     EXPECT_EQ(action.m_result["gen"]["holeCount"], 1);
 }
 
+// Sizes are written only for what was measured: no drill layer, an empty one
+// or one with only holes or only slots never shows a search start value.
+TEST(DrillAction, SizesAbsentWhenNothingWasMeasured) {
+    enum Drill { None, Empty, HoleOnly, SlotOnly };
+    for (Drill d : {None, Empty, HoleOnly, SlotOnly}) {
+        TestBoard board;
+        board.SetProfile(BoundBox(0, 50, 0, 50));
+        board.AddLayer(L"gtl", LAYER_SIGNAL);
+        board.AddLayer(L"gbl", LAYER_SIGNAL);
+        if (d != None) {
+            ZrLayerref* drl = board.AddDrill(L"drl");
+            if (d == HoleOnly) board.AddHole(drl, AcGePoint2d(10, 10), 0.4, 0);
+            if (d == SlotOnly) board.AddSlot(drl, AcGePoint2d(20, 10), AcGePoint2d(22, 10), 0.8, 1);
+        }
+        board.Finish();
+        GcDrillAuditAction action;
+        Wire(action, board, Section(R"({"general": {"action": 1, "maxPth": "6.35"}})"));
+        action.StartAction();
+        const Json::Value& gen = action.m_result["gen"];
+        for (const char* key : {"minHole", "maxHole", "aspectRatio"})
+            EXPECT_EQ(gen.isMember(key), d == HoleOnly) << key << " " << d;
+        for (const char* key : {"minSlotWid", "maxSlotLen"})
+            EXPECT_EQ(gen.isMember(key), d == SlotOnly) << key << " " << d;
+        EXPECT_EQ(gen["holeCount"], d == HoleOnly ? 1 : 0) << d;
+        EXPECT_EQ(gen["slotCount"], d == SlotOnly ? 1 : 0) << d;
+        if (d == HoleOnly) {
+            EXPECT_EQ(gen["minHole"], "0.400");
+        }
+        if (d == SlotOnly) {
+            EXPECT_EQ(gen["minSlotWid"], "0.800");
+        }
+    }
+}
+
 TEST(DrillAction, SecondDrillLayerAndGeneralOff) {
     DrillBoard b;
     b.board.AddHole(b.drl, AcGePoint2d(10, 10), 0.5, 0);

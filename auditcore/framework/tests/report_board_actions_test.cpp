@@ -442,6 +442,34 @@ TEST(HoleAction, DifferentNetGapAloneAndSlotLengths) {
     }
 }
 
+// Without a single-pad hole the diameters are no figures: the keys are left
+// out rather than showing the search's start values.
+TEST(HoleAction, DiametersAbsentWithoutHoles) {
+    enum Drill { None, Empty, SlotOnly, OneHole };
+    for (Drill d : {None, Empty, SlotOnly, OneHole}) {
+        TestBoard board;
+        board.SetProfile(BoundBox(0, 100, 0, 100));
+        board.AddLayer(L"gtl", LAYER_SIGNAL);
+        board.AddLayer(L"gbl", LAYER_SIGNAL);
+        if (d != None) {
+            ZrLayerref* drl = board.AddDrill(L"drl");
+            if (d == SlotOnly) board.AddSlot(drl, {50, 50}, {53, 50}, 1.0);
+            if (d == OneHole) board.AddHole(drl, {20, 10}, 0.4, 2);
+        }
+        board.Finish();
+        Action<ActionHoleData> action(board.job());
+        ASSERT_TRUE(action->StartAction());
+        const Json::Value& r = action->result;
+        EXPECT_EQ(r.isMember("minDia"), d == OneHole) << d;
+        EXPECT_EQ(r.isMember("maxDia"), d == OneHole) << d;
+        if (d == OneHole) {
+            EXPECT_EQ(r["minDia"].asString(), "0.400");
+            EXPECT_EQ(r["maxDia"].asString(), "0.400");
+        }
+        EXPECT_EQ(r["drlLayer"].asInt(), d == None ? 0 : 1) << d;
+    }
+}
+
 TEST(HoleAction, MinimumGapsStartFromTheFirstListBelowTheCeiling) {
     struct Case {
         double same, dif, plug;  // first distance of each list, < 0: empty

@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "auditcore/outline/AutoPCBSize.h"
+#include "auditcore/outline/SetAnalyze.h"
 #include "auditcore/testsupport/TestBoard.h"
 #include "boardkit/model/Attribute.h"
 #include "boardkit/model/ZrLayerref.h"
@@ -93,6 +94,89 @@ TEST(OutlineFinder, BoardInsideAPanelFrameIsTakenRatherThanTheFrame) {
     EXPECT_NEAR(size.maxx, 120, 1e-9);
     EXPECT_NEAR(size.miny, 20, 1e-9);
     EXPECT_NEAR(size.maxy, 70, 1e-9);
+}
+
+// A frame or drawing border drawn around the board on the outline layer is
+// no board: the loop inside it that holds the board's copper is, also with
+// marks (fiducials) or a film label on the copper between the two. A frame touching the board is one
+// drawing with it, and its outer boundary is taken.
+TEST(OutlineFinder, FrameAroundTheBoardIsNoBoard) {
+    const BoundBox kBoard(20, 120, 20, 70);
+    struct Case {
+        const char* name;
+        double margin;  // frame distance from the board; < 0: no frame
+        bool marks;     // fiducial pads between board and frame
+        BoundBox want;
+    } cases[] = {
+        {"frame 5 mm out", 5, false, kBoard},
+        {"frame 10 mm out with marks", 10, true, kBoard},
+        {"frame 20 mm out", 20, false, kBoard},
+        {"frame touching the board", 0, false, BoundBox(20, 140, 20, 90)},
+        {"board alone", -1, false, kBoard},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TestBoard board;
+        ZrLayerref* gtl = board.AddLayer(L"gtl", LAYER_SIGNAL);
+        ZrLayerref* gko = board.AddLayer(L"gko", LAYER_ROUT);
+        if (c.margin > 0)
+            Frame(board, gko, BoundBox(20 - c.margin, 120 + c.margin, 20 - c.margin, 70 + c.margin), 0.2);
+        else if (c.margin == 0)
+            Frame(board, gko, BoundBox(20, 140, 20, 90), 0.2);  // shares the board's lower left corner
+        Frame(board, gko, kBoard, 0.2);
+        Copper(board, gtl, kBoard);
+        // A film label on the copper outside the board.
+        if (c.margin > 5) board.AddLine(gtl, {30, 70 + c.margin / 2}, {60, 70 + c.margin / 2}, 0.2);
+        if (c.marks)
+            for (AcGePoint2d p : {AcGePoint2d(14, 14), AcGePoint2d(126, 14), AcGePoint2d(14, 76), AcGePoint2d(126, 76)})
+                board.AddRoundPad(gtl, p, 1.0);
+        board.Finish();
+        AutoPCBSize finder;
+        ASSERT_TRUE(finder.AutoPCBSizeAnalyze(board.step()));
+        const BoundBox size = finder.GetPCBSize();
+        EXPECT_NEAR(size.minx, c.want.minx, 1e-6);
+        EXPECT_NEAR(size.maxx, c.want.maxx, 1e-6);
+        EXPECT_NEAR(size.miny, c.want.miny, 1e-6);
+        EXPECT_NEAR(size.maxy, c.want.maxy, 1e-6);
+    }
+}
+
+// A panel delivered with break-off rails on the solder mask, its boards not
+// drawn apart: the finder gives the panel as the step profile, and the set
+// check measures it as the set.
+TEST(OutlineFinder, PanelWithRailsIsTheSet) {
+    TestBoard board;
+    ZrLayerref* gtl = board.AddLayer(L"gtl", LAYER_SIGNAL);
+    ZrLayerref* gts = board.AddLayer(L"gts", LAYER_SOLDER_MASK);
+    Frame(board, gts, BoundBox(0, 132.1, 0, 109.7), 0.2);
+    for (double y : {8.0, 101.7}) board.AddLine(gts, {0, y}, {132.1, y}, 0.2);  // rail edges
+    for (double x : {4.0, 128.1})
+        for (double y : {4.0, 105.7}) board.AddRoundPad(gts, {x, y}, 3.0);  // tooling openings
+    for (const BoundBox& b : {BoundBox(5, 64, 12, 97), BoundBox(68, 127, 12, 97)}) {
+        Copper(board, gtl, b);
+        Copper(board, gts, b);
+    }
+    board.Finish();
+    AutoPCBSize finder;
+    ASSERT_TRUE(finder.AutoPCBSizeAnalyze(board.step()));
+    const BoundBox size = finder.GetPCBSize();
+    EXPECT_NEAR(size.Width(), 132.1, 1e-6);
+    EXPECT_NEAR(size.Height(), 109.7, 1e-6);
+    EXPECT_FALSE(finder.boardOrSet);
+    const struct {
+        double length, height;
+        bool sizeMessage;
+    } orders[] = {{109.7, 132.1, false}, {59, 85, true}};
+    for (const auto& o : orders) {
+        SetAnalyze* set = SetAnalyze::Create();
+        set->step = board.step();
+        set->orderSetLength = o.length;
+        set->orderSetHeight = o.height;
+        set->StartAnalyze();
+        EXPECT_NEAR(set->setWidth, 132.1, 1e-6);
+        EXPECT_EQ(!set->comment.empty(), o.sizeMessage) << o.length << " x " << o.height;
+        set->Release();
+    }
 }
 
 TEST(OutlineFinder, ReferenceLayerDecidesWhichNetsPass) {

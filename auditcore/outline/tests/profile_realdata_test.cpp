@@ -13,9 +13,11 @@
 #include <string>
 
 #include "auditcore/outline/AutoPCBSize.h"
+#include "auditcore/intake/GerberSetIntake.h"
 #include "auditcore/outline/CheckOutLine.h"
 #include "auditcore/testsupport/TestBoard.h"
 #include "boardkit/camio/GerberImport.h"
+#include "boardkit/model/ZrJob.h"
 #include "boardkit/model/ZrLayer.h"
 #include "boardkit/model/ZrLayerref.h"
 #include "boardkit/model/ZrStep.h"
@@ -33,16 +35,8 @@ struct RawPaths {
     std::size_t open = 0;  // paths that do not
 };
 
-RawPaths ReadPaths(const fs::path& file) {
-    std::ifstream in(file);
-    std::stringstream text;
-    text << in.rdbuf();
-    const std::string s = text.str();
-    std::smatch m;
-    int decimals = 4;
-    if (std::regex_search(s, m, std::regex("%FSLAX(\\d)(\\d)Y"))) decimals = m[2].str()[0] - '0';
-    const double unit = s.find("%MOMM") != std::string::npos ? 1.0 : 25.4;
-    const double scale = unit / std::pow(10.0, decimals);
+// The stroke paths of the file in file units (integers as written).
+std::vector<std::vector<std::pair<long, long>>> StrokePaths(const std::string& s) {
     std::vector<std::vector<std::pair<long, long>>> paths;
     long x = 0, y = 0;
     const std::regex op("(?:X(-?\\d+))?(?:Y(-?\\d+))?D0?([12])\\*");
@@ -54,8 +48,30 @@ RawPaths ReadPaths(const fs::path& file) {
         if (g[3].str() == "2" || paths.empty()) paths.emplace_back();
         paths.back().emplace_back(x, y);
     }
+    return paths;
+}
+
+// Millimetres per file unit, from the header's format and unit.
+double FileScale(const std::string& s) {
+    std::smatch m;
+    int decimals = 4;
+    if (std::regex_search(s, m, std::regex("%FSLAX(\\d)(\\d)Y"))) decimals = m[2].str()[0] - '0';
+    const double unit = s.find("%MOMM") != std::string::npos ? 1.0 : 25.4;
+    return unit / std::pow(10.0, decimals);
+}
+
+std::string FileText(const fs::path& file) {
+    std::ifstream in(file);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+RawPaths ReadPaths(const fs::path& file) {
+    const std::string s = FileText(file);
+    const double scale = FileScale(s);
     RawPaths out;
-    for (const auto& path : paths) {
+    for (const auto& path : StrokePaths(s)) {
         if (path.size() < 2) continue;
         if (path.front() != path.back()) {
             ++out.open;
@@ -64,6 +80,20 @@ RawPaths ReadPaths(const fs::path& file) {
         for (const auto& p : path) out.closedBox.Combine(p.first * scale, p.second * scale);
     }
     return out;
+}
+
+// The box of every closed stroke path of the file, one per path.
+std::vector<BoundBox> ClosedPathBoxes(const fs::path& file) {
+    const std::string s = FileText(file);
+    const double scale = FileScale(s);
+    std::vector<BoundBox> boxes;
+    for (const auto& path : StrokePaths(s)) {
+        if (path.size() < 4 || path.front() != path.back()) continue;
+        BoundBox box;
+        for (const auto& p : path) box.Combine(p.first * scale, p.second * scale);
+        boxes.push_back(box);
+    }
+    return boxes;
 }
 
 struct RealSet {
@@ -175,6 +205,41 @@ TEST(ProfileRealData, OutlineFilesGiveAClosedProfileOfTheBoardBox) {
         }
     }
     if (tried == 0) GTEST_SKIP() << "real outline sets not present";
+}
+
+// An Allegro set whose outline comes from its drill drawing, a film with a
+// drawing frame and notes around the board and film labels on the copper
+// outside it: the outline is the board's own outline path on that film (the
+// smallest closed path around the drill holes), not the frame.
+TEST(ProfileRealData, BoardOutlineInsideADrawingFrame) {
+    const fs::path dir = fs::path(PELLORA_TESTDATA_DIR) / "gerbonara/tests/resources/allegro";
+    if (!fs::exists(dir / "fab1.art")) GTEST_SKIP() << "no test data";
+    std::vector<std::wstring> paths;
+    for (const auto& e : fs::directory_iterator(dir)) paths.push_back(e.path().wstring());
+    std::sort(paths.begin(), paths.end());
+    ZrJob* job = ZrJob::Create();
+    job->SetJobName(L"allegro");
+    std::string warning;
+    ASSERT_TRUE(AutoTreatParsePost(job, paths, warning));
+    ZrStep* step = job->GetWorkStep();
+    ASSERT_NE(step, nullptr);
+    BoundBox holes;
+    for (ZrLayerref* l : step->GetAllLayerref())
+        if (l->GetLayer()->GetLayerType() == LAYER_DRILL) holes.Combine(l->GetBoundBox());
+    ASSERT_TRUE(holes.IsValid());
+    BoundBox want;
+    for (const BoundBox& b : ClosedPathBoxes(dir / "fab1.art"))
+        if (b.Contain(holes) && (!want.IsValid() || b.Area() < want.Area())) want = b;
+    ASSERT_TRUE(want.IsValid());
+
+    AutoPCBSize finder;
+    ASSERT_TRUE(finder.AutoPCBSizeAnalyze(step));
+    const BoundBox size = finder.GetPCBSize();
+    EXPECT_NEAR(size.minx, want.minx, 0.01);
+    EXPECT_NEAR(size.maxx, want.maxx, 0.01);
+    EXPECT_NEAR(size.miny, want.miny, 0.01);
+    EXPECT_NEAR(size.maxy, want.maxy, 0.01);
+    job->Release();
 }
 
 }  // namespace

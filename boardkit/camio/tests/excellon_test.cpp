@@ -170,6 +170,34 @@ TEST(ExcellonReader, AllegroToolLines) {
     }
 }
 
+// The header's plating marks reach the holes and slots of their tools as
+// drill attribute 1; everything else keeps the attribute of a new entity.
+TEST(ExcellonReader, NonPlatedToolsMarkTheirHoles) {
+    const struct {
+        const char* name;
+        const char* text;
+        std::vector<int> nonPlated;  // per entity, in file order
+    } cases[] = {
+        {"type comments", "M48\n;TYPE=PLATED\nT1C0.8\n;TYPE=NON_PLATED\nT2C3.0\n%\nT1\nX1Y1\nT2\nX2Y2\nX3Y3G85X4Y3\n",
+         {0, 1, 1}},
+        {"x2 functions",
+         "M48\n; #@! TA.AperFunction,NonPlated,NPTH,ComponentDrill\nT1C2.0\n"
+         "; #@! TA.AperFunction,Plated,PTH,ComponentDrill\nT2C0.8\n%\nT1\nX1Y1\nT2\nX2Y2\n",
+         {1, 0}},
+        {"allegro tool lines",
+         ";T01 Holesize 1. = 0.330200 Tolerance = +0/-0 PLATED MM Quantity = 1\n"
+         ";T02 Holesize 2. = 1.191260 Tolerance = +0/-0 NON_PLATED MM Quantity = 2\n%\nT01\nX1Y1\nT02\nX2Y2\nR1X1\n",
+         {0, 1, 1}},
+        {"no marks", "M48\nT1C0.8\n%\nT1\nX1Y1\n", {0}},
+    };
+    for (const auto& c : cases) {
+        Drill d(c.text);
+        std::vector<int> got;
+        for (ZrEntity* e : d.layer->GetAllEntity()) got.push_back(e->GetDrillAttribute() == 1 ? 1 : 0);
+        EXPECT_EQ(got, c.nonPlated) << c.name << ": " << d.Entities();
+    }
+}
+
 TEST(ExcellonReader, HeaderSeedsTheFormat) {
     const struct {
         const char* name;

@@ -10,6 +10,7 @@
 #include <string>
 #include <thread>
 
+#include "boardkit/model/Attribute.h"
 #include "boardkit/model/BoardNet.h"
 #include "boardkit/model/tests/board_generator.h"
 #include "boardkit/shapes/ZrGeo.h"
@@ -275,6 +276,43 @@ TEST(BoardNets, ThroughHoleJoinsBothLayers) {
     EXPECT_TRUE(b.step->NeedBoardNet(kGap + 3e-4));
     b.step->ExtractBoardNet(kGap + 3e-4);
     EXPECT_EQ(BoardNetOf(a), 2);
+}
+
+// A plated and a non-plated hole, each through a top and a bottom pad of
+// different nets: only the plated one joins them. The non-plated hole keeps
+// the top pad's net (it touches copper) and bridges nothing, whether the
+// layer or the hole's tool is marked non-plated.
+TEST(BoardNets, NonPlatedHolesJoinNothing) {
+    enum Mark { LayerMark, ToolMark };
+    for (Mark mark : {LayerMark, ToolMark}) {
+        SCOPED_TRACE(mark == LayerMark ? "non-plated layer" : "non-plated tool");
+        Board b;
+        ZrLayerref* top = b.AddLayer(L"top", LAYER_SIGNAL);
+        ZrLayerref* bot = b.AddLayer(L"bot", LAYER_SIGNAL);
+        ZrLayerref* pth = b.AddLayer(L"drl", LAYER_DRILL);
+        ZrLayerref* npth = b.AddLayer(L"drl1", LAYER_DRILL);
+        ZrFlash* topA = Board::Pad(top, {2, 2}, 1.0);
+        ZrFlash* botA = Board::Pad(bot, {2, 2}, 1.0);
+        ZrFlash* topB = Board::Pad(top, {8, 2}, 1.0);
+        ZrFlash* botB = Board::Pad(bot, {8, 2}, 1.0);
+        ZrFlash* plated = Board::Pad(pth, {2, 2}, 0.4);
+        ZrFlash* bare = Board::Pad(npth, {8, 2}, 0.4);
+        if (mark == LayerMark) {
+            Attribute* a = Attribute::Create();
+            a->SetValue("int_DrillLayer_Attri", _variant_t::FromInt(1));
+            npth->GetLayer()->SetObjectAttribute(a);
+        } else {
+            bare->SetDrillAttribute(1);
+        }
+        b.step->ExtractBoardNet(kGap);
+        EXPECT_TRUE(IsNonPlatedHole(npth, FirstShape(bare)));
+        EXPECT_FALSE(IsNonPlatedHole(pth, FirstShape(plated)));
+        EXPECT_EQ(BoardNetOf(topA), BoardNetOf(botA));
+        EXPECT_EQ(BoardNetOf(plated), BoardNetOf(topA));
+        EXPECT_NE(BoardNetOf(topB), BoardNetOf(botB));
+        EXPECT_EQ(BoardNetOf(bare), BoardNetOf(topB));
+        EXPECT_NE(BoardNetOf(topA), BoardNetOf(topB));
+    }
 }
 
 TEST(BoardNets, DrillSpans) {

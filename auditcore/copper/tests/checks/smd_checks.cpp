@@ -168,6 +168,48 @@ TEST(ZrSMDNotConnectLineCheck, AlonePadsOfTwoPinPartsAreReported) {
     EXPECT_EQ(check.mapResult.size(), 3u);
 }
 
+// Vias elsewhere on the board change nothing: the alone pads are found and
+// a pad joined to a via by a track counts as connected. The netlist lists the
+// vias as through-hole points, as a netlist does: the reader fits the spread
+// of the netlist to the spread of the pads it matches against (a netlist
+// giving a tenth of the pads' spread is read as being in a ten times smaller
+// unit), so a netlist that left out pads far from its points would be
+// enlarged and would no longer meet any pad.
+TEST(ZrSMDNotConnectLineCheck, AlonePadsOnABoardWithVias) {
+    SmdBoard b;
+    auto via = [&b](AcGePoint2d at) {
+        b.board.AddRoundPad(b.top, at, 0.6);
+        b.board.AddRoundPad(b.bot, at, 0.6);
+        b.board.AddHole(b.drl, at, 0.3);
+    };
+    // R1 on the top: both pads alone.
+    ZrFlash* r1a = b.board.AddRoundPad(b.top, At(5, 5), 0.8);
+    ZrFlash* r1b = b.board.AddRoundPad(b.top, At(7, 5), 0.8);
+    // C1 on the bottom: pad 2 has a track to a via, pad 1 stands alone.
+    ZrFlash* c1a = b.board.AddRoundPad(b.bot, At(5, 10), 0.8);
+    b.board.AddRoundPad(b.bot, At(7, 10), 0.8);
+    b.board.AddLine(b.bot, At(7, 10), At(12, 10), 0.2);
+    via(At(12, 10));
+    // A via far from every part.
+    via(At(30, 30));
+    b.Load({{"327", "R1", "1", "01", At(5, 5), "N1"},
+            {"327", "R1", "2", "01", At(7, 5), "N2"},
+            {"327", "C1", "1", "02", At(5, 10), "N3"},
+            {"327", "C1", "2", "02", At(7, 10), "N4"},
+            {"317", "VIA", "", "00", At(12, 10), "N4"},
+            {"317", "VIA", "", "00", At(30, 30), "N5"}});
+
+    ZrSMDNotConnectLineCheck check;
+    check.setStep(b.board.step());
+    ASSERT_TRUE(check.startCheck());
+    std::vector<ZrEntity*> found;
+    for (const auto& entry : check.getResult()) {
+        ASSERT_EQ(entry.second.size(), 1u);
+        found.push_back(entry.second.front());
+    }
+    EXPECT_EQ(found, (std::vector<ZrEntity*>{r1a, r1b, c1a}));
+}
+
 TEST(ZrSMDNotConnectLineCheck, NoNetlistGivesFalse) {
     TestBoard board;
     board.AddLayer(L"gtl", LAYER_SIGNAL);
