@@ -1,13 +1,13 @@
-// The shape index at layer size: building it (tree, insertion of every shape,
-// one extension pass) and 10,000 random box searches through a
-// BoxSearchGeoVisitor, for N small stroked segments spread evenly over a
-// 200 x 200 mm board. The stray variant adds one more segment 1 m away, so
-// the root box grows about sixfold and the board falls into a few root
-// cells, which the split rule may or may not refine.
+// The shape index at layer size: building it (tree and insertion of every
+// shape) and 10,000 random box searches through a BoxSearchGeoVisitor, for N
+// small stroked segments spread evenly over a 200 x 200 mm board. The stray
+// variant adds one more segment 1 m away, so the root box grows about
+// sixfold; the tree's depth follows the density, so it should cost nothing.
+// Sizes span 16x (25k to 400k).
 //
-// Counters: handed = items the index hands to the visitor per search (with
-// repeats from several cells), found = shapes whose box meets the search box,
-// per search; split = root cells replaced by a sub-tree.
+// Counters: handed = items the index hands to the visitor per search,
+// found = shapes whose box meets the search box, per search; nodes and depth
+// of the tree.
 #include <benchmark/benchmark.h>
 
 #include <map>
@@ -54,20 +54,13 @@ QuadTreeIndex* BuildIndex(const Shapes& shapes) {
     BoundBox all;
     for (ZrGeoShape* s : shapes.all) all.Combine(s->GetBoundBox());
     QuadTreeIndex* index = QuadTreeIndex::Create();
-    index->CreateTree(6, all);
+    index->CreateTree(all);
     ZrGeoInserter* inserter = ZrGeoInserter::Create();
     for (ZrGeoShape* s : shapes.all) index->InsertData(s, inserter);
-    index->ExtendTree(inserter);
     inserter->Release();
     return index;
 }
 
-int SplitCells(QuadTreeIndex* index) {
-    int n = 0;
-    QuadTree* root = index->GetRoot();
-    for (std::size_t i = 0; i < root->SlotCount(); ++i) n += root->cells[i] && !root->cells[i]->leaf;
-    return n;
-}
 
 // Counts every item handed over before the box test of its base.
 class CountingBoxVisitor : public BoxSearchGeoVisitor {
@@ -98,14 +91,16 @@ void BM_IndexBuild(benchmark::State& state) {
     const int n = static_cast<int>(state.range(0));
     const bool stray = state.range(1) != 0;
     std::unique_ptr<Shapes> shapes = MakeShapes(n, stray);
-    int split = 0;
+    double nodes = 0, depth = 0;
     for (auto _ : state) {
         QuadTreeIndex* index = BuildIndex(*shapes);
-        split = SplitCells(index);
+        nodes = static_cast<double>(index->GetNodeCount());
+        depth = index->GetDepthReached();
         index->Release();
     }
     state.SetItemsProcessed(state.iterations() * n);
-    state.counters["split"] = split;
+    state.counters["nodes"] = nodes;
+    state.counters["depth"] = depth;
 }
 
 void BM_IndexQuery(benchmark::State& state) {
@@ -138,12 +133,12 @@ void BM_IndexQuery(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations() * kQueries);
     state.counters["handed"] = static_cast<double>(handed) / kQueries;
     state.counters["found"] = static_cast<double>(found) / kQueries;
-    state.counters["split"] = SplitCells(f.index);
+    state.counters["depth"] = f.index->GetDepthReached();
 }
 
 void Sizes(benchmark::internal::Benchmark* b) {
     for (int stray : {0, 1}) {
-        for (int n : {50000, 100000, 200000}) b->Args({n, stray});
+        for (int n : {25000, 50000, 100000, 200000, 400000}) b->Args({n, stray});
     }
     b->ArgNames({"n", "stray"})->Unit(benchmark::kMillisecond);
 }

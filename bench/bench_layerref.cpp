@@ -104,7 +104,7 @@ void BM_Update(benchmark::State& state) {
     }
     state.SetItemsProcessed(state.iterations() * n);
 }
-BENCHMARK(BM_Update)->Arg(125000)->Arg(250000)->Arg(500000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Update)->Arg(31250)->Arg(62500)->Arg(125000)->Arg(250000)->Arg(500000)->Unit(benchmark::kMillisecond);
 
 // 10k picks of radius 0.1 per iteration; time per pick is the item rate.
 void BM_PointPick(benchmark::State& state) {
@@ -125,7 +125,7 @@ void BM_PointPick(benchmark::State& state) {
         static_cast<double>(found) / static_cast<double>(state.iterations() * picks.size());
     state.SetItemsProcessed(state.iterations() * static_cast<long>(picks.size()));
 }
-BENCHMARK(BM_PointPick)->Arg(125000)->Arg(250000)->Arg(500000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PointPick)->Arg(31250)->Arg(62500)->Arg(125000)->Arg(250000)->Arg(500000)->Unit(benchmark::kMillisecond);
 
 // 200k pads turned by 30 degrees: index rebuild (boxes cached from the first
 // build on), then 10k box queries of 2 x 2 mm.

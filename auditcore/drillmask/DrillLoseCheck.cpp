@@ -194,7 +194,10 @@ void DrillLoseCheck::SearchedHole() {
         }
         if (!remove) {
             SearchConnectDrillVisitor visitor(&shapes, box);
-            drillLayer->EntitySearchDiy(box, visitor);
+            // A mark counts up to 0.2 beyond the net's box.
+            BoundBox reach = box;
+            reach.Extend(0.2);
+            drillLayer->EntitySearchDiy(reach, visitor);
             remove = visitor.isFound || CheckDDRefGko(box, outlineLayer, profileNet);
         }
         if (remove) doomed.push_back(&shapes);

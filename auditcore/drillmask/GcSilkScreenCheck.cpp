@@ -206,7 +206,10 @@ void CGcSilkScreenCheck::FindDistanceBetweenTwoLrf(ZrLayerref* silk, ZrLayerref*
 void CGcSilkScreenCheck::SeedSearch(ZrLayerref* silk, ZrLayerref* mask, ZrGeoShape* maskShape, double limit,
                                     GeoDistInfo* info) {
     const BoundBox m = maskShape->GetBoundBox();
-    const BoundBox box(m.minx - limit, m.maxx + limit, m.miny - limit, m.maxy + limit);
+    // The visitor measures strokes up to the comparison tolerance beyond
+    // the limit.
+    const double reach = limit + kEps;
+    const BoundBox box(m.minx - reach, m.maxx + reach, m.miny - reach, m.maxy + reach);
     CheckDistanceVisitor visitor;
     visitor.dLimit = limit;
     visitor.pMaskShape = maskShape;

@@ -46,7 +46,9 @@ bool HasMaskOpening(ZrLayerref* mask, ZrLayerref* probeLayer, ZrGeoShape* probe,
     bool found = false;
     std::vector<ZrGeoShape*> matches;
     CheckPasteGeoShapeVistor visitor(probe, probeLayer, mask, &found, &matches, tolerance, true);
-    mask->GeoSearchDiy(probe->GetBoundBox(), visitor);
+    // An opening within the tolerance of the probe may lie beside it: the
+    // search reaches as far as the rule does.
+    mask->GeoSearchDiy(Grown(probe->GetBoundBox(), tolerance), visitor);
     return found;
 }
 

@@ -98,7 +98,10 @@ void DrillAlignVisitor::Access(void* item) {
 int AutoDrillFormat::LayerAlignDrill(ZrEntity* hole, ZrLayerref* layer) {
     if (!hole || !layer) return 0;
     DrillAlignVisitor visitor(hole);
-    layer->EntitySearchDiy(hole->GetBoundBox(), visitor);
+    // A pad nests the hole up to the slack beyond its box.
+    BoundBox reach = hole->GetBoundBox();
+    reach.Extend(kNestSlack);
+    layer->EntitySearchDiy(reach, visitor);
     return visitor.Answer();
 }
 

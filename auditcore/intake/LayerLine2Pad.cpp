@@ -124,7 +124,10 @@ void SignalLayerLine2Pad::CollectSeg() {
         std::vector<ZrGeoShape*> found;
         {
             SignalLine2PadVisitor visitor(&found, region);
-            layer->GeoSearchDiy(box, visitor);
+            // The visitor takes shapes up to 0.00254 beyond the opening.
+            BoundBox reach = box;
+            reach.Extend(0.00254);
+            layer->GeoSearchDiy(reach, visitor);
         }
         if (found.empty()) continue;
         BoundBox combined;

@@ -43,7 +43,11 @@ BoardAttribute RoutingAnalyze::GetLoopAttribute(RoutNet* net, ZrGeoLoop* loop) {
     std::vector<ZrEntity*> touching;
     {
         HoleInLoopSearchVisitor visitor(&touching, loop, h * 0.5);
-        drillLayer->EntitySearchDiy(loopBox, visitor);
+        // A hole counts up to half the tool beyond the loop's edge, so the
+        // search reaches that far (a hair more against rounding).
+        BoundBox reach = loopBox;
+        reach.Extend(h * 0.5 + 1e-6);
+        drillLayer->EntitySearchDiy(reach, visitor);
         if (visitor.insideCount >= 3) return BoardRegion;
     }
     if (touching.size() < 2) return Undetermined;

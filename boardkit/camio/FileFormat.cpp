@@ -4,6 +4,7 @@
 #include <climits>
 #include <cmath>
 #include <cstdio>
+#include <cstdint>
 #include <cstring>
 
 #include "boardkit/model/ZrArc.h"
@@ -94,14 +95,68 @@ bool IsDigit(char c) {
 
 // Reads a plain decimal number ("123", "-1.5") independently of the locale;
 // text that does not fit a double reads as 0.
-double ParseDecimal(const std::string& text) {
+double ParseDecimalRange(const char* begin, const char* end) {
     double value = 0.0;
-    const char* begin = text.data();
-    const char* end = begin + text.size();
     if (begin != end && *begin == '+') ++begin;
     auto res = std::from_chars(begin, end, value, std::chars_format::fixed);
     if (res.ec != std::errc() || !std::isfinite(value)) return 0.0;
     return value;
+}
+
+double ParseDecimal(const std::string& text) {
+    return ParseDecimalRange(text.data(), text.data() + text.size());
+}
+
+// The number PlaceDecimalPoint gives for the sign and digit run, built in a
+// buffer on the stack: coordinates are read by the hundred thousand, and the
+// text is the same as the one PlaceDecimalPoint parses. False, with nothing
+// read, when the run or the format is too long for the buffer.
+bool PlaceDecimalPointFast(bool negative, const char* digits, std::size_t n, bool leadingZerosOmitted,
+                           int integerDigits, int decimalDigits, double& value) {
+    const std::size_t intCount = integerDigits > 0 ? static_cast<std::size_t>(integerDigits) : 0;
+    const std::size_t decCount = decimalDigits > 0 ? static_cast<std::size_t>(decimalDigits) : 0;
+    const std::size_t width = intCount + decCount;
+    const std::size_t m = n < width ? width : n;
+    char run[96];
+    char text[104];
+    if (m > sizeof(run)) return false;
+    if (n < width && leadingZerosOmitted) {
+        std::memset(run, '0', width - n);
+        std::memcpy(run + (width - n), digits, n);
+    } else {
+        std::memcpy(run, digits, n);
+        if (n < width) std::memset(run + n, '0', width - n);
+    }
+    const std::size_t intLen = leadingZerosOmitted ? m - decCount : intCount;
+    if (m <= 15) {
+        // At most 15 digits make an integer below 2^53, exact as a double,
+        // and so is every power of ten up to 1e15: one correctly rounded
+        // division gives the same double as parsing the decimal text.
+        std::int64_t mantissa = 0;
+        for (std::size_t i = 0; i < m; ++i) mantissa = 10 * mantissa + (run[i] - '0');
+        static const double kPowers[] = {1e0, 1e1, 1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                         1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
+        const double magnitude = static_cast<double>(mantissa) / kPowers[m - intLen];
+        value = negative ? -magnitude : magnitude;
+        return true;
+    }
+    char* out = text;
+    if (negative) *out++ = '-';
+    if (intLen == 0) {
+        *out++ = '0';
+    } else {
+        std::memcpy(out, run, intLen);
+        out += intLen;
+    }
+    *out++ = '.';
+    if (intLen == m) {
+        *out++ = '0';
+    } else {
+        std::memcpy(out, run + intLen, m - intLen);
+        out += m - intLen;
+    }
+    value = ParseDecimalRange(text, out);
+    return true;
 }
 
 // Appends the sign and digit run at the cursor to text and advances it.
@@ -153,10 +208,20 @@ double ReadSignedReal(const char*& cursor) {
 double ReadCoordValue(const char*& cursor, ZRUnitType unit, bool leadingZerosOmitted, int integerDigits,
                       int decimalDigits) {
     if (*cursor != '+' && *cursor != '-' && !IsDigit(*cursor)) return 0.0;
-    std::string text;
-    TakeSign(cursor, text);
-    TakeDigits(cursor, text);
-    double value = PlaceDecimalPoint(text, leadingZerosOmitted, integerDigits, decimalDigits);
+    const char* start = cursor;
+    const bool negative = *cursor == '-';
+    if (*cursor == '+' || *cursor == '-') ++cursor;
+    const char* digits = cursor;
+    while (IsDigit(*cursor)) ++cursor;
+    double value = 0.0;
+    if (!PlaceDecimalPointFast(negative, digits, static_cast<std::size_t>(cursor - digits), leadingZerosOmitted,
+                               integerDigits, decimalDigits, value)) {
+        const char* again = start;
+        std::string text;
+        TakeSign(again, text);
+        TakeDigits(again, text);
+        value = PlaceDecimalPoint(text, leadingZerosOmitted, integerDigits, decimalDigits);
+    }
     return unit == ZR_UNIT_INCH ? value * 25.4 : value;
 }
 

@@ -1,10 +1,13 @@
 #include "boardkit/model/LayerNetExtractor.h"
 
+#include <cmath>
+
 #include "boardkit/model/QuadTreeIndex.h"
 #include "boardkit/model/ZrEntity.h"
 #include "boardkit/model/ZrJob.h"
 #include "boardkit/model/ZrLayerref.h"
 #include "boardkit/shapes/ZrGeoBoolean.h"
+#include "boardkit/shapes/ZrGeoCircle.h"
 #include "boardkit/shapes/ZrGeoSurface.h"
 
 namespace {
@@ -250,16 +253,29 @@ bool LayerNetExtractor::DrainWork(std::list<ZrGeoShape*>& work, std::vector<ZrGe
         }
         ZrGeoShape* s = work.back();
         work.pop_back();
-        if (!index) continue;
+        if (!index || SameCircleSearched(s)) continue;
         ContainedVisitor visitor(s, &surfaces, &work, m_gap);
         index->SearchData(Grown(s->GetBoundBox(), m_gap), &visitor);
     }
     return true;
 }
 
+bool LayerNetExtractor::SameCircleSearched(ZrGeoShape* shape) {
+    ZrGeo* geo = shape->GetGeoRef();
+    if (!geo || geo->GetGeoType() != GEO_CIRCLE) return false;
+    const ZrGeoCircle* circle = static_cast<const ZrGeoCircle*>(geo);
+    const AcGePoint2d c = circle->GetCenterPoint();
+    const std::array<double, 3> key{c.x, c.y, circle->GetRadius()};
+    for (double v : key) {
+        if (std::isnan(v)) return false;
+    }
+    return !m_searchedCircles.insert(key).second;
+}
+
 void LayerNetExtractor::GrowNet(ZrGeoShape* seed) {
     if (IsInterrupted()) return;
     m_pSeed = seed;
+    m_searchedCircles.clear();
     std::list<ZrGeoShape*> work;
     std::vector<ZrGeoShape*> surfaces;
     if (ZrGeoSurface* surface = SurfaceOf(seed)) {

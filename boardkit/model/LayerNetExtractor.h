@@ -1,7 +1,9 @@
 #pragma once
 
+#include <array>
 #include <list>
 #include <map>
+#include <set>
 #include <vector>
 
 #include "boardkit/model/ZrEntityVisitor.h"
@@ -100,10 +102,18 @@ private:
     void GrowNet(ZrGeoShape* seed);
     // Drains the work list; false when interrupted (both lists emptied).
     bool DrainWork(std::list<ZrGeoShape*>& work, std::vector<ZrGeoShape*>& surfaces);
+    // True when a circle of the same centre and radius was searched around
+    // before for the net being grown (and records the circle otherwise): the
+    // second search would test the same shapes against the same geometry and
+    // give nothing new, since everything the first one joined already has
+    // the net's id. Coincident pads and holes would otherwise cost one
+    // search over all of them each.
+    bool SameCircleSearched(ZrGeoShape* shape);
 
     ZrJob* m_pJob;
     ZrLayerref* m_pLayer;
     double m_gap;
     ZrGeoShape* m_pSeed = nullptr;
+    std::set<std::array<double, 3>> m_searchedCircles;
     std::map<ZrEntity*, std::vector<ZrEntity*>> m_cutMap;
 };

@@ -1,53 +1,28 @@
 #include "boardkit/model/QuadTreeIndex.h"
 
 #include <algorithm>
-#include <cstring>
-#include <new>
+#include <utility>
 
 #include "boardkit/model/ZrEntity.h"
-#include "boardkit/model/ZrMempool.h"
 #include "boardkit/shapes/ZrGeo.h"
 
 namespace {
 
-// Split rule of ExtendTree.
-constexpr std::size_t kMinSplitItems = 51;
-constexpr std::size_t kMaxSmallItems = 1024;
-constexpr double kSmallShare = 0.5;
-// Largest root depth: 4^15 slots already ask the pool for 8 GiB.
-constexpr int kMaxDepth = 15;
-
-void DestroyTreeCells(QuadTree* tree) {
-    const std::size_t n = tree->SlotCount();
-    for (std::size_t i = 0; i < n; ++i) {
-        QuadTreeCell::Destroy(tree->cells[i]);
-        tree->cells[i] = nullptr;
-    }
-}
-
-// Touching boxes meet.
+// Touching boxes meet. A box with a NaN edge meets every box, an empty box
+// none.
 bool Apart(const BoundBox& a, const BoundBox& b) {
     return a.minx > b.maxx || b.minx > a.maxx || a.miny > b.maxy || b.miny > a.maxy;
 }
 
+// The quadrant of the cell that holds the box's centre (GetSubBox numbering:
+// bit 0 right half, bit 1 upper half).
+int QuadrantOf(const QuadTreeNode& node, const BoundBox& box) {
+    const double half = node.side / 2;
+    const AcGePoint2d c = box.Center();
+    return (c.x >= node.minx + half ? 1 : 0) | (c.y >= node.miny + half ? 2 : 0);
+}
+
 }  // namespace
-
-QuadTreeCell* QuadTreeCell::Create(const BoundBox& box) {
-    QuadTreeCell* cell = new QuadTreeCell();
-    cell->content.items = new std::vector<void*>();
-    cell->box = box;
-    return cell;
-}
-
-void QuadTreeCell::Destroy(QuadTreeCell* cell) {
-    if (!cell) return;
-    if (cell->leaf) {
-        delete cell->content.items;
-    } else if (cell->content.tree) {
-        DestroyTreeCells(cell->content.tree);
-    }
-    delete cell;
-}
 
 BoundBox ZrEntityInserter::GetDataBox(void* item) {
     return static_cast<ZrEntity*>(item)->GetBoundBox();
@@ -66,23 +41,6 @@ bool ZrGeoInserter::Intersect(void* item, BoundBox& box) {
     return geo && geo->ConnectWithBoundbox(box);
 }
 
-void InsertVisitor::Visit(QuadTreeCell*& slot, const BoundBox& cellBox) {
-    if (!slot) slot = QuadTreeCell::Create(cellBox);
-    slot->content.items->push_back(m_item);
-}
-
-void DataVisitor::Visit(QuadTreeCell*& slot, const BoundBox&) {
-    if (!slot || !m_visitor) return;
-    for (void* item : *slot->content.items) m_visitor->Access(item);
-}
-
-QuadTreeIndex::QuadTreeIndex() : m_pPool(ZrCreateMempool()) {}
-
-QuadTreeIndex::~QuadTreeIndex() {
-    if (m_pRoot) DestroyTreeCells(m_pRoot);
-    ZrDestroyMempool(m_pPool);
-}
-
 QuadTreeIndex* QuadTreeIndex::Create() {
     return new QuadTreeIndex();
 }
@@ -91,115 +49,126 @@ void QuadTreeIndex::Release() {
     delete this;
 }
 
-QuadTree* QuadTreeIndex::NewTree(const BoundBox& box, int depth) {
-    if (depth < 0 || depth > kMaxDepth) return nullptr;
-    void* header = ZrMempoolMalloc(m_pPool, sizeof(QuadTree));
-    if (!header) return nullptr;
-    QuadTree* tree = new (header) QuadTree();
-    tree->box = box;
-    tree->depth = depth;
-    const std::size_t bytes = tree->SlotCount() * sizeof(QuadTreeCell*);
-    tree->cells = static_cast<QuadTreeCell**>(ZrMempoolMalloc(m_pPool, bytes));
-    if (!tree->cells) {
-        ZrMempoolFree(m_pPool, header);
-        return nullptr;
-    }
-    std::memset(tree->cells, 0, bytes);
-    return tree;
-}
-
-void QuadTreeIndex::CreateTree(int depth, BoundBox box) {
-    if (m_pRoot) {
-        // The old slot array stays in the pool until the pool goes; its
-        // heap cells go now.
-        DestroyTreeCells(m_pRoot);
-        m_pRoot = nullptr;
-    }
-    m_depth = depth;
+void QuadTreeIndex::CreateTree(BoundBox box) {
+    m_nodes.clear();
+    m_rootBox = BoundBox();
+    m_nCount = 0;
+    m_nDepthReached = 0;
+    if (!box.IsValid()) return;
     box.Extend(0.01);
     const double half = std::max(box.Width(), box.Height()) / 2;
     const AcGePoint2d c = box.Center();
-    m_pRoot = NewTree(BoundBox(c.x - half, c.x + half, c.y - half, c.y + half), depth);
+    m_rootBox = BoundBox(c.x - half, c.x + half, c.y - half, c.y + half);
+    QuadTreeNode root;
+    root.minx = c.x - half;
+    root.miny = c.y - half;
+    root.side = 2 * half;
+    m_nodes.push_back(std::move(root));
+}
+
+BoundBox QuadTreeIndex::GetRootBox() const {
+    return m_rootBox;
 }
 
 void QuadTreeIndex::InsertData(void* item, InserterInterface* inserter) {
-    if (!m_pRoot || !inserter) return;
-    BoundBox query = inserter->GetDataBox(item);
-    InsertVisitor visitor(item, inserter);
-    VisitorBranch(0, 0, m_pRoot, m_pRoot->box, query, &visitor);
-}
-
-void QuadTreeIndex::VisitorBranch(int level, std::size_t slot, QuadTree* tree, BoundBox cellBox, BoundBox& query,
-                                  VisitorQuadNodeInterface* visitor) {
-    if (visitor->IsInterrupt()) return;
-    if (level == tree->depth) {
-        QuadTreeCell*& cell = tree->cells[slot];
-        if (cell && !cell->leaf) {
-            QuadTree* sub = cell->content.tree;
-            VisitorBranch(0, 0, sub, sub->box, query, visitor);
-        } else {
-            visitor->Visit(cell, cellBox);
-        }
+    if (m_nodes.empty() || !inserter || inserter->IsInterrupt()) return;
+    QuadTreeEntry entry;
+    entry.box = inserter->GetDataBox(item);
+    entry.item = item;
+    entry.order = static_cast<std::uint32_t>(m_nCount++);
+    // An empty box (found by no search) or one with a NaN edge (found by
+    // every search) has no place below the root.
+    if (!entry.box.IsValid()) {
+        m_nodes.front().entries.push_back(entry);
         return;
     }
-    for (int i = 0; i < 4; ++i) {
-        const BoundBox sub = cellBox.GetSubBox(i);
-        if (Apart(sub, query)) continue;
-        VisitorBranch(level + 1, 4 * slot + static_cast<std::size_t>(i), tree, sub, query, visitor);
+    Place(0, entry);
+}
+
+std::int32_t QuadTreeIndex::ChildFor(std::int32_t node, const QuadTreeEntry& entry) {
+    const int q = QuadrantOf(m_nodes[node], entry.box);
+    std::int32_t child = m_nodes[node].child[q];
+    if (child >= 0) return m_nodes[child].Reach().Contain(entry.box) ? child : -1;
+    QuadTreeNode made;
+    const QuadTreeNode& parent = m_nodes[node];
+    made.side = parent.side / 2;
+    made.minx = parent.minx + ((q & 1) ? made.side : 0);
+    made.miny = parent.miny + ((q & 2) ? made.side : 0);
+    made.depth = parent.depth + 1;
+    if (!made.Reach().Contain(entry.box)) return -1;
+    child = static_cast<std::int32_t>(m_nodes.size());
+    m_nDepthReached = std::max(m_nDepthReached, made.depth);
+    m_nodes.push_back(std::move(made));  // invalidates references into m_nodes
+    m_nodes[node].child[q] = child;
+    return child;
+}
+
+void QuadTreeIndex::Place(std::int32_t node, const QuadTreeEntry& entry) {
+    for (;;) {
+        if (!m_nodes[node].split) break;
+        const std::int32_t child = ChildFor(node, entry);
+        if (child < 0) break;
+        node = child;
+    }
+    QuadTreeNode& n = m_nodes[node];
+    n.entries.push_back(entry);
+    if (!n.split && n.depth < MaxDepth && n.entries.size() > static_cast<std::size_t>(LeafCapacity)) Split(node);
+}
+
+void QuadTreeIndex::Split(std::int32_t node) {
+    std::vector<QuadTreeEntry> held;
+    held.swap(m_nodes[node].entries);
+    m_nodes[node].split = true;
+    // Items that fit no child come back to this node, in their order.
+    for (const QuadTreeEntry& e : held) Place(node, e);
+    m_nodes[node].entries.shrink_to_fit();
+}
+
+void QuadTreeIndex::Collect(std::int32_t node, const BoundBox& query, VisitorInterface* visitor,
+                            std::vector<const QuadTreeEntry*>& hits) const {
+    if (visitor->IsInterrupt()) return;
+    const QuadTreeNode& n = m_nodes[node];
+    for (const QuadTreeEntry& e : n.entries) {
+        if (!Apart(e.box, query)) hits.push_back(&e);
+    }
+    for (std::int32_t child : n.child) {
+        if (child >= 0 && !Apart(m_nodes[child].Reach(), query)) Collect(child, query, visitor, hits);
     }
 }
 
-void QuadTreeIndex::SearchData(BoundBox box, VisitorInterface* visitor) {
-    if (!m_pRoot || !visitor) return;
-    DataVisitor data(visitor);
-    VisitorBranch(0, 0, m_pRoot, m_pRoot->box, box, &data);
-}
-
-int QuadTreeIndex::GetExtendSize(int count) {
-    int depth = 1;
-    long long b = 2;
-    while (10 * b * b <= count) {
-        ++depth;
-        b *= 2;
+std::uint64_t QuadTreeIndex::OrderKey(const QuadTreeEntry& entry, const BoundBox& query) const {
+    // Where the item first meets the query: the lower-left corner of the
+    // common box, placed in the order grid by halving the root box the way
+    // BoundBox::GetSubBox does, taking at each level the first quadrant
+    // (lower left, lower right, upper left, upper right) that meets it.
+    BoundBox common;
+    if (!entry.box.Intersect(query, common)) common = entry.box;
+    std::uint64_t cell = 0;
+    BoundBox box = m_rootBox;
+    for (int level = 0; level < OrderGridLevels; ++level) {
+        int q = 0;
+        BoundBox sub = box.GetSubBox(0);
+        while (q < 3 && Apart(sub, common)) sub = box.GetSubBox(++q);
+        cell = 4 * cell + static_cast<std::uint64_t>(q);
+        box = sub;
     }
-    return depth;
+    return (cell << 32) | entry.order;
 }
 
-void QuadTreeIndex::SplitCell(QuadTreeCell* cell, InserterInterface* inserter) {
-    std::vector<void*>* items = cell->content.items;
-    QuadTree* sub = NewTree(cell->box, GetExtendSize(static_cast<int>(items->size())));
-    if (!sub) return;  // no memory: the cell stays a leaf
-    for (void* item : *items) {
-        BoundBox query = inserter->GetDataBox(item);
-        // Not interruptible: a cell moves into its sub-tree whole.
-        InsertVisitor visitor(item, nullptr);
-        VisitorBranch(0, 0, sub, sub->box, query, &visitor);
+void QuadTreeIndex::SearchData(BoundBox box, VisitorInterface* visitor) const {
+    if (m_nodes.empty() || !visitor) return;
+    std::vector<const QuadTreeEntry*> hits;
+    Collect(0, box, visitor, hits);
+    if (hits.size() > 1) {
+        std::vector<std::pair<std::uint64_t, const QuadTreeEntry*>> keyed;
+        keyed.reserve(hits.size());
+        for (const QuadTreeEntry* e : hits) keyed.emplace_back(OrderKey(*e, box), e);
+        auto byKey = [](const auto& a, const auto& b) { return a.first < b.first; };
+        if (!std::is_sorted(keyed.begin(), keyed.end(), byKey)) std::sort(keyed.begin(), keyed.end(), byKey);
+        for (std::size_t i = 0; i < keyed.size(); ++i) hits[i] = keyed[i].second;
     }
-    delete items;
-    cell->leaf = false;
-    cell->content.tree = sub;
-}
-
-void QuadTreeIndex::ExtendTree(InserterInterface* inserter) {
-    if (!m_pRoot || !inserter) return;
-    const std::size_t n = m_pRoot->SlotCount();
-    for (std::size_t i = 0; i < n; ++i) {
-        // An interrupted build stops between cells.
-        if (inserter->IsInterrupt()) return;
-        QuadTreeCell* cell = m_pRoot->cells[i];
-        if (!cell || !cell->leaf || cell->content.items->size() < kMinSplitItems) continue;
-        const double half = kSmallShare * cell->box.Area();
-        std::size_t small = 0, large = 0;
-        for (void* item : *cell->content.items) {
-            BoundBox common;
-            if (inserter->GetDataBox(item).Intersect(cell->box, common) && common.Area() < half) {
-                ++small;
-            } else {
-                ++large;
-            }
-        }
-        if (small >= kMinSplitItems && small <= kMaxSmallItems && large * large < small) SplitCell(cell, inserter);
+    for (const QuadTreeEntry* e : hits) {
+        if (visitor->IsInterrupt()) return;
+        visitor->Access(e->item);
     }
 }
-
-void QuadTreeIndex::EraseData(BoundBox, EraserInterface*) {}

@@ -7,47 +7,11 @@
 
 #include "boardkit/shapes/BoundBox.h"
 
-class EraserInterface;
-struct QuadTree;
-
-// One leaf slot's content, made on the heap when the first item enters the
-// slot. A leaf cell holds its items in insertion order; a split cell holds the
-// sub-tree that replaced it.
-struct QuadTreeCell {
-    bool leaf = true;
-    union {
-        std::vector<void*>* items;  // leaf
-        QuadTree* tree;             // split
-    } content{nullptr};
-    BoundBox box;  // the cell's box, set when the cell is made
-
-    // A new empty leaf cell with the box.
-    static QuadTreeCell* Create(const BoundBox& box);
-    // Frees the cell and its item list, or every cell of its sub-tree
-    // (sub-tree headers and slot arrays belong to the index's pool).
-    static void Destroy(QuadTreeCell* cell);
-};
-
-// The root tree or a sub-tree: a square box cut depth times into four, with
-// one slot per leaf cell (4^depth, null while empty). Headers and slot arrays
-// come from the index's memory pool.
-//
-// A slot number has one base-4 digit per level, the top level most
-// significant; the digit is the quadrant of BoundBox::GetSubBox (0 lower
-// left, 1 lower right, 2 upper left, 3 upper right).
-struct QuadTree {
-    BoundBox box;
-    std::int32_t depth = 0;
-    QuadTreeCell** cells = nullptr;
-
-    std::size_t SlotCount() const { return std::size_t(1) << (2 * depth); }
-};
-
 // Tells the index how to get an item's box; the index does not know the
 // items' type. Kinds are made by their static Create and destroyed by Release.
 class InserterInterface {
 public:
-    // Asked before every cell of an insertion walk.
+    // Asked once before each insertion: an interrupted inserter stores nothing.
     virtual bool IsInterrupt() { return false; }
     virtual BoundBox GetDataBox(void* item) = 0;
     // The item meets the box.
@@ -76,10 +40,10 @@ public:
     void Release() override { delete this; }
 };
 
-// Search callback: a search hands it every item of every leaf cell that the
-// query box meets, an item stored in several cells once per cell. The walk
-// asks IsInterrupt before every cell and subdivision and stops once it is
-// true. The flag may be set from another thread.
+// Search callback: a search hands it every item whose box meets the query
+// box, each once, in the search order of QuadTreeIndex. The search asks IsInterrupt before
+// every node and every item and stops once it is true. The flag may be set
+// from another thread.
 class VisitorInterface {
 public:
     VisitorInterface() = default;
@@ -99,97 +63,108 @@ private:
     std::atomic<bool> m_bInterrupt{false};
 };
 
-// What the walk does at each leaf slot it reaches.
-class VisitorQuadNodeInterface {
-public:
-    virtual ~VisitorQuadNodeInterface() = default;
-    virtual bool IsInterrupt() = 0;
-    // The slot (null while empty) and the box of its cell.
-    virtual void Visit(QuadTreeCell*& slot, const BoundBox& cellBox) = 0;
+// One stored item with the box it had when it was inserted and its place in
+// the insertion order.
+struct QuadTreeEntry {
+    BoundBox box;
+    void* item = nullptr;
+    std::uint32_t order = 0;
 };
 
-// Appends one item to every slot it visits, making the leaf cell first when
-// the slot is empty. Interrupted when the inserter is.
-class InsertVisitor : public VisitorQuadNodeInterface {
-public:
-    InsertVisitor(void* item, InserterInterface* inserter) : m_item(item), m_inserter(inserter) {}
-    bool IsInterrupt() override { return m_inserter && m_inserter->IsInterrupt(); }
-    void Visit(QuadTreeCell*& slot, const BoundBox& cellBox) override;
+// A node of the tree: a square cell, up to four children over its quadrants
+// (absent until an item goes there) and the items stored in it. The node's
+// reach is its cell grown by half the side on every side; every item stored
+// in a node (other than the root) lies within the node's reach.
+struct QuadTreeNode {
+    double minx = 0, miny = 0, side = 0;
+    std::int32_t child[4] = {-1, -1, -1, -1};
+    std::int32_t depth = 0;
+    // Set once the node has handed its items down; from then on only items
+    // that fit no child stay here.
+    bool split = false;
+    std::vector<QuadTreeEntry> entries;
 
-private:
-    void* m_item;
-    InserterInterface* m_inserter;
+    BoundBox Cell() const { return BoundBox(minx, minx + side, miny, miny + side); }
+    BoundBox Reach() const {
+        const double h = side / 2;
+        return BoundBox(minx - h, minx + side + h, miny - h, miny + side + h);
+    }
 };
 
-// Hands every item of a visited leaf cell, in list order, to the search
-// visitor. Interrupted when the search visitor is.
-class DataVisitor : public VisitorQuadNodeInterface {
-public:
-    explicit DataVisitor(VisitorInterface* visitor) : m_visitor(visitor) {}
-    bool IsInterrupt() override { return m_visitor && m_visitor->IsInterrupt(); }
-    void Visit(QuadTreeCell*& slot, const BoundBox& cellBox) override;
-
-private:
-    VisitorInterface* m_visitor;
-};
-
-// Spatial index over untyped items: a quadtree of fixed depth over a square
-// root box whose leaves form a 2^depth by 2^depth grid of cells, each holding
-// the items whose boxes meet it. After a bulk insertion ExtendTree replaces
-// crowded cells of mostly small items by a sub-tree of their own, one level
-// at most. The index never owns its items and is never updated in place: a
-// changed model rebuilds it. Made by Create, destroyed by Release; it is not
-// copied (a copy would share the pool and the tree).
+// Spatial index over untyped items: a loose quadtree over a square root box.
+// Each item is stored once, in the deepest node whose reach holds its box, so
+// that memory is linear in the items and an item as large as the board costs
+// one entry. A leaf splits when it holds more than LeafCapacity items and is
+// above MaxDepth; items that fit no child (large, or straddling with nowhere
+// smaller to go) stay in the node. Depth therefore follows the local density
+// of the items, not the extent of the root box: a stray item far away only
+// adds the few levels needed to separate it. Coincident items end in one
+// bucket at the depth where they stop fitting, or at MaxDepth.
+//
+// The index never owns its items and is never updated in place: a changed
+// model rebuilds it. Made by Create, destroyed by Release; it is not copied.
+// Searches may run on several threads at once; insertion may not.
 class QuadTreeIndex {
 public:
+    static constexpr int LeafCapacity = 16;
+    static constexpr int MaxDepth = 20;
+    // Levels of the order grid (a 64 x 64 grid over the root box).
+    static constexpr int OrderGridLevels = 6;
+
     static QuadTreeIndex* Create();
-    // Frees every cell, the pool with every tree header and slot array, and
-    // the index.
     void Release();
 
     QuadTreeIndex(const QuadTreeIndex&) = delete;
     QuadTreeIndex& operator=(const QuadTreeIndex&) = delete;
 
-    // Builds the root tree over the box grown by 0.01 on every side and made
-    // square about its centre, with 4^depth empty slots. A tree made before
-    // is dropped. A depth outside 0 to 15, or a pool that gives no memory,
+    // Builds an empty root over the box grown by 0.01 on every side and made
+    // square about its centre. A tree made before is dropped. An invalid box
     // leaves the index without a tree.
-    void CreateTree(int depth, BoundBox box);
-    // Puts the item into every leaf cell its box meets (touching counts),
-    // after the items already there.
+    void CreateTree(BoundBox box);
+    // Stores the item once with the inserter's box for it, after the items
+    // already stored. Items lying partly or wholly outside the root box stay
+    // in the root and are still found.
     void InsertData(void* item, InserterInterface* inserter);
-    // Replaces every leaf cell of the root tree that holds at least 51 items,
-    // of which at most 1024 and more than the square of the large ones are
-    // small, by a sub-tree over the cell's box holding the cell's items. An
-    // item is small when it covers less than half of the cell.
-    void ExtendTree(InserterInterface* inserter);
-    void InsertUpdate(InserterInterface* inserter) { ExtendTree(inserter); }
-    // The depth of the sub-tree that replaces a cell of count items: 1 below
-    // 40, 2 below 160, 3 below 640, and so on.
-    static int GetExtendSize(int count);
-    // Hands the visitor every item of every leaf cell whose box meets the
-    // query box: depth first in quadrant order, items in list order, not
-    // tested against the box. Nothing without a tree.
-    void SearchData(BoundBox box, VisitorInterface* visitor);
-    // The walk behind insertion and search; callers pass 0, 0, the root tree
-    // and the root's box.
-    void VisitorBranch(int level, std::size_t slot, QuadTree* tree, BoundBox cellBox, BoundBox& query,
-                       VisitorQuadNodeInterface* visitor);
-    // Has no effect: items leave an index only when it is rebuilt.
-    void EraseData(BoundBox box, EraserInterface* eraser);
+    // Hands the visitor every item whose stored box meets the query box
+    // (touching counts), each once. Nothing without a tree.
+    //
+    // The order is fixed by the items and the query alone, not by the shape
+    // of the tree: by the first cell of the order grid, in Z order (lower
+    // left, lower right, upper left, upper right at every level), where the
+    // item's box meets the query, then by insertion order. Analyses that
+    // keep the first of several equal candidates (the nearest neighbour of a
+    // pad in a regular array, say) rely on it.
+    void SearchData(BoundBox box, VisitorInterface* visitor) const;
 
-    int GetDepth() const { return m_depth; }
-    QuadTree* GetRoot() const { return m_pRoot; }
+    bool HasTree() const { return !m_nodes.empty(); }
+    // The square root box; empty without a tree.
+    BoundBox GetRootBox() const;
+    std::size_t GetItemCount() const { return m_nCount; }
+    std::size_t GetNodeCount() const { return m_nodes.size(); }
+    // The deepest node made (0: the root alone).
+    int GetDepthReached() const { return m_nDepthReached; }
+    // The nodes, root first; for inspection.
+    const std::vector<QuadTreeNode>& GetNodes() const { return m_nodes; }
 
 private:
-    QuadTreeIndex();
-    ~QuadTreeIndex();
+    QuadTreeIndex() = default;
+    ~QuadTreeIndex() = default;
 
-    QuadTree* NewTree(const BoundBox& box, int depth);
-    void DestroyCells(QuadTree* tree);
-    void SplitCell(QuadTreeCell* cell, InserterInterface* inserter);
+    // Stores the entry in the node or the deepest descendant whose reach
+    // holds it, splitting a leaf that overflows.
+    void Place(std::int32_t node, const QuadTreeEntry& entry);
+    // The child of the node for the entry, made when missing; -1 when the
+    // entry does not fit in that child's reach.
+    std::int32_t ChildFor(std::int32_t node, const QuadTreeEntry& entry);
+    void Split(std::int32_t node);
+    void Collect(std::int32_t node, const BoundBox& query, VisitorInterface* visitor,
+                 std::vector<const QuadTreeEntry*>& hits) const;
 
-    std::int32_t m_depth = 6;
-    void* m_pPool = nullptr;
-    QuadTree* m_pRoot = nullptr;
+    // The search order key of a hit: order grid cell, then insertion order.
+    std::uint64_t OrderKey(const QuadTreeEntry& entry, const BoundBox& query) const;
+
+    std::vector<QuadTreeNode> m_nodes;
+    BoundBox m_rootBox;
+    std::size_t m_nCount = 0;
+    int m_nDepthReached = 0;
 };

@@ -33,8 +33,6 @@ ZrSymbol* SymbolOf(list_head* link) {
     return static_cast<ZrSymbol*>(ZrObject::FromLink(link));
 }
 
-// Depth of the root tree of both indexes.
-constexpr int kIndexDepth = 6;
 // Sizes and radii closer than this are the same.
 constexpr double kSizeTol = 1e-8;
 
@@ -356,11 +354,10 @@ void ZrLayerref::Update() {
     ++m_nIndexBuilds;
     // Entities without extent give no root box, and the index no tree.
     const BoundBox root = GetBoundBox();
-    if (root.IsValid()) m_pEntityIndex->CreateTree(kIndexDepth, root);
+    if (root.IsValid()) m_pEntityIndex->CreateTree(root);
     ZrEntityInserter* inserter = ZrEntityInserter::Create();
     for (list_head* p = m_entities.next; p != &m_entities; p = p->next)
         m_pEntityIndex->InsertData(EntityOf(p), inserter);
-    m_pEntityIndex->ExtendTree(inserter);
     inserter->Release();
     GetBoundBox();
     m_bDirty = false;
@@ -376,7 +373,7 @@ void ZrLayerref::UpdateGeoShapeIndex() {
     for (list_head* p = m_shapes.next; p != &m_shapes; p = p->next)
         root.Combine(ZrGeoShape::FromLink(p)->GetBoundBox());
     m_pShapeIndex = QuadTreeIndex::Create();
-    if (root.IsValid()) m_pShapeIndex->CreateTree(kIndexDepth, root);
+    if (root.IsValid()) m_pShapeIndex->CreateTree(root);
     ZrGeoInserter* inserter = ZrGeoInserter::Create();
     std::vector<ZrGeoShape*> parts;
     for (list_head* p = m_shapes.next; p != &m_shapes; p = p->next) {
@@ -393,7 +390,6 @@ void ZrLayerref::UpdateGeoShapeIndex() {
         }
         m_pShapeIndex->InsertData(shape, inserter);
     }
-    m_pShapeIndex->ExtendTree(inserter);
     inserter->Release();
 }
 

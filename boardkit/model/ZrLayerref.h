@@ -174,7 +174,7 @@ public:
 
     // Indexes.
     // While the dirty flag is set: rebuilds the entity index over the
-    // entities (depth 6), clears the dirty flag, marks the nets dirty and
+    // entities, clears the dirty flag, marks the nets dirty and
     // releases the shapes, which no longer match. A layer without entities
     // only drops both indexes and stays dirty.
     void Update();
@@ -196,8 +196,8 @@ public:
     // Items whose box meets the box (touching counts).
     void BoxSearchEntity(BoundBox box, std::vector<ZrEntity*>& out);
     void BoxSearchGeoShape(BoundBox box, std::vector<ZrGeoShape*>& out);
-    // Hand the visitor every item of the index cells the box meets; the
-    // visitor filters and deduplicates.
+    // Hand the visitor every item whose box meets the box, each once, in
+    // the order the index took them; the visitor tests the geometry.
     void EntitySearchDiy(BoundBox box, VisitorInterface& visitor);
     void GeoSearchDiy(BoundBox box, VisitorInterface& visitor);
     // The cached union of the entity boxes, recomputed while it is empty or

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstring>
 #include <memory>
+#include <random>
 #include <string>
 
 #include "boardkit/camio/FileFormat.h"
@@ -169,6 +170,35 @@ TEST(CoordTextTest, PlaceDecimalPoint) {
     };
     for (const Case& c : cases)
         EXPECT_NEAR(PlaceDecimalPoint(c.digits, c.leading, c.i, c.d), c.value, 1e-12) << c.digits << " " << c.leading;
+}
+
+// Reading a coordinate from the text gives bit for bit the number that
+// placing the decimal point in its sign and digits gives, for runs shorter
+// and longer than the format, both zero omissions, signs and odd formats
+// (no integer digits, no decimals, formats wider than any run).
+TEST(CoordTextTest, ReadCoordValueMatchesPlaceDecimalPoint) {
+    std::mt19937 rng(5);
+    std::uniform_int_distribution<int> digit('0', '9'), length(0, 14), format(0, 7), sign(0, 2);
+    const int wide[] = {0, 1, 2, 3, 6, 40, 60, 120};
+    for (int k = 0; k < 20000; ++k) {
+        std::string text;
+        const int s = sign(rng);
+        if (s == 1) text += '-';
+        if (s == 2) text += '+';
+        const int n = k % 97 == 0 ? 150 : length(rng);
+        for (int i = 0; i < n; ++i) text += static_cast<char>(digit(rng));
+        if (text.empty()) text = "0";
+        const std::string rest = text + "Y";
+        const int i = k % 13 == 0 ? wide[format(rng)] : format(rng);
+        const int d = k % 11 == 0 ? wide[format(rng)] : format(rng);
+        const bool leading = (k & 1) != 0;
+        const char* p = rest.c_str();
+        const double got = ReadCoordValue(p, ZR_UNIT_MM, leading, i, d);
+        ASSERT_EQ(*p, 'Y') << text;
+        const std::string unsigned_ = text[0] == '+' ? text.substr(1) : text;
+        const double expected = PlaceDecimalPoint(unsigned_, leading, i, d);
+        ASSERT_EQ(std::memcmp(&got, &expected, sizeof got), 0) << text << " " << leading << " " << i << "." << d;
+    }
 }
 
 TEST(CoordTextTest, ReadCoordValue) {

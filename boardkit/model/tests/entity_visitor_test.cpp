@@ -150,8 +150,9 @@ TEST(ZrEntityVisitorTest, BoxSearchCountsTouchingBoxesOnly) {
     BoxSearchEntityVisitor v(q, &results);
     index->SearchData(q, &v);
     EXPECT_EQ(results, (std::vector<ZrEntity*>{a}));
-    // b was handed over (same cell) and marked, but not taken.
-    EXPECT_TRUE(b->IsSearched());
+    // b's box misses the query: the index does not hand it over, so it is
+    // neither marked nor taken.
+    EXPECT_FALSE(b->IsSearched());
     EXPECT_FALSE(far->IsSearched());
 }
 

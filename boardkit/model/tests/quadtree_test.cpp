@@ -1,13 +1,15 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <functional>
+#include <cmath>
+#include <limits>
 #include <random>
 #include <set>
 #include <type_traits>
 #include <vector>
 
 #include "boardkit/model/QuadTreeIndex.h"
+#include "boardkit/model/tests/reference_grid_index.h"
 #include "boardkit/model/tests/test_entity.h"
 
 namespace {
@@ -39,349 +41,320 @@ public:
     bool stopAfterFirst = false;
 };
 
-struct Leaf {
-    BoundBox box;
-    const std::vector<void*>* items;  // null for an empty slot
-};
-
-// Every leaf slot of the tree, sub-trees expanded in place, with the box the
-// walk gives it.
-void CollectLeaves(QuadTree* tree, std::vector<Leaf>& out) {
-    std::function<void(int, std::size_t, BoundBox)> walk = [&](int level, std::size_t slot, BoundBox box) {
-        if (level == tree->depth) {
-            QuadTreeCell* cell = tree->cells[slot];
-            if (cell && !cell->leaf) {
-                CollectLeaves(cell->content.tree, out);
-            } else {
-                out.push_back({box, cell ? cell->content.items : nullptr});
-            }
-            return;
-        }
-        for (int i = 0; i < 4; ++i) walk(level + 1, 4 * slot + i, box.GetSubBox(i));
-    };
-    walk(0, 0, tree->box);
+std::vector<void*> Search(QuadTreeIndex* index, const BoundBox& query) {
+    Recorder r;
+    index->SearchData(query, &r);
+    return r.seen;
 }
 
-std::size_t CellsHolding(QuadTree* tree, void* item) {
-    std::vector<Leaf> leaves;
-    CollectLeaves(tree, leaves);
-    std::size_t n = 0;
-    for (const Leaf& l : leaves) {
-        if (l.items && std::count(l.items->begin(), l.items->end(), item)) ++n;
+void Build(IndexHolder& index, std::vector<BoundBox>& items) {
+    BoundBox all;
+    for (const BoundBox& b : items) all.Combine(b);
+    index->CreateTree(all);
+    BoxInserter inserter;
+    for (BoundBox& b : items) index->InsertData(&b, &inserter);
+}
+
+// The fixed grid index over the same items, as the layers built it.
+void BuildGrid(reference_index::GridIndex& grid, std::vector<BoundBox>& items) {
+    BoundBox all;
+    for (const BoundBox& b : items) all.Combine(b);
+    grid.CreateTree(6, all);
+    BoxInserter inserter;
+    for (BoundBox& b : items) grid.InsertData(&b, &inserter);
+    grid.ExtendTree(&inserter);
+}
+
+// The old grid's answer: the items it hands over whose box meets the query,
+// each where it first came.
+std::vector<void*> GridAnswer(reference_index::GridIndex& grid, const BoundBox& query) {
+    Recorder old;
+    grid.SearchData(query, &old);
+    std::vector<void*> out;
+    std::set<void*> seen;
+    for (void* item : old.seen) {
+        if (static_cast<BoundBox*>(item)->IsOverLap(query) && seen.insert(item).second) out.push_back(item);
     }
+    return out;
+}
+
+// The items whose box meets the query, in their order.
+std::vector<void*> Meeting(std::vector<BoundBox>& items, const BoundBox& query) {
+    std::vector<void*> out;
+    for (BoundBox& b : items) {
+        if (b.IsOverLap(query)) out.push_back(&b);
+    }
+    return out;
+}
+
+template <class T>
+std::set<T> SetOf(const std::vector<T>& v) {
+    return std::set<T>(v.begin(), v.end());
+}
+
+std::size_t StoredEntries(QuadTreeIndex* index) {
+    std::size_t n = 0;
+    for (const QuadTreeNode& node : index->GetNodes()) n += node.entries.size();
     return n;
 }
 
-TEST(QuadTreeIndexTest, NewIndexHasDefaultDepthAndNoTree) {
+// The tree's own rules: every item below the root lies within its node's
+// reach, and a leaf above the depth limit holds at most the leaf capacity.
+void ExpectTreeRules(QuadTreeIndex* index) {
+    const std::vector<QuadTreeNode>& nodes = index->GetNodes();
+    for (std::size_t i = 1; i < nodes.size(); ++i) {
+        for (const QuadTreeEntry& e : nodes[i].entries) ASSERT_TRUE(nodes[i].Reach().Contain(e.box)) << i;
+        if (!nodes[i].split && nodes[i].depth < QuadTreeIndex::MaxDepth) {
+            ASSERT_LE(nodes[i].entries.size(), static_cast<std::size_t>(QuadTreeIndex::LeafCapacity)) << i;
+        }
+    }
+}
+
+TEST(QuadTreeIndexTest, WithoutATreeNothingIsStoredOrFound) {
     IndexHolder index;
-    EXPECT_EQ(index->GetDepth(), 6);
-    EXPECT_EQ(index->GetRoot(), nullptr);
-    // Without a tree nothing is stored or found.
+    EXPECT_FALSE(index->HasTree());
     BoundBox item(0, 1, 0, 1);
     BoxInserter inserter;
     index->InsertData(&item, &inserter);
-    index->ExtendTree(&inserter);
-    Recorder r;
-    index->SearchData(BoundBox(-10, 10, -10, 10), &r);
-    EXPECT_TRUE(r.seen.empty());
-    static_assert(!std::is_copy_constructible<QuadTreeIndex>::value, "copies would share the pool and the tree");
-    static_assert(!std::is_copy_assignable<QuadTreeIndex>::value, "copies would share the pool and the tree");
+    EXPECT_TRUE(Search(index.index, BoundBox(-10, 10, -10, 10)).empty());
+    // An empty root box gives no tree either.
+    index->CreateTree(BoundBox());
+    EXPECT_FALSE(index->HasTree());
+    static_assert(!std::is_copy_constructible<QuadTreeIndex>::value, "copies would share the nodes");
+    static_assert(!std::is_copy_assignable<QuadTreeIndex>::value, "copies would share the nodes");
 }
 
 TEST(QuadTreeIndexTest, CreateTreeGrowsAndSquaresTheBox) {
     IndexHolder index;
-    index->CreateTree(6, BoundBox(0, 10, 0, 4));
-    QuadTree* root = index->GetRoot();
-    ASSERT_NE(root, nullptr);
-    EXPECT_EQ(root->depth, 6);
-    EXPECT_NEAR(root->box.minx, -0.01, 1e-12);
-    EXPECT_NEAR(root->box.maxx, 10.01, 1e-12);
-    EXPECT_NEAR(root->box.miny, -3.01, 1e-12);
-    EXPECT_NEAR(root->box.maxy, 7.01, 1e-12);
-    ASSERT_EQ(root->SlotCount(), 4096u);
-    EXPECT_TRUE(std::all_of(root->cells, root->cells + 4096, [](QuadTreeCell* c) { return c == nullptr; }));
-
-    // A tall box is squared the other way; depth 0 is a single cell.
-    index->CreateTree(0, BoundBox(0, 2, 0, 6));
-    root = index->GetRoot();
-    ASSERT_NE(root, nullptr);
-    EXPECT_EQ(root->SlotCount(), 1u);
-    EXPECT_NEAR(root->box.minx, -2.01, 1e-12);
-    EXPECT_NEAR(root->box.maxx, 4.01, 1e-12);
-    EXPECT_NEAR(root->box.miny, -0.01, 1e-12);
-    EXPECT_NEAR(root->box.maxy, 6.01, 1e-12);
+    index->CreateTree(BoundBox(0, 10, 0, 4));
+    BoundBox root = index->GetRootBox();
+    EXPECT_NEAR(root.minx, -0.01, 1e-12);
+    EXPECT_NEAR(root.maxx, 10.01, 1e-12);
+    EXPECT_NEAR(root.miny, -3.01, 1e-12);
+    EXPECT_NEAR(root.maxy, 7.01, 1e-12);
+    index->CreateTree(BoundBox(0, 2, 0, 6));
+    root = index->GetRootBox();
+    EXPECT_NEAR(root.minx, -2.01, 1e-12);
+    EXPECT_NEAR(root.maxx, 4.01, 1e-12);
+    EXPECT_NEAR(root.miny, -0.01, 1e-12);
+    EXPECT_NEAR(root.maxy, 6.01, 1e-12);
+    // A new tree starts empty.
+    BoundBox item(1, 1.5, 1, 1.5);
+    BoxInserter inserter;
+    index->InsertData(&item, &inserter);
+    index->CreateTree(BoundBox(0, 2, 0, 6));
+    EXPECT_EQ(index->GetItemCount(), 0u);
+    EXPECT_TRUE(Search(index.index, item).empty());
 }
 
-TEST(QuadTreeIndexTest, DepthOutOfRangeLeavesNoTree) {
-    for (int depth : {-1, 16, 40}) {
+// Each item is stored once however much of the board it covers, and the
+// tree stays small for the inputs that used to fill every cell: boxes
+// covering the whole root, and thousands of coincident items.
+TEST(QuadTreeIndexTest, ItemsAreStoredOnceAndCoincidentItemsShareABucket) {
+    struct Case {
+        const char* name;
+        BoundBox box;  // every item has this box
+    };
+    const Case cases[] = {
+        {"covering", BoundBox(-1, 65, -1, 65)},
+        {"coincident pads", BoundBox(10, 10.1, 20, 20.1)},
+        {"coincident points", BoundBox(30, 30, 30, 30)},
+    };
+    for (const Case& c : cases) {
+        std::vector<BoundBox> items(20000, c.box);
         IndexHolder index;
-        index->CreateTree(depth, BoundBox(0, 1, 0, 1));
-        EXPECT_EQ(index->GetRoot(), nullptr) << depth;
+        // The layer spans 0..64 with one small feature at each corner.
+        items.emplace_back(0, 0.1, 0, 0.1);
+        items.emplace_back(63.9, 64, 63.9, 64);
+        Build(index, items);
+        EXPECT_EQ(StoredEntries(index.index), items.size()) << c.name;
+        EXPECT_LE(index->GetNodeCount(), static_cast<std::size_t>(4 * QuadTreeIndex::MaxDepth)) << c.name;
+        ExpectTreeRules(index.index);
+        // A query meeting the crowd gets each of them once, in order; one
+        // at a far corner gets only its own feature (and the covering ones).
+        const std::vector<void*> got = Search(index.index, c.box);
+        EXPECT_EQ(got, Meeting(items, c.box)) << c.name;  // one grid cell: insertion order
+        const BoundBox corner(0, 0.05, 0, 0.05);
+        EXPECT_EQ(SetOf(Search(index.index, corner)), SetOf(Meeting(items, corner))) << c.name;
     }
 }
 
-TEST(QuadTreeIndexTest, ItemCoveringTheRootSitsInEveryCell) {
+// Random items with a dense cluster, large items and a stray far away:
+// every search returns exactly the items meeting the query, each once.
+TEST(QuadTreeIndexTest, SearchReturnsExactlyTheItemsMeetingTheQueryInOrder) {
+    std::mt19937 rng(7);
+    std::uniform_real_distribution<double> pos(0, 100), size(0, 4), cluster(50.1, 51.4), tiny(0, 0.05),
+        big(10, 90);
+    std::vector<BoundBox> items;
+    for (int i = 0; i < 3000; ++i) {
+        const double x = pos(rng), y = pos(rng);
+        items.emplace_back(x, x + size(rng), y, y + size(rng));
+    }
+    for (int i = 0; i < 800; ++i) {
+        const double x = cluster(rng), y = cluster(rng);
+        items.emplace_back(x, x + tiny(rng), y, y + tiny(rng));
+    }
+    for (int i = 0; i < 20; ++i) {
+        const double x = pos(rng), y = pos(rng);
+        items.emplace_back(x, x + big(rng), y, y + big(rng));
+    }
+    items.emplace_back(1000, 1001, 1000, 1000.5);
     IndexHolder index;
-    index->CreateTree(6, BoundBox(0, 64, 0, 64));
-    BoundBox all = index->GetRoot()->box;
-    all.Extend(1);
-    BoxInserter inserter;
-    index->InsertData(&all, &inserter);
-    EXPECT_EQ(CellsHolding(index->GetRoot(), &all), 4096u);
+    Build(index, items);
+    ExpectTreeRules(index.index);
+    EXPECT_EQ(StoredEntries(index.index), items.size());
+    std::uniform_real_distribution<double> q(-5, 105), qs(0, 10);
+    for (int k = 0; k < 500; ++k) {
+        const double x = q(rng), y = q(rng);
+        const BoundBox query(x, x + qs(rng), y, y + qs(rng));
+        const std::vector<void*> got = Search(index.index, query);
+        ASSERT_EQ(SetOf(got).size(), got.size()) << k;
+        ASSERT_EQ(SetOf(got), SetOf(Meeting(items, query))) << k;
+    }
+    const BoundBox everything(-10, 2000, -10, 2000);
+    EXPECT_EQ(Search(index.index, everything).size(), items.size());
+}
 
-    // The raw search hands it over once per cell the query meets: count the
-    // cells of the 64 x 64 grid that meet the query, touching included.
-    const BoundBox root = index->GetRoot()->box;
-    const double side = root.Width() / 64;
-    for (BoundBox q : {BoundBox(10, 12, 10, 11), BoundBox(-5, 100, -5, 100), BoundBox(3, 3, 7, 7)}) {
-        int cells = 0;
-        for (int i = 0; i < 64; ++i) {
-            for (int j = 0; j < 64; ++j) {
-                const BoundBox c(root.minx + i * side, root.minx + (i + 1) * side, root.miny + j * side,
-                                 root.miny + (j + 1) * side);
-                if (c.IsOverLap(q)) ++cells;
-            }
+// The same items as the fixed grid index finds them: among the items the
+// grid hands over, those whose box meets the query are exactly what the
+// tree returns (the grid also hands over neighbours sharing a cell).
+TEST(QuadTreeIndexTest, FindsWhatTheGridIndexFoundOnRandomBoards) {
+    for (unsigned seed : {1u, 2u, 3u}) {
+        std::mt19937 rng(seed);
+        std::uniform_real_distribution<double> pos(0, 200), len(0, 3), cluster(80, 82), tiny(0, 0.02);
+        std::vector<BoundBox> items;
+        for (int i = 0; i < 8000; ++i) {
+            const double x = pos(rng), y = pos(rng);
+            items.emplace_back(x, x + len(rng), y, y + len(rng));
         }
-        Recorder r;
-        index->SearchData(q, &r);
-        EXPECT_EQ(static_cast<int>(r.seen.size()), cells);
-        EXPECT_EQ(r.Distinct().size(), 1u);
+        for (int i = 0; i < 600; ++i) {
+            const double x = cluster(rng), y = cluster(rng);
+            items.emplace_back(x, x + tiny(rng), y, y + tiny(rng));
+        }
+        if (seed == 3) items.emplace_back(1200, 1201, -900, -899);  // a stray
+        IndexHolder index;
+        Build(index, items);
+        reference_index::GridIndex grid;
+        BuildGrid(grid, items);
+        std::uniform_real_distribution<double> q(-5, 205), qs(0, 6);
+        for (int k = 0; k < 1000; ++k) {
+            const double x = q(rng), y = q(rng);
+            const BoundBox query(x, x + qs(rng), y, y + qs(rng));
+            ASSERT_EQ(SetOf(Search(index.index, query)), SetOf(GridAnswer(grid, query))) << seed << " " << k;
+        }
     }
 }
 
-TEST(QuadTreeIndexTest, SearchOrderIsQuadrantOrderThenInsertionOrder) {
+// The search order is the grid index's: cells of a 64 x 64 grid over the
+// root in Z order, then insertion order, each item where it first met the
+// query. On a board without crowded cells (which the grid refined) the two
+// agree item for item; analyses that keep the first of equal candidates
+// depend on it. A regular array, where every pad has equal neighbours, and
+// long tracks over many cells are the cases that matter.
+TEST(QuadTreeIndexTest, SearchOrderIsTheGridIndexOrder) {
+    std::mt19937 rng(11);
+    std::uniform_real_distribution<double> pos(0, 200), len(0, 8);
+    std::vector<BoundBox> items;
+    for (int c = 0; c < 30; ++c) {
+        for (int r = 0; r < 30; ++r) {
+            const double x = 50 + c, y = 50 + r;  // inserted column by column
+            items.emplace_back(x - 0.15, x + 0.15, y - 0.15, y + 0.15);
+        }
+    }
+    for (int i = 0; i < 4000; ++i) {
+        const double x = pos(rng), y = pos(rng);
+        items.emplace_back(x, x + len(rng), y, y + 0.2);
+    }
     IndexHolder index;
-    index->CreateTree(1, BoundBox(0, 4, 0, 4));
-    // One small item per quadrant, inserted upper right first; two more in
-    // the lower left cell after them.
-    BoundBox ur(3, 3.5, 3, 3.5), ul(0.5, 1, 3, 3.5), lr(3, 3.5, 0.5, 1), ll(0.5, 1, 0.5, 1);
-    BoundBox ll2(1, 1.5, 1, 1.5), ll3(0.2, 0.3, 0.2, 0.3);
-    BoxInserter inserter;
-    for (BoundBox* b : {&ur, &ul, &lr, &ll, &ll2, &ll3}) index->InsertData(b, &inserter);
-    Recorder r;
-    index->SearchData(BoundBox(-1, 5, -1, 5), &r);
-    EXPECT_EQ(r.seen, (std::vector<void*>{&ll, &ll2, &ll3, &lr, &ul, &ur}));
+    Build(index, items);
+    reference_index::GridIndex grid;
+    BuildGrid(grid, items);
+    std::uniform_real_distribution<double> q(-5, 205), qs(0, 12);
+    for (int k = 0; k < 1000; ++k) {
+        const double x = q(rng), y = q(rng);
+        const BoundBox query(x, x + qs(rng), y, y + qs(rng));
+        ASSERT_EQ(Search(index.index, query), GridAnswer(grid, query)) << k;
+    }
+}
+
+// A stray item far from the board adds only the levels that separate it:
+// the board's items end no deeper than without it, give or take the levels
+// the larger root box needs to come down to the board's scale.
+TEST(QuadTreeIndexTest, AStrayItemAddsOnlyAFewLevels) {
+    std::mt19937 rng(5);
+    std::uniform_real_distribution<double> pos(0, 200), len(0.2, 1);
+    std::vector<BoundBox> items;
+    for (int i = 0; i < 20000; ++i) {
+        const double x = pos(rng), y = pos(rng);
+        items.emplace_back(x, x + len(rng), y, y + len(rng));
+    }
+    IndexHolder plain;
+    Build(plain, items);
+    items.emplace_back(1200, 1201, 1200, 1200.2);
+    IndexHolder stray;
+    Build(stray, items);
+    // The root grows by a factor of six: three levels.
+    EXPECT_LE(stray->GetDepthReached(), plain->GetDepthReached() + 3);
+    EXPECT_LE(stray->GetNodeCount(), plain->GetNodeCount() + 4 * 3 * 2);
 }
 
 TEST(QuadTreeIndexTest, TouchingBoxesMeet) {
     IndexHolder index;
-    index->CreateTree(6, BoundBox(0, 64, 0, 64));
-    BoundBox item(20, 21, 20, 21);
-    BoxInserter inserter;
-    index->InsertData(&item, &inserter);
-    // Queries ending exactly where the item starts, along an edge or at a
-    // corner, find it; a query just short of it in a far cell does not.
+    std::vector<BoundBox> items = {BoundBox(20, 21, 20, 21), BoundBox(0, 0.1, 0, 0.1), BoundBox(63, 64, 63, 64)};
+    Build(index, items);
+    void* item = &items[0];
     struct Case {
         BoundBox query;
         bool found;
     };
     for (const Case& c : {Case{BoundBox(10, 20, 20.5, 20.6), true}, Case{BoundBox(21, 30, 20.5, 20.6), true},
                           Case{BoundBox(20.2, 20.3, 10, 20), true}, Case{BoundBox(10, 20, 10, 20), true},
-                          Case{BoundBox(21, 22, 21, 22), true}, Case{BoundBox(10, 15, 10, 15), false}}) {
-        Recorder r;
-        index->SearchData(c.query, &r);
-        EXPECT_EQ(r.Distinct().count(&item) == 1, c.found)
+                          Case{BoundBox(21, 22, 21, 22), true}, Case{BoundBox(10, 19.999, 10, 20), false},
+                          Case{BoundBox(21.001, 22, 21, 22), false}}) {
+        const std::vector<void*> got = Search(index.index, c.query);
+        EXPECT_EQ(std::count(got.begin(), got.end(), item) == 1, c.found)
             << c.query.minx << ".." << c.query.maxx << " x " << c.query.miny << ".." << c.query.maxy;
     }
 }
 
-// Random items, a crowded cluster that gets split and random queries: each
-// leaf cell holds exactly the items whose boxes meet it, in insertion order,
-// and a search hands over a superset of the items meeting the query, each
-// from a cell that meets it.
-TEST(QuadTreeIndexTest, CellsHoldExactlyTheItemsMeetingThemBeforeAndAfterExtending) {
-    std::mt19937 rng(7);
-    std::uniform_real_distribution<double> pos(0, 100), size(0, 4), cluster(50.1, 51.4), tiny(0, 0.05);
-    std::vector<BoundBox> items;
-    for (int i = 0; i < 3000; ++i) {
-        const double x = pos(rng), y = pos(rng);
-        items.emplace_back(x, x + size(rng), y, y + size(rng));
-    }
-    for (int i = 0; i < 400; ++i) {
-        const double x = cluster(rng), y = cluster(rng);
-        items.emplace_back(x, x + tiny(rng), y, y + tiny(rng));
-    }
+// Boxes the tree cannot place: an empty box is found by no search, a box
+// with a NaN edge by every search (as the grid index did), an item outside
+// the root box by the searches that meet it.
+TEST(QuadTreeIndexTest, EmptyNanAndOutsideBoxes) {
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    std::vector<BoundBox> items = {BoundBox(0, 10, 0, 10), BoundBox(), BoundBox(nan, nan, nan, nan),
+                                   BoundBox(50, 51, 50, 51)};
     IndexHolder index;
-    BoundBox all;
-    for (const BoundBox& b : items) all.Combine(b);
-    index->CreateTree(6, all);
+    index->CreateTree(items[0]);
     BoxInserter inserter;
     for (BoundBox& b : items) index->InsertData(&b, &inserter);
-
-    auto check = [&](const char* stage) {
-        std::vector<Leaf> leaves;
-        CollectLeaves(index->GetRoot(), leaves);
-        for (const Leaf& l : leaves) {
-            std::vector<void*> expected;
-            for (BoundBox& b : items) {
-                if (b.IsOverLap(l.box)) expected.push_back(&b);
-            }
-            const std::vector<void*> held = l.items ? *l.items : std::vector<void*>();
-            ASSERT_EQ(held, expected) << stage;
-        }
-        std::uniform_real_distribution<double> q(-5, 105), qs(0, 10);
-        for (int k = 0; k < 200; ++k) {
-            const double x = q(rng), y = q(rng);
-            const BoundBox query(x, x + qs(rng), y, y + qs(rng));
-            Recorder r;
-            index->SearchData(query, &r);
-            const std::set<void*> got = r.Distinct();
-            for (BoundBox& b : items) {
-                if (b.IsOverLap(query)) {
-                    ASSERT_TRUE(got.count(&b)) << stage;
-                }
-            }
-        }
-    };
-    check("inserted");
-    index->ExtendTree(&inserter);
-    // The cluster's cell became a sub-tree.
-    int split = 0;
-    for (std::size_t i = 0; i < index->GetRoot()->SlotCount(); ++i) {
-        QuadTreeCell* c = index->GetRoot()->cells[i];
-        if (c && !c->leaf) ++split;
-    }
-    EXPECT_GE(split, 1);
-    check("extended");
+    EXPECT_EQ(SetOf(Search(index.index, BoundBox(1, 2, 1, 2))), (std::set<void*>{&items[0], &items[2]}));
+    EXPECT_EQ(SetOf(Search(index.index, BoundBox(50.5, 60, 50.5, 60))), (std::set<void*>{&items[2], &items[3]}));
+    EXPECT_EQ(Search(index.index, BoundBox(20, 30, 20, 30)), (std::vector<void*>{&items[2]}));
 }
 
-// Fills the lower left cell of a depth-6 tree whose root is exactly 0..64,
-// so the cell is 0..1 by 0..1: small items of 4 % of the cell, then copies of
-// one large item.
-struct CrowdedCell {
-    CrowdedCell(int small, int large, BoundBox largeBox = BoundBox(0.05, 0.95, 0.05, 0.95)) {
-        index->CreateTree(6, BoundBox(0.01, 63.99, 0.01, 63.99));
-        for (int i = 0; i < small; ++i) {
-            const double x = 0.1 + 0.0005 * (i % 1000);
-            boxes.emplace_back(x, x + 0.2, 0.3, 0.5);
-        }
-        for (int i = 0; i < large; ++i) boxes.push_back(largeBox);
-        for (BoundBox& b : boxes) index->InsertData(&b, &inserter);
-    }
-    IndexHolder index;
-    BoxInserter inserter;
-    const BoundBox cell = BoundBox(0, 1, 0, 1);
-    std::vector<BoundBox> boxes;
-};
-
-TEST(QuadTreeIndexTest, SplitRule) {
-    const BoundBox large81(0.05, 0.95, 0.05, 0.95), small49(0.1, 0.8, 0.1, 0.8), half(0, 0.5, 0, 1),
-        beyond(-3, 0.3, -3, 0.3);  // large, but meets the cell in 9 % of it
-    struct Case {
-        int small, large;
-        BoundBox largeBox;
-        int depth;  // of the sub-tree; 0: not split
-    };
-    const Case cases[] = {
-        {50, 0, large81, 0},    // 50 items are never split
-        {51, 0, large81, 2},    // 51 small items: depth 2
-        {30, 30, large81, 0},   // 60 items but only 30 small
-        {60, 7, large81, 2},    // 49 < 60
-        {60, 8, large81, 0},    // 64 is not below 60
-        {64, 8, large81, 0},    // nor below 64
-        {65, 8, large81, 2},    // but below 65
-        {60, 8, small49, 2},    // items under half the cell are small
-        {60, 8, half, 0},       // exactly half is large
-        {60, 8, beyond, 2},     // only the part inside the cell counts
-        {160, 0, large81, 3},   // GetExtendSize of the total count
-        {1024, 0, large81, 4},  // the most small items that split
-        {1025, 0, large81, 0},  // one more stays
-    };
-    for (const Case& c : cases) {
-        CrowdedCell f(c.small, c.large, c.largeBox);
-        QuadTreeCell* cell = f.index->GetRoot()->cells[0];
-        ASSERT_NE(cell, nullptr);
-        f.index->ExtendTree(&f.inserter);
-        const std::string name = std::to_string(c.small) + " small, " + std::to_string(c.large) + " large";
-        if (c.depth == 0) {
-            EXPECT_TRUE(cell->leaf) << name;
-            continue;
-        }
-        ASSERT_FALSE(cell->leaf) << name;
-        QuadTree* sub = cell->content.tree;
-        EXPECT_EQ(sub->depth, c.depth) << name;
-        EXPECT_EQ(sub->box.minx, f.cell.minx);
-        EXPECT_EQ(sub->box.maxy, f.cell.maxy);
-        // Every item is still found, small and large alike.
-        Recorder r;
-        f.index->SearchData(f.cell, &r);
-        EXPECT_EQ(r.Distinct().size(), f.boxes.size()) << name;
-    }
-}
-
-TEST(QuadTreeIndexTest, ExtendingSplitsOneLevelOnly) {
-    // 1000 small items crowded in one corner of the cell: after the split,
-    // one sub-cell still holds all of them, and a second pass leaves it.
-    CrowdedCell f(0, 0);
-    for (int i = 0; i < 1000; ++i) f.boxes.emplace_back(0.001, 0.002, 0.001, 0.002);
-    for (BoundBox& b : f.boxes) f.index->InsertData(&b, &f.inserter);
-    f.index->ExtendTree(&f.inserter);
-    QuadTreeCell* cell = f.index->GetRoot()->cells[0];
-    ASSERT_FALSE(cell->leaf);
-    QuadTree* sub = cell->content.tree;
-    ASSERT_EQ(sub->depth, 4);
-    ASSERT_NE(sub->cells[0], nullptr);
-    EXPECT_EQ(sub->cells[0]->content.items->size(), 1000u);
-    f.index->InsertUpdate(&f.inserter);
-    EXPECT_TRUE(sub->cells[0]->leaf);
-    EXPECT_EQ(cell->content.tree, sub);
-}
-
-TEST(QuadTreeIndexTest, GetExtendSize) {
-    const std::pair<int, int> cases[] = {{0, 1},   {39, 1},  {40, 2},   {159, 2},  {160, 3},
-                                         {639, 3}, {640, 4}, {2559, 4}, {2560, 5}, {1 << 30, 14}};
-    for (auto [n, depth] : cases) EXPECT_EQ(QuadTreeIndex::GetExtendSize(n), depth) << n;
-}
-
-TEST(QuadTreeIndexTest, InterruptStopsTheWalk) {
-    IndexHolder index;
-    index->CreateTree(6, BoundBox(0, 64, 0, 64));
+TEST(QuadTreeIndexTest, InterruptStopsTheSearchAndTheInsertion) {
     std::vector<BoundBox> items;
     for (int i = 0; i < 64; ++i) items.emplace_back(i + 0.2, i + 0.4, 0.2, 0.4);
-    items.emplace_back(0.25, 0.3, 0.25, 0.3);  // a second item in the first cell
-    BoxInserter inserter;
-    for (BoundBox& b : items) index->InsertData(&b, &inserter);
+    IndexHolder index;
+    Build(index, items);
 
-    // Interrupted before the search: nothing.
     Recorder before;
     before.setIsInterrupt(true);
     index->SearchData(BoundBox(0, 64, 0, 64), &before);
     EXPECT_TRUE(before.seen.empty());
-    // Interrupted at the first item: the rest of that cell still comes, then
-    // the walk ends before the next cell.
+    // Interrupted at the first item: nothing more comes.
     Recorder first;
     first.stopAfterFirst = true;
     index->SearchData(BoundBox(0, 64, 0, 64), &first);
-    EXPECT_EQ(first.seen, (std::vector<void*>{&items[0], &items[64]}));
+    EXPECT_EQ(first.seen, (std::vector<void*>{&items[0]}));
 
-    // An interrupted inserter stores nothing, and an interrupted extension
-    // leaves the cells as they are.
     BoundBox late(5, 6, 5, 6);
     BoxInserter stopped;
     stopped.interruptAfter = 0;
     index->InsertData(&late, &stopped);
-    EXPECT_EQ(CellsHolding(index->GetRoot(), &late), 0u);
-    CrowdedCell f(200, 0);
-    f.inserter.interruptAfter = 0;
-    f.index->ExtendTree(&f.inserter);
-    EXPECT_TRUE(f.index->GetRoot()->cells[0]->leaf);
-}
-
-TEST(QuadTreeIndexTest, EraseDataChangesNothingAndRebuildingDropsTheOldTree) {
-    IndexHolder index;
-    index->CreateTree(6, BoundBox(0, 64, 0, 64));
-    BoundBox item(1, 2, 1, 2);
-    BoxInserter inserter;
-    index->InsertData(&item, &inserter);
-    index->EraseData(BoundBox(0, 64, 0, 64), nullptr);
-    Recorder r;
-    index->SearchData(item, &r);
-    EXPECT_EQ(r.Distinct().size(), 1u);
-    // A new tree starts empty; the old cells are freed with it.
-    index->CreateTree(6, BoundBox(0, 64, 0, 64));
-    Recorder again;
-    index->SearchData(item, &again);
-    EXPECT_TRUE(again.seen.empty());
+    EXPECT_EQ(index->GetItemCount(), items.size());
+    EXPECT_TRUE(Search(index.index, BoundBox(5.5, 5.6, 5.5, 5.6)).empty());
 }
 
 }  // namespace

@@ -103,16 +103,15 @@ struct IndexHolder {
     QuadTreeIndex* operator->() const { return index; }
 };
 
-// Indexes the items as a layer in step builds its indexes: a depth-6 tree
-// over their common box, every item inserted in order, one extension pass.
+// Indexes the items as a layer in step builds its indexes: a tree over
+// their common box, every item inserted in order.
 template <class Inserter, class Item>
 void BuildIndex(QuadTreeIndex* index, const std::vector<Item*>& items) {
     BoundBox all;
     for (Item* item : items) all.Combine(item->GetBoundBox());
-    index->CreateTree(6, all);
+    index->CreateTree(all);
     Inserter* inserter = Inserter::Create();
     for (Item* item : items) index->InsertData(item, inserter);
-    index->ExtendTree(inserter);
     inserter->Release();
 }
 

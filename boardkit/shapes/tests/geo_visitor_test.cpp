@@ -95,7 +95,7 @@ TEST(ZrGeoShapeVisitorTest, PointSearchTakesShapesAtMostTheToleranceAway) {
 TEST(ZrGeoShapeVisitorTest, BoxSearchTakesTouchingBoxes) {
     ShapeSet set;
     ZrGeoShape* a = set.Add(new ZrGeoCircle(AcGePoint2d(10, 10), 1));      // 9..11
-    ZrGeoShape* b = set.Add(new ZrGeoCircle(AcGePoint2d(12.5, 10), 0.4));  // same cells, apart
+    ZrGeoShape* b = set.Add(new ZrGeoCircle(AcGePoint2d(12.5, 10), 0.4));  // near, apart
     set.Add(new ZrGeoCircle(AcGePoint2d(90, 90), 1));
     set.Build();
     std::vector<ZrGeoShape*> result;
@@ -106,7 +106,8 @@ TEST(ZrGeoShapeVisitorTest, BoxSearchTakesTouchingBoxes) {
     v.SetResult(&result);
     set.index->SearchData(q, &v);
     EXPECT_EQ(result, (std::vector<ZrGeoShape*>{a}));
-    EXPECT_TRUE(b->IsSearched());
+    // b's box misses the query, so the index does not hand it over.
+    EXPECT_FALSE(b->IsSearched());
 }
 
 // A layer-sized index: 100,000 short strokes on a 200 mm board, searched by
