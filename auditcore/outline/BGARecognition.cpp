@@ -175,6 +175,16 @@ struct ClusterLayer {
     ZrLayerref* layer;
 };
 
+// The smallest width or height of the cluster's pad outlines: the ball size.
+double SmallestExtent(const std::vector<ZrGeoShape*>& cluster) {
+    double smallest = std::numeric_limits<double>::max();
+    for (ZrGeoShape* shape : cluster) {
+        const BoundBox box = shape->GetBoundBox();
+        smallest = std::min(smallest, std::min(box.Width(), box.Height()));
+    }
+    return smallest;
+}
+
 ZrSymbol* FirstSymbol(const std::vector<ZrGeoShape*>& cluster) {
     ZrEntity* source = cluster.front()->GetSourceEntity();
     return source ? source->GetSymbol() : nullptr;
@@ -279,6 +289,11 @@ bool BGARecognition::AnalyzeBGAGeo1(const std::vector<ZrGeoShape*>& cluster, ZrL
     if (largest < 2 || columns.size() < 2) return false;
     // Coincident centres give no pitch to measure steps against.
     if (rowPitch < 1e-8 || columnPitch < 1e-8) return false;
+    // Balls of one array cannot stand closer than their own size. A pitch
+    // below it comes from pads whose x values drift (bent or slanted rows)
+    // and would let every step pass the remainder test below.
+    const double ball = SmallestExtent(cluster);
+    if (columnPitch < ball || rowPitch < ball) return false;
     const std::size_t n = centres.size();
     double tol = 0.03;
     if (n <= 9) {

@@ -73,18 +73,16 @@ TEST(BGARealData, ArraysOfRealSets) {
     // Reviewed from the boxes and ball counts of the arrays: the siemens
     // board carries two 96-ball DRAMs per side at 0.8 mm, each read as its
     // two 3 x 16 halves on either side of the three empty middle columns,
-    // and a 15 x 12 field at about 0.77 mm on top. The two 18-ball fields
-    // whose columns read 0.025 mm apart are no grid at that pitch (a doubtful
-    // recognition of pads in slightly turned rows); they stay listed so that
-    // a change to the recognition shows here. The allegro board has no BGA.
+    // and a 15 x 12 field at about 0.77 mm on top. Two 18-ball fields of
+    // pads on bent rows, whose "columns" would read 0.025 mm apart, are no
+    // grid and are not listed. The allegro board has no BGA.
     const Found dram{0.79756, 0.8001, 48};
-    const Found skewed{0.025449, 0.592011, 18};
     const RealSet sets[] = {
         {"siemens", "gerbonara/tests/resources/siemens",
          {"80101_0125_F200_L01_Top.gdo", "80101_0125_F200_SoldermaskTop.gdo"},
          {"80101_0125_F200_L12_Bottom.gdo", "80101_0125_F200_SoldermaskBottom.gdo"},
          "80101_0125_F200_ThruHolePlated.ncd",
-         {skewed, skewed, dram, dram, dram, dram, {0.75692, 0.78232, 180}},
+         {dram, dram, dram, dram, {0.75692, 0.78232, 180}},
          {dram, dram, dram, dram}},
         {"allegro", "gerbonara/tests/resources/allegro", {"l1_primary.art", "mask_prm.art"},
          {"l4_secondary.art", "mask_sec.art"}, "ncdrill-1-4.drl", {}, {}},

@@ -151,6 +151,36 @@ TEST(BGARecognition, IrregularStepsRejectAnArray) {
     }
 }
 
+TEST(BGARecognition, PadsOnCurvedRowsAreNoGrid) {
+    // Eighteen 0.3556 balls on two bent rows, as a board gives them. Their
+    // x values drift so that neighbouring "columns" come about 0.025 apart,
+    // a pitch far below the ball size at which every step would count as
+    // regular. Such pads are no ball grid, in side mode nor in whole-step
+    // mode. A tight real grid (openings 0.01 apart) is still one.
+    const double pads[][2] = {
+        {47.6468, 47.9803}, {47.6613, 48.6533}, {47.6762, 49.3516}, {47.6930, 50.1312}, {48.2282, 47.6046},
+        {48.2562, 48.7904}, {48.2689, 49.3846}, {48.2664, 49.9766}, {48.2918, 50.5706}, {48.7565, 51.1500},
+        {48.8583, 49.9766}, {48.8838, 50.5706}, {49.4777, 50.5426}, {49.5361, 51.1333}, {50.0718, 50.5273},
+        {50.2344, 51.1183}, {50.6641, 50.5400}, {50.9074, 51.1039},
+    };
+    {
+        BgaBoard b;
+        for (const auto& p : pads) b.Ball(b.gtl, b.gts, AcGePoint2d(p[0], p[1]), 0.3556);
+        BGARecognition side = b.Side(1.5);
+        EXPECT_TRUE(side.topArrays.empty());
+        BGARecognition whole;
+        whole.step = b.board.step();
+        whole.sizeLimit = 1.5;
+        whole.StartAnalyze();
+        EXPECT_TRUE(whole.layerInfos.empty());
+    }
+    BgaBoard tight;
+    tight.Grid(AcGePoint2d(20, 20), 4, 4, 0.36, 0.36, 0, 0.3);
+    BGARecognition bga = tight.Side();
+    ASSERT_EQ(bga.topArrays.size(), 1u);
+    EXPECT_NEAR(bga.topArrays[0].columnPitch, 0.36, 1e-6);
+}
+
 TEST(BGARecognition, CandidateExclusions) {
     // 0: drilled mask pads, 1: mask nets of two touching openings, 2: pads of
     // exactly the size limit, 3: a control grid that is accepted.
