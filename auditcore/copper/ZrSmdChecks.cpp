@@ -1,5 +1,8 @@
 #include "auditcore/copper/ZrSmdChecks.h"
 
+#include <algorithm>
+#include <cmath>
+
 #include "auditcore/copper/SingleCheck.h"
 #include "auditcore/intake/LayerAnalyze.h"
 #include "auditcore/workspace/ZrWorkspace.h"
@@ -174,8 +177,10 @@ void ZrSmdToSmdDistance::startCheck() {
             if (!entity) continue;
             const ZrEntity::IPC_DATA data = entity->getIpcData();
             if (data.kind != 2 || !data.drillLayer) continue;
+            // The search reaches as far as a finite gap limit, so every gap
+            // under it is offered; without one it reaches 0.0254 mm.
             BoundBox box = point->GetBoundBox();
-            box.Extend(0.0254);
+            box.Extend(std::isfinite(dLimit) ? std::max(dLimit, 0.0254) : 0.0254);
             CheckGeoToGeoDistanceVisitor visitor;
             visitor.pStep = m_pStep;
             visitor.pReference = point;
