@@ -1,0 +1,74 @@
+// Clearances to rounded-rectangle pads flashed from an aperture macro, at
+// every rotation, against the exact figure.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "auditcore/copper/MinLineSpace.h"
+#include "auditcore/copper/tests/core_helpers.h"
+#include "boardkit/model/ZrLayer.h"
+#include "boardkit/model/ZrStep.h"
+
+namespace {
+
+// The two forms writers use: the pad's rotation as the last modifier of
+// every primitive, or the corners turned already and rotation 0.
+std::string RoundRectMacro(bool rotationModifier) {
+    const std::string rot = rotationModifier ? "$10" : "0";
+    const std::string circleRot = rotationModifier ? ",$10" : "";
+    std::string m = "%AMRoundRect*\n0 Rectangle with rounded corners*\n";
+    m += "4,1,4,$2,$3,$4,$5,$6,$7,$8,$9,$2,$3," + rot + "*\n";
+    for (const char* c : {"$2,$3", "$4,$5", "$6,$7", "$8,$9"}) m += std::string("1,1,$1+$1,") + c + circleRot + "*\n";
+    for (const char* l : {"$2,$3,$4,$5", "$4,$5,$6,$7", "$6,$7,$8,$9", "$8,$9,$2,$3"})
+        m += std::string("20,1,$1+$1,") + l + "," + rot + "*\n";
+    m.back() = '%';
+    return m + "\n";
+}
+
+// A pad of 1.0 x 0.8 mm with 0.25 mm corners at the origin, turned by deg,
+// and a 0.2 mm track passing above it at the clearance `gap`.
+std::string PadAndTrack(bool rotationModifier, int deg, double gap, double& exactGap) {
+    const double r = 0.25, hx = 0.25, hy = 0.15, t = deg * M_PI / 180;
+    auto turnX = [&](double x, double y) { return rotationModifier ? x : x * std::cos(t) - y * std::sin(t); };
+    auto turnY = [&](double x, double y) { return rotationModifier ? y : x * std::sin(t) + y * std::cos(t); };
+    char aperture[512];
+    std::snprintf(aperture, sizeof aperture,
+                  "%%ADD11RoundRect,%.6fX%.6fX%.6fX%.6fX%.6fX%.6fX%.6fX%.6fX%.6fX%d*%%\n", r, turnX(-hx, -hy),
+                  turnY(-hx, -hy), turnX(hx, -hy), turnY(hx, -hy), turnX(hx, hy), turnY(hx, hy), turnX(-hx, hy),
+                  turnY(-hx, hy), rotationModifier ? deg : 0);
+    const double top = hx * std::fabs(std::sin(t)) + hy * std::fabs(std::cos(t)) + r;
+    const long y = std::lround((top + gap + 0.1) * 1e6);
+    exactGap = y * 1e-6 - 0.1 - top;
+    char body[256];
+    std::snprintf(body, sizeof body, "D11*\nX0Y0D03*\nD10*\nX-5000000Y%ldD02*\nX5000000Y%ldD01*\nM02*\n", y, y);
+    return "%FSLAX46Y46*%\n%MOMM*%\n" + RoundRectMacro(rotationModifier) + "%ADD10C,0.200000*%\n" + aperture + body;
+}
+
+TEST(RotatedRoundRectPad, ClearanceExactAtEveryRotation) {
+    const std::filesystem::path file = std::filesystem::temp_directory_path() / "rotated_pad_clearance.gtl";
+    for (bool modifier : {true, false}) {
+        for (int deg = 0; deg < 360; deg += 15) {
+            double exact = 0;
+            std::ofstream(file) << PadAndTrack(modifier, deg, 0.1495, exact);
+            TestBoard board;
+            ASSERT_TRUE(board.ImportFiles({file.wstring()}));
+            ZrLayerref* copper = board.step()->GetAllLayerref().front();
+            copper->GetLayer()->SetLayerType(LAYER_SIGNAL);
+            copper->GetLayer()->SetName(L"gtl");
+            TestBoard::Refresh(copper);
+            MinLineSpace* space = MinLineSpace::Create();
+            space->pStep = board.step();
+            space->AnalyseMinLineSpace();
+            EXPECT_NEAR(space->GetMinSpaceValue(), exact, 0.0005)
+                << (modifier ? "rotation modifier, " : "turned corners, ") << deg << " degrees";
+            MinLineSpace::Release(space);
+        }
+    }
+    std::filesystem::remove(file);
+}
+
+}  // namespace
