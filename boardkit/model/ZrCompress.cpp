@@ -3,13 +3,11 @@
 #include <sys/stat.h>
 #include <zlib.h>
 
-#include <chrono>
 #include <climits>
 #include <cstdio>
 #include <memory>
 #include <new>
 #include <string>
-#include <thread>
 
 #include "boardkit/model/ZrPathUtil.h"
 #include "platform/Aplib.h"
@@ -101,8 +99,8 @@ int ZrCompress::CompressFile(const char* sourcePath, const char* targetPath) {
     } catch (...) {
         return -1;
     }
-    // Gives the file system a moment before a reader picks the file up.
-    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    // The packed file is complete once written and closed: a reader sees it
+    // at once, so the call returns without a wait.
     return 0;
 }
 

@@ -32,7 +32,7 @@ public:
     // the packed file would not fit in the result.
     int CompressMemory(const char* data, int length, char*& out);
     // Packs the whole source file into the target file (created or replaced),
-    // waits 100 ms and returns 0. -1 when the source cannot be read, packing
+    // returns 0. -1 when the source cannot be read, packing
     // fails (an empty source included; no target is written then) or the
     // target cannot be written.
     int CompressFile(const char* sourcePath, const char* targetPath);
