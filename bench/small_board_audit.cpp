@@ -18,6 +18,7 @@
 #include <cstdio>
 #include <fstream>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -237,15 +238,16 @@ void RunAudit(benchmark::State& state, const BoardSpec& spec, const std::string&
             return;
         }
         clock.Time("netlist", [&] { job->GetWorkStep()->setDefaultPathAndAnalysis(netlist); });
-        {
-            AuditDispatch dispatch;
-            dispatch.configFolder = config;
-            dispatch.outputFolder = ZrStringToWString(folder);
-            clock.Time("report set-up", [&] { dispatch.Init(job, 1.6, 1, 1); });
-            clock.Time("actions and pictures", [&] { dispatch.Actions(); });
-            clock.Time("result file", [&] { dispatch.SaveResult(); });
-        }
-        job->Release();
+        auto dispatch = std::make_unique<AuditDispatch>();
+        dispatch->configFolder = config;
+        dispatch->outputFolder = ZrStringToWString(folder);
+        clock.Time("report set-up", [&] { dispatch->Init(job, 1.6, 1, 1); });
+        clock.Time("actions and pictures", [&] { dispatch->Actions(); });
+        clock.Time("result file", [&] { dispatch->SaveResult(); });
+        clock.Time("release", [&] {
+            dispatch.reset();
+            job->Release();
+        });
     }
     state.counters["nets"] = spec.nets;
     state.counters["copper layers"] = spec.copperLayers;

@@ -343,7 +343,7 @@ std::unique_ptr<platform::Bitmap> ZrBitmapApplication::CreateLayerBitmap(const L
     std::vector<ColouredLayer> coloured;
     for (ZrLayerref* layer : layers) coloured.emplace_back(layer, LayerColour(layer));
     if (!AppendLayersToBitmap(&dc, coloured, backgroundColour, LayersBox(layers), width, height,
-                              platform::RasterOp::kOr))
+                              platform::RasterOp::kOr, false, m_canvases.For(width, height)))
         return nullptr;
     dc.SelectBitmap(nullptr);
     return result;
@@ -357,7 +357,9 @@ std::unique_ptr<platform::Bitmap> ZrBitmapApplication::CombineLayers(const Layer
     if (!result) return nullptr;
     platform::MemoryDC dc;
     dc.SelectBitmap(result.get());
-    PictureCanvas canvas;
+    // The builder's canvas: pictures of one size in a row share one
+    // rendering context instead of compiling a new one each.
+    PictureCanvas& canvas = m_canvases.For(width, height);
     const std::size_t n = layers.size();
     for (std::size_t i = 0; i < n; ++i) {
         const bool last = i + 1 == n;

@@ -147,9 +147,16 @@ std::int64_t GetColorPixelCount(platform::MemoryDC* dc, const platform::Bitmap* 
                                 int mask);
 
 // Builders of combined layer pictures; the caller owns what they return.
+// A builder keeps the canvases of its last picture sizes, so that a run of
+// pictures makes its rendering contexts once; one builder is used from one
+// thread at a time.
 class ZrBitmapApplication {
 public:
     using Layers = std::vector<ZrLayerref*>;
+
+    ZrBitmapApplication() = default;
+    ZrBitmapApplication(const ZrBitmapApplication&) = delete;
+    ZrBitmapApplication& operator=(const ZrBitmapApplication&) = delete;
 
     // The layers over the union of their boxes, each on the background colour
     // in its own colour with its highlighted entities, combined by OR.
@@ -194,4 +201,6 @@ private:
                                                     const std::vector<bool>& mirrors, bool monochrome,
                                                     bool replaceWhite);
     bool SaveWithExtension(std::unique_ptr<platform::Bitmap> bitmap, std::string path, const char* extension);
+
+    PictureCanvasSet m_canvases;
 };
