@@ -29,23 +29,49 @@ std::string RoundRectMacro(bool rotationModifier) {
     return m + "\n";
 }
 
-// A pad of 1.0 x 0.8 mm with 0.25 mm corners at the origin, turned by deg,
-// and a 0.2 mm track passing above it at the clearance `gap`.
-std::string PadAndTrack(bool rotationModifier, int deg, double gap, double& exactGap) {
-    const double r = 0.25, hx = 0.25, hy = 0.15, t = deg * M_PI / 180;
-    auto turnX = [&](double x, double y) { return rotationModifier ? x : x * std::cos(t) - y * std::sin(t); };
-    auto turnY = [&](double x, double y) { return rotationModifier ? y : x * std::sin(t) + y * std::cos(t); };
+constexpr double kCorner = 0.25, kHalfX = 0.25, kHalfY = 0.15;
+
+// How far a pad of 1.0 x 0.8 mm with 0.25 mm corners, turned by deg, reaches
+// above its centre.
+double PadTop(int deg) {
+    const double t = deg * M_PI / 180;
+    return kHalfX * std::fabs(std::sin(t)) + kHalfY * std::fabs(std::cos(t)) + kCorner;
+}
+
+// That pad flashed at (0, y) (micrometres), and `tail` (more commands), as
+// one Gerber file.
+std::string PadFile(bool rotationModifier, int deg, long y, const std::string& tail) {
+    const double t = deg * M_PI / 180;
+    auto turnX = [&](double x, double v) { return rotationModifier ? x : x * std::cos(t) - v * std::sin(t); };
+    auto turnY = [&](double x, double v) { return rotationModifier ? v : x * std::sin(t) + v * std::cos(t); };
+    const double hx = kHalfX, hy = kHalfY;
     char aperture[512];
     std::snprintf(aperture, sizeof aperture,
-                  "%%ADD11RoundRect,%.6fX%.6fX%.6fX%.6fX%.6fX%.6fX%.6fX%.6fX%.6fX%d*%%\n", r, turnX(-hx, -hy),
+                  "%%ADD11RoundRect,%.6fX%.6fX%.6fX%.6fX%.6fX%.6fX%.6fX%.6fX%.6fX%d*%%\n", kCorner, turnX(-hx, -hy),
                   turnY(-hx, -hy), turnX(hx, -hy), turnY(hx, -hy), turnX(hx, hy), turnY(hx, hy), turnX(-hx, hy),
                   turnY(-hx, hy), rotationModifier ? deg : 0);
-    const double top = hx * std::fabs(std::sin(t)) + hy * std::fabs(std::cos(t)) + r;
-    const long y = std::lround((top + gap + 0.1) * 1e6);
-    exactGap = y * 1e-6 - 0.1 - top;
-    char body[256];
-    std::snprintf(body, sizeof body, "D11*\nX0Y0D03*\nD10*\nX-5000000Y%ldD02*\nX5000000Y%ldD01*\nM02*\n", y, y);
-    return "%FSLAX46Y46*%\n%MOMM*%\n" + RoundRectMacro(rotationModifier) + "%ADD10C,0.200000*%\n" + aperture + body;
+    return "%FSLAX46Y46*%\n%MOMM*%\n" + RoundRectMacro(rotationModifier) + "%ADD10C,0.200000*%\n" + aperture +
+           "D11*\nX0Y" + std::to_string(y) + "D03*\n" + tail + "M02*\n";
+}
+
+// The pad at the origin and a 0.2 mm track passing above it at about `gap`;
+// the exact gap of the written coordinates goes to exactGap.
+std::string PadAndTrack(bool rotationModifier, int deg, double gap, double& exactGap) {
+    const long y = std::lround((PadTop(deg) + gap + 0.1) * 1e6);
+    exactGap = y * 1e-6 - 0.1 - PadTop(deg);
+    const std::string track =
+        "D10*\nX-5000000Y" + std::to_string(y) + "D02*\nX5000000Y" + std::to_string(y) + "D01*\n";
+    return PadFile(rotationModifier, deg, 0, track);
+}
+
+// Imports the file as the top copper layer of a fresh board.
+ZrLayerref* ImportCopper(TestBoard& board, const std::filesystem::path& file) {
+    if (!board.ImportFiles({file.wstring()})) return nullptr;
+    ZrLayerref* copper = board.step()->GetAllLayerref().front();
+    copper->GetLayer()->SetLayerType(LAYER_SIGNAL);
+    copper->GetLayer()->SetName(L"gtl");
+    TestBoard::Refresh(copper);
+    return copper;
 }
 
 TEST(RotatedRoundRectPad, ClearanceExactAtEveryRotation) {
@@ -55,11 +81,7 @@ TEST(RotatedRoundRectPad, ClearanceExactAtEveryRotation) {
             double exact = 0;
             std::ofstream(file) << PadAndTrack(modifier, deg, 0.1495, exact);
             TestBoard board;
-            ASSERT_TRUE(board.ImportFiles({file.wstring()}));
-            ZrLayerref* copper = board.step()->GetAllLayerref().front();
-            copper->GetLayer()->SetLayerType(LAYER_SIGNAL);
-            copper->GetLayer()->SetName(L"gtl");
-            TestBoard::Refresh(copper);
+            ASSERT_NE(ImportCopper(board, file), nullptr);
             MinLineSpace* space = MinLineSpace::Create();
             space->pStep = board.step();
             space->AnalyseMinLineSpace();
