@@ -110,10 +110,15 @@ protected:
         fs::remove_all(m_dir, ec);
         fs::create_directories(m_dir);
         for (const SetFile& f : files) Write(f.file, f.text);
+        ImportSetFrom(board, m_dir);
+    }
+
+    // Imports every file of the folder and renames the layers.
+    void ImportSetFrom(TestBoard& board, const fs::path& folder) {
         GerberImport* import = GerberImport::Create();
         import->SetJobW(board.job());
         import->SetStep(board.step());
-        import->paths.push_back(fs::path(m_dir).wstring());
+        import->paths.push_back(folder.wstring());
         std::atomic<int> done{0}, total{0};
         ASSERT_TRUE(import->StartImport(done, total));
         LayerAutoRename rename;
@@ -263,41 +268,41 @@ TEST_F(FileFunctionSets, NegativeCopperAndDrillPlating) {
     EXPECT_EQ(blind->GetEndPos(), 2);
 }
 
-// KiCad's own plots of one board, with the attributes as commands and as
-// comments: every file follows its declaration.
-TEST_F(FileFunctionSets, KiCadPlotsFollowTheirAttributes) {
-    const fs::path root = fs::path(PELLORA_TESTDATA_DIR) / "gerbonara/tests/resources/kicad-x2-tests";
+// Real plots that declare their functions: KiCad's, with the attributes as
+// commands and as comments, and EAGLE's (its paste files are empty and not
+// imported): every file follows its declaration.
+TEST_F(FileFunctionSets, RealPlotsFollowTheirAttributes) {
+    const fs::path root = fs::path(PELLORA_TESTDATA_DIR) / "gerbonara/tests/resources";
     if (!fs::exists(root)) GTEST_SKIP() << "no test data";
-    for (const char* variant : {"x2ap", "nox2ap"}) {
+    using Expected = std::vector<std::pair<const char*, const wchar_t*>>;
+    const Expected kicad = {{"Flashpads-F_Cu.gbr", L"Top Layer"},        {"Flashpads-B_Cu.gbr", L"Bot Layer"},
+                            {"Flashpads-F_Mask.gbr", L"Top Solder"},     {"Flashpads-B_Mask.gbr", L"Bot Solder"},
+                            {"Flashpads-F_Silkscreen.gbr", L"Top Silk"}, {"Flashpads-F_Paste.gbr", L"Top Paste"},
+                            {"Flashpads-B_Paste.gbr", L"Bot Paste"},     {"Flashpads-Edge_Cuts.gbr", L"Outline"}};
+    const Expected eagle = {{"copper_top.gbr", L"Top Layer"},        {"copper_bottom.gbr", L"Bot Layer"},
+                            {"soldermask_top.gbr", L"Top Solder"},   {"soldermask_bottom.gbr", L"Bot Solder"},
+                            {"silkscreen_top.gbr", L"Top Silk"},     {"silkscreen_bottom.gbr", L"Bot Silk"},
+                            {"profile.gbr", L"Outline"}};
+    const std::vector<std::pair<const char*, const Expected*>> sets = {
+        {"kicad-x2-tests/x2ap", &kicad}, {"kicad-x2-tests/nox2ap", &kicad}, {"eagle-newer", &eagle}};
+    for (const auto& set : sets) {
         TestBoard board;
-        GerberImport* import = GerberImport::Create();
-        import->SetJobW(board.job());
-        import->SetStep(board.step());
-        import->paths.push_back((root / variant).wstring());
-        std::atomic<int> done{0}, total{0};
-        ASSERT_TRUE(import->StartImport(done, total)) << variant;
-        LayerAutoRename rename;
-        rename.vecGerber = import->gerberFormats;
-        rename.pJob = board.job();
-        rename.StartRename();
-        import->Release();
-        const std::vector<std::pair<const char*, const wchar_t*>> expected = {
-            {"Flashpads-F_Cu.gbr", L"Top Layer"},         {"Flashpads-B_Cu.gbr", L"Bot Layer"},
-            {"Flashpads-F_Mask.gbr", L"Top Solder"},      {"Flashpads-B_Mask.gbr", L"Bot Solder"},
-            {"Flashpads-F_Silkscreen.gbr", L"Top Silk"},  {"Flashpads-F_Paste.gbr", L"Top Paste"},
-            {"Flashpads-B_Paste.gbr", L"Bot Paste"},      {"Flashpads-Edge_Cuts.gbr", L"Outline"}};
-        for (const auto& e : expected) {
+        ImportSetFrom(board, root / set.first);
+        for (const auto& e : *set.second) {
             ZrLayer* layer = ByFile(board, e.first);
-            ASSERT_NE(layer, nullptr) << variant << " / " << e.first;
-            EXPECT_STREQ(layer->GetName(), e.second) << variant << " / " << e.first;
+            ASSERT_NE(layer, nullptr) << set.first << " / " << e.first;
+            EXPECT_STREQ(layer->GetName(), e.second) << set.first << " / " << e.first;
         }
-        ZrLayer* npth = ByFile(board, "Flashpads-NPTH.drl");
-        ASSERT_NE(npth, nullptr);
-        const Attribute* a = npth->GetObjectAttribute();
-        ZrVariant value;
-        ASSERT_TRUE(a && a->GetValue("int_DrillLayer_Attri", value)) << variant;
-        EXPECT_EQ(value.GetInt32(), 1) << variant;
     }
+    // KiCad declares its non-plated drill file as such.
+    TestBoard board;
+    ImportSetFrom(board, root / "kicad-x2-tests/x2ap");
+    ZrLayer* npth = ByFile(board, "Flashpads-NPTH.drl");
+    ASSERT_NE(npth, nullptr);
+    const Attribute* a = npth->GetObjectAttribute();
+    ZrVariant value;
+    ASSERT_TRUE(a && a->GetValue("int_DrillLayer_Attri", value));
+    EXPECT_EQ(value.GetInt32(), 1);
 }
 
 }  // namespace
