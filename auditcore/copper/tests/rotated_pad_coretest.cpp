@@ -8,6 +8,7 @@
 #include <fstream>
 #include <string>
 
+#include "auditcore/copper/CopperDistanceEdge.h"
 #include "auditcore/copper/MinLineSpace.h"
 #include "auditcore/copper/tests/core_helpers.h"
 #include "boardkit/model/ZrLayer.h"
@@ -88,6 +89,29 @@ TEST(RotatedRoundRectPad, ClearanceExactAtEveryRotation) {
             EXPECT_NEAR(space->GetMinSpaceValue(), exact, 0.0005)
                 << (modifier ? "rotation modifier, " : "turned corners, ") << deg << " degrees";
             MinLineSpace::Release(space);
+        }
+    }
+    std::filesystem::remove(file);
+}
+
+TEST(RotatedRoundRectPad, CopperToEdgeExactAtEveryRotation) {
+    const std::filesystem::path file = std::filesystem::temp_directory_path() / "rotated_pad_edge.gtl";
+    for (bool modifier : {true, false}) {
+        for (int deg = 0; deg < 360; deg += 15) {
+            // The pad's lowest point about 0.2 above the profile's bottom edge.
+            const long y = std::lround((PadTop(deg) + 0.2) * 1e6);
+            const double exact = y * 1e-6 - PadTop(deg);
+            std::ofstream(file) << PadFile(modifier, deg, y, "");
+            TestBoard board;
+            ASSERT_NE(ImportCopper(board, file), nullptr);
+            board.SetProfile(BoundBox(-5, 5, 0, 10));
+            CopperDistanceEdge* edge = CopperDistanceEdge::Create();
+            edge->pStep = board.step();
+            edge->StartAnalyze();
+            const std::string where = (modifier ? "rotation modifier, " : "turned corners, ") + std::to_string(deg);
+            ASSERT_EQ(edge->vecResult.size(), 1u) << where;
+            EXPECT_NEAR(edge->vecResult[0]->dDistance, exact, 0.0005) << where << " degrees";
+            edge->Release();
         }
     }
     std::filesystem::remove(file);
