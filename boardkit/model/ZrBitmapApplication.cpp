@@ -246,6 +246,44 @@ PictureCanvas& PictureCanvasSet::For(int width, int height) {
     return *m_entries.back().canvas;
 }
 
+namespace {
+
+constexpr std::size_t kKeptPictureSizes = 4;
+
+// The kept canvases and the leases open on them; used under the picture
+// lock. Never destroyed: the rendering contexts stay until the process ends
+// rather than being torn down after the renderer's own exit handlers.
+struct KeptCanvases {
+    PictureCanvasSet canvases{kKeptPictureSizes};
+    int leases = 0;
+};
+
+KeptCanvases& Kept() {
+    static KeptCanvases* kept = new KeptCanvases;
+    return *kept;
+}
+
+}  // namespace
+
+SharedPictureCanvas::SharedPictureCanvas(int width, int height) {
+    PictureLock().lock();
+    KeptCanvases& kept = Kept();
+    if (kept.leases++ > 0) {
+        m_own = std::make_unique<PictureCanvas>();
+        m_canvas = m_own.get();
+    } else {
+        m_canvas = &kept.canvases.For(width, height);
+    }
+}
+
+SharedPictureCanvas::~SharedPictureCanvas() {
+    // A picture left started is finished before the canvas goes back.
+    m_canvas->End();
+    m_own.reset();
+    --Kept().leases;
+    PictureLock().unlock();
+}
+
 // ---- layer pictures ----
 
 bool DrawLayerOnCanvas(PictureCanvas& canvas, ZrLayerref* layer, const BoundBox& view, int width, int height,
@@ -283,8 +321,9 @@ bool DrawGeoShapeOnDc(platform::MemoryDC* dc, const std::vector<ZrGeoShape*>& sh
 bool AppendLayerToBitmap(platform::MemoryDC* dc, ZrLayerref* layer, std::uint32_t layerColour,
                          std::uint32_t backgroundColour, const BoundBox& view, int width, int height,
                          platform::RasterOp op, bool mirrored) {
-    PictureCanvas canvas;
-    return AppendLayerToBitmap(dc, layer, layerColour, backgroundColour, view, width, height, op, mirrored, canvas);
+    SharedPictureCanvas canvas(width, height);
+    return AppendLayerToBitmap(dc, layer, layerColour, backgroundColour, view, width, height, op, mirrored,
+                               canvas.get());
 }
 
 bool AppendLayerToBitmap(platform::MemoryDC* dc, ZrLayerref* layer, std::uint32_t layerColour,
@@ -297,8 +336,8 @@ bool AppendLayerToBitmap(platform::MemoryDC* dc, ZrLayerref* layer, std::uint32_
 bool AppendLayersToBitmap(platform::MemoryDC* dc, const std::vector<ColouredLayer>& layers,
                           std::uint32_t backgroundColour, const BoundBox& view, int width, int height,
                           platform::RasterOp op, bool mirrored) {
-    PictureCanvas canvas;
-    return AppendLayersToBitmap(dc, layers, backgroundColour, view, width, height, op, mirrored, canvas);
+    SharedPictureCanvas canvas(width, height);
+    return AppendLayersToBitmap(dc, layers, backgroundColour, view, width, height, op, mirrored, canvas.get());
 }
 
 bool AppendLayersToBitmap(platform::MemoryDC* dc, const std::vector<ColouredLayer>& layers,
@@ -343,7 +382,7 @@ std::unique_ptr<platform::Bitmap> ZrBitmapApplication::CreateLayerBitmap(const L
     std::vector<ColouredLayer> coloured;
     for (ZrLayerref* layer : layers) coloured.emplace_back(layer, LayerColour(layer));
     if (!AppendLayersToBitmap(&dc, coloured, backgroundColour, LayersBox(layers), width, height,
-                              platform::RasterOp::kOr, false, m_canvases.For(width, height)))
+                              platform::RasterOp::kOr, false))
         return nullptr;
     dc.SelectBitmap(nullptr);
     return result;
@@ -357,9 +396,10 @@ std::unique_ptr<platform::Bitmap> ZrBitmapApplication::CombineLayers(const Layer
     if (!result) return nullptr;
     platform::MemoryDC dc;
     dc.SelectBitmap(result.get());
-    // The builder's canvas: pictures of one size in a row share one
-    // rendering context instead of compiling a new one each.
-    PictureCanvas& canvas = m_canvases.For(width, height);
+    // The kept canvas: pictures of one size share one rendering context
+    // instead of compiling a new one each.
+    SharedPictureCanvas lease(width, height);
+    PictureCanvas& canvas = lease.get();
     const std::size_t n = layers.size();
     for (std::size_t i = 0; i < n; ++i) {
         const bool last = i + 1 == n;

@@ -93,6 +93,29 @@ private:
     std::vector<Entry> m_entries;  // the most recently used last
 };
 
+// The process's kept canvas for pictures of one size, lent for the life of
+// the lease. Every picture user that makes no canvas of its own (the layer
+// pictures, the area and silkscreen rasters) draws on these, so a process
+// compiles the renderer's shaders once per picture size instead of once per
+// user and run. The lease holds the process's picture lock, so one thread
+// at a time uses a kept canvas; a lease taken on a thread that holds one
+// already gets a canvas of its own, so nested pictures never draw over the
+// outer one. A few sizes are kept, the one used longest ago goes first; the
+// kept canvases live until the process ends.
+class SharedPictureCanvas {
+public:
+    SharedPictureCanvas(int width, int height);
+    ~SharedPictureCanvas();
+    SharedPictureCanvas(const SharedPictureCanvas&) = delete;
+    SharedPictureCanvas& operator=(const SharedPictureCanvas&) = delete;
+
+    PictureCanvas& get() { return *m_canvas; }
+
+private:
+    std::unique_ptr<PictureCanvas> m_own;
+    PictureCanvas* m_canvas = nullptr;
+};
+
 // One layer on a picture of the canvas cleared to the background, in the
 // colour, with its highlighted entities when asked; the picture is finished
 // when this returns. False when the picture cannot be made.
@@ -118,7 +141,8 @@ bool DrawLayersOnDc(platform::MemoryDC* dc, const std::vector<ZrLayerref*>& laye
 bool DrawGeoShapeOnDc(platform::MemoryDC* dc, const std::vector<ZrGeoShape*>& shapes, const BoundBox& view,
                       int width, int height, std::uint32_t backgroundColour, std::uint32_t shapeColour);
 // Renders the layer (highlighted entities included) into a temporary picture
-// of the size and combines it onto the device context's picture at (0, 0).
+// of the size and combines it onto the device context's picture at (0, 0);
+// drawn on the process's kept canvas of the size.
 bool AppendLayerToBitmap(platform::MemoryDC* dc, ZrLayerref* layer, std::uint32_t layerColour,
                          std::uint32_t backgroundColour, const BoundBox& view, int width, int height,
                          platform::RasterOp op, bool mirrored = false);
@@ -147,9 +171,8 @@ std::int64_t GetColorPixelCount(platform::MemoryDC* dc, const platform::Bitmap* 
                                 int mask);
 
 // Builders of combined layer pictures; the caller owns what they return.
-// A builder keeps the canvases of its last picture sizes, so that a run of
-// pictures makes its rendering contexts once; one builder is used from one
-// thread at a time.
+// They draw on the process's kept canvases (SharedPictureCanvas), so a run
+// of pictures makes its rendering contexts once.
 class ZrBitmapApplication {
 public:
     using Layers = std::vector<ZrLayerref*>;
@@ -201,6 +224,4 @@ private:
                                                     const std::vector<bool>& mirrors, bool monochrome,
                                                     bool replaceWhite);
     bool SaveWithExtension(std::unique_ptr<platform::Bitmap> bitmap, std::string path, const char* extension);
-
-    PictureCanvasSet m_canvases;
 };
