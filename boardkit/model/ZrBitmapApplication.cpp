@@ -192,21 +192,27 @@ ZrContext* PictureCanvas::Begin(const BoundBox& view, int width, int height, std
     std::unique_lock<std::recursive_mutex> lock(PictureLock());
     m_previous = platform::GLContext::Current();
     if (!m_ctx || m_picture->Width() != width || m_picture->Height() != height) {
-        // Another size: the old picture and context go before the new ones
-        // are made, so that both are never held at once.
-        if (m_ctx) m_ctx->Release();
-        m_ctx = nullptr;
+        // Another size: a new picture, and the rendering context moved onto
+        // it, which keeps what the renderer compiled for it. The old picture
+        // goes first, so that both are never held at once.
         m_dc.SelectBitmap(nullptr);
         m_picture.reset();
         m_picture = ZrCreateBitmapMemory(&m_dc, width, height);
-        if (!m_picture) return nullptr;
-        m_dc.SelectBitmap(m_picture.get());
-        ZrContext* ctx = ZrContext::Create();
-        if (ctx->Init(&m_dc, width, height) != 0) {
-            ctx->Release();
+        if (!m_picture) {
+            ReleaseContext();
             return nullptr;
         }
-        m_ctx = ctx;
+        m_dc.SelectBitmap(m_picture.get());
+        if (m_ctx && m_ctx->Retarget(&m_dc, width, height) != 0) ReleaseContext();
+        if (!m_ctx) {
+            ZrContext* ctx = ZrContext::Create();
+            if (ctx->Init(&m_dc, width, height) != 0) {
+                ctx->Release();
+                platform::GLContext::Restore(m_previous);
+                return nullptr;
+            }
+            m_ctx = ctx;
+        }
     } else {
         m_ctx->SetCurrentDc();
     }
@@ -223,6 +229,11 @@ ZrContext* PictureCanvas::Begin(const BoundBox& view, int width, int height, std
     m_bDrawing = true;
     lock.release();  // held until End
     return m_ctx;
+}
+
+void PictureCanvas::ReleaseContext() {
+    if (m_ctx) m_ctx->Release();
+    m_ctx = nullptr;
 }
 
 void PictureCanvas::End() {
@@ -248,13 +259,11 @@ PictureCanvas& PictureCanvasSet::For(int width, int height) {
 
 namespace {
 
-constexpr std::size_t kKeptPictureSizes = 4;
-
-// The kept canvases and the leases open on them; used under the picture
-// lock. Never destroyed: the rendering contexts stay until the process ends
+// The kept canvas and the leases open on it; used under the picture lock.
+// Never destroyed: the rendering context stays until the process ends
 // rather than being torn down after the renderer's own exit handlers.
 struct KeptCanvases {
-    PictureCanvasSet canvases{kKeptPictureSizes};
+    PictureCanvas canvas;
     int leases = 0;
 };
 
@@ -265,14 +274,14 @@ KeptCanvases& Kept() {
 
 }  // namespace
 
-SharedPictureCanvas::SharedPictureCanvas(int width, int height) {
+SharedPictureCanvas::SharedPictureCanvas() {
     PictureLock().lock();
     KeptCanvases& kept = Kept();
     if (kept.leases++ > 0) {
         m_own = std::make_unique<PictureCanvas>();
         m_canvas = m_own.get();
     } else {
-        m_canvas = &kept.canvases.For(width, height);
+        m_canvas = &kept.canvas;
     }
 }
 
@@ -321,7 +330,7 @@ bool DrawGeoShapeOnDc(platform::MemoryDC* dc, const std::vector<ZrGeoShape*>& sh
 bool AppendLayerToBitmap(platform::MemoryDC* dc, ZrLayerref* layer, std::uint32_t layerColour,
                          std::uint32_t backgroundColour, const BoundBox& view, int width, int height,
                          platform::RasterOp op, bool mirrored) {
-    SharedPictureCanvas canvas(width, height);
+    SharedPictureCanvas canvas;
     return AppendLayerToBitmap(dc, layer, layerColour, backgroundColour, view, width, height, op, mirrored,
                                canvas.get());
 }
@@ -336,7 +345,7 @@ bool AppendLayerToBitmap(platform::MemoryDC* dc, ZrLayerref* layer, std::uint32_
 bool AppendLayersToBitmap(platform::MemoryDC* dc, const std::vector<ColouredLayer>& layers,
                           std::uint32_t backgroundColour, const BoundBox& view, int width, int height,
                           platform::RasterOp op, bool mirrored) {
-    SharedPictureCanvas canvas(width, height);
+    SharedPictureCanvas canvas;
     return AppendLayersToBitmap(dc, layers, backgroundColour, view, width, height, op, mirrored, canvas.get());
 }
 
@@ -398,7 +407,7 @@ std::unique_ptr<platform::Bitmap> ZrBitmapApplication::CombineLayers(const Layer
     dc.SelectBitmap(result.get());
     // The kept canvas: pictures of one size share one rendering context
     // instead of compiling a new one each.
-    SharedPictureCanvas lease(width, height);
+    SharedPictureCanvas lease;
     PictureCanvas& canvas = lease.get();
     const std::size_t n = layers.size();
     for (std::size_t i = 0; i < n; ++i) {

@@ -35,10 +35,12 @@ class GLContext;
 
 // A drawing context with a scratch picture of its own, kept from picture to
 // picture. Making a rendering context, its buffers and its screen texture
-// costs far more than drawing a large layer, so a run of pictures (the
-// layers of one bitmap, the tiles of a comparison) makes them once and
-// makes them again only for a picture of another size. Pixels are the same
-// as from a context made for each picture.
+// costs far more than drawing a large layer (the renderer compiles its
+// shaders for each new context), so a run of pictures (the layers of one
+// bitmap, the tiles of a comparison) makes them once. A picture of another
+// size gets a new scratch picture and screen texture, and the same rendering
+// context moved onto it. Pixels are the same as from a context made for each
+// picture.
 //
 // Between pictures none of its rendering contexts is current: End makes the
 // context that was current at Begin current again. So the owner may keep it
@@ -66,6 +68,8 @@ public:
     const platform::Bitmap* Picture() const { return m_picture.get(); }
 
 private:
+    void ReleaseContext();
+
     platform::MemoryDC m_dc;
     std::unique_ptr<platform::Bitmap> m_picture;
     ZrContext* m_ctx = nullptr;
@@ -93,18 +97,17 @@ private:
     std::vector<Entry> m_entries;  // the most recently used last
 };
 
-// The process's kept canvas for pictures of one size, lent for the life of
-// the lease. Every picture user that makes no canvas of its own (the layer
-// pictures, the area and silkscreen rasters) draws on these, so a process
-// compiles the renderer's shaders once per picture size instead of once per
-// user and run. The lease holds the process's picture lock, so one thread
-// at a time uses a kept canvas; a lease taken on a thread that holds one
-// already gets a canvas of its own, so nested pictures never draw over the
-// outer one. A few sizes are kept, the one used longest ago goes first; the
-// kept canvases live until the process ends.
+// The process's kept canvas, lent for the life of the lease. Every picture
+// user that makes no canvas of its own (the layer pictures, the area and
+// silkscreen rasters) draws on it, so a process compiles the renderer's
+// shaders once instead of once per user and run, whatever the picture sizes.
+// The lease holds the process's picture lock, so one thread at a time uses
+// the kept canvas; a lease taken on a thread that holds one already gets a
+// canvas of its own, so nested pictures never draw over the outer one. The
+// kept canvas lives until the process ends.
 class SharedPictureCanvas {
 public:
-    SharedPictureCanvas(int width, int height);
+    SharedPictureCanvas();
     ~SharedPictureCanvas();
     SharedPictureCanvas(const SharedPictureCanvas&) = delete;
     SharedPictureCanvas& operator=(const SharedPictureCanvas&) = delete;

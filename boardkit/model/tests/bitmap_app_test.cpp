@@ -367,31 +367,31 @@ TEST(LayerPictureTest, CanvasReusedAcrossSizesMatchesFreshContexts) {
     }
 }
 
-// The process's kept canvases: a size leased again is the same canvas (one
-// rendering context), a lease inside a lease draws on a canvas of its own,
-// and the pictures, on one thread or on two at once, are the bytes of
+// The process's kept canvas: every lease gets the same canvas (one rendering
+// context for every size), a lease inside a lease draws on a canvas of its
+// own, and the pictures, on one thread or on two at once, are the bytes of
 // contexts made for each picture.
-TEST(LayerPictureTest, KeptCanvasesServeEveryUserWithTheSameBytes) {
+TEST(LayerPictureTest, KeptCanvasServesEveryUserWithTheSameBytes) {
     VariedLayer layer;
     std::vector<Bytes> fresh;
     for (const CanvasCase& c : kCanvasCases) fresh.push_back(FreshPicture(layer.get(), c));
 
     PictureCanvas* first = nullptr;
     {
-        SharedPictureCanvas lease(80, 40);
+        SharedPictureCanvas lease;
         first = &lease.get();
-        SharedPictureCanvas nested(80, 40);
+        SharedPictureCanvas nested;
         EXPECT_NE(&nested.get(), first);
     }
     {
-        SharedPictureCanvas again(80, 40);
+        SharedPictureCanvas again;
         EXPECT_EQ(&again.get(), first);
     }
 
     auto leasedPictures = [&layer] {
         std::vector<Bytes> out;
         for (const CanvasCase& c : kCanvasCases) {
-            SharedPictureCanvas lease(c.width, c.height);
+            SharedPictureCanvas lease;
             ZrContext* ctx = lease.get().Begin(kView, c.width, c.height, c.background);
             if (!ctx) return out;
             layer.get()->DrawEntitys(ctx, true, c.colour);
