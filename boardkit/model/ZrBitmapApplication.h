@@ -18,14 +18,15 @@ class GLContext;
 }
 
 // Layer pictures: layers and shape lists rendered into 32-bit bottom-up
-// pictures through short-lived off-screen drawing contexts, combined with
-// raster operations, counted by colour channel and saved as PNG or JPG.
+// pictures through off-screen drawing contexts, combined with raster
+// operations, counted by colour channel and saved as PNG or JPG.
 //
-// Every call makes and releases its own rendering context on the calling
-// thread, or uses a PictureCanvas its caller owns, so worker threads may
-// render while the board view draws. Pictures on several threads are drawn
-// one at a time: the off-screen renderer shares its buffers between contexts
-// of one size. The colours a picture is drawn in are passed down to the
+// A call draws on a PictureCanvas its caller owns, on the process's kept
+// canvas (SharedPictureCanvas), or (the Draw...OnDc functions) through a
+// rendering context made for the call on the calling thread, so worker
+// threads may render while the board view draws. Pictures on several
+// threads are drawn one at a time: the off-screen renderer shares its
+// buffers between contexts of one size. The colours a picture is drawn in are passed down to the
 // drawing; a picture never changes a layer's own colour.
 // Colours are 0x00BBGGRR.
 //
