@@ -34,6 +34,8 @@ public:
         m_pBitmap = nullptr;
     }
     bool TargetsSurface(const OSMesaWindowSurface* surface) const { return m_pSurface == surface; }
+    bool TargetsBitmap() const { return m_pBitmap != nullptr && m_pSurface == nullptr; }
+    void SetBitmap(Bitmap* bitmap) { m_pBitmap = bitmap; }
 
 protected:
     bool BindCurrent() override {
@@ -82,6 +84,16 @@ std::shared_ptr<OSMesaGLContext> NewContext(const PixelFormatRequest& request, B
 std::shared_ptr<GLContext> CreateBitmapContext(Bitmap& bitmap, const PixelFormatRequest& request) {
     if (request.colorBits != 0 && request.colorBits != bitmap.BitsPerPixel()) return nullptr;
     return NewContext(request, &bitmap, nullptr);
+}
+
+bool RetargetBitmapContext(GLContext& context, Bitmap& bitmap) {
+    auto* mesa = dynamic_cast<OSMesaGLContext*>(&context);
+    if (mesa == nullptr || !mesa->TargetsBitmap()) return false;
+    // Unbound first, so that the old bitmap receives what was drawn into it
+    // and the renderer drops its buffers of the old size.
+    if (mesa->IsCurrent()) GLContext::ReleaseCurrent();
+    mesa->SetBitmap(&bitmap);
+    return mesa->MakeCurrent();
 }
 
 OSMesaWindowSurface::OSMesaWindowSurface(int width, int height, int screenWidth, int screenHeight)

@@ -20,6 +20,12 @@ namespace platform {
 // the bitmap's 32, or when OSMesa cannot satisfy the stencil minimum. The
 // bitmap must outlive the context and keep its size.
 std::shared_ptr<GLContext> CreateBitmapContext(Bitmap& bitmap, const PixelFormatRequest& request);
+// Points a context made by CreateBitmapContext at another bitmap of any size
+// (of the same pixel format) and makes it current there. The renderer keeps
+// what it compiled for the context, which a new context would compile again.
+// False, with the context not current, for another kind of context or when
+// it cannot be bound.
+bool RetargetBitmapContext(GLContext& context, Bitmap& bitmap);
 
 class OSMesaGLContext;
 

@@ -29,10 +29,9 @@ bool Interrupted() {
     return ZrWorkspace::getInterrupt();
 }
 
-// The bitmap of a run's rasters and the context they are drawn with: making
-// either costs more than drawing a large layer.
+// The bitmap of a run's rasters, kept because making it costs more than
+// drawing a large layer; they are drawn on the process's kept canvas.
 struct RunRaster {
-    PictureCanvas canvas;
     std::unique_ptr<platform::Bitmap> bitmap;
 };
 
@@ -57,7 +56,7 @@ bool Raster(const BoundBox& box, int width, int height,
         std::vector<ColouredLayer> drawn;
         for (const auto& layer : layers)
             if (layer.first) drawn.push_back(layer);
-        AppendLayersToBitmap(&dc, drawn, 0, box, width, height, platform::RasterOp::kOr, false, scratch.canvas);
+        AppendLayersToBitmap(&dc, drawn, 0, box, width, height, platform::RasterOp::kOr, false);
     }
     if (ok)
         for (std::size_t i = 0; i < masks.size(); ++i)

@@ -86,6 +86,15 @@ bool SameBox(const BoundBox& a, const BoundBox& b) {
     return a.minx == b.minx && a.maxx == b.maxx && a.miny == b.miny && a.maxy == b.maxy;
 }
 
+// Copper areas (pours) are never measured. A surface whose source is a pad
+// is the outline of a pad drawn from a custom symbol (an aperture macro),
+// measured like any other pad.
+bool IsPourShape(ZrGeoShape* shape) {
+    if (shape->GetGeoRef()->GetGeoType() != GEO_SURFACE) return false;
+    ZrEntity* entity = shape->GetSourceEntity();
+    return !entity || entity->GetEntityType() != ENTITY_FLASH;
+}
+
 double NumberOf(const Json::Value& v) {
     if (v.isString()) return JsonTextToDouble(v.asString());
     if (v.isNumeric()) return v.asDouble();
@@ -124,9 +133,10 @@ void CopperNearBoardSearch::Access(void* item) {
     if (!m_pEdge || shape->IsSearched() || shape->IsFlaged2()) return;
     ZrGeo* geo = shape->GetGeoRef();
     ZrGeo* edge = m_pEdge->GetGeoRef();
-    // Copper areas are never measured; the index hands them over as their
-    // outline edges, which belong to their surface.
-    if (!geo || !edge || geo->GetGeoType() == GEO_SURFACE || shape->GetParentGeoShape()) return;
+    // The index hands surfaces over also as their outline edges, which
+    // belong to their surface and are measured with it or not at all.
+    if (!geo || !edge || shape->GetParentGeoShape()) return;
+    if (IsPourShape(shape)) return;
     if (m_bSkipPadTrack) {
         ZrEntity* entity = shape->GetSourceEntity();
         if (entity) {

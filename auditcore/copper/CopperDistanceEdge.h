@@ -43,8 +43,9 @@ private:
 };
 
 // Measures the copper shapes of a signal layer against one edge shape and
-// keeps, per copper net, the nearest one within the limit. Surfaces are never
-// measured; with skipPadTrack neither are pads, tracks and arcs. Shapes whose
+// keeps, per copper net, the nearest one within the limit. Copper areas are
+// never measured; the surface of a pad flashed from a custom symbol is a pad,
+// not an area. With skipPadTrack neither pads, tracks nor arcs are measured. Shapes whose
 // box equals the edge's within the box tolerance plus 0.0508 mm are copies of
 // the edge and skipped. The visitor marks nothing. Records it made and did
 // not hand over (TakeResults) are freed with it.

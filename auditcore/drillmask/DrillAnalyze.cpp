@@ -33,6 +33,8 @@ namespace {
 
 constexpr double kNetGap = 2.54e-4;
 constexpr double kTol = 1e-8;
+// The ring tool's own reach for pad outlines (mm); the ring limit widens it.
+constexpr double kDefaultRingSearch = 0.127;
 
 bool Interrupted() { return ZrWorkspace::getInterrupt(); }
 
@@ -750,18 +752,26 @@ void DrillAnalyze::AnalyzeAnnlarRing(ZrLayerref* drill, ZrLayerref* signal) {
         }
         ringTool.firstLayer = signal;
         ringTool.secondLayer = drill;
+        // Copper edges are searched as far as the limit, so that every ring
+        // below it is measured; a pad whose outline lies farther away has a
+        // ring of at least the limit.
+        ringTool.searchLimit = std::max(ringLimit, kDefaultRingSearch);
         double best = 0.0;
-        bool found = false;
+        bool found = false, wide = false;
         RingInfo bestInfo;
         for (ZrGeoShape* candidate : candidates) {
             RingInfo info;
-            if (ringTool.CalculateRing(candidate, hole, info) == 0 && info.ring - best > kTol) {
+            const int code = ringTool.CalculateRing(candidate, hole, info);
+            // The widest copper around the hole decides: a track ending on
+            // the pad never makes the ring narrower than the pad's own.
+            if (code == -2) wide = true;
+            if (code == 0 && info.ring - best > kTol) {
                 best = info.ring;
                 bestInfo = info;
                 found = true;
             }
         }
-        if (found && ringLimit > best) file(best, bestInfo.fst, bestInfo.snd);
+        if (found && !wide && ringLimit > best) file(best, bestInfo.fst, bestInfo.snd);
     }
 }
 

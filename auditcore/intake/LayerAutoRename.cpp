@@ -9,6 +9,7 @@
 #include <map>
 #include <regex>
 
+#include "auditcore/intake/LayerFileFunction.h"
 #include "auditcore/intake/LayerNameRecognizer.h"
 #include "auditcore/intake/LayerSuffixRecognizer.h"
 #include "auditcore/intake/RenameText.h"
@@ -227,9 +228,28 @@ void LayerAutoRename::AnalyzeSuffix() {
 void LayerAutoRename::StartRename() {
     Init();
     drillLog.clear();
-    if (!pJob || vecGerber.size() < 4) return;
+    if (!pJob) return;
     AnalyzeSuffix();
+    const bool nameRules = RecognizeByNames();
+    // A file's own declaration of its function outranks the name rules.
+    const bool declared = ApplyFileFunctions(pJob);
+    if (!nameRules && !declared) return;
+    DrillLayerRename();
+    ApplyDrillFunctions(pJob);
+    if (declared) message = ValidateJobLayers(pJob);
+    if (m_testLog) writeTestLogDrl();
+    TreatRepeatName();
+}
+
+bool LayerAutoRename::RecognizeByNames() {
     const std::size_t g = vecGerber.size(), b = baseNameSet.size(), s = suffixSet.size();
+    // A set of three files with distinct base names (such as copper, outline
+    // and legend of a simple board) is read by the name rules like a full set.
+    if (g == 3 && b == g) {
+        DoPrefixRename();
+        return true;
+    }
+    if (g < 4) return false;
     if (b == g) {
         if (!DoPrefixRename() && s == g) {
             if (m_testLog) writeTestLog();
@@ -247,9 +267,7 @@ void LayerAutoRename::StartRename() {
     } else {
         DoPrefixRename();
     }
-    DrillLayerRename();
-    if (m_testLog) writeTestLogDrl();
-    TreatRepeatName();
+    return true;
 }
 
 bool LayerAutoRename::DoPrefixRename() {

@@ -19,7 +19,9 @@ struct DrillLogRecord {
 // Gives the layers of a freshly imported Gerber/Excellon set their kind,
 // side and standard name. The caller fills the two format lists from the
 // importer and sets the job, calls StartRename and reads the message: empty
-// means every layer was recognised, else one line per problem.
+// means every layer was recognised, else one line per problem. Where a file
+// declares its function in the standard file attributes, the kind, side and
+// name follow the declaration; the name rules decide the other files.
 class LayerAutoRename {
 public:
     void StartRename();
@@ -40,6 +42,9 @@ private:
 
     void Init();
     void AnalyzeSuffix();
+    // Runs the name or extension rules that fit the set; false when the set
+    // is too small for them.
+    bool RecognizeByNames();
     bool DoPrefixRename();
     bool DoSuffixRename();
     void DrillLayerRename();

@@ -321,6 +321,10 @@ void LayerNameRecognizer::Recognize() {
         e->name = item.first;
         entryMap.emplace(item.first, e);
     }
+    // The loose pass trims the common text (the board name) only from four
+    // names on; a smaller set has it trimmed here, so that its names read
+    // as they do in a full set.
+    if (entryMap.size() < 4) TrimEntries(Entries());
 
     StrictPass();
     LoosePass();

@@ -11,12 +11,14 @@
 #include "boardkit/model/ZrStep.h"
 #include "boardkit/model/ZrSurface.h"
 #include "boardkit/model/ZrSymbolCircle.h"
+#include "boardkit/model/ZrSymbolDiy.h"
 #include "boardkit/model/ZrSymbolRect.h"
 #include "boardkit/model/ZrSymbolUser.h"
 #include "boardkit/model/ZrText.h"
 #include "boardkit/model/Attribute.h"
 #include "boardkit/shapes/ZrGeoLoop.h"
 #include "boardkit/shapes/ZrGeoSeg.h"
+#include "boardkit/shapes/ZrGeoSurface.h"
 
 std::vector<AcGePoint2d> RectPoints(const BoundBox& box) {
     return {AcGePoint2d(box.minx, box.miny), AcGePoint2d(box.maxx, box.miny), AcGePoint2d(box.maxx, box.maxy),
@@ -94,6 +96,16 @@ ZrSymbol* TestBoard::User(ZrLayerref* layer, const std::wstring& name, const std
         ZrFlash* pad = AddRoundPad(holder, p, diameter);
         symbol->AppendEntity(pad);
     }
+    return Hold(layer, symbol);
+}
+
+ZrSymbol* TestBoard::Custom(ZrLayerref* layer, const std::vector<AcGePoint2d>& outline) {
+    ZrGeoSurface* surface = ZrGeoSurface::Create();
+    ZrGeoLoop* loop = ZrGeoLoop::Create();
+    for (const AcGePoint2d& p : outline) loop->AppendVertex(p);
+    surface->AppendLoop(loop);
+    ZrSymbolDiy* symbol = ZrSymbolDiy::Create();
+    symbol->AppendSurface(surface);
     return Hold(layer, symbol);
 }
 

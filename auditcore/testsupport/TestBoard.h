@@ -60,6 +60,9 @@ public:
     // position) that the board keeps on a private layer.
     ZrSymbol* User(ZrLayerref* layer, const std::wstring& name, const std::vector<AcGePoint2d>& pads,
                    double diameter);
+    // A custom symbol of one filled outline (points relative to the pad's
+    // position), as an aperture macro gives.
+    ZrSymbol* Custom(ZrLayerref* layer, const std::vector<AcGePoint2d>& outline);
 
     // A track drawn with a round aperture of the width (0: a zero-size
     // aperture).

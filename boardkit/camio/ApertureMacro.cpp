@@ -463,6 +463,12 @@ void ParseCustomAperture::AddPrimitive(const std::vector<double>& values, std::v
     }
 }
 
+namespace {
+// Chord tolerance (mm) of the united macro primitives; keeps the chords of a
+// rounded corner within about 0.1 um of the arc.
+constexpr double kMacroChordTolerance = 0.000508;
+}  // namespace
+
 ZrSymbol* ParseCustomAperture::CreateSymbol() {
     std::vector<ZrGeoShape*> shapes;
     std::vector<double> values;
@@ -472,7 +478,11 @@ ZrSymbol* ParseCustomAperture::CreateSymbol() {
         if (!values.empty()) AddPrimitive(values, shapes);
     }
     std::vector<ZrGeoShape*> united;
-    if (!shapes.empty()) Contourize(shapes, united);
+    // The rounded corners of a pad (circles of the macro) are flattened
+    // finely: at the shared tolerance their chords fall up to 0.6 um inside
+    // the true arc, and every clearance, ring and edge distance to the pad
+    // would carry that error.
+    if (!shapes.empty()) Contourize(shapes, united, kMacroChordTolerance);
     for (ZrGeoShape* shape : shapes) shape->Release();
 
     ZrSymbolDiy* symbol = ZrSymbolDiy::Create();

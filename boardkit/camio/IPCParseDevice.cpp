@@ -40,7 +40,9 @@ bool HasIpcExtension(const std::string& path) {
     std::string ext = path.substr(dot);
     for (char& c : ext)
         if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-    return ext == ".ipc";
+    // ".ipc", and ".d356" and ".356" as KiCad and other design tools name
+    // their IPC-D-356 netlists.
+    return ext == ".ipc" || ext == ".d356" || ext == ".356";
 }
 
 bool EqualsNoCase(const std::wstring& a, const std::wstring& b) {

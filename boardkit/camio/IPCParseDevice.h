@@ -51,7 +51,8 @@ struct IPC_POINT_INFORMATION_EX {
 // The IPC-D-356 netlist of one step: its path, its test-point records, their
 // matches on the board and the netlist layer built from them (one entity per
 // record, carrying "ptr_entity_ipc" = the record's index). Made only for
-// paths whose extension is ".ipc" in any letter case. Devices are not
+// paths whose extension is a netlist's (".ipc", ".d356" or ".356") in any
+// letter case. Devices are not
 // copied: a copy would share the owned layers.
 //
 // A record's matched layer and shape point into the step's layers, whose
@@ -65,7 +66,7 @@ public:
     static constexpr double kNetGap = 2.54e-4;
 
     // A new device for the step, or null unless the path's extension (from
-    // its last ".") is ".ipc" in any letter case. The device has its own
+    // its last ".") is ".ipc", ".d356" or ".356" in any letter case. The device has its own
     // stroke-font reader over the program folder's fonts/ with the
     // "standard" font loaded; the job's reader is left as it is.
     static IPCParseDevice* Create(ZrStep* step, const std::string& path);

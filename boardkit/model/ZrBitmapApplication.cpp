@@ -192,21 +192,27 @@ ZrContext* PictureCanvas::Begin(const BoundBox& view, int width, int height, std
     std::unique_lock<std::recursive_mutex> lock(PictureLock());
     m_previous = platform::GLContext::Current();
     if (!m_ctx || m_picture->Width() != width || m_picture->Height() != height) {
-        // Another size: the old picture and context go before the new ones
-        // are made, so that both are never held at once.
-        if (m_ctx) m_ctx->Release();
-        m_ctx = nullptr;
+        // Another size: a new picture, and the rendering context moved onto
+        // it, which keeps what the renderer compiled for it. The old picture
+        // goes first, so that both are never held at once.
         m_dc.SelectBitmap(nullptr);
         m_picture.reset();
         m_picture = ZrCreateBitmapMemory(&m_dc, width, height);
-        if (!m_picture) return nullptr;
-        m_dc.SelectBitmap(m_picture.get());
-        ZrContext* ctx = ZrContext::Create();
-        if (ctx->Init(&m_dc, width, height) != 0) {
-            ctx->Release();
+        if (!m_picture) {
+            ReleaseContext();
             return nullptr;
         }
-        m_ctx = ctx;
+        m_dc.SelectBitmap(m_picture.get());
+        if (m_ctx && m_ctx->Retarget(&m_dc, width, height) != 0) ReleaseContext();
+        if (!m_ctx) {
+            ZrContext* ctx = ZrContext::Create();
+            if (ctx->Init(&m_dc, width, height) != 0) {
+                ctx->Release();
+                platform::GLContext::Restore(m_previous);
+                return nullptr;
+            }
+            m_ctx = ctx;
+        }
     } else {
         m_ctx->SetCurrentDc();
     }
@@ -223,6 +229,11 @@ ZrContext* PictureCanvas::Begin(const BoundBox& view, int width, int height, std
     m_bDrawing = true;
     lock.release();  // held until End
     return m_ctx;
+}
+
+void PictureCanvas::ReleaseContext() {
+    if (m_ctx) m_ctx->Release();
+    m_ctx = nullptr;
 }
 
 void PictureCanvas::End() {
@@ -244,6 +255,42 @@ PictureCanvas& PictureCanvasSet::For(int width, int height) {
     if (m_entries.size() >= m_capacity) m_entries.erase(m_entries.begin());
     m_entries.push_back(Entry{width, height, std::make_unique<PictureCanvas>()});
     return *m_entries.back().canvas;
+}
+
+namespace {
+
+// The kept canvas and the leases open on it; used under the picture lock.
+// Never destroyed: the rendering context stays until the process ends
+// rather than being torn down after the renderer's own exit handlers.
+struct KeptCanvases {
+    PictureCanvas canvas;
+    int leases = 0;
+};
+
+KeptCanvases& Kept() {
+    static KeptCanvases* kept = new KeptCanvases;
+    return *kept;
+}
+
+}  // namespace
+
+SharedPictureCanvas::SharedPictureCanvas() {
+    PictureLock().lock();
+    KeptCanvases& kept = Kept();
+    if (kept.leases++ > 0) {
+        m_own = std::make_unique<PictureCanvas>();
+        m_canvas = m_own.get();
+    } else {
+        m_canvas = &kept.canvas;
+    }
+}
+
+SharedPictureCanvas::~SharedPictureCanvas() {
+    // A picture left started is finished before the canvas goes back.
+    m_canvas->End();
+    m_own.reset();
+    --Kept().leases;
+    PictureLock().unlock();
 }
 
 // ---- layer pictures ----
@@ -283,8 +330,9 @@ bool DrawGeoShapeOnDc(platform::MemoryDC* dc, const std::vector<ZrGeoShape*>& sh
 bool AppendLayerToBitmap(platform::MemoryDC* dc, ZrLayerref* layer, std::uint32_t layerColour,
                          std::uint32_t backgroundColour, const BoundBox& view, int width, int height,
                          platform::RasterOp op, bool mirrored) {
-    PictureCanvas canvas;
-    return AppendLayerToBitmap(dc, layer, layerColour, backgroundColour, view, width, height, op, mirrored, canvas);
+    SharedPictureCanvas canvas;
+    return AppendLayerToBitmap(dc, layer, layerColour, backgroundColour, view, width, height, op, mirrored,
+                               canvas.get());
 }
 
 bool AppendLayerToBitmap(platform::MemoryDC* dc, ZrLayerref* layer, std::uint32_t layerColour,
@@ -297,8 +345,8 @@ bool AppendLayerToBitmap(platform::MemoryDC* dc, ZrLayerref* layer, std::uint32_
 bool AppendLayersToBitmap(platform::MemoryDC* dc, const std::vector<ColouredLayer>& layers,
                           std::uint32_t backgroundColour, const BoundBox& view, int width, int height,
                           platform::RasterOp op, bool mirrored) {
-    PictureCanvas canvas;
-    return AppendLayersToBitmap(dc, layers, backgroundColour, view, width, height, op, mirrored, canvas);
+    SharedPictureCanvas canvas;
+    return AppendLayersToBitmap(dc, layers, backgroundColour, view, width, height, op, mirrored, canvas.get());
 }
 
 bool AppendLayersToBitmap(platform::MemoryDC* dc, const std::vector<ColouredLayer>& layers,
@@ -343,7 +391,7 @@ std::unique_ptr<platform::Bitmap> ZrBitmapApplication::CreateLayerBitmap(const L
     std::vector<ColouredLayer> coloured;
     for (ZrLayerref* layer : layers) coloured.emplace_back(layer, LayerColour(layer));
     if (!AppendLayersToBitmap(&dc, coloured, backgroundColour, LayersBox(layers), width, height,
-                              platform::RasterOp::kOr))
+                              platform::RasterOp::kOr, false))
         return nullptr;
     dc.SelectBitmap(nullptr);
     return result;
@@ -357,7 +405,10 @@ std::unique_ptr<platform::Bitmap> ZrBitmapApplication::CombineLayers(const Layer
     if (!result) return nullptr;
     platform::MemoryDC dc;
     dc.SelectBitmap(result.get());
-    PictureCanvas canvas;
+    // The kept canvas: pictures of one size share one rendering context
+    // instead of compiling a new one each.
+    SharedPictureCanvas lease;
+    PictureCanvas& canvas = lease.get();
     const std::size_t n = layers.size();
     for (std::size_t i = 0; i < n; ++i) {
         const bool last = i + 1 == n;

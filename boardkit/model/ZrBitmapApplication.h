@@ -18,14 +18,15 @@ class GLContext;
 }
 
 // Layer pictures: layers and shape lists rendered into 32-bit bottom-up
-// pictures through short-lived off-screen drawing contexts, combined with
-// raster operations, counted by colour channel and saved as PNG or JPG.
+// pictures through off-screen drawing contexts, combined with raster
+// operations, counted by colour channel and saved as PNG or JPG.
 //
-// Every call makes and releases its own rendering context on the calling
-// thread, or uses a PictureCanvas its caller owns, so worker threads may
-// render while the board view draws. Pictures on several threads are drawn
-// one at a time: the off-screen renderer shares its buffers between contexts
-// of one size. The colours a picture is drawn in are passed down to the
+// A call draws on a PictureCanvas its caller owns, on the process's kept
+// canvas (SharedPictureCanvas), or (the Draw...OnDc functions) through a
+// rendering context made for the call on the calling thread, so worker
+// threads may render while the board view draws. Pictures on several
+// threads are drawn one at a time: the off-screen renderer shares its
+// buffers between contexts of one size. The colours a picture is drawn in are passed down to the
 // drawing; a picture never changes a layer's own colour.
 // Colours are 0x00BBGGRR.
 //
@@ -35,10 +36,12 @@ class GLContext;
 
 // A drawing context with a scratch picture of its own, kept from picture to
 // picture. Making a rendering context, its buffers and its screen texture
-// costs far more than drawing a large layer, so a run of pictures (the
-// layers of one bitmap, the tiles of a comparison) makes them once and
-// makes them again only for a picture of another size. Pixels are the same
-// as from a context made for each picture.
+// costs far more than drawing a large layer (the renderer compiles its
+// shaders for each new context), so a run of pictures (the layers of one
+// bitmap, the tiles of a comparison) makes them once. A picture of another
+// size gets a new scratch picture and screen texture, and the same rendering
+// context moved onto it. Pixels are the same as from a context made for each
+// picture.
 //
 // Between pictures none of its rendering contexts is current: End makes the
 // context that was current at Begin current again. So the owner may keep it
@@ -66,6 +69,8 @@ public:
     const platform::Bitmap* Picture() const { return m_picture.get(); }
 
 private:
+    void ReleaseContext();
+
     platform::MemoryDC m_dc;
     std::unique_ptr<platform::Bitmap> m_picture;
     ZrContext* m_ctx = nullptr;
@@ -93,6 +98,28 @@ private:
     std::vector<Entry> m_entries;  // the most recently used last
 };
 
+// The process's kept canvas, lent for the life of the lease. Every picture
+// user that makes no canvas of its own (the layer pictures, the area and
+// silkscreen rasters) draws on it, so a process compiles the renderer's
+// shaders once instead of once per user and run, whatever the picture sizes.
+// The lease holds the process's picture lock, so one thread at a time uses
+// the kept canvas; a lease taken on a thread that holds one already gets a
+// canvas of its own, so nested pictures never draw over the outer one. The
+// kept canvas lives until the process ends.
+class SharedPictureCanvas {
+public:
+    SharedPictureCanvas();
+    ~SharedPictureCanvas();
+    SharedPictureCanvas(const SharedPictureCanvas&) = delete;
+    SharedPictureCanvas& operator=(const SharedPictureCanvas&) = delete;
+
+    PictureCanvas& get() { return *m_canvas; }
+
+private:
+    std::unique_ptr<PictureCanvas> m_own;
+    PictureCanvas* m_canvas = nullptr;
+};
+
 // One layer on a picture of the canvas cleared to the background, in the
 // colour, with its highlighted entities when asked; the picture is finished
 // when this returns. False when the picture cannot be made.
@@ -118,7 +145,8 @@ bool DrawLayersOnDc(platform::MemoryDC* dc, const std::vector<ZrLayerref*>& laye
 bool DrawGeoShapeOnDc(platform::MemoryDC* dc, const std::vector<ZrGeoShape*>& shapes, const BoundBox& view,
                       int width, int height, std::uint32_t backgroundColour, std::uint32_t shapeColour);
 // Renders the layer (highlighted entities included) into a temporary picture
-// of the size and combines it onto the device context's picture at (0, 0).
+// of the size and combines it onto the device context's picture at (0, 0);
+// drawn on the process's kept canvas of the size.
 bool AppendLayerToBitmap(platform::MemoryDC* dc, ZrLayerref* layer, std::uint32_t layerColour,
                          std::uint32_t backgroundColour, const BoundBox& view, int width, int height,
                          platform::RasterOp op, bool mirrored = false);
@@ -147,9 +175,15 @@ std::int64_t GetColorPixelCount(platform::MemoryDC* dc, const platform::Bitmap* 
                                 int mask);
 
 // Builders of combined layer pictures; the caller owns what they return.
+// They draw on the process's kept canvases (SharedPictureCanvas), so a run
+// of pictures makes its rendering contexts once.
 class ZrBitmapApplication {
 public:
     using Layers = std::vector<ZrLayerref*>;
+
+    ZrBitmapApplication() = default;
+    ZrBitmapApplication(const ZrBitmapApplication&) = delete;
+    ZrBitmapApplication& operator=(const ZrBitmapApplication&) = delete;
 
     // The layers over the union of their boxes, each on the background colour
     // in its own colour with its highlighted entities, combined by OR.

@@ -3,14 +3,12 @@
 #include <sys/stat.h>
 #include <zlib.h>
 
-#include <chrono>
 #include <climits>
 #include <cstdint>
 #include <cstdio>
 #include <memory>
 #include <new>
 #include <string>
-#include <thread>
 
 #include "boardkit/model/ZrPathUtil.h"
 #include "platform/Aplib.h"
@@ -149,8 +147,8 @@ int ZrCompress::CompressMemory(const char* data, int length, char*& out) {
 
 int ZrCompress::CompressFile(const char* sourcePath, const char* targetPath) {
     if (!TransformFile(sourcePath, UINT32_MAX, targetPath, PackBytes)) return -1;
-    // Gives the file system a moment before a reader picks the file up.
-    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    // The packed file is complete once written and closed: a reader sees it
+    // at once, so the call returns without a wait.
     return 0;
 }
 

@@ -32,11 +32,10 @@ public:
     // the packed file would not fit in the result.
     int CompressMemory(const char* data, int length, char*& out);
     // Packs the whole source file into the target file (created or replaced),
-    // waits 100 ms and returns 0. -1 when the source cannot be read, packing
-    // fails (an empty source or one of 4 GiB or more included, which the
-    // header's 32-bit size cannot hold; no target is written then) or the
-    // target cannot be written. Sizes are 64-bit throughout, so sources over
-    // 2 GiB are packed.
+    // returns 0. -1 when the source cannot be read, packing fails (an empty
+    // source or one of 4 GiB or more included, which the header's 32-bit size
+    // cannot hold; no target is written then) or the target cannot be
+    // written. Sizes are 64-bit throughout, so sources over 2 GiB are packed.
     int CompressFile(const char* sourcePath, const char* targetPath);
     // Checks and unpacks a packed file in memory into a new buffer of exactly
     // the unpacked size and returns that size. -1 when the header is short or

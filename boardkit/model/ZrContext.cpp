@@ -119,6 +119,24 @@ int ZrContext::Init(platform::MemoryDC* dc, int width, int height) {
     return 0;
 }
 
+int ZrContext::Retarget(platform::MemoryDC* dc, int width, int height) {
+    if (!Bound() || !m_pDc || !dc || !dc->GetBitmap() || width <= 0 || height <= 0) return 1;
+    if (!platform::RetargetBitmapContext(*m_pRenderingContext, *dc->GetBitmap())) return 1;
+    m_pDc = dc;
+    m_nWindowWidth = width;
+    m_nWindowHeight = height;
+    if (m_nTextureWidth != width || m_nTextureHeight != height) {
+        GLuint old = m_nScreenTexture;
+        if (m_nScreenTexture != kNoTexture) glDeleteTextures(1, &old);
+        m_nTextureWidth = width;
+        m_nTextureHeight = height;
+        glEnable(GL_TEXTURE_2D);
+        CreateScreenTexture();
+        glDisable(GL_TEXTURE_2D);
+    }
+    return 0;
+}
+
 int ZrContext::SetupPixelFormat(bool window, int colorBits) {
     platform::PixelFormatRequest request;
     request.doubleBuffer = window;

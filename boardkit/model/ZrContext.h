@@ -62,6 +62,14 @@ public:
     // context, no bitmap selected, a pixel format that does not fit, already
     // bound).
     int Init(platform::MemoryDC* dc, int width, int height);
+    // For a context bound by Init to a device context's bitmap: binds the
+    // same rendering context to the bitmap now selected in dc, of width x
+    // height, with a screen texture of that size, as Init would make it, and
+    // makes it current. What the renderer compiled for the context is kept.
+    // 0 on success, 1 on failure (not bound to a bitmap, no bitmap selected,
+    // the rendering context cannot be moved), in which case the context must
+    // be released.
+    int Retarget(platform::MemoryDC* dc, int width, int height);
 
     void SetHwnd(platform::DrawingSurface* window) { m_pWindow = window; }
     platform::DrawingSurface* GetHwnd() const { return m_pWindow; }

@@ -220,7 +220,8 @@ public:
     void SetDrrParse(DrrFileParse* parse);
     DrrFileParse* GetDrrParse() const { return m_pDrr; }
     // Loads the netlist at the path unless it is the one loaded; a path that
-    // is not an ".ipc" file leaves the step without a netlist. Always 0.
+    // is not a netlist file (".ipc", ".d356", ".356") leaves the step without
+    // a netlist. Always 0.
     int SetIpcFliePath(const std::string& path);
     std::string GetIpcFliePath() const;
     IPCParseDevice* GetIPCParseDeviceByCurStep() const { return m_pIpc; }

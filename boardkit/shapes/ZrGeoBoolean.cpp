@@ -26,10 +26,14 @@ void LoopPathCallBack::AppendPoint(AcGePoint2d p) {
 }
 
 bool Surface2Paths(ZrGeoSurface* surface, Paths& outlines, Paths& holes) {
+    return Surface2Paths(surface, outlines, holes, kClipperChordTol);
+}
+
+bool Surface2Paths(ZrGeoSurface* surface, Paths& outlines, Paths& holes, double chordTolerance) {
     Paths paths;
     for (ZrGeoLoop* loop = surface->GetOutline(); loop; loop = surface->GetNextLoop(loop)) {
         LoopPathCallBack callback;
-        loop->CallBuffer(kClipperChordTol, callback);
+        loop->CallBuffer(chordTolerance, callback);
         if (!callback.IsInRange()) return false;
         if (Area(callback.GetPath()) < 0) ReversePath(callback.GetPath());
         paths.push_back(std::move(callback.GetPath()));
@@ -144,9 +148,9 @@ BooleanOperationNode* NewNode(NodeList& nodes, ClipType operation, int kind) {
 }
 
 // A surface's outline minus its holes; null when a coordinate is out of range.
-BooleanOperationNode* SurfaceLeaf(NodeList& nodes, ZrGeoSurface* surface) {
+BooleanOperationNode* SurfaceLeaf(NodeList& nodes, ZrGeoSurface* surface, double chordTolerance = kClipperChordTol) {
     BooleanOperationNode* leaf = NewNode(nodes, ctDifference, BooleanOperationNode::kLeaf);
-    if (!Surface2Paths(surface, leaf->SubjectPaths(), leaf->ClipPaths())) return nullptr;
+    if (!Surface2Paths(surface, leaf->SubjectPaths(), leaf->ClipPaths(), chordTolerance)) return nullptr;
     return leaf;
 }
 
@@ -247,13 +251,17 @@ void SurfaceIntersection(ZrGeoSurface* a, ZrGeoSurface* b, std::vector<ZrGeoSurf
 }
 
 void Contourize(const std::vector<ZrGeoShape*>& in, std::vector<ZrGeoShape*>& out) {
+    Contourize(in, out, kClipperChordTol);
+}
+
+void Contourize(const std::vector<ZrGeoShape*>& in, std::vector<ZrGeoShape*>& out, double chordTolerance) {
     NodeList nodes;
     std::vector<Run> runs;
     for (ZrGeoShape* shape : in) {
         if (runs.empty() && !shape->IsPositive()) continue;
         ZrGeo* geo = shape->GetGeoRef();
         if (!geo || geo->GetGeoType() != GEO_SURFACE) continue;
-        BooleanOperationNode* leaf = SurfaceLeaf(nodes, static_cast<ZrGeoSurface*>(geo));
+        BooleanOperationNode* leaf = SurfaceLeaf(nodes, static_cast<ZrGeoSurface*>(geo), chordTolerance);
         if (!leaf) return;
         if (runs.empty() || runs.back().positive != shape->IsPositive()) runs.push_back(Run{shape->IsPositive(), {}});
         runs.back().leaves.push_back(leaf);

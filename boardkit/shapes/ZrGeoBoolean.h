@@ -37,6 +37,9 @@ void SurfaceIntersection(ZrGeoSurface* a, ZrGeoSurface* b, std::vector<ZrGeoSurf
 // a new surface and flagged as ZrGeoShape::Create makes them, are appended to
 // out; the caller owns them.
 void Contourize(const std::vector<ZrGeoShape*>& in, std::vector<ZrGeoShape*>& out);
+// The same merge with arcs flattened to the given chord tolerance (in mm)
+// instead of the shared one, for small shapes whose measures must stay exact.
+void Contourize(const std::vector<ZrGeoShape*>& in, std::vector<ZrGeoShape*>& out, double chordTolerance);
 
 // The same merge on the geometry engine's arc-keeping boolean operations:
 // arcs of the input come back as arc vertices. Shapes whose outline gives no

@@ -52,6 +52,9 @@ private:
 // is reversed). A surface without loops adds nothing. Returns false and
 // appends nothing when a coordinate lies outside the integer range.
 bool Surface2Paths(ZrGeoSurface* surface, ClipperLib::Paths& outlines, ClipperLib::Paths& holes);
+// The same with arcs flattened to the given chord tolerance (in mm).
+bool Surface2Paths(ZrGeoSurface* surface, ClipperLib::Paths& outlines, ClipperLib::Paths& holes,
+                   double chordTolerance);
 
 // A new loop with one straight vertex per path point, or null for fewer than
 // three points or a box narrower than 0.00635 mm in x or in y.

@@ -37,7 +37,12 @@ void convertSide(ZrLayerref* mask, ZrLayerref* signal, ZrLayerref* paste, ZrJob*
     }
 }
 
-bool isNetlistName(const QString& name) { return QFileInfo(name).suffix().toLower() == QLatin1String("ipc"); }
+// The common extensions of IPC-D-356 netlists: ".ipc", and ".d356" and
+// ".356" as KiCad and other design tools write them.
+bool isNetlistName(const QString& name) {
+    const QString suffix = QFileInfo(name).suffix().toLower();
+    return suffix == QLatin1String("ipc") || suffix == QLatin1String("d356") || suffix == QLatin1String("356");
+}
 
 }  // namespace
 

@@ -10,7 +10,8 @@ class ZrStep;
 void prepareAuditStep(ZrStep* step);
 
 // The IPC-D-356 netlist of a folder: the first file (by name, sorted) whose
-// lower-cased suffix is "ipc", in native separators; empty without one.
+// lower-cased suffix is "ipc", "d356" or "356", in native separators; empty
+// without one.
 QString findIpcNetlist(const QString& folder);
 
 // The netlist beside the files of a job, by the job's recent-file record.

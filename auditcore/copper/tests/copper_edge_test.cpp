@@ -74,6 +74,34 @@ TEST(CopperDistanceEdge, PoursAreNotMeasuredAndOverlapListsTheLayerOnce) {
     a->Release();
 }
 
+TEST(CopperDistanceEdge, PadsOfCustomSymbolsAreMeasuredPoursAreNot) {
+    EdgeBoard b;
+    // A pour 0.05 above the bottom edge, and a triangular pad of a custom
+    // symbol whose tip lies 0.15 above it.
+    b.board.AddRectRegion(b.top, BoundBox(14, 16, 0.05, 1));
+    ZrSymbol* triangle = b.board.Custom(b.top, {{-0.5, 0.3}, {0.5, 0.3}, {0, -0.3}});
+    b.board.AddPad(b.top, {10, 0.45}, triangle);
+    CopperDistanceEdge* a = b.Run();
+    ASSERT_EQ(a->vecResult.size(), 1u);
+    EXPECT_NEAR(a->vecResult[0]->dDistance, 0.15, kEps);
+    EXPECT_NEAR(a->vecResult[0]->ptCopper.x, 10.0, kEps);
+    EXPECT_NEAR(a->vecResult[0]->ptCopper.y, 0.15, kEps);
+    EXPECT_NEAR(a->vecResult[0]->ptEdge.y, 0.0, kEps);
+    EXPECT_TRUE(a->vecTouchLayer.empty());
+    a->Release();
+
+    // Such a pad over the left edge touches it; skipping pads skips it too.
+    b.board.AddPad(b.top, {0, 5}, triangle);
+    a = b.Run();
+    ASSERT_EQ(a->vecResult.size(), 2u);
+    EXPECT_NEAR(a->vecResult[0]->dDistance, 0.0, kEps);
+    EXPECT_EQ(a->vecTouchLayer.size(), 1u);
+    a->Release();
+    a = b.Run(nullptr, true);
+    EXPECT_TRUE(a->vecResult.empty());
+    a->Release();
+}
+
 TEST(CopperDistanceEdge, OutlineContoursAreEdgesOnlyWhenClosedAndThin) {
     struct Case {
         const char* name;

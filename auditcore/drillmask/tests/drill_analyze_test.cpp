@@ -302,6 +302,45 @@ TEST(AnnularRing, PourAndTwoCandidates) {
     EXPECT_NEAR(a.ring[0]->fst.x, 10.1, 1e-9);
 }
 
+// A 0.75 mm plated hole in a 1.3 mm square pad (its own ring 0.275) with a
+// 1.016 mm track whose ring alone would be 0.133.
+TEST(AnnularRing, TrackOnThePadNeverNarrowsTheRing) {
+    struct Row {
+        const char* name;
+        AcGePoint2d from, to;  // the track; equal ends: no track
+        double pad;
+        bool filed;
+        double ring;
+    };
+    const Row rows[] = {
+        {"pad alone", {0, 0}, {0, 0}, 1.3, true, 0.275},
+        {"track ending at the centre", {10, 10}, {15, 10}, 1.3, true, 0.275},
+        {"track ending at the pad edge", {10.65, 10}, {15, 10}, 1.3, true, 0.275},
+        {"track passing over the pad", {5, 10}, {15, 10}, 1.3, true, 0.275},
+        // A pad whose outline lies beyond the limit: no finding, track or not.
+        {"wide pad, track at the centre", {10, 10}, {15, 10}, 2.0, false, 0},
+        {"wide pad, track passing over", {5, 10}, {15, 10}, 2.0, false, 0},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.name);
+        Board b;
+        b.board.AddHole(b.drl, AcGePoint2d(10, 10), 0.75, 0);
+        const double h = r.pad / 2;
+        b.board.AddRectRegion(b.gtl, BoundBox(10 - h, 10 + h, 10 - h, 10 + h));
+        if (!(r.from == r.to)) b.Track(r.from, r.to, 1.016);
+        b.board.Finish();
+        DrillAnalyze a;
+        a.step = b.board.step();
+        a.ringLimit = 0.3;
+        a.startAnalyzeRingHole();
+        ASSERT_EQ(a.ring.size(), r.filed ? 1u : 0u);
+        if (r.filed) {
+            EXPECT_NEAR(a.ring[0]->dist, r.ring, 1e-6);
+            EXPECT_EQ(a.pthRing.size(), 1u);
+        }
+    }
+}
+
 TEST(HoleKinds, LayerAttributeAndSize) {
     struct Row {
         int layerKind;  // -1: none

@@ -37,16 +37,32 @@ std::vector<IPC_POINT_INFORMATION_EX> Read(const std::vector<std::string>& lines
     return out;
 }
 
-TEST(IpcFactory, OnlyIpcExtensionsInAnyCase) {
+TEST(IpcFactory, NetlistExtensionsInAnyCase) {
     const struct {
         const char* path;
         bool device;
-    } cases[] = {{"board.IPC", true}, {"a/b.Ipc", true}, {"board.ipc2", false}, {"board.txt", false},
-                 {"board", false},    {"x.ipc/b", false}};
+    } cases[] = {{"board.IPC", true},   {"a/b.Ipc", true},     {"board.ipc2", false}, {"board.txt", false},
+                 {"board", false},      {"x.ipc/b", false},    {"board.d356", true},  {"BOARD.D356", true},
+                 {"panel.356", true},   {"board.d35", false},  {"board.d3566", false}, {"x.d356/b", false}};
     for (const auto& c : cases) {
         Device d(IPCParseDevice::Create(nullptr, c.path));
         EXPECT_EQ(d != nullptr, c.device) << c.path;
     }
+}
+
+TEST(IpcFactory, KiCadNetlistNameIsRead) {
+    Rec r;
+    r.net = "VCC";
+    r.x = 1000;
+    r.y = 2000;
+    ipc_test::TempDir dir;
+    Device d(IPCParseDevice::Create(nullptr, ipc_test::WriteFile(dir.path, "board.d356", {"P  UNITS CUST 1", Line(r)})));
+    ASSERT_NE(d, nullptr);
+    EXPECT_EQ(d->ParseIPCFile(), 0);
+    IPC_POINT_INFORMATION_EX got;
+    ASSERT_TRUE(d->GetIPCDataBy(0, got));
+    EXPECT_NEAR(got.point.x, 1.0, 1e-9);
+    EXPECT_NEAR(got.point.y, 2.0, 1e-9);
 }
 
 TEST(IpcFactory, JobFontIsLeftAlone) {

@@ -319,3 +319,55 @@ TEST(MacroSymbolTest, BodyToUnitedSurfaces) {
     EXPECT_EQ(empty->GetParameterList(), (std::vector<double>{2, 6}));
     EXPECT_EQ(empty->GetParameterUnit(), ZR_UNIT_INCH);
 }
+
+namespace {
+
+// The rounded-rectangle macro as KiCad writes it: a four-corner outline,
+// circles at the corners and lines of the corner diameter between them; the
+// corners come already turned by the pad's rotation.
+const std::vector<std::string> kRoundRectBody = {
+    "0 Rectangle with rounded corners",          "4,1,4,$2,$3,$4,$5,$6,$7,$8,$9,$2,$3,0",
+    "1,1,$1+$1,$2,$3,0",                         "1,1,$1+$1,$4,$5,0",
+    "1,1,$1+$1,$6,$7,0",                         "1,1,$1+$1,$8,$9,0",
+    "20,1,$1+$1,$2,$3,$4,$5,0",                  "20,1,$1+$1,$4,$5,$6,$7,0",
+    "20,1,$1+$1,$6,$7,$8,$9,0",                  "20,1,$1+$1,$8,$9,$2,$3,0"};
+
+// Signed distance of a point from a rounded rectangle of half sizes
+// (hx + r, hy + r) turned by t about the origin: negative inside.
+double RoundRectDistance(AcGePoint2d p, double hx, double hy, double r, double t) {
+    const double u = p.x * std::cos(-t) - p.y * std::sin(-t), w = p.x * std::sin(-t) + p.y * std::cos(-t);
+    const double dx = std::max(std::fabs(u) - hx, 0.0), dy = std::max(std::fabs(w) - hy, 0.0);
+    return std::hypot(dx, dy) - r;
+}
+
+}  // namespace
+
+// Every point of the united outline, the vertices and the chord middles
+// alike, lies within 0.5 um of the true rounded rectangle at every rotation.
+TEST(MacroSymbolTest, RotatedRoundRectKeepsItsOutline) {
+    const double r = 0.25, hx = 0.25, hy = 0.15;
+    for (int deg = 0; deg < 360; deg += 15) {
+        const double t = deg * M_PI / 180;
+        std::vector<double> params = {r};
+        for (const AcGePoint2d& c : {AcGePoint2d(-hx, -hy), AcGePoint2d(hx, -hy), AcGePoint2d(hx, hy),
+                                     AcGePoint2d(-hx, hy)}) {
+            params.push_back(c.x * std::cos(t) - c.y * std::sin(t));
+            params.push_back(c.x * std::sin(t) + c.y * std::cos(t));
+        }
+        MacroPtr macro = MakeMacro(kRoundRectBody, params);
+        SymbolPtr sym(macro->CreateSymbol());
+        const auto& surfaces = static_cast<ZrSymbolDiy*>(sym.get())->GetSurfaceVec();
+        ASSERT_EQ(surfaces.size(), 1u) << deg;
+        std::vector<AcGePoint2d> pts;
+        surfaces[0]->GetOutline()->ToBuffer(1e-5, pts);
+        double worst = 0;
+        for (std::size_t i = 0; i < pts.size(); ++i) {
+            const AcGePoint2d& a = pts[i];
+            const AcGePoint2d& b = pts[(i + 1) % pts.size()];
+            const AcGePoint2d mid((a.x + b.x) / 2, (a.y + b.y) / 2);
+            worst = std::max({worst, std::fabs(RoundRectDistance(a, hx, hy, r, t)),
+                              std::fabs(RoundRectDistance(mid, hx, hy, r, t))});
+        }
+        EXPECT_LT(worst, 0.0005) << deg << " degrees";
+    }
+}

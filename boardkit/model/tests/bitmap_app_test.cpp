@@ -367,6 +367,56 @@ TEST(LayerPictureTest, CanvasReusedAcrossSizesMatchesFreshContexts) {
     }
 }
 
+// The process's kept canvas: every lease gets the same canvas (one rendering
+// context for every size), a lease inside a lease draws on a canvas of its
+// own, and the pictures, on one thread or on two at once, are the bytes of
+// contexts made for each picture.
+TEST(LayerPictureTest, KeptCanvasServesEveryUserWithTheSameBytes) {
+    VariedLayer layer;
+    std::vector<Bytes> fresh;
+    for (const CanvasCase& c : kCanvasCases) fresh.push_back(FreshPicture(layer.get(), c));
+
+    PictureCanvas* first = nullptr;
+    {
+        SharedPictureCanvas lease;
+        first = &lease.get();
+        SharedPictureCanvas nested;
+        EXPECT_NE(&nested.get(), first);
+    }
+    {
+        SharedPictureCanvas again;
+        EXPECT_EQ(&again.get(), first);
+    }
+
+    auto leasedPictures = [&layer] {
+        std::vector<Bytes> out;
+        for (const CanvasCase& c : kCanvasCases) {
+            SharedPictureCanvas lease;
+            ZrContext* ctx = lease.get().Begin(kView, c.width, c.height, c.background);
+            if (!ctx) return out;
+            layer.get()->DrawEntitys(ctx, true, c.colour);
+            layer.get()->DrawHighLightEntitys(ctx, true);
+            lease.get().End();
+            out.push_back(BytesOf(*lease.get().Picture()));
+        }
+        return out;
+    };
+    EXPECT_EQ(leasedPictures(), fresh);
+    std::vector<Bytes> threaded[2];
+    std::thread workers[2];
+    for (int t = 0; t < 2; ++t)
+        workers[t] = std::thread([&, t] {
+            for (int round = 0; round < 3; ++round)
+                for (Bytes& b : leasedPictures()) threaded[t].push_back(std::move(b));
+        });
+    for (std::thread& w : workers) w.join();
+    for (int t = 0; t < 2; ++t) {
+        ASSERT_EQ(threaded[t].size(), 3 * fresh.size()) << "thread " << t;
+        for (std::size_t i = 0; i < threaded[t].size(); ++i)
+            EXPECT_EQ(threaded[t][i], fresh[i % fresh.size()]) << "thread " << t << " picture " << i;
+    }
+}
+
 TEST(LayerPictureTest, ChannelCounts) {
     std::unique_ptr<platform::Bitmap> blue = platform::Bitmap::Create(7, 5);
     blue->Fill(kBlue);

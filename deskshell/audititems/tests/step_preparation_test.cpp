@@ -138,6 +138,29 @@ TEST(FindIpcNetlistTest, FirstNetlistFileBySortedName) {
     EXPECT_EQ(findIpcNetlist(QString()), QString());
 }
 
+TEST(FindIpcNetlistTest, CommonNetlistExtensions) {
+    struct Case {
+        QStringList files;
+        QString expected;
+    };
+    const std::vector<Case> cases = {
+        {{"board.d356", "board-F_Cu.gbr"}, "board.d356"},
+        {{"BOARD.D356"}, "BOARD.D356"},
+        {{"panel.356"}, "panel.356"},
+        // Every netlist extension takes part in one sorted order.
+        {{"b.ipc", "a.d356"}, "a.d356"},
+        {{"b.d356", "a.356", "c.ipc"}, "a.356"},
+        {{"board.d35", "board.d3566", "board.d356.bak"}, QString()},
+    };
+    for (const Case& c : cases) {
+        QTemporaryDir dir;
+        ASSERT_TRUE(dir.isValid());
+        for (const QString& f : c.files) Touch(dir.filePath(f));
+        const QString expected = c.expected.isEmpty() ? QString() : dir.filePath(c.expected);
+        EXPECT_EQ(findIpcNetlist(dir.path()), expected) << c.files.join(",").toStdString();
+    }
+}
+
 TEST(FindIpcNetlistTest, JobRecordChoosesTheFolder) {
     QTemporaryDir gerber;
     QTemporaryDir converted;

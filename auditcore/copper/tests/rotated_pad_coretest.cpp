@@ -1,0 +1,120 @@
+// Clearances to rounded-rectangle pads flashed from an aperture macro, at
+// every rotation, against the exact figure.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "auditcore/copper/CopperDistanceEdge.h"
+#include "auditcore/copper/MinLineSpace.h"
+#include "auditcore/copper/tests/core_helpers.h"
+#include "boardkit/model/ZrLayer.h"
+#include "boardkit/model/ZrStep.h"
+
+namespace {
+
+// The two forms writers use: the pad's rotation as the last modifier of
+// every primitive, or the corners turned already and rotation 0.
+std::string RoundRectMacro(bool rotationModifier) {
+    const std::string rot = rotationModifier ? "$10" : "0";
+    const std::string circleRot = rotationModifier ? ",$10" : "";
+    std::string m = "%AMRoundRect*\n0 Rectangle with rounded corners*\n";
+    m += "4,1,4,$2,$3,$4,$5,$6,$7,$8,$9,$2,$3," + rot + "*\n";
+    for (const char* c : {"$2,$3", "$4,$5", "$6,$7", "$8,$9"}) m += std::string("1,1,$1+$1,") + c + circleRot + "*\n";
+    for (const char* l : {"$2,$3,$4,$5", "$4,$5,$6,$7", "$6,$7,$8,$9", "$8,$9,$2,$3"})
+        m += std::string("20,1,$1+$1,") + l + "," + rot + "*\n";
+    m.back() = '%';
+    return m + "\n";
+}
+
+constexpr double kCorner = 0.25, kHalfX = 0.25, kHalfY = 0.15;
+
+// How far a pad of 1.0 x 0.8 mm with 0.25 mm corners, turned by deg, reaches
+// above its centre.
+double PadTop(int deg) {
+    const double t = deg * M_PI / 180;
+    return kHalfX * std::fabs(std::sin(t)) + kHalfY * std::fabs(std::cos(t)) + kCorner;
+}
+
+// That pad flashed at (0, y) (micrometres), and `tail` (more commands), as
+// one Gerber file.
+std::string PadFile(bool rotationModifier, int deg, long y, const std::string& tail) {
+    const double t = deg * M_PI / 180;
+    auto turnX = [&](double x, double v) { return rotationModifier ? x : x * std::cos(t) - v * std::sin(t); };
+    auto turnY = [&](double x, double v) { return rotationModifier ? v : x * std::sin(t) + v * std::cos(t); };
+    const double hx = kHalfX, hy = kHalfY;
+    char aperture[512];
+    std::snprintf(aperture, sizeof aperture,
+                  "%%ADD11RoundRect,%.6fX%.6fX%.6fX%.6fX%.6fX%.6fX%.6fX%.6fX%.6fX%d*%%\n", kCorner, turnX(-hx, -hy),
+                  turnY(-hx, -hy), turnX(hx, -hy), turnY(hx, -hy), turnX(hx, hy), turnY(hx, hy), turnX(-hx, hy),
+                  turnY(-hx, hy), rotationModifier ? deg : 0);
+    return "%FSLAX46Y46*%\n%MOMM*%\n" + RoundRectMacro(rotationModifier) + "%ADD10C,0.200000*%\n" + aperture +
+           "D11*\nX0Y" + std::to_string(y) + "D03*\n" + tail + "M02*\n";
+}
+
+// The pad at the origin and a 0.2 mm track passing above it at about `gap`;
+// the exact gap of the written coordinates goes to exactGap.
+std::string PadAndTrack(bool rotationModifier, int deg, double gap, double& exactGap) {
+    const long y = std::lround((PadTop(deg) + gap + 0.1) * 1e6);
+    exactGap = y * 1e-6 - 0.1 - PadTop(deg);
+    const std::string track =
+        "D10*\nX-5000000Y" + std::to_string(y) + "D02*\nX5000000Y" + std::to_string(y) + "D01*\n";
+    return PadFile(rotationModifier, deg, 0, track);
+}
+
+// Imports the file as the top copper layer of a fresh board.
+ZrLayerref* ImportCopper(TestBoard& board, const std::filesystem::path& file) {
+    if (!board.ImportFiles({file.wstring()})) return nullptr;
+    ZrLayerref* copper = board.step()->GetAllLayerref().front();
+    copper->GetLayer()->SetLayerType(LAYER_SIGNAL);
+    copper->GetLayer()->SetName(L"gtl");
+    TestBoard::Refresh(copper);
+    return copper;
+}
+
+TEST(RotatedRoundRectPad, ClearanceExactAtEveryRotation) {
+    const std::filesystem::path file = std::filesystem::temp_directory_path() / "rotated_pad_clearance.gtl";
+    for (bool modifier : {true, false}) {
+        for (int deg = 0; deg < 360; deg += 15) {
+            double exact = 0;
+            std::ofstream(file) << PadAndTrack(modifier, deg, 0.1495, exact);
+            TestBoard board;
+            ASSERT_NE(ImportCopper(board, file), nullptr);
+            MinLineSpace* space = MinLineSpace::Create();
+            space->pStep = board.step();
+            space->AnalyseMinLineSpace();
+            EXPECT_NEAR(space->GetMinSpaceValue(), exact, 0.0005)
+                << (modifier ? "rotation modifier, " : "turned corners, ") << deg << " degrees";
+            MinLineSpace::Release(space);
+        }
+    }
+    std::filesystem::remove(file);
+}
+
+TEST(RotatedRoundRectPad, CopperToEdgeExactAtEveryRotation) {
+    const std::filesystem::path file = std::filesystem::temp_directory_path() / "rotated_pad_edge.gtl";
+    for (bool modifier : {true, false}) {
+        for (int deg = 0; deg < 360; deg += 15) {
+            // The pad's lowest point about 0.2 above the profile's bottom edge.
+            const long y = std::lround((PadTop(deg) + 0.2) * 1e6);
+            const double exact = y * 1e-6 - PadTop(deg);
+            std::ofstream(file) << PadFile(modifier, deg, y, "");
+            TestBoard board;
+            ASSERT_NE(ImportCopper(board, file), nullptr);
+            board.SetProfile(BoundBox(-5, 5, 0, 10));
+            CopperDistanceEdge* edge = CopperDistanceEdge::Create();
+            edge->pStep = board.step();
+            edge->StartAnalyze();
+            const std::string where = (modifier ? "rotation modifier, " : "turned corners, ") + std::to_string(deg);
+            ASSERT_EQ(edge->vecResult.size(), 1u) << where;
+            EXPECT_NEAR(edge->vecResult[0]->dDistance, exact, 0.0005) << where << " degrees";
+            edge->Release();
+        }
+    }
+    std::filesystem::remove(file);
+}
+
+}  // namespace
