@@ -16,6 +16,7 @@
 #include "boardkit/model/ZrStep.h"
 #include "boardkit/model/ZrStringUtil.h"
 #include "gerber_bench_util.h"
+#include "import_bench_util.h"
 
 namespace {
 
@@ -27,20 +28,12 @@ std::filesystem::path DataRoot() {
 // Imports the folder into a new job, which the caller releases; the number
 // of features read, or -1 when it failed.
 long long ImportOnce(const std::string& folder, ZrJob*& job) {
-    job = ZrJob::Create();
-    ZrStep* step = ZrStep::Create();
-    job->AppendStep(step);
-    GerberImport* g = GerberImport::Create();
-    g->SetJobW(job);
-    g->SetStep(step);
-    g->paths = {ZrStringToWString(folder)};
-    std::atomic<int> done{0}, total{0};
-    long long features = -1;
-    if (g->StartImport(done, total)) {
-        features = 0;
-        for (ZrLayerref* l : step->GetAllLayerref()) features += static_cast<long long>(l->GetAllEntity().size());
-    }
-    g->Release();
+    bool ok = false;
+    job = import_bench::ImportFolder(folder, &ok);
+    if (!ok) return -1;
+    long long features = 0;
+    for (ZrLayerref* l : job->GetSteps().back()->GetAllLayerref())
+        features += static_cast<long long>(l->GetAllEntity().size());
     return features;
 }
 

@@ -16,6 +16,7 @@
 #include "boardkit/model/ZrJob.h"
 #include "boardkit/model/ZrStep.h"
 #include "boardkit/model/ZrStringUtil.h"
+#include "import_bench_util.h"
 
 namespace {
 
@@ -35,34 +36,15 @@ void BM_ImportSiemens(benchmark::State& state) {
     // The first import pays the page faults of a fresh heap; it is reported
     // apart (first_import_ms) and the loop measures the steady state.
     const auto start = std::chrono::steady_clock::now();
-    {
-        ZrJob* job = ZrJob::Create();
-        ZrStep* step = ZrStep::Create();
-        job->AppendStep(step);
-        GerberImport* g = GerberImport::Create();
-        g->SetJobW(job);
-        g->SetStep(step);
-        g->paths = {ZrStringToWString(folder)};
-        std::atomic<int> done{0}, total{0};
-        g->StartImport(done, total);
-        g->Release();
-        job->Release();
-    }
+    import_bench::ImportFolder(folder)->Release();
     const double firstMs = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
     mallopt(M_TRIM_THRESHOLD, 1 << 30);
     mallopt(M_MMAP_THRESHOLD, 32 << 20);
     for (auto _ : state) {
-        ZrJob* job = ZrJob::Create();
-        ZrStep* step = ZrStep::Create();
-        job->AppendStep(step);
-        GerberImport* g = GerberImport::Create();
-        g->SetJobW(job);
-        g->SetStep(step);
-        g->paths = {ZrStringToWString(folder)};
-        std::atomic<int> done{0}, total{0};
-        if (!g->StartImport(done, total)) state.SkipWithError("import failed");
-        layers = step->GetAllLayerref().size();
-        g->Release();
+        bool ok = false;
+        ZrJob* job = import_bench::ImportFolder(folder, &ok);
+        if (!ok) state.SkipWithError("import failed");
+        layers = job->GetSteps().back()->GetAllLayerref().size();
         state.PauseTiming();
         job->Release();
         state.ResumeTiming();

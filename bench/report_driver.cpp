@@ -20,6 +20,7 @@
 #include "boardkit/model/ZrStringUtil.h"
 #include "platform/CodePage936.h"
 #include "platform/Folders.h"
+#include "report_bench_util.h"
 
 namespace {
 
@@ -72,24 +73,8 @@ TestBoard& Board() {
 }
 
 std::string Folder() {
-    static const std::string folder = [] {
-        std::string f = "/tmp/pellora_report_bench_" + std::to_string(getpid());
-        mkdir(f.c_str(), 0755);
-        std::string members;
-        const ActionFactory* table = ReportActionTable();
-        for (int i = 0; i < kReportActionCount; ++i) {
-            ActionBase* a = table[i]();
-            if (!members.empty()) members += ",";
-            members += std::string("\"") + a->GetActionKey() + "\":{\"action\":true}";
-            a->Release();
-        }
-        // The keys are already code-page 936 bytes.
-        FILE* out = std::fopen((f + "/AuditListSimple.ini").c_str(), "wb");
-        const std::string text = "{\"AutoAudit\":{\"1oz\":{" + members + "}}}";
-        std::fwrite(text.data(), 1, text.size(), out);
-        std::fclose(out);
-        return f;
-    }();
+    static const std::string folder =
+        report_bench::WriteEveryActionConfig("/tmp/pellora_report_bench_" + std::to_string(getpid()));
     return folder;
 }
 

@@ -29,6 +29,7 @@
 #include "boardkit/model/ZrStep.h"
 #include "boardkit/model/ZrStringUtil.h"
 #include "platform/CodePage936.h"
+#include "report_bench_util.h"
 
 namespace {
 
@@ -184,20 +185,7 @@ std::string BenchFolder(const std::string& name) {
 
 // The report configuration with every action enabled.
 std::string ConfigFolder() {
-    static const std::string folder = [] {
-        const std::string f = BenchFolder("config");
-        mkdir(f.c_str(), 0755);
-        std::string members;
-        const ActionFactory* table = ReportActionTable();
-        for (int i = 0; i < kReportActionCount; ++i) {
-            ActionBase* a = table[i]();
-            if (!members.empty()) members += ",";
-            members += std::string("\"") + a->GetActionKey() + "\":{\"action\":true}";
-            a->Release();
-        }
-        WriteText(f + "/AuditListSimple.ini", "{\"AutoAudit\":{\"1oz\":{" + members + "}}}");
-        return f;
-    }();
+    static const std::string folder = report_bench::WriteEveryActionConfig(BenchFolder("config"));
     return folder;
 }
 
