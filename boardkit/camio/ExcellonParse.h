@@ -2,7 +2,10 @@
 
 #include <cstdint>
 #include <map>
+#include <string>
 #include <vector>
+
+#include "boardkit/camio/ReadLimits.h"
 
 class FileFormat;
 class ZrEntity;
@@ -61,6 +64,10 @@ private:
     void AddRouting();
     void RepeatPattern(double dx, double dy);
     void ClearPattern();
+    // Takes n features from the file's budget; past the bound it stops the
+    // file (see ReadLimits.h) and answers false.
+    bool AllowFeatures(long long n);
+    void Stop(const std::string& reason);
 
     FileFormat* m_pFormat;
     ZrLayerref* m_pLayerref;
@@ -85,4 +92,10 @@ private:
     bool m_bToolDown = false;
     bool m_bRout = false;
     std::int32_t m_nextRoutId = 1;
+    FeatureBudget m_budget;
+    long long m_maxRepeat = GetReadLimits().maxRepeatCopies;
+    bool m_bStopped = false;
+    // The working copy and the start of the line being read in it.
+    const char* m_text = nullptr;
+    const char* m_lineStart = nullptr;
 };
