@@ -47,8 +47,16 @@ seed_patterns() {
 corpus="$build/corpus/$target"
 findings="$build/findings/$target"
 mkdir -p "$corpus" "$findings"
+# Inputs that the replay skips (they wait for a fix elsewhere) would only
+# make the fuzzer time out again, so they are no seeds either.
+skip="$root/fuzz/regressions/replay-skip.txt"
 for seeds in "$root/fuzz/corpus/$target" "$root/fuzz/regressions/$target"; do
-  [ -d "$seeds" ] && find "$seeds" -maxdepth 1 -type f -exec cp -n {} "$corpus/" \;
+  [ -d "$seeds" ] || continue
+  for f in "$seeds"/*; do
+    [ -f "$f" ] || continue
+    grep -qxF "$target/$(basename "$f")" "$skip" 2>/dev/null && continue
+    cp -n "$f" "$corpus/"
+  done
 done
 # The target's own seeds stay small; the shared files are copied up to
 # 256 KiB each, under a name made from their path.
