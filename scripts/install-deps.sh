@@ -17,6 +17,9 @@ PACKAGES=(
   python3 python3-xlwt poppler-utils locales qttranslations5-l10n
   libgeos-dev
 )
+# The fuzz build (scripts/fuzz.sh, "install-deps.sh --fuzz") needs clang and
+# its libFuzzer and sanitizer runtimes; the tests do not.
+if [ "${1:-}" = "--fuzz" ]; then PACKAGES+=(clang-14 libclang-rt-14-dev); fi
 
 missing=()
 for p in "${PACKAGES[@]}"; do

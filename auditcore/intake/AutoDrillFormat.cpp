@@ -230,6 +230,10 @@ void AutoDrillFormat::BuildCandidates(const std::string& text) {
         if (yd > maxDigits) maxDigits = yd;
     }
 
+    // No drill format has more digits than the format record takes; a
+    // longer run is no coordinate of any candidate, and trying every split
+    // of it would read the file thousands of times.
+    if (maxDigits > kMaxFormatDigits) return;
     std::vector<int> units;
     if (unit >= 0)
         units.push_back(unit);

@@ -85,6 +85,9 @@ public:
 
     // The candidates of the last run, in trial order.
     const std::vector<DrillFormatCandidate>& GetCandidates() const { return m_candidates; }
+    // The most digits (integer and decimal together) of a fixed-digit
+    // format; a file with a longer coordinate gets no candidate.
+    static constexpr int kMaxFormatDigits = 18;
     // Builds the candidate list from a drill file's text (as the run does
     // after reading the layer's format); exposed for inspection.
     void BuildCandidates(const std::string& text);

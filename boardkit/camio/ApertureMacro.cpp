@@ -1,7 +1,9 @@
 #include "boardkit/camio/ApertureMacro.h"
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
+#include <string>
 
 #include "boardkit/camio/FileFormat.h"
 #include "boardkit/camio/ParseAperture.h"
@@ -12,6 +14,7 @@
 #include "boardkit/shapes/ZrGeoLoop.h"
 #include "boardkit/shapes/ZrGeoSurface.h"
 #include "geometry/AcGeVector2d.h"
+#include "platform/Logger.h"
 
 namespace {
 
@@ -91,7 +94,40 @@ constexpr double kMinLineWidth = 0.00254;
 // Polygons and moires beyond these counts are no real apertures; they are
 // skipped rather than built point by point.
 constexpr int kMaxPolygonVertices = ParsePolygonAperture::kMaxVertices;
-constexpr int kMaxMoireRings = 10000;
+constexpr int kMaxMoireRings = ParseCustomAperture::kMaxMoireRings;
+// Positive shapes are united this many at a time, then the results.
+constexpr std::size_t kUnionGroup = 16;
+// Chord tolerance (mm) of the united macro primitives; keeps the chords of a
+// rounded corner within about 0.1 um of the arc. At the shared tolerance
+// their chords fall up to 0.6 um inside the true arc, and every clearance,
+// ring and edge distance to the pad would carry that error.
+constexpr double kMacroChordTolerance = 0.000508;
+
+// The union of the shapes (the caller owns both lists). One sweep over many
+// overlapping primitives costs far more than the square of their count;
+// when every shape is positive, groups are united first and their merged
+// outlines then, which gives the same area.
+void UniteMacroShapes(const std::vector<ZrGeoShape*>& shapes, std::vector<ZrGeoShape*>& united) {
+    bool allPositive = true;
+    for (ZrGeoShape* shape : shapes) allPositive = allPositive && shape->IsPositive();
+    if (!allPositive || shapes.size() <= kUnionGroup) {
+        Contourize(shapes, united, kMacroChordTolerance);
+        return;
+    }
+    std::vector<ZrGeoShape*> partial;
+    for (std::size_t i = 0; i < shapes.size(); i += kUnionGroup) {
+        const std::size_t end = std::min(shapes.size(), i + kUnionGroup);
+        const std::vector<ZrGeoShape*> group(shapes.begin() + static_cast<std::ptrdiff_t>(i),
+                                             shapes.begin() + static_cast<std::ptrdiff_t>(end));
+        Contourize(group, partial, kMacroChordTolerance);
+    }
+    // Groups that merged nothing (disjoint primitives) are united at once.
+    if (partial.size() * 2 > shapes.size())
+        Contourize(partial, united, kMacroChordTolerance);
+    else
+        UniteMacroShapes(partial, united);
+    for (ZrGeoShape* shape : partial) shape->Release();
+}
 
 }  // namespace
 
@@ -463,11 +499,6 @@ void ParseCustomAperture::AddPrimitive(const std::vector<double>& values, std::v
     }
 }
 
-namespace {
-// Chord tolerance (mm) of the united macro primitives; keeps the chords of a
-// rounded corner within about 0.1 um of the arc.
-constexpr double kMacroChordTolerance = 0.000508;
-}  // namespace
 
 ZrSymbol* ParseCustomAperture::CreateSymbol() {
     std::vector<ZrGeoShape*> shapes;
@@ -476,13 +507,18 @@ ZrSymbol* ParseCustomAperture::CreateSymbol() {
         values.clear();
         ParseMacroLine(line, values);
         if (!values.empty()) AddPrimitive(values, shapes);
+        if (shapes.size() > kMaxShapes) break;
     }
     std::vector<ZrGeoShape*> united;
-    // The rounded corners of a pad (circles of the macro) are flattened
-    // finely: at the shared tolerance their chords fall up to 0.6 um inside
-    // the true arc, and every clearance, ring and edge distance to the pad
-    // would carry that error.
-    if (!shapes.empty()) Contourize(shapes, united, kMacroChordTolerance);
+    if (shapes.size() > kMaxShapes) {
+        // No real aperture has so many primitives; the symbol draws nothing
+        // rather than stall the reader.
+        platform::log::Write(platform::log::Level::Warn,
+                             "aperture macro " + ZrWStringToUTF8(m_templateName.c_str()) + ": more than " +
+                                 std::to_string(kMaxShapes) + " primitives; the aperture draws nothing");
+    } else if (!shapes.empty()) {
+        UniteMacroShapes(shapes, united);
+    }
     for (ZrGeoShape* shape : shapes) shape->Release();
 
     ZrSymbolDiy* symbol = ZrSymbolDiy::Create();

@@ -169,6 +169,7 @@ void ExcellonParse::ImportExcellon() {
     if (!m_pFormat || !m_pLayerref || m_pFormat->GetFileType() != FILE_EXCELLON) return;
     const char* buffer = m_pFormat->GetBuffer();
     if (!buffer) return;
+    m_pFormat->SetReadError("");
     // The working copy ends at the first zero byte, every CR made a LF.
     const std::size_t len = std::strlen(buffer);
     char* copy = static_cast<char*>(std::malloc(len + 1));
@@ -183,9 +184,11 @@ void ExcellonParse::ImportExcellon() {
 
 void ExcellonParse::Parse(char* text) {
     char* p = text;
-    while (*p) {
+    m_text = text;
+    while (*p && !m_bStopped) {
         char* end = std::strchr(p, '\n');
         if (end) *end = '\0';
+        m_lineStart = p;
         if (*p) ParseLine(p);
         if (!end) break;
         p = end + 1;
@@ -232,6 +235,11 @@ void ExcellonParse::ParseLine(const char* line) {
             if (IsDigit(line[1])) {
                 ++cursor;
                 m_repeatCount = ReadSignedInt(cursor);
+                if (m_repeatCount > m_maxRepeat) {
+                    Stop("a repeat of " + std::to_string(m_repeatCount) + " holes, more than " +
+                         std::to_string(m_maxRepeat));
+                    return;
+                }
                 m_bRepeat = true;
                 m_repeatX = m_repeatY = 0.0;
                 ParseCoords(cursor);
@@ -393,6 +401,7 @@ void ExcellonParse::ParseMCode(const char* cursor) {
 void ExcellonParse::RepeatPattern(double dx, double dy) {
     // Each copied rout gets a record of its own, so copies never merge with
     // the path they were copied from.
+    if (!AllowFeatures(static_cast<long long>(m_pattern.size()))) return;
     std::map<std::uint32_t, std::uint32_t> newIds;
     for (ZrEntity* e : m_pattern) {
         ZrEntity* copy = CloneWithAttributes(e);
@@ -514,6 +523,7 @@ void ExcellonParse::MarkPlating(ZrEntity* hole) const {
 void ExcellonParse::AddFlash() {
     double ox = 0.0, oy = 0.0;
     m_pFormat->GetOffset(ox, oy);
+    if (!AllowFeatures(m_bRepeat ? m_repeatCount : 1)) return;
     ZrSymbol* symbol = ToolSymbol(m_tool);
     if (!m_bRepeat) {
         ZrFlash* pad = ZrFlash::Create();
@@ -594,6 +604,7 @@ void ExcellonParse::ParseSpecialCode() {
             break;
         }
         case 11: {
+            if (!AllowFeatures(1)) break;
             ZrSeg* slot = ZrSeg::Create();
             slot->SetStartPoint(start);
             slot->SetEndPoint(end);
@@ -611,6 +622,7 @@ void ExcellonParse::ParseSpecialCode() {
 
 void ExcellonParse::AddRouting() {
     if (m_pending.empty()) return;
+    if (!AllowFeatures(static_cast<long long>(m_pending.size()))) return;
     RoutRecord record;
     record.id = m_nextRoutId++;
     record.compensate = m_compensate;
@@ -643,4 +655,24 @@ void ExcellonParse::AddRouting() {
     }
     m_pLayerref->AppendRoutRecord(record);
     m_pending.clear();
+}
+
+bool ExcellonParse::AllowFeatures(long long n) {
+    if (m_bStopped) return false;
+    if (m_budget.Take(n)) return true;
+    Stop("more than " + std::to_string(m_budget.Limit()) + " features");
+    return false;
+}
+
+void ExcellonParse::Stop(const std::string& reason) {
+    if (m_bStopped) return;
+    m_bStopped = true;
+    // The line number in the file as written: the working copy has the same
+    // length, every CR made a LF, so a CR LF pair counts once here.
+    int line = 1;
+    const char* original = m_pFormat->GetBuffer();
+    const std::size_t upTo = m_text && m_lineStart ? static_cast<std::size_t>(m_lineStart - m_text) : 0;
+    for (std::size_t i = 0; original && i < upTo; ++i)
+        if (original[i] == '\n' || (original[i] == '\r' && original[i + 1] != '\n')) ++line;
+    StopReading(m_pFormat, line, reason);
 }

@@ -3,7 +3,10 @@
 #include <cstdint>
 #include <map>
 #include <set>
+#include <string>
 #include <vector>
+
+#include "boardkit/camio/ReadLimits.h"
 
 class FileFormat;
 class ZrEntity;
@@ -66,6 +69,10 @@ private:
     void AddRouting();
     void RepeatPattern(double dx, double dy);
     void ClearPattern();
+    // Takes n features from the file's budget; past the bound it stops the
+    // file (see ReadLimits.h) and answers false.
+    bool AllowFeatures(long long n);
+    void Stop(const std::string& reason);
 
     FileFormat* m_pFormat;
     ZrLayerref* m_pLayerref;
@@ -95,4 +102,10 @@ private:
     std::set<int> m_nonPlatedTools;
     bool m_bNonPlatedSection = false;
     std::int32_t m_nextRoutId = 1;
+    FeatureBudget m_budget;
+    long long m_maxRepeat = GetReadLimits().maxRepeatCopies;
+    bool m_bStopped = false;
+    // The working copy and the start of the line being read in it.
+    const char* m_text = nullptr;
+    const char* m_lineStart = nullptr;
 };

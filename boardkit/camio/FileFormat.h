@@ -106,6 +106,10 @@ public:
         m_offsetX = x;
         m_offsetY = y;
     }
+    // Why the last read of the file stopped before its end (file name, line
+    // and reason), or empty when it was read whole. Not copied by Clone.
+    const std::string& GetReadError() const { return m_readError; }
+    void SetReadError(const std::string& text) { m_readError = text; }
 
 protected:
     FileFormat() = default;
@@ -127,6 +131,7 @@ private:
     int m_decDigitsY = 3;
     double m_offsetX = 0.0;
     double m_offsetY = 0.0;
+    std::string m_readError;
 };
 
 // Text helpers of the CAM readers and writers. The cursor points into

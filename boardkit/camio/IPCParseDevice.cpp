@@ -23,6 +23,7 @@
 #include "boardkit/model/ZrSymbolRect.h"
 #include "boardkit/shapes/ZrGeo.h"
 #include "boardkit/shapes/ZrGeoShapeVisitor.h"
+#include "platform/Logger.h"
 
 namespace {
 
@@ -32,6 +33,8 @@ constexpr double kSearchDistance = 0.00254;
 constexpr double kStopDistance = 0.0254;
 constexpr double kDefaultRadius = 0.1281545443;
 constexpr double kAnchorTolerance = 0.05;
+// Record points farther from the origin (millimetres) are refused.
+constexpr double kMaxCoordinate = 1e6;
 constexpr double kPi = 3.14159265358979323846;
 
 bool HasIpcExtension(const std::string& path) {
@@ -176,13 +179,18 @@ bool LessYX(const AcGePoint2d& a, const AcGePoint2d& b) {
 class PadGrid {
 public:
     explicit PadGrid(const std::vector<AcGePoint2d>& pads) : m_pads(pads) {
-        for (std::size_t i = 0; i < pads.size(); ++i) m_cells[Key(Cell(pads[i].x), Cell(pads[i].y))].push_back(i);
+        // A point whose cell number does not fit (a coordinate of 24 digits,
+        // say) is no pad of any board: it is left out of the grid.
+        long long cx = 0, cy = 0;
+        for (std::size_t i = 0; i < pads.size(); ++i)
+            if (Cell(pads[i].x, cx) && Cell(pads[i].y, cy)) m_cells[Key(cx, cy)].push_back(i);
     }
     // The first pad at index from or later equal to the point within the
     // tolerance, or -1.
     long Find(const AcGePoint2d& p, std::size_t from) const {
-        const long long cx = Cell(p.x), cy = Cell(p.y);
+        long long cx = 0, cy = 0;
         long best = -1;
+        if (!Cell(p.x, cx) || !Cell(p.y, cy)) return best;
         for (long long dx = -1; dx <= 1; ++dx)
             for (long long dy = -1; dy <= 1; ++dy) {
                 auto it = m_cells.find(Key(cx + dx, cy + dy));
@@ -200,7 +208,14 @@ public:
     }
 
 private:
-    static long long Cell(double v) { return static_cast<long long>(std::floor(v / (2 * kAnchorTolerance))); }
+    // The cell number of a coordinate; false when it is not finite or too
+    // large for the number (the neighbours' numbers included).
+    static bool Cell(double v, long long& cell) {
+        const double c = std::floor(v / (2 * kAnchorTolerance));
+        if (!(std::fabs(c) < 4e18)) return false;
+        cell = static_cast<long long>(c);
+        return true;
+    }
     static unsigned long long Key(long long x, long long y) {
         return (static_cast<unsigned long long>(x) * 0x9E3779B97F4A7C15ull) ^ static_cast<unsigned long long>(y);
     }
@@ -241,7 +256,9 @@ int IPCParseDevice::ParseIPCFile() {
     m_records.clear();
     double unit = kInchUnit;
     std::string line;
+    int lineNumber = 0;
     while (reader.NextLine(line)) {
+        ++lineNumber;
         const std::string asRead = line;
         if (line.size() < 80) line.resize(80, ' ');
         if (line.compare(0, 8, "P  UNITS") == 0) {
@@ -319,6 +336,13 @@ int IPCParseDevice::ParseIPCFile() {
             if (haveStart) r.startLayer = start;
             if (l2 != std::string::npos && ReadDigits(line, l2 + 1, 2, end)) r.endLayer = end;
             r.hasLayerSpan = haveStart && r.endLayer != -1;
+        }
+        // A point a kilometre or more away is no point of any board, and
+        // its grid cell would not fit a number.
+        if (!(std::fabs(r.point.x) < kMaxCoordinate && std::fabs(r.point.y) < kMaxCoordinate)) {
+            platform::log::Write(platform::log::Level::Warn,
+                                 m_path + ", line " + std::to_string(lineNumber) + ": the point lies out of range; the record is skipped");
+            continue;
         }
         m_records.push_back(std::move(r));
     }

@@ -218,7 +218,12 @@ ZrSymbol* ParseApertureDefinition(const char* text, ZRUnitType unit, const Apert
 
 void RS274XParse::ADCmdFunction(RS274XParse* reader, const char* text) {
     if (!reader || !reader->GetFileFormat() || !reader->GetLayerref()) return;
-    ZrSymbol* symbol = ParseApertureDefinition(text, reader->GetFileFormat()->GetUnitType(), reader->GetMacros());
+    const ZRUnitType unit = reader->GetFileFormat()->GetUnitType();
+    ZrSymbol* symbol = reader->MacroSymbolCopy(text, unit);
+    if (!symbol) {
+        symbol = ParseApertureDefinition(text, unit, reader->GetMacros());
+        reader->RememberMacroSymbol(text, unit, symbol);
+    }
     // The first definition of a D code wins: the layer ref drops a later one.
     if (symbol) reader->GetLayerref()->AppendSymbol(symbol);
 }

@@ -84,6 +84,11 @@ public:
     // Variable numbers above this read as 0 and cannot be assigned, so a
     // hostile "$2000000000" cannot grow the list without bound.
     static constexpr int kMaxVariable = 9999;
+    // Bounds on one macro's drawing: the shapes of all its primitives (a
+    // moire ring counts as one) and the rings of one moire. Past the first
+    // the symbol draws nothing; the second cuts the moire short.
+    static constexpr std::size_t kMaxShapes = 4000;
+    static constexpr int kMaxMoireRings = 100;
 
     ParseCustomAperture() = default;
     ~ParseCustomAperture() override;

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "boardkit/camio/FileFormat.h"
+#include "boardkit/camio/ReadLimits.h"
 #include "boardkit/model/Attribute.h"
 #include "boardkit/model/ZrArc.h"
 #include "boardkit/model/ZrEntity.h"
@@ -21,7 +22,6 @@ namespace {
 // Points closer than this are one point for draws and region vertices.
 constexpr double kPointTolerance = 2.54e-4;
 constexpr double kPi = 3.141592653589793;
-constexpr long long kMaxRepeatCopies = 1000000;
 
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 
@@ -80,7 +80,10 @@ RS274XParse::RS274XParse(FileFormat* format, ZrLayerref* layerref) : m_pFormat(f
     m_commands["IF"] = &RS274XParse::OtherCmdFunction;
 }
 
-RS274XParse::~RS274XParse() { ReleaseRegion(); }
+RS274XParse::~RS274XParse() {
+    ReleaseRegion();
+    ForgetMacroSymbols();
+}
 
 void RS274XParse::ReleaseRegion() {
     // A region still open at the end of the file is not part of the layer.
@@ -94,6 +97,7 @@ void RS274XParse::ImprotRs274x() {
     if (!m_pFormat || !m_pLayerref) return;
     const FileType type = m_pFormat->GetFileType();
     if (type != FILE_RS274X && type != FILE_RS274D) return;
+    m_pFormat->SetReadError("");
     char* text = PreTreatment();
     Parse(text);
     std::free(text);
@@ -106,17 +110,26 @@ char* RS274XParse::PreTreatment() {
     char* out = static_cast<char*>(std::malloc(2 * static_cast<std::size_t>(len) + 1));
     if (!out) return nullptr;
     char* w = out;
+    // The source line where each block of the copy ends, for errors.
+    m_blockLines.clear();
+    int line = 1;
     // The text ends at its terminator or at the buffer's end, whichever
     // comes first.
     for (int k = 0; k < len && src[k] != '\0'; ++k) {
         const char c = src[k];
+        if (c == '\n' || (c == '\r' && (k + 1 >= len || src[k + 1] != '\n'))) ++line;
         if (c == '\t' || c == '\n' || c == '\r' || c == ' ') continue;
         // A "%" always starts a block of its own, so a parameter block whose
         // "*" came too early ("%ADD181C,.031*X.015%") cannot swallow the
         // next one that follows it once the line breaks are gone.
-        if (c == '%' && w != out && w[-1] != '\n') *w++ = '\n';
+        if (c == '%' && w != out && w[-1] != '\n') {
+            *w++ = '\n';
+            m_blockLines.push_back(line);
+        }
         *w++ = c == '*' ? '\n' : c;
+        if (c == '*') m_blockLines.push_back(line);
     }
+    m_lastLine = line;
     *w = '\0';
     return out;
 }
@@ -124,7 +137,8 @@ char* RS274XParse::PreTreatment() {
 void RS274XParse::Parse(char* text) {
     if (!text) return;
     char* block = text;
-    while (*block) {
+    m_blockIndex = 0;
+    while (*block && !m_bStopped) {
         char* end = std::strchr(block, '\n');
         const bool last = end == nullptr;
         if (end) *end = '\0';
@@ -141,7 +155,15 @@ void RS274XParse::Parse(char* text) {
         }
         if (last) break;
         block = end + 1;
+        ++m_blockIndex;
     }
+}
+
+void RS274XParse::Stop(const std::string& reason) {
+    if (m_bStopped) return;
+    m_bStopped = true;
+    const int line = m_blockIndex < m_blockLines.size() ? m_blockLines[m_blockIndex] : m_lastLine;
+    StopReading(m_pFormat, line, reason);
 }
 
 void RS274XParse::ParseLine(const char* block) {
@@ -380,8 +402,18 @@ double RS274XParse::UnitScale() const {
 }
 
 void RS274XParse::PlaceEntity(ZrEntity* entity) {
-    if (m_transform != AcGeMatrix2d::kIdentity) entity->TransFormBy(m_transform);
+    // The copies of a step-and-repeat block count against the file's bound
+    // before any is made.
+    const long long copies = m_bStepRepeat ? static_cast<long long>(m_nRepeatX) * m_nRepeatY : 1;
+    if (m_bStopped || !m_budget.Take(copies)) {
+        Stop("more than " + std::to_string(m_budget.Limit()) + " features");
+        entity->Release();
+        return;
+    }
+    // In its layer first: a mirroring transform may make a mirrored symbol,
+    // which the layer that holds the entity then owns.
     m_pLayerref->AppendEntity(entity);
+    if (m_transform != AcGeMatrix2d::kIdentity) entity->TransFormBy(m_transform);
     if (m_bStepRepeat) TreatSrEntity(entity);
 }
 
@@ -607,6 +639,8 @@ void RS274XParse::IRCmdFunction(RS274XParse* reader, const char* text) {
 }
 
 void RS274XParse::AMCmdFunction(RS274XParse* reader, const char* text) {
+    // A macro defined again makes other symbols from the same numbers.
+    reader->ForgetMacroSymbols();
     std::vector<std::string>& body = reader->m_macros[text];
     body.clear();
     reader->m_pCurrentMacro = &body;
@@ -645,8 +679,13 @@ void RS274XParse::SRCmdFunction(RS274XParse* reader, const char* text) {
     nx = nx > 0 ? nx : 1;
     ny = ny > 0 ? ny : 1;
     // A block asking for more copies than any panel holds would exhaust
-    // memory; it is read as no repeat.
-    if (static_cast<long long>(nx) * ny > kMaxRepeatCopies) nx = ny = 1;
+    // memory: the file is not read further.
+    const long long copies = static_cast<long long>(nx) * ny;
+    if (copies > reader->m_maxRepeat) {
+        reader->Stop("a step-and-repeat of " + std::to_string(copies) + " copies, more than " +
+                     std::to_string(reader->m_maxRepeat));
+        return;
+    }
     reader->m_nRepeatX = nx;
     reader->m_nRepeatY = ny;
     reader->m_stepI = i;
@@ -660,3 +699,58 @@ void RS274XParse::IJCmdFunction(RS274XParse*, const char*) {}
 void RS274XParse::KOCmdFunction(RS274XParse*, const char*) {}
 
 void RS274XParse::OtherCmdFunction(RS274XParse*, const char*) {}
+
+namespace {
+
+// The key of a macro aperture's symbol: what follows the D code (macro name
+// and numbers as written) and the unit; "" for any other definition.
+std::string MacroKey(const char* text, ZRUnitType unit, const std::map<std::string, std::vector<std::string>>& macros) {
+    const char* p = text + 1;  // the "D"
+    while (*p >= '0' && *p <= '9') ++p;
+    const char* comma = std::strchr(p, ',');
+    const std::string name = comma ? std::string(p, comma) : std::string(p);
+    if (!macros.count(name)) return std::string();
+    return std::string(p) + (unit == ZR_UNIT_INCH ? "|in" : "|mm");
+}
+
+// A macro symbol made again from its stored twin: surfaces, name, body,
+// numbers and unit, under another D code.
+ZrSymbol* CopyMacroSymbol(ZrSymbol* twin, int number) {
+    ZrSymbol* copy = twin->Clone();
+    copy->SetSymbolIndex(number);
+    copy->SetName(twin->GetName());
+    copy->SetTemplateName(twin->GetTemplateName());
+    copy->GetMacroBody() = twin->GetMacroBody();
+    copy->GetParameterList() = twin->GetParameterList();
+    copy->SetParameterUnit(twin->GetParameterUnit());
+    return copy;
+}
+
+// The D code of a definition text, read as the definition reader does.
+int ApertureNumber(const char* text) {
+    int number = 0;
+    for (const char* p = text + 1; *p >= '0' && *p <= '9'; ++p)
+        if (number < 100000000) number = number * 10 + (*p - '0');
+    return number;
+}
+
+}  // namespace
+
+ZrSymbol* RS274XParse::MacroSymbolCopy(const char* text, ZRUnitType unit) {
+    if (!text || !*text) return nullptr;
+    auto it = m_macroSymbols.find(MacroKey(text, unit, m_macros));
+    if (it == m_macroSymbols.end()) return nullptr;
+    return CopyMacroSymbol(it->second, ApertureNumber(text));
+}
+
+void RS274XParse::RememberMacroSymbol(const char* text, ZRUnitType unit, ZrSymbol* symbol) {
+    if (!symbol || !text || !*text) return;
+    const std::string key = MacroKey(text, unit, m_macros);
+    if (key.empty() || m_macroSymbols.count(key)) return;
+    m_macroSymbols[key] = CopyMacroSymbol(symbol, symbol->GetSymbolIndex());
+}
+
+void RS274XParse::ForgetMacroSymbols() {
+    for (auto& entry : m_macroSymbols) entry.second->Release();
+    m_macroSymbols.clear();
+}

@@ -4,6 +4,8 @@
 #include <string>
 #include <vector>
 
+#include "boardkit/camio/ReadLimits.h"
+#include "boardkit/model/ZrSymbol.h"
 #include "geometry/AcGeMatrix2d.h"
 #include "geometry/AcGePoint2d.h"
 
@@ -118,6 +120,14 @@ private:
     void Move();
     void Draw();
     double UnitScale() const;
+    // Macro apertures of the same macro and numbers share one making of the
+    // symbol (the union of many primitives is costly): a copy of the symbol
+    // made before for the definition text, or null.
+    ZrSymbol* MacroSymbolCopy(const char* text, ZRUnitType unit);
+    void RememberMacroSymbol(const char* text, ZRUnitType unit, ZrSymbol* symbol);
+    void ForgetMacroSymbols();
+    // Ends the reading of the file at the current block (see ReadLimits.h).
+    void Stop(const std::string& reason);
 
     FileFormat* m_pFormat;
     ZrLayerref* m_pLayerref;
@@ -148,4 +158,13 @@ private:
     bool m_bThdMarker = true;
     bool m_bCommentMarker = true;
     GerberNegativeMarker m_negativeMarker = GERBER_NEGATIVE_NONE;
+    // Twins of the macro symbols made so far, by MacroKey; owned.
+    std::map<std::string, ZrSymbol*> m_macroSymbols;
+    FeatureBudget m_budget;
+    long long m_maxRepeat = GetReadLimits().maxRepeatCopies;
+    bool m_bStopped = false;
+    // The source line where each block of the working copy ends.
+    std::vector<int> m_blockLines;
+    int m_lastLine = 1;
+    std::size_t m_blockIndex = 0;
 };

@@ -107,6 +107,18 @@ TEST(DrillFormatCandidates, FileFormatDigitsOutsideTheLineStayUnknown) {
     EXPECT_TRUE(CandidatesOf("").empty());
 }
 
+TEST(DrillFormatCandidates, CoordinatesLongerThanAnyFormatGetNone) {
+    const int longest = AutoDrillFormat::kMaxFormatDigits;
+    struct Case {
+        int digits;
+        bool candidates;
+    } const cases[] = {{longest - 1, true}, {longest, true}, {longest + 1, false}, {5000, false}};
+    for (const Case& c : cases) {
+        const std::string text = "M48\nT1C0.8\n%\nT1\nX1234Y5678\nX" + std::string(c.digits, '7') + "Y1\nM30\n";
+        EXPECT_EQ(!CandidatesOf(text).empty(), c.candidates) << c.digits;
+    }
+}
+
 TEST(DrillFormatCandidates, ProbableAndOtherDigitPairs) {
     struct Case {
         int n;

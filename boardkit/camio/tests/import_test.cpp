@@ -18,6 +18,7 @@
 #include "boardkit/camio/ExcellonParse.h"
 #include "boardkit/camio/ExtrepParse.h"
 #include "boardkit/camio/GerberImport.h"
+#include "boardkit/camio/ReadLimits.h"
 #include "boardkit/camio/tests/camio_test_util.h"
 #include "boardkit/model/ZrFlash.h"
 #include "boardkit/model/ZrJob.h"
@@ -172,6 +173,29 @@ TEST_F(ImportFolder, MixedListImportsInCollectionOrder) {
     EXPECT_EQ(step->GetAllLayerref().size(), 5u);
     EXPECT_EQ(g->drillFormats.size(), 1u);
     EXPECT_TRUE(g->gerberFormats.empty());
+    g->Release();
+}
+
+TEST_F(ImportFolder, AFileOverTheFeatureBoundKeepsTheOtherLayers) {
+    ReadLimits small;
+    small.maxFeatures = 3;
+    SetReadLimits(small);
+    Write("set/a_top.gbr", kGerber);
+    Write("set/b_many.gbr", "%FSLAX25Y25*%\n%MOIN*%\n%ADD10C,0.010*%\nD10*\nX0Y0D03*\nX1Y0D03*\nX2Y0D03*\nX3Y0D03*\nM02*\n");
+    Write("set/c_bot.gbr", kGerber);
+    GerberImport* g = Driver({ZrStringToWString((dir / "set").string())});
+    std::atomic<int> done{0}, total{0};
+    const bool imported = g->StartImport(done, total);
+    SetReadLimits(ReadLimits());
+    ASSERT_TRUE(imported);
+    EXPECT_EQ(LayerNames(), (std::vector<std::string>{"a_top.gbr", "b_many.gbr", "c_bot.gbr"}));
+    const std::vector<ZrLayerref*> refs = step->GetAllLayerref();
+    EXPECT_EQ(refs[0]->GetAllEntity().size(), 1u);
+    EXPECT_EQ(refs[1]->GetAllEntity().size(), 3u);
+    EXPECT_EQ(refs[2]->GetAllEntity().size(), 1u);
+    EXPECT_EQ(refs[0]->GetFileFormat()->GetReadError(), "");
+    EXPECT_EQ(refs[1]->GetFileFormat()->GetReadError(),
+              "b_many.gbr, line 8: more than 3 features; the rest of the file is not read");
     g->Release();
 }
 

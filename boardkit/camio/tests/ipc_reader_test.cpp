@@ -37,6 +37,16 @@ std::vector<IPC_POINT_INFORMATION_EX> Read(const std::vector<std::string>& lines
     return out;
 }
 
+TEST(IpcReader, RecordsOutOfAnyBoardAreSkipped) {
+    // A coordinate of 24 digits overflows every grid cell number; the
+    // record is left out and the others are read.
+    const std::string far = "327NX               U1    -1          A01X+100000000000000000000000Y+300000X0300Y0500R000 S1";
+    const std::string near = "327N0               U1    -1          A01X+300000Y+300000X0300Y0500R000 S1";
+    const std::vector<IPC_POINT_INFORMATION_EX> records = Read({"P  UNITS CUST 0", near, far, near, "999"});
+    ASSERT_EQ(records.size(), 2u);
+    for (const IPC_POINT_INFORMATION_EX& r : records) EXPECT_EQ(r.netName, "N0");
+}
+
 TEST(IpcFactory, NetlistExtensionsInAnyCase) {
     const struct {
         const char* path;
