@@ -12,6 +12,7 @@
 #include "deskshell/audititems/ZrAuditPadToPadDistance.h"
 #include "deskshell/audititems/ZrAuditPadWidthAnalyze.h"
 #include "deskshell/audititems/ZrAuditRout.h"
+#include "deskshell/audititems/ZrRingHole.h"
 
 QMap<QString, AuditItemCreator> auditItemRegistry;
 
@@ -27,7 +28,7 @@ const char* const kLengthHint = "Input example: 8mil Or 0.2mm";
 // The checks in registry order. A creator stays null until its class exists.
 const AuditItemDescriptor kItems[] = {
     {"RingHole", "ZrRingHole", "Signal Check", false, "RingHole", "Ring Hole", 0, true, kSilent, nullptr, nullptr,
-     nullptr, nullptr},
+     nullptr, createAuditItem<ZrRingHole>},
     {"MinLineWidth", "ZrAuditMinLineWidth", "Signal Check", false, "Min Track", "Minimum wire width", 0, false,
      kPattern, kLength, nullptr, kLengthHint, createAuditItem<ZrAuditMinLineWidth>},
     {"MinLineSpace", "ZrAuditMinLineSpace", "Signal Check", false, "Min Spacing", "Minimum distance between wires", 0,

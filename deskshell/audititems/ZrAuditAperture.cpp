@@ -65,15 +65,7 @@ void ZrAuditAperture::Run() {
     ReadLimits();
 
     // The table an earlier hole item of the run built is used as it is.
-    // A table built here is put in the order the full hole analysis leaves
-    // it in, by diameter, so that its first and last entries are the
-    // smallest and the largest hole.
-    drill->step = context->step;
-    if (drill->drlTables.empty()) {
-        drill->ReAnalyzeGeneral();
-        std::stable_sort(drill->drlTables.begin(), drill->drlTables.end(),
-                         [](const DrlTable* a, const DrlTable* b) { return a->dia < b->dia; });
-    }
+    PrepareDrillTables();
 
     GradeTables(drill->drlTables);
 }
