@@ -6,6 +6,7 @@
 #include "deskshell/audititems/ZrAuditBreakageLine.h"
 #include "deskshell/audititems/ZrAuditCopperToEdge.h"
 #include "deskshell/audititems/ZrAuditGridSearch.h"
+#include "deskshell/audititems/ZrAuditHoleToHole.h"
 #include "deskshell/audititems/ZrAuditMaskCheck.h"
 #include "deskshell/audititems/ZrAuditMinLineSpace.h"
 #include "deskshell/audititems/ZrAuditMinLineWidth.h"
@@ -47,7 +48,7 @@ const AuditItemDescriptor kItems[] = {
      kPattern, "[0-9]+;?[0-9]+.?[0-9]+", "Ten thousand per square meter",
      "Input example: 11 Ten thousand per square meter", nullptr},
     {"HoleToHole", "ZrAuditHoleToHole", "Drill Check", false, "Hole To Hole", "Distance between hole edges", 0, true,
-     kPattern, kLength, nullptr, kLengthHint, nullptr},
+     kPattern, kLength, nullptr, kLengthHint, createAuditItem<ZrAuditHoleToHole>},
     {"HoleToLine", "ZrAuditHoleToLine", "Drill Check", false, "Hole To Copper", "Distance between hole and line", 0,
      true, kPattern, kLength, nullptr, kLengthHint, nullptr},
     {"SpecialHole", "ZrAuditSpecialHole", "Other Check", false, "SpecialHole", "", 0, true, kSilent, nullptr, nullptr,
