@@ -7,6 +7,7 @@
 #include "deskshell/audititems/ZrAuditCopperToEdge.h"
 #include "deskshell/audititems/ZrAuditGridSearch.h"
 #include "deskshell/audititems/ZrAuditHoleToHole.h"
+#include "deskshell/audititems/ZrAuditHoleToLine.h"
 #include "deskshell/audititems/ZrAuditMaskCheck.h"
 #include "deskshell/audititems/ZrAuditMinLineSpace.h"
 #include "deskshell/audititems/ZrAuditMinLineWidth.h"
@@ -50,7 +51,7 @@ const AuditItemDescriptor kItems[] = {
     {"HoleToHole", "ZrAuditHoleToHole", "Drill Check", false, "Hole To Hole", "Distance between hole edges", 0, true,
      kPattern, kLength, nullptr, kLengthHint, createAuditItem<ZrAuditHoleToHole>},
     {"HoleToLine", "ZrAuditHoleToLine", "Drill Check", false, "Hole To Copper", "Distance between hole and line", 0,
-     true, kPattern, kLength, nullptr, kLengthHint, nullptr},
+     true, kPattern, kLength, nullptr, kLengthHint, createAuditItem<ZrAuditHoleToLine>},
     {"SpecialHole", "ZrAuditSpecialHole", "Other Check", false, "SpecialHole", "", 0, true, kSilent, nullptr, nullptr,
      nullptr, nullptr},
     {"StandardsCheck", "ZrAuditStandardsCheck", "Other Check", false, "Standard Check", "", 0, false, kSilent,
