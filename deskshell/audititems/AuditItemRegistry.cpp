@@ -14,6 +14,7 @@
 #include "deskshell/audititems/ZrAuditPadToPadDistance.h"
 #include "deskshell/audititems/ZrAuditPadWidthAnalyze.h"
 #include "deskshell/audititems/ZrAuditRout.h"
+#include "deskshell/audititems/ZrAuditSlot.h"
 #include "deskshell/audititems/ZrRingHole.h"
 
 QMap<QString, AuditItemCreator> auditItemRegistry;
@@ -44,7 +45,7 @@ const AuditItemDescriptor kItems[] = {
     {"Aperture", "ZrAuditAperture", "Drill Check", false, "Hole Size", "Drill diameter parameters", 0, true, kPattern,
      kLength, nullptr, kLengthHint, createAuditItem<ZrAuditAperture>},
     {"Slot", "ZrAuditSlot", "Drill Check", false, "Slot", "Slot parameters", 0, true, kPattern, kLength, nullptr,
-     "Input example: 20mil Or 0.5mm", nullptr},
+     "Input example: 20mil Or 0.5mm", createAuditItem<ZrAuditSlot>},
     {"DrlDensity", "ZrAuditDrlDensity", "Drill Check", false, "Hole Density", "Hole density per square meter", 1, true,
      kPattern, "[0-9]+;?[0-9]+.?[0-9]+", "Ten thousand per square meter",
      "Input example: 11 Ten thousand per square meter", nullptr},

@@ -16,7 +16,7 @@ ZrAuditHoleItem::~ZrAuditHoleItem() { releaseSharedDrillAnalyze(context); }
 void ZrAuditHoleItem::PrepareDrillTables() {
     if (!context || !drill) return;
     drill->step = context->step;
-    if (!drill->drlTables.empty()) return;
+    if (!drill->drlTables.empty() || !drill->slotTables.empty()) return;
     drill->ReAnalyzeGeneral();
     std::stable_sort(drill->drlTables.begin(), drill->drlTables.end(),
                      [](const DrlTable* a, const DrlTable* b) { return a->dia < b->dia; });
