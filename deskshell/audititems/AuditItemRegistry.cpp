@@ -15,6 +15,7 @@
 #include "deskshell/audititems/ZrAuditPadWidthAnalyze.h"
 #include "deskshell/audititems/ZrAuditRout.h"
 #include "deskshell/audititems/ZrAuditSlot.h"
+#include "deskshell/audititems/ZrAuditSpecialHole.h"
 #include "deskshell/audititems/ZrRingHole.h"
 
 QMap<QString, AuditItemCreator> auditItemRegistry;
@@ -54,7 +55,7 @@ const AuditItemDescriptor kItems[] = {
     {"HoleToLine", "ZrAuditHoleToLine", "Drill Check", false, "Hole To Copper", "Distance between hole and line", 0,
      true, kPattern, kLength, nullptr, kLengthHint, createAuditItem<ZrAuditHoleToLine>},
     {"SpecialHole", "ZrAuditSpecialHole", "Other Check", false, "SpecialHole", "", 0, true, kSilent, nullptr, nullptr,
-     nullptr, nullptr},
+     nullptr, createAuditItem<ZrAuditSpecialHole>},
     {"StandardsCheck", "ZrAuditStandardsCheck", "Other Check", false, "Standard Check", "", 0, false, kSilent,
      nullptr, nullptr, nullptr, nullptr},
     {"HoleInPad", "ZrAuditHoleInPad", "Drill Check", false, "Hole In Pad", "SMD pads are punched", 0, true, kNone,
