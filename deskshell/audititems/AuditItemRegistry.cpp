@@ -6,6 +6,7 @@
 #include "deskshell/audititems/ZrAuditBreakageLine.h"
 #include "deskshell/audititems/ZrAuditCopperToEdge.h"
 #include "deskshell/audititems/ZrAuditGridSearch.h"
+#include "deskshell/audititems/ZrAuditHoleInPad.h"
 #include "deskshell/audititems/ZrAuditHoleToHole.h"
 #include "deskshell/audititems/ZrAuditHoleToLine.h"
 #include "deskshell/audititems/ZrAuditMaskCheck.h"
@@ -59,7 +60,7 @@ const AuditItemDescriptor kItems[] = {
     {"StandardsCheck", "ZrAuditStandardsCheck", "Other Check", false, "Standard Check", "", 0, false, kSilent,
      nullptr, nullptr, nullptr, nullptr},
     {"HoleInPad", "ZrAuditHoleInPad", "Drill Check", false, "Hole In Pad", "SMD pads are punched", 0, true, kNone,
-     nullptr, nullptr, nullptr, nullptr},
+     nullptr, nullptr, nullptr, createAuditItem<ZrAuditHoleInPad>},
     {"CopperToEdge", "ZrAuditCopperToEdge", "Other Check", false, "Copper To Edge",
      "Distance from wire/copper foil to board edge", 0, false, kPattern, kLength, nullptr, kLengthHint,
      createAuditItem<ZrAuditCopperToEdge>},
