@@ -487,7 +487,10 @@ void DrillAnalyze::StartAnalyze() {
     holeInPad.Analyze();
 }
 
+int DrillAnalyze::generalAnalysisCalls = 0;
+
 void DrillAnalyze::ReAnalyzeGeneral() {
+    ++generalAnalysisCalls;
     if (!step) return;
     step->ExtractBoardNet(kNetGap);
     DrillAttributeRecognizer recognizer(step);

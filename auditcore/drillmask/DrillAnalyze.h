@@ -154,6 +154,9 @@ public:
 
     void StartAnalyze();
     void ReAnalyzeGeneral();
+    // How often ReAnalyzeGeneral ran in this process: the hole checks of a
+    // run share one general analysis, and benchmarks count it.
+    static int generalAnalysisCalls;
     void Init();
     void ClearData();
     void GetHoleDensity();

@@ -96,7 +96,7 @@ void HoleInPad::AnalyzeOneLayer(ZrLayerref* paste, ZrLayerref* drill) {
                               padEntity->GetSymbol()->GetSymbolType() == SYMBOL_CIRCLE;
         for (ZrGeoShape* hole : holes) {
             const BoundBox H = hole->GetBoundBox();
-            auto record = [&] { return new HoleInPadStruct{paste, drill, hole->GetSourceEntity()}; };
+            auto record = [&] { return new HoleInPadStruct{paste, drill, hole->GetSourceEntity(), padEntity}; };
             if (roundPad && H.Center().distanceTo(static_cast<ZrFlash*>(padEntity)->GetPosition()) <= 0.0254) {
                 centredPadHoles.push_back(record());
                 continue;

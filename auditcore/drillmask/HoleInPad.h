@@ -14,6 +14,7 @@ struct HoleInPadStruct {
     ZrLayerref* padLayer = nullptr;
     ZrLayerref* drlLayer = nullptr;
     ZrEntity* hole = nullptr;
+    ZrEntity* pad = nullptr;  // the pad the hole was found in
 };
 
 // Holes of a drill layer that touch a pad.

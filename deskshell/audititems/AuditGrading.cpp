@@ -57,6 +57,35 @@ void applySummary(ZrAuditItem& item, const AuditSummary& summary) {
     item.isLength = false;
 }
 
+int sizeReportedKind(const std::vector<KindGrade>& grades) {
+    const int s0 = grades[0].state;
+    const int s1 = grades[1].state;
+    const int s2 = grades[2].state;
+    if (s1 > s0 && s1 >= s2) return 1;
+    if (s2 > s0 && s2 >= s1) return 2;
+    return 0;
+}
+
+void applySizeSummary(ZrAuditItem& item, double gen, double smallest, double largest, double ratio) {
+    const auto fixed2 = [](double value) { return QString::number(value, 'f', 2); };
+    const QString mm = QStringLiteral("mm");
+    item.isLength = false;
+    if (item.worstKind == 1) {
+        item.resultValue = fixed2(largest) + mm;
+        item.resultNumber = static_cast<float>(largest);
+    } else if (item.worstKind == 2) {
+        item.resultValue = fixed2(ratio);
+        item.resultNumber = static_cast<float>(ratio);
+    } else if (item.state == 1 && gen < smallest) {
+        item.resultValue = QStringLiteral(">") + fixed2(gen) + mm;
+        item.compareText = QStringLiteral(">");
+        item.resultNumber = static_cast<float>(gen);
+    } else {
+        item.resultValue = fixed2(smallest) + mm;
+        item.resultNumber = static_cast<float>(smallest);
+    }
+}
+
 void resetSummary(ZrAuditItem& item) {
     item.resultValue = QVariant();
     item.compareText.clear();

@@ -66,6 +66,15 @@ struct AuditSummary {
 // "mil", compare text ">", number gen, kind 0. Otherwise the smallest value in
 // mil ('f', 2) + "mil", its number in mm and the first kind holding it.
 AuditSummary summarizeMinimum(int state, const std::vector<KindGrade>& grades, double gen);
+// The reported kind of a size item with three kinds (too small, too large,
+// ratio): the larger state wins, kind 0 on a tie with it, and kind 1 on a
+// tie between kinds 1 and 2.
+int sizeReportedKind(const std::vector<KindGrade>& grades);
+// The summary of such an item by its `worstKind` (isLength false, numbers
+// 'f' 2): kind 1 the largest size in mm, kind 2 the ratio without a unit,
+// kind 0 ">" + gen + "mm" for state 1 with gen below the smallest size,
+// else the smallest size in mm.
+void applySizeSummary(ZrAuditItem& item, double gen, double smallest, double largest, double ratio);
 // Writes a summary into the item (and clears `isLength`).
 void applySummary(ZrAuditItem& item, const AuditSummary& summary);
 // Puts the summary members back to their construction values, so that a

@@ -6,12 +6,18 @@
 #include "deskshell/audititems/ZrAuditBreakageLine.h"
 #include "deskshell/audititems/ZrAuditCopperToEdge.h"
 #include "deskshell/audititems/ZrAuditGridSearch.h"
+#include "deskshell/audititems/ZrAuditHoleInPad.h"
+#include "deskshell/audititems/ZrAuditHoleToHole.h"
+#include "deskshell/audititems/ZrAuditHoleToLine.h"
 #include "deskshell/audititems/ZrAuditMaskCheck.h"
 #include "deskshell/audititems/ZrAuditMinLineSpace.h"
 #include "deskshell/audititems/ZrAuditMinLineWidth.h"
 #include "deskshell/audititems/ZrAuditPadToPadDistance.h"
 #include "deskshell/audititems/ZrAuditPadWidthAnalyze.h"
 #include "deskshell/audititems/ZrAuditRout.h"
+#include "deskshell/audititems/ZrAuditSlot.h"
+#include "deskshell/audititems/ZrAuditSpecialHole.h"
+#include "deskshell/audititems/ZrRingHole.h"
 
 QMap<QString, AuditItemCreator> auditItemRegistry;
 
@@ -27,7 +33,7 @@ const char* const kLengthHint = "Input example: 8mil Or 0.2mm";
 // The checks in registry order. A creator stays null until its class exists.
 const AuditItemDescriptor kItems[] = {
     {"RingHole", "ZrRingHole", "Signal Check", false, "RingHole", "Ring Hole", 0, true, kSilent, nullptr, nullptr,
-     nullptr, nullptr},
+     nullptr, createAuditItem<ZrRingHole>},
     {"MinLineWidth", "ZrAuditMinLineWidth", "Signal Check", false, "Min Track", "Minimum wire width", 0, false,
      kPattern, kLength, nullptr, kLengthHint, createAuditItem<ZrAuditMinLineWidth>},
     {"MinLineSpace", "ZrAuditMinLineSpace", "Signal Check", false, "Min Spacing", "Minimum distance between wires", 0,
@@ -41,20 +47,20 @@ const AuditItemDescriptor kItems[] = {
     {"Aperture", "ZrAuditAperture", "Drill Check", false, "Hole Size", "Drill diameter parameters", 0, true, kPattern,
      kLength, nullptr, kLengthHint, createAuditItem<ZrAuditAperture>},
     {"Slot", "ZrAuditSlot", "Drill Check", false, "Slot", "Slot parameters", 0, true, kPattern, kLength, nullptr,
-     "Input example: 20mil Or 0.5mm", nullptr},
+     "Input example: 20mil Or 0.5mm", createAuditItem<ZrAuditSlot>},
     {"DrlDensity", "ZrAuditDrlDensity", "Drill Check", false, "Hole Density", "Hole density per square meter", 1, true,
      kPattern, "[0-9]+;?[0-9]+.?[0-9]+", "Ten thousand per square meter",
      "Input example: 11 Ten thousand per square meter", nullptr},
     {"HoleToHole", "ZrAuditHoleToHole", "Drill Check", false, "Hole To Hole", "Distance between hole edges", 0, true,
-     kPattern, kLength, nullptr, kLengthHint, nullptr},
+     kPattern, kLength, nullptr, kLengthHint, createAuditItem<ZrAuditHoleToHole>},
     {"HoleToLine", "ZrAuditHoleToLine", "Drill Check", false, "Hole To Copper", "Distance between hole and line", 0,
-     true, kPattern, kLength, nullptr, kLengthHint, nullptr},
+     true, kPattern, kLength, nullptr, kLengthHint, createAuditItem<ZrAuditHoleToLine>},
     {"SpecialHole", "ZrAuditSpecialHole", "Other Check", false, "SpecialHole", "", 0, true, kSilent, nullptr, nullptr,
-     nullptr, nullptr},
+     nullptr, createAuditItem<ZrAuditSpecialHole>},
     {"StandardsCheck", "ZrAuditStandardsCheck", "Other Check", false, "Standard Check", "", 0, false, kSilent,
      nullptr, nullptr, nullptr, nullptr},
     {"HoleInPad", "ZrAuditHoleInPad", "Drill Check", false, "Hole In Pad", "SMD pads are punched", 0, true, kNone,
-     nullptr, nullptr, nullptr, nullptr},
+     nullptr, nullptr, nullptr, createAuditItem<ZrAuditHoleInPad>},
     {"CopperToEdge", "ZrAuditCopperToEdge", "Other Check", false, "Copper To Edge",
      "Distance from wire/copper foil to board edge", 0, false, kPattern, kLength, nullptr, kLengthHint,
      createAuditItem<ZrAuditCopperToEdge>},

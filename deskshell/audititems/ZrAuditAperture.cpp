@@ -32,10 +32,6 @@ ResultBase* FileHoles(ZrAuditContext& context, const QString& itemName, const QS
     return record;
 }
 
-QString Fixed2(double value) {
-    return QString::number(value, 'f', 2);
-}
-
 }  // namespace
 
 ZrAuditAperture::ZrAuditAperture(ZrAuditContext* context) : ZrAuditHoleItem(context) {}
@@ -65,15 +61,7 @@ void ZrAuditAperture::Run() {
     ReadLimits();
 
     // The table an earlier hole item of the run built is used as it is.
-    // A table built here is put in the order the full hole analysis leaves
-    // it in, by diameter, so that its first and last entries are the
-    // smallest and the largest hole.
-    drill->step = context->step;
-    if (drill->drlTables.empty()) {
-        drill->ReAnalyzeGeneral();
-        std::stable_sort(drill->drlTables.begin(), drill->drlTables.end(),
-                         [](const DrlTable* a, const DrlTable* b) { return a->dia < b->dia; });
-    }
+    PrepareDrillTables();
 
     GradeTables(drill->drlTables);
 }
@@ -116,9 +104,9 @@ void ZrAuditAperture::GradeTables(const Tables& tables) {
         }
     }
 
-    worstKind = ReportedKind(grades);
+    worstKind = sizeReportedKind(grades);
     state = grades[worstKind].state;
-    Summarize(smallest, largest, ratioMax);
+    applySizeSummary(*this, minGen, smallest, largest, ratioMax);
     const auto kindScore = [&grades](int kind, int warning, int error) {
         return grades[kind].state == 3 ? error : grades[kind].state == 2 ? warning : 0;
     };
@@ -133,33 +121,6 @@ void ZrAuditAperture::GradeTables(const Tables& tables) {
          Translate("Your thickness hole rate is red"), Translate("thickness hole rate red"), QString()},
     };
     messages = kindMessages(grades, {smallest, largest, ratioMax}, texts);
-}
-
-int ZrAuditAperture::ReportedKind(const std::vector<KindGrade>& grades) {
-    const int s0 = grades[0].state;
-    const int s1 = grades[1].state;
-    const int s2 = grades[2].state;
-    if (s1 > s0 && s1 >= s2) return 1;
-    if (s2 > s0 && s2 >= s1) return 2;
-    return 0;
-}
-
-void ZrAuditAperture::Summarize(double smallest, double largest, double ratio) {
-    isLength = false;
-    if (worstKind == 1) {
-        resultValue = Fixed2(largest) + QStringLiteral("mm");
-        resultNumber = static_cast<float>(largest);
-    } else if (worstKind == 2) {
-        resultValue = Fixed2(ratio);
-        resultNumber = static_cast<float>(ratio);
-    } else if (state == 1 && minGen < smallest) {
-        resultValue = QStringLiteral(">") + Fixed2(minGen) + QStringLiteral("mm");
-        compareText = QStringLiteral(">");
-        resultNumber = static_cast<float>(minGen);
-    } else {
-        resultValue = Fixed2(smallest) + QStringLiteral("mm");
-        resultNumber = static_cast<float>(smallest);
-    }
 }
 
 void ZrAuditAperture::WriteLogValues(FILE* file) {

@@ -42,9 +42,5 @@ public:
 
 private:
     void ReadLimits();
-    // The kind whose value is reported: the larger state wins, kind 0 on a
-    // tie with it, and kind 1 on a tie between kinds 1 and 2.
-    static int ReportedKind(const std::vector<KindGrade>& grades);
-    void Summarize(double smallest, double largest, double ratio);
     QStringList KindNames() const;
 };

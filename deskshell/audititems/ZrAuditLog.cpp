@@ -4,6 +4,7 @@
 
 #include <QtGlobal>
 #include <atomic>
+#include <cstring>
 #include <ctime>
 #include <filesystem>
 #include <system_error>
@@ -86,8 +87,17 @@ std::string DateFolderName(const ZrAuditLogDate& date) {
     return text;
 }
 
+std::string LogFileName(const std::string& itemName) {
+    std::string name = itemName;
+    for (char& c : name) {
+        const unsigned char u = static_cast<unsigned char>(c);
+        if (u < 0x20 || std::strchr("/\\:*?\"<>|", c)) c = '_';
+    }
+    return name + ".csv";
+}
+
 std::string LogFilePath(const std::string& programDir, const ZrAuditLogDate& date, const std::string& itemName) {
-    return programDir + "/AuditLog/" + DateFolderName(date) + "/" + itemName + ".csv";
+    return programDir + "/AuditLog/" + DateFolderName(date) + "/" + LogFileName(itemName);
 }
 
 std::string HeaderLine(const std::vector<std::string>& utf8Cells) {

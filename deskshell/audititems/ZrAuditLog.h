@@ -61,7 +61,12 @@ std::string TimeCell(std::uint32_t startTick, std::uint32_t endTick);
 
 // "%04d-%02d-%02d".
 std::string DateFolderName(const ZrAuditLogDate& date);
-// "<programDir>/AuditLog/<date>/<itemName>.csv".
+// "<itemName>.csv", with every character that cannot stand in a file name
+// on common file systems (path separators, ":*?\"<>|" and control
+// characters) replaced by "_": a display name such as "Hole/Track Spacing"
+// must name one file, not a folder and a file.
+std::string LogFileName(const std::string& itemName);
+// "<programDir>/AuditLog/<date>/" + LogFileName(itemName).
 std::string LogFilePath(const std::string& programDir, const ZrAuditLogDate& date, const std::string& itemName);
 
 // The header line: a comma before every cell (code page 936), then LF.

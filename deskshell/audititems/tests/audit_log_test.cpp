@@ -57,6 +57,12 @@ TEST(AuditLogCells, QuotingTimeAndDates) {
 
     EXPECT_EQ(auditlog::DateFolderName({2027, 1, 5}), "2027-01-05");
     EXPECT_EQ(auditlog::LogFilePath("/opt/p", {2026, 12, 31}, "Min Track"), "/opt/p/AuditLog/2026-12-31/Min Track.csv");
+    // A display name with characters no file name can hold still names one
+    // file in the day's folder.
+    EXPECT_EQ(auditlog::LogFilePath("/opt/p", {2026, 12, 31}, "Hole/Track Spacing"),
+              "/opt/p/AuditLog/2026-12-31/Hole_Track Spacing.csv");
+    EXPECT_EQ(auditlog::LogFileName("a\\b:c*d?e\"f<g>h|i\tj"), "a_b_c_d_e_f_g_h_i_j.csv");
+    EXPECT_EQ(auditlog::LogFileName("过孔 Hole"), "过孔 Hole.csv");  // UTF-8 bytes are kept
 }
 
 TEST(AuditLogCells, NumbersIgnoreTheLocale) {
