@@ -38,7 +38,8 @@ struct SlotTables {
             t->width = s.width;
             t->ratio = s.ratio;
             t->length = s.width * s.ratio;
-            t->slots.push_back(board.AddSlot(drl, {1.0, y += 10.0}, {1.0 + t->length, y}, std::max(s.width, 0.01)));
+            y += 10.0;
+            t->slots.push_back(board.AddSlot(drl, {1.0, y}, {1.0 + t->length, y}, std::max(s.width, 0.01)));
             tables.push_back(t);
         }
     }
