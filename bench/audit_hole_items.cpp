@@ -17,7 +17,7 @@
 #include "deskshell/audititems/ZrAuditHoleToHole.h"
 #include "deskshell/audititems/ZrAuditHoleToLine.h"
 #include "deskshell/audititems/ZrAuditSlot.h"
-#include "deskshell/audititems/ZrAuditSpecialHole.h"
+#include "deskshell/audititems/ZrAuditHoleKinds.h"
 #include "deskshell/audititems/ZrRingHole.h"
 #include "deskshell/auditrules/AuditRuleFile.h"
 

@@ -32,11 +32,7 @@ AuditItemList createItems(const AuditRuleList& rules, ZrAuditContext* context,
 }  // namespace
 
 bool isNonItemRuleKey(const QString& key) {
-    static const char* const keys[] = {"Specification", "tag_number", "Package_inspection",
-                                       "Dosage_check",  "Material_code", "SquareHole"};
-    for (const char* nonItem : keys)
-        if (key == QLatin1String(nonItem)) return true;
-    return false;
+    return findAuditItemByKey(key) == nullptr;
 }
 
 AuditItemList createAuditItems(const AuditRuleList& rules, ZrAuditContext* context, const QString& language) {

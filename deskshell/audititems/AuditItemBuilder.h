@@ -23,6 +23,6 @@ AuditItemList createAuditItems(const AuditRuleList& rules, ZrAuditContext* conte
 AuditItemList createHeadlessAuditItems(const AuditRuleList& rules, ZrAuditContext* context,
                                        const QString& filePath);
 
-// True for the rule keys no item is built for: the five BOM switches and
-// "SquareHole".
+// True for the rule keys no item is built for: every key without a row in
+// the item table, such as the five BOM switches and "SquareHole".
 bool isNonItemRuleKey(const QString& key);

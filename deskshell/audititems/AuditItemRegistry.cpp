@@ -16,7 +16,7 @@
 #include "deskshell/audititems/ZrAuditPadWidthAnalyze.h"
 #include "deskshell/audititems/ZrAuditRout.h"
 #include "deskshell/audititems/ZrAuditSlot.h"
-#include "deskshell/audititems/ZrAuditSpecialHole.h"
+#include "deskshell/audititems/ZrAuditHoleKinds.h"
 #include "deskshell/audititems/ZrRingHole.h"
 
 QMap<QString, AuditItemCreator> auditItemRegistry;

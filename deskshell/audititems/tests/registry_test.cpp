@@ -27,7 +27,7 @@ class AuditItemBuilderTest : public ::testing::Test {
 protected:
     void SetUp() override {
         saved = auditItemRegistry;
-        for (const char* key : {"MinLineWidth", "PadWidth", "SquareHole", "Specification", "Material_code"})
+        for (const char* key : {"MinLineWidth", "PadWidth", "SquareHole", "Dosage_check", "Material_code"})
             auditItemRegistry.insert(key, &createBuilt);
         auditItemRegistry.insert("MinLineSpace", &createNothing);
     }
@@ -68,7 +68,7 @@ TEST_F(AuditItemBuilderTest, EnabledRegisteredEntriesInRuleOrder) {
         {"second member sorting before the key", R"({"MinLineWidth": {"action": 1}, "Aa": {"action": 1}})", {}},
         {"second member sorting after the key", R"({"MinLineWidth": {"action": 1}, "zz": {"action": 1}})",
          {"MinLineWidth"}},
-        {"square hole and BOM switches", R"({"SquareHole": {"action": 1}}, {"Specification": {"action": 1}},
+        {"square hole and BOM switches", R"({"SquareHole": {"action": 1}}, {"Dosage_check": {"action": 1}},
             {"Material_code": {"action": 1}}, {"tag_number": {"action": 1}})",
          {}},
         {"unregistered key", R"({"NoSuchCheck": {"action": 1}})", {}},

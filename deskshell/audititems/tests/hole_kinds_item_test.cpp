@@ -10,7 +10,7 @@
 #include "auditcore/outline/HalfHoleAnalyze.h"
 #include "auditcore/testsupport/TestBoard.h"
 #include "boardkit/model/ZrFlash.h"
-#include "deskshell/audititems/ZrAuditSpecialHole.h"
+#include "deskshell/audititems/ZrAuditHoleKinds.h"
 
 using namespace padedge;
 

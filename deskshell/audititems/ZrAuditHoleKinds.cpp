@@ -2,7 +2,7 @@
 // "slots" would otherwise meet Qt's keyword macro.
 #include "auditcore/drillmask/DrillAnalyze.h"
 
-#include "deskshell/audititems/ZrAuditSpecialHole.h"
+#include "deskshell/audititems/ZrAuditHoleKinds.h"
 
 #include <algorithm>
 
