@@ -458,8 +458,7 @@ FileFormat* GerberImport::CollectFileFormat(const std::wstring& path) {
         type = FILE_RS274X;
     } else if (IsRs274D(file)) {
         // The aperture list that would go with it; RS-274D is not read.
-        const std::size_t dot = path.rfind(L'.');
-        const std::wstring companion = (dot == std::wstring::npos ? std::wstring() : path.substr(0, dot)) + L".REP";
+        const std::wstring companion = path.substr(0, path.size() - FileExtension(path).size()) + L".REP";
         (void)IsInFileList(companion);
         skippedFiles.push_back(path);
         std::fclose(file);
@@ -518,11 +517,10 @@ bool GerberImport::StartImport(std::atomic<int>& done, std::atomic<int>& total) 
             case PathKind::File: CollectFileFormat(path); break;
         }
     }
+    // By the extension of the file name (a "." in a folder name is no
+    // extension), in byte order.
     std::stable_sort(skippedFiles.begin(), skippedFiles.end(), [](const std::wstring& a, const std::wstring& b) {
-        const std::size_t da = a.rfind(L'.'), db = b.rfind(L'.');
-        const std::wstring ea = da == std::wstring::npos ? std::wstring() : a.substr(da + 1);
-        const std::wstring eb = db == std::wstring::npos ? std::wstring() : b.substr(db + 1);
-        return ea < eb;
+        return FileExtension(a) < FileExtension(b);
     });
     return PraseFiles(done, total);
 }
