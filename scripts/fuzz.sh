@@ -21,6 +21,7 @@ shift 2
 
 bash "$root/scripts/install-deps.sh" --fuzz
 build=${PELLORA_BUILD_DIR:-$root/build}/fuzz
+mkdir -p "$build"
 CC=clang-14 CXX=clang++-14 pellora_configure "$build" -DPELLORA_FUZZ=ON -DPELLORA_BUILD_TESTS=OFF \
   -DPELLORA_BUILD_BENCH=OFF -DCMAKE_BUILD_TYPE=RelWithDebInfo > "$build.configure.log" 2>&1 ||
   { cat "$build.configure.log"; exit 1; }
