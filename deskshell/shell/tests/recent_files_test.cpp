@@ -8,13 +8,38 @@
 #include "deskshell/shell/tests/recent_files_fixture.h"
 #include "deskshell/shell/tests/shell_test_support.h"
 
-// First in the program: no conversion has been reported yet.
+namespace {
+
+// What the recent-file object answers before any test has reported a job:
+// taken once, before the first test, whatever order the tests run in.
+struct StartState {
+    bool captured = false;
+    bool converted = true;
+    QString firstPath, secondPath, latestPath;
+};
+StartState g_startState;
+
+class CaptureStartState : public ::testing::Environment {
+public:
+    void SetUp() override
+    {
+        if (g_startState.captured) return;
+        ZrRecentlyFile* recent = ZrRecentlyFile::GetInstance();
+        g_startState = {true, recent->IsPCBFile(), recent->GetFirstPCBPath(), recent->GetSecondPCBPath(),
+                        recent->GetLatestFilePath()};
+    }
+};
+::testing::Environment* const g_captureStartState = ::testing::AddGlobalTestEnvironment(new CaptureStartState);
+
+}  // namespace
+
 TEST_F(RecentFiles, RecordsOfUnknownJobsAndPathsBeforeAConversion)
 {
-    EXPECT_FALSE(recent->IsPCBFile());
-    EXPECT_EQ(recent->GetFirstPCBPath(), QString());
-    EXPECT_EQ(recent->GetSecondPCBPath(), QString());
-    EXPECT_EQ(recent->GetLatestFilePath(), QString());
+    ASSERT_TRUE(g_startState.captured);
+    EXPECT_FALSE(g_startState.converted);
+    EXPECT_EQ(g_startState.firstPath, QString());
+    EXPECT_EQ(g_startState.secondPath, QString());
+    EXPECT_EQ(g_startState.latestPath, QString());
 
     const ZrJobFileInfo unknown = recent->GetJobFileInfo(90001);
     EXPECT_FALSE(unknown.valid);
