@@ -1,6 +1,7 @@
 #include "deskshell/net/ServiceJson.h"
 
 #include <cmath>
+#include <memory>
 
 #include "auditcore/framework/AuditJson.h"
 #include "deskshell/net/ServiceText.h"
@@ -18,7 +19,19 @@ bool ServiceJsonRead(const std::string& text, Json::Value& root)
 {
     root = Json::Value();
     if (text.empty()) return false;
-    if (JsonFromText(text, root)) return true;
+    // Comments are skipped, not kept: a reply's "result" object is written
+    // again, and a kept comment would come out inside the compact text.
+    Json::CharReaderBuilder builder;
+    builder["allowComments"] = true;
+    builder["collectComments"] = false;
+    builder["strictRoot"] = false;
+    const std::unique_ptr<Json::CharReader> reader(builder.newCharReader());
+    std::string errors;
+    try {
+        if (reader->parse(text.data(), text.data() + text.size(), &root, &errors)) return true;
+    } catch (const std::exception&) {
+        // The reader throws for input nested deeper than its limit.
+    }
     root = Json::Value();
     return false;
 }

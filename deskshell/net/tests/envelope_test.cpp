@@ -276,6 +276,11 @@ TEST(ServiceBodyReader, DataAsObjectOrEscapedStringGivesTheSameRecord)
         EXPECT_EQ(d.tipinfo.contents, (std::vector<std::string>{"a", "b", "c"}));
     }
 
+    // Comments of a reply are read over and never written again.
+    ServiceData commented;
+    ASSERT_EQ(commented.FromJson("{\"result\": /* first */ {\"b\": 2, // line\n \"a\": 1}}"), 0);
+    EXPECT_EQ(commented.result, R"({"a":1,"b":2})");
+
     ServiceBody other;
     other.FromJson(R"({"data":[1,2]})");
     EXPECT_EQ(other.data.firstlogin, "0") << "data of another type leaves the reset values";
