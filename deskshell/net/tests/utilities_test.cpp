@@ -159,7 +159,7 @@ TEST(ServiceCipher, CbcBase64EqualsTheOpensslCommand)
     const QStringList mode = {QStringLiteral("enc"), QStringLiteral("-aes-128-cbc"), QStringLiteral("-K"), kKeyHex,
                               QStringLiteral("-iv"), kKeyHex, QStringLiteral("-nopad")};
     const std::string batch = R"({"optrecord":[{"boardthick":0,"firstlogin":0,"impecalculation":0,"impeexport":0}]})";
-    for (const std::string text : {std::string("sixteen byte txt"), std::string("a"), batch}) {
+    for (const std::string& text : {std::string("sixteen byte txt"), std::string("a"), batch}) {
         const QByteArray expected = OpensslCipher(mode, text).toBase64();
         ASSERT_FALSE(expected.isEmpty());
         EXPECT_EQ(AesCbcEncryptBase64(text), expected.toStdString()) << text;
