@@ -26,8 +26,7 @@ struct StringToken {
     std::vector<std::size_t> rawOffsets;
 };
 
-int HexValue(char c)
-{
+int HexValue(char c) {
     if (c >= '0' && c <= '9') return c - '0';
     if (c >= 'a' && c <= 'f') return c - 'a' + 10;
     if (c >= 'A' && c <= 'F') return c - 'A' + 10;
@@ -35,8 +34,7 @@ int HexValue(char c)
 }
 
 // The code unit of a \uXXXX escape at text[pos] (the backslash), or -1.
-long UnicodeEscape(const std::string& text, std::size_t pos)
-{
+long UnicodeEscape(const std::string& text, std::size_t pos) {
     if (pos + 6 > text.size() || text[pos + 1] != 'u') return -1;
     long unit = 0;
     for (std::size_t i = pos + 2; i < pos + 6; ++i) {
@@ -47,8 +45,7 @@ long UnicodeEscape(const std::string& text, std::size_t pos)
     return unit;
 }
 
-void AppendUtf8(std::string& out, unsigned long code)
-{
+void AppendUtf8(std::string& out, unsigned long code) {
     if (code < 0x80) {
         out.push_back(static_cast<char>(code));
     } else if (code < 0x800) {
@@ -68,8 +65,7 @@ void AppendUtf8(std::string& out, unsigned long code)
 
 // Decodes one escape at text[pos] (the backslash) into token; returns the
 // offset after it.
-std::size_t DecodeEscape(const std::string& text, std::size_t pos, StringToken& token)
-{
+std::size_t DecodeEscape(const std::string& text, std::size_t pos, StringToken& token) {
     std::size_t next = pos + 2;
     const char c = pos + 1 < text.size() ? text[pos + 1] : '\\';
     long unit = UnicodeEscape(text, pos);
@@ -95,8 +91,7 @@ std::size_t DecodeEscape(const std::string& text, std::size_t pos, StringToken& 
 
 // The string token whose opening quote is text[pos]; an unterminated string
 // runs to the end of the text.
-StringToken ReadString(const std::string& text, std::size_t pos)
-{
+StringToken ReadString(const std::string& text, std::size_t pos) {
     StringToken token;
     token.contentBegin = pos + 1;
     std::size_t i = pos + 1;
@@ -115,22 +110,19 @@ StringToken ReadString(const std::string& text, std::size_t pos)
     return token;
 }
 
-std::size_t SkipBlanks(const std::string& text, std::size_t pos)
-{
+std::size_t SkipBlanks(const std::string& text, std::size_t pos) {
     while (pos < text.size() && (text[pos] == ' ' || text[pos] == '\t' || text[pos] == '\n' || text[pos] == '\r'))
         ++pos;
     return pos;
 }
 
-bool IsSecretName(const std::string& name)
-{
+bool IsSecretName(const std::string& name) {
     for (const char* secret : kSecretNames)
         if (name == secret) return true;
     return false;
 }
 
-bool IsScalarChar(char c)
-{
+bool IsScalarChar(char c) {
     return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '-' || c == '+' ||
            c == '.';
 }
@@ -139,8 +131,7 @@ void CollectSecrets(const std::string& text, std::vector<Range>& ranges);
 
 // A string value that holds JSON text itself: the secrets inside it, mapped
 // back to raw offsets of the enclosing text.
-void CollectEmbedded(const StringToken& token, std::vector<Range>& ranges)
-{
+void CollectEmbedded(const StringToken& token, std::vector<Range>& ranges) {
     const std::size_t first = SkipBlanks(token.decoded, 0);
     if (first >= token.decoded.size() || (token.decoded[first] != '{' && token.decoded[first] != '[')) return;
     std::vector<Range> inner;
@@ -149,8 +140,7 @@ void CollectEmbedded(const StringToken& token, std::vector<Range>& ranges)
 }
 
 // The ranges, in ascending order, of the secret values of a JSON-like text.
-void CollectSecrets(const std::string& text, std::vector<Range>& ranges)
-{
+void CollectSecrets(const std::string& text, std::vector<Range>& ranges) {
     std::size_t pos = 0;
     while (pos < text.size()) {
         if (text[pos] != '"') {
@@ -185,8 +175,7 @@ void CollectSecrets(const std::string& text, std::vector<Range>& ranges)
 
 }  // namespace
 
-std::string MaskSecrets(const std::string& text)
-{
+std::string MaskSecrets(const std::string& text) {
     std::vector<Range> ranges;
     CollectSecrets(text, ranges);
     std::string masked;

@@ -17,20 +17,34 @@ using DataField = TextField<ServiceData>;
 // The body's text members in reading order (orderinfo, the embedded member,
 // is read between pcbcount and code).
 const BodyField kBodyTexts[] = {
-    {"loginmode", &ServiceBody::loginmode},     {"areacode", &ServiceBody::areacode},
-    {"userid", &ServiceBody::userid},           {"password", &ServiceBody::password},
-    {"mac", &ServiceBody::mac},                 {"appver", &ServiceBody::appver},
-    {"type", &ServiceBody::type},               {"salesman", &ServiceBody::salesman},
-    {"backurl", &ServiceBody::backurl},         {"token", &ServiceBody::token},
-    {"transtype", &ServiceBody::transtype},     {"updatetype", &ServiceBody::updatetype},
-    {"transTool", &ServiceBody::transTool},     {"md5", &ServiceBody::md5},
-    {"pushflag", &ServiceBody::pushflag},       {"check", &ServiceBody::check},
-    {"fileurl", &ServiceBody::fileurl},         {"dbmd5", &ServiceBody::dbmd5},
-    {"gerberresult", &ServiceBody::gerberresult}, {"gerberurl", &ServiceBody::gerberurl},
-    {"bomresult", &ServiceBody::bomresult},     {"bomurl", &ServiceBody::bomurl},
-    {"coordresult", &ServiceBody::coordresult}, {"coordurl", &ServiceBody::coordurl},
-    {"level", &ServiceBody::level},             {"gerbercount", &ServiceBody::gerbercount},
-    {"pcbcount", &ServiceBody::pcbcount},       {"code", &ServiceBody::code},
+    {"loginmode", &ServiceBody::loginmode},
+    {"areacode", &ServiceBody::areacode},
+    {"userid", &ServiceBody::userid},
+    {"password", &ServiceBody::password},
+    {"mac", &ServiceBody::mac},
+    {"appver", &ServiceBody::appver},
+    {"type", &ServiceBody::type},
+    {"salesman", &ServiceBody::salesman},
+    {"backurl", &ServiceBody::backurl},
+    {"token", &ServiceBody::token},
+    {"transtype", &ServiceBody::transtype},
+    {"updatetype", &ServiceBody::updatetype},
+    {"transTool", &ServiceBody::transTool},
+    {"md5", &ServiceBody::md5},
+    {"pushflag", &ServiceBody::pushflag},
+    {"check", &ServiceBody::check},
+    {"fileurl", &ServiceBody::fileurl},
+    {"dbmd5", &ServiceBody::dbmd5},
+    {"gerberresult", &ServiceBody::gerberresult},
+    {"gerberurl", &ServiceBody::gerberurl},
+    {"bomresult", &ServiceBody::bomresult},
+    {"bomurl", &ServiceBody::bomurl},
+    {"coordresult", &ServiceBody::coordresult},
+    {"coordurl", &ServiceBody::coordurl},
+    {"level", &ServiceBody::level},
+    {"gerbercount", &ServiceBody::gerbercount},
+    {"pcbcount", &ServiceBody::pcbcount},
+    {"code", &ServiceBody::code},
     {"msg", &ServiceBody::msg},
 };
 
@@ -64,29 +78,26 @@ const DataField kDataTexts[] = {
 // The members of which at least one must be set for the data record to be
 // written at all; the others are not looked at.
 std::string ServiceData::*const kDataDeciders[] = {
-    &ServiceData::severtime,     &ServiceData::token,           &ServiceData::gerbercount,
-    &ServiceData::pcbcount,      &ServiceData::allow,           &ServiceData::adtranstime,
-    &ServiceData::padstranstime, &ServiceData::proteltranstime, &ServiceData::orderurl,
-    &ServiceData::valuationinfo, &ServiceData::pcburl,          &ServiceData::remainlogingcnt,
+    &ServiceData::severtime,      &ServiceData::token,           &ServiceData::gerbercount,
+    &ServiceData::pcbcount,       &ServiceData::allow,           &ServiceData::adtranstime,
+    &ServiceData::padstranstime,  &ServiceData::proteltranstime, &ServiceData::orderurl,
+    &ServiceData::valuationinfo,  &ServiceData::pcburl,          &ServiceData::remainlogingcnt,
     &ServiceData::remainlocktime,
 };
 
 template <typename Record, std::size_t N>
-void ReadTexts(Record& record, const TextField<Record> (&fields)[N], const Json::Value& object)
-{
+void ReadTexts(Record& record, const TextField<Record> (&fields)[N], const Json::Value& object) {
     for (const auto& field : fields) record.*field.member = TextMember(object, field.name);
 }
 
 template <typename Record, std::size_t N>
-void WriteTexts(const Record& record, const TextField<Record> (&fields)[N], Json::Value& object)
-{
+void WriteTexts(const Record& record, const TextField<Record> (&fields)[N], Json::Value& object) {
     for (const auto& field : fields) SetTextMember(object, field.name, record.*field.member);
 }
 
 }  // namespace
 
-Json::Value ServiceTipInfo::ToValue() const
-{
+Json::Value ServiceTipInfo::ToValue() const {
     Json::Value value(Json::objectValue);
     SetTextMember(value, "appver", appver);
     SetTextMember(value, "status", status);
@@ -97,8 +108,7 @@ Json::Value ServiceTipInfo::ToValue() const
     return value.empty() ? Json::Value() : value;
 }
 
-int ServiceTipInfo::FromValue(const Json::Value& value)
-{
+int ServiceTipInfo::FromValue(const Json::Value& value) {
     contents.clear();
     appver = TextMember(value, "appver");
     status = TextMember(value, "status");
@@ -111,8 +121,7 @@ int ServiceTipInfo::FromValue(const Json::Value& value)
     return 0;
 }
 
-void ServiceData::Reset()
-{
+void ServiceData::Reset() {
     severtime.clear();
     token.clear();
     gerbercount.clear();
@@ -124,8 +133,7 @@ void ServiceData::Reset()
     tipinfo = ServiceTipInfo();
 }
 
-std::string ServiceData::ToJson() const
-{
+std::string ServiceData::ToJson() const {
     bool anySet = false;
     for (std::string ServiceData::*member : kDataDeciders) anySet = anySet || !(this->*member).empty();
     if (!anySet) return std::string();
@@ -137,16 +145,14 @@ std::string ServiceData::ToJson() const
     return ServiceJsonWrite(object);
 }
 
-int ServiceData::FromJson(const std::string& text)
-{
+int ServiceData::FromJson(const std::string& text) {
     Reset();
     Json::Value root;
     if (!ServiceJsonRead(text, root)) return -1;
     return FromValue(root);
 }
 
-int ServiceData::FromValue(const Json::Value& value)
-{
+int ServiceData::FromValue(const Json::Value& value) {
     Reset();
     ReadTexts(*this, kDataTexts, value);
     ReadEmbeddedMember(value, "pushdata", pushdata);
@@ -158,11 +164,10 @@ int ServiceData::FromValue(const Json::Value& value)
     return 0;
 }
 
-void ServiceBody::Reset()
-{
-    for (std::string* member : {&userid, &password, &mac, &appver, &type, &salesman, &backurl, &token, &transtype,
-                                &transTool, &md5, &check, &fileurl, &gerberurl, &bomurl, &coordurl, &level,
-                                &gerbercount, &pcbcount, &code, &msg})
+void ServiceBody::Reset() {
+    for (std::string* member : {&userid, &password,  &mac,       &appver,      &type,     &salesman, &backurl,
+                                &token,  &transtype, &transTool, &md5,         &check,    &fileurl,  &gerberurl,
+                                &bomurl, &coordurl,  &level,     &gerbercount, &pcbcount, &code,     &msg})
         member->clear();
     gerberresult = "-1";
     bomresult = "-1";
@@ -170,8 +175,7 @@ void ServiceBody::Reset()
     data.Reset();
 }
 
-std::string ServiceBody::ToJson() const
-{
+std::string ServiceBody::ToJson() const {
     Json::Value object(Json::objectValue);
     WriteTexts(*this, kBodyTexts, object);
     object["backurl"] = AnsiToUtf8(backurl);
@@ -180,8 +184,7 @@ std::string ServiceBody::ToJson() const
     return ServiceJsonWrite(object);
 }
 
-int ServiceBody::FromJson(const std::string& text)
-{
+int ServiceBody::FromJson(const std::string& text) {
     Reset();
     Json::Value root;
     if (!ServiceJsonRead(text, root)) return -1;

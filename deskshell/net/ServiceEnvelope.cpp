@@ -9,8 +9,7 @@
 #include "deskshell/net/ServiceJson.h"
 #include "deskshell/net/ServiceState.h"
 
-std::string ServiceEnvelope::ToJson() const
-{
+std::string ServiceEnvelope::ToJson() const {
     Json::Value object(Json::objectValue);
     SetTextMember(object, "version", version);
     SetTextMember(object, "timestamp", timestamp);
@@ -19,8 +18,7 @@ std::string ServiceEnvelope::ToJson() const
     return ServiceJsonWrite(object);
 }
 
-int ServiceEnvelope::FromJson(const std::string& text)
-{
+int ServiceEnvelope::FromJson(const std::string& text) {
     version = "V1.5";
     body.Reset();
     timestamp.clear();
@@ -35,15 +33,13 @@ int ServiceEnvelope::FromJson(const std::string& text)
     return 0;
 }
 
-std::string MakeTimestamp()
-{
+std::string MakeTimestamp() {
     const auto now = std::chrono::system_clock::now().time_since_epoch();
     const std::int64_t seconds = std::chrono::duration_cast<std::chrono::seconds>(now).count();
     return std::to_string(seconds - ServiceState::Instance().ClockOffset());
 }
 
-std::string MakeNonce(int count)
-{
+std::string MakeNonce(int count) {
     static const char kAlphabet[] = "0123456789abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ";
     static std::mutex mutex;
     static std::mt19937 generator = [] {
@@ -59,18 +55,15 @@ std::string MakeNonce(int count)
     return nonce;
 }
 
-std::string MakeSign(const std::string& timestamp, const std::string& nonce, const std::string& key)
-{
+std::string MakeSign(const std::string& timestamp, const std::string& nonce, const std::string& key) {
     return AesEcbEncryptHex(timestamp + nonce, key);
 }
 
-void SignEnvelope(ServiceEnvelope& envelope, const std::string& timestamp, const std::string& nonce)
-{
+void SignEnvelope(ServiceEnvelope& envelope, const std::string& timestamp, const std::string& nonce) {
     envelope.timestamp = timestamp;
     envelope.sign = MakeSign(timestamp, nonce, ServiceState::Instance().ServiceKey());
 }
 
-void SignEnvelope(ServiceEnvelope& envelope)
-{
+void SignEnvelope(ServiceEnvelope& envelope) {
     SignEnvelope(envelope, MakeTimestamp(), MakeNonce(16));
 }

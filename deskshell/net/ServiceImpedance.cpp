@@ -13,7 +13,8 @@ struct NumberField {
     double ImpedanceRequest::*form;
 };
 
-#define PELLORA_IMPEDANCE_FIELD(name) {#name, &ServiceImpedanceRequest::name, &ImpedanceRequest::name}
+#define PELLORA_IMPEDANCE_FIELD(name) \
+    { #name, &ServiceImpedanceRequest::name, &ImpedanceRequest::name }
 
 const NumberField kNumberFields[] = {
     PELLORA_IMPEDANCE_FIELD(CEr), PELLORA_IMPEDANCE_FIELD(C1),  PELLORA_IMPEDANCE_FIELD(C2),
@@ -27,34 +28,31 @@ const NumberField kNumberFields[] = {
 #undef PELLORA_IMPEDANCE_FIELD
 
 // A member's value as the signature digests it.
-std::string SignedText(const Json::Value& value)
-{
+std::string SignedText(const Json::Value& value) {
     switch (value.type()) {
-    case Json::intValue:
-        return std::to_string(value.asInt64());
-    case Json::uintValue:
-        return std::to_string(value.asUInt64());
-    case Json::realValue:
-        return FixedToText(value.asDouble(), 6);
-    case Json::stringValue:
-        return value.asString();
-    default:
-        return std::string();
+        case Json::intValue:
+            return std::to_string(value.asInt64());
+        case Json::uintValue:
+            return std::to_string(value.asUInt64());
+        case Json::realValue:
+            return FixedToText(value.asDouble(), 6);
+        case Json::stringValue:
+            return value.asString();
+        default:
+            return std::string();
     }
 }
 
 }  // namespace
 
-void ServiceImpedanceRequest::FromImpedanceRequest(const ImpedanceRequest& request)
-{
+void ServiceImpedanceRequest::FromImpedanceRequest(const ImpedanceRequest& request) {
     calcutype = request.calcutype;
     incerse = request.incerse;
     for (const NumberField& field : kNumberFields) this->*field.wire = FixedToText(request.*field.form, 4);
     unionuser = QStringToAnsi(request.unionuser);
 }
 
-std::string ImpedanceSignature(const Json::Value& request)
-{
+std::string ImpedanceSignature(const Json::Value& request) {
     std::string text;
     if (request.isObject()) {
         // getMemberNames lists the names in the object's own order, which is
@@ -68,8 +66,7 @@ std::string ImpedanceSignature(const Json::Value& request)
     return StringMd5Hex(text);
 }
 
-std::string ServiceImpedanceRequest::ToJson() const
-{
+std::string ServiceImpedanceRequest::ToJson() const {
     Json::Value object(Json::objectValue);
     object["calcutype"] = calcutype;
     object["incerse"] = incerse;
@@ -80,8 +77,7 @@ std::string ServiceImpedanceRequest::ToJson() const
     return ServiceJsonWrite(object) + "\n";
 }
 
-bool ServiceImpedanceReply::FromJson(const std::string& text)
-{
+bool ServiceImpedanceReply::FromJson(const std::string& text) {
     Json::Value root;
     if (!ServiceJsonRead(text, root)) return false;
     const Json::Value* statusValue = ServiceJsonMember(root, "status");

@@ -6,8 +6,7 @@
 #include "auditcore/framework/AuditJson.h"
 #include "deskshell/net/ServiceText.h"
 
-std::string ServiceJsonWrite(const Json::Value& value)
-{
+std::string ServiceJsonWrite(const Json::Value& value) {
     // The shared one-line layout ends with a line feed, which no service
     // message carries.
     std::string text = JsonToText(value, JsonLayout::OneLine);
@@ -15,8 +14,7 @@ std::string ServiceJsonWrite(const Json::Value& value)
     return text;
 }
 
-bool ServiceJsonRead(const std::string& text, Json::Value& root)
-{
+bool ServiceJsonRead(const std::string& text, Json::Value& root) {
     root = Json::Value();
     if (text.empty()) return false;
     // Comments are skipped, not kept: a reply's "result" object is written
@@ -36,14 +34,12 @@ bool ServiceJsonRead(const std::string& text, Json::Value& root)
     return false;
 }
 
-const Json::Value* ServiceJsonMember(const Json::Value& object, const char* name)
-{
+const Json::Value* ServiceJsonMember(const Json::Value& object, const char* name) {
     if (!object.isObject()) return nullptr;
     return object.find(name, name + std::char_traits<char>::length(name));
 }
 
-std::string TextOfValue(const Json::Value& value)
-{
+std::string TextOfValue(const Json::Value& value) {
     if (value.isString()) return Utf8ToAnsi(value.asString());
     // Whole numbers outside 32 bits keep their 64-bit digits; a real too
     // large for 64 bits has no such digits and gives empty text.
@@ -52,14 +48,12 @@ std::string TextOfValue(const Json::Value& value)
     return std::string();
 }
 
-std::string TextMember(const Json::Value& object, const char* name)
-{
+std::string TextMember(const Json::Value& object, const char* name) {
     const Json::Value* member = ServiceJsonMember(object, name);
     return member ? TextOfValue(*member) : std::string();
 }
 
-std::string NumberMember(const Json::Value& object, const char* name)
-{
+std::string NumberMember(const Json::Value& object, const char* name) {
     const Json::Value* member = ServiceJsonMember(object, name);
     if (!member) return std::string();
     if (member->type() == Json::realValue) {
@@ -70,18 +64,15 @@ std::string NumberMember(const Json::Value& object, const char* name)
     return TextOfValue(*member);
 }
 
-void ReadEmbeddedMember(const Json::Value& object, const char* name, std::string& target)
-{
+void ReadEmbeddedMember(const Json::Value& object, const char* name, std::string& target) {
     const Json::Value* member = ServiceJsonMember(object, name);
     if (member && member->isString()) target = member->asString();
 }
 
-void SetTextMember(Json::Value& object, const char* name, const std::string& text)
-{
+void SetTextMember(Json::Value& object, const char* name, const std::string& text) {
     if (!text.empty()) object[name] = AnsiToUtf8(text);
 }
 
-void SetEmbeddedMember(Json::Value& object, const char* name, const std::string& json)
-{
+void SetEmbeddedMember(Json::Value& object, const char* name, const std::string& json) {
     if (!json.empty()) object[name] = json;
 }

@@ -1,7 +1,6 @@
 #include "deskshell/net/ServiceRecords.h"
 
-void RegisterServiceMetaTypes()
-{
+void RegisterServiceMetaTypes() {
     qRegisterMetaType<ResultData>("ResultData");
     qRegisterMetaType<OrderInfoData>("OrderInfoData");
     qRegisterMetaType<OrderValuationResult>("OrderValuationResult");

@@ -8,8 +8,7 @@
 namespace {
 
 // A fresh envelope whose three results are cleared, as every request wants.
-ServiceEnvelope FreshRequest()
-{
+ServiceEnvelope FreshRequest() {
     ServiceEnvelope envelope;
     envelope.body.gerberresult.clear();
     envelope.body.bomresult.clear();
@@ -18,8 +17,7 @@ ServiceEnvelope FreshRequest()
 }
 
 // A request of the logged-in user: the access token and the stored user name.
-ServiceEnvelope UserRequest()
-{
+ServiceEnvelope UserRequest() {
     ServiceEnvelope envelope = FreshRequest();
     envelope.body.token = ServiceState::Instance().AccessToken();
     envelope.body.userid = ServiceState::Instance().UserName();
@@ -28,8 +26,7 @@ ServiceEnvelope UserRequest()
 
 }  // namespace
 
-ServiceEnvelope MakeLoginRequest(const LoginRequestFields& fields)
-{
+ServiceEnvelope MakeLoginRequest(const LoginRequestFields& fields) {
     ServiceEnvelope envelope = FreshRequest();
     ServiceBody& body = envelope.body;
     body.loginmode = fields.loginmode;
@@ -49,15 +46,13 @@ ServiceEnvelope MakeLoginRequest(const LoginRequestFields& fields)
     return envelope;
 }
 
-ServiceEnvelope MakeOrderRequest(const std::string& orderInfoJson)
-{
+ServiceEnvelope MakeOrderRequest(const std::string& orderInfoJson) {
     ServiceEnvelope envelope = UserRequest();
     envelope.body.orderinfo = orderInfoJson;
     return envelope;
 }
 
-ServiceEnvelope MakeConversionRequest(int kind, const std::string& tool, const std::string& md5)
-{
+ServiceEnvelope MakeConversionRequest(int kind, const std::string& tool, const std::string& md5) {
     ServiceEnvelope envelope = UserRequest();
     envelope.body.transtype = IntToText(kind);
     envelope.body.transTool = tool;
@@ -66,15 +61,13 @@ ServiceEnvelope MakeConversionRequest(int kind, const std::string& tool, const s
     return envelope;
 }
 
-ServiceEnvelope MakeUploadRequest()
-{
+ServiceEnvelope MakeUploadRequest() {
     ServiceEnvelope envelope = UserRequest();
     envelope.body.updatetype = "1";
     return envelope;
 }
 
-ServiceEnvelope MakePollRequest(const std::string& token, const std::string& md5)
-{
+ServiceEnvelope MakePollRequest(const std::string& token, const std::string& md5) {
     ServiceEnvelope envelope = FreshRequest();
     envelope.body.token = token;
     envelope.body.md5 = md5;

@@ -4,8 +4,7 @@
 #include "deskshell/net/ServiceText.h"
 
 void ServiceUsageRecord::FromOperationRecordes(const QVector<OperationRecorde>& records,
-                                               std::vector<ServiceUsageRecord>& list)
-{
+                                               std::vector<ServiceUsageRecord>& list) {
     for (const OperationRecorde& record : records) {
         ServiceUsageRecord wire;
         wire.unionuser = QStringToAnsi(record.unionuser);
@@ -24,8 +23,7 @@ void ServiceUsageRecord::FromOperationRecordes(const QVector<OperationRecorde>& 
     }
 }
 
-std::string ServiceUsageRecord::ListToJson(const std::vector<ServiceUsageRecord>& list)
-{
+std::string ServiceUsageRecord::ListToJson(const std::vector<ServiceUsageRecord>& list) {
     Json::Value records;  // null while the list is empty
     for (const ServiceUsageRecord& wire : list) {
         Json::Value object(Json::objectValue);

@@ -11,21 +11,18 @@
 
 namespace {
 
-std::int64_t NowSeconds()
-{
+std::int64_t NowSeconds() {
     return std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch())
         .count();
 }
 
-bool OnlyDigitsOf(const std::string& text, const char* alphabet)
-{
+bool OnlyDigitsOf(const std::string& text, const char* alphabet) {
     return text.find_first_not_of(alphabet) == std::string::npos;
 }
 
 }  // namespace
 
-TEST(ServiceBodyWriter, FreshAndResetBodies)
-{
+TEST(ServiceBodyWriter, FreshAndResetBodies) {
     EXPECT_EQ(ServiceBody().ToJson(), R"({"backurl":""})");
     ServiceBody reset;
     reset.Reset();
@@ -36,8 +33,7 @@ TEST(ServiceBodyWriter, FreshAndResetBodies)
     EXPECT_EQ(embedded.ToJson(), R"({"backurl":"","orderinfo":"{\"tid\":\"354\"}"})");
 }
 
-TEST(ServiceBodyWriter, ResetKeepsTheCallersMembers)
-{
+TEST(ServiceBodyWriter, ResetKeepsTheCallersMembers) {
     ServiceBody body;
     for (std::string* member : {&body.loginmode, &body.areacode, &body.updatetype, &body.pushflag, &body.dbmd5,
                                 &body.orderinfo, &body.userid, &body.token, &body.code, &body.level})
@@ -45,16 +41,14 @@ TEST(ServiceBodyWriter, ResetKeepsTheCallersMembers)
     body.data.pushdata = "kept";
     body.data.token = "cleared";
     body.Reset();
-    EXPECT_EQ(body.loginmode + body.areacode + body.updatetype + body.pushflag + body.dbmd5 + body.orderinfo,
-              "xxxxxx");
+    EXPECT_EQ(body.loginmode + body.areacode + body.updatetype + body.pushflag + body.dbmd5 + body.orderinfo, "xxxxxx");
     EXPECT_EQ(body.userid + body.token + body.code + body.level, "");
     EXPECT_EQ(body.data.pushdata, "kept");
     EXPECT_EQ(body.data.token, "");
     EXPECT_EQ(body.data.firstlogin, "0");
 }
 
-TEST(ServiceDataWriter, WrittenOnlyWhenADecidingMemberIsSet)
-{
+TEST(ServiceDataWriter, WrittenOnlyWhenADecidingMemberIsSet) {
     ServiceData data;
     data.target = "t";
     data.syncurl = "https://sync.invalid";
@@ -81,8 +75,7 @@ TEST(ServiceDataWriter, WrittenOnlyWhenADecidingMemberIsSet)
     EXPECT_EQ(ServiceJsonWrite(tip.ToValue()), R"({"status":"1"})");
 }
 
-TEST(ServiceEnvelopeWriter, LoginAndSignedEnvelopes)
-{
+TEST(ServiceEnvelopeWriter, LoginAndSignedEnvelopes) {
     ServiceStateGuard guard;
     LoginRequestFields fields;
     fields.type = 2;
@@ -110,8 +103,7 @@ TEST(ServiceEnvelopeWriter, LoginAndSignedEnvelopes)
     EXPECT_EQ(signed_.body.token, service_settings::kAccessTokenDefault);
 }
 
-TEST(ServiceEnvelopeWriter, TimestampFollowsTheServiceClock)
-{
+TEST(ServiceEnvelopeWriter, TimestampFollowsTheServiceClock) {
     ServiceStateGuard guard;
     ServiceStateGuard::State().SetClockOffset(0);
     const std::int64_t before = NowSeconds();
@@ -126,8 +118,7 @@ TEST(ServiceEnvelopeWriter, TimestampFollowsTheServiceClock)
     EXPECT_LE(behind, NowSeconds() - 100);
 }
 
-TEST(ServiceEnvelopeWriter, NonceAndSign)
-{
+TEST(ServiceEnvelopeWriter, NonceAndSign) {
     EXPECT_EQ(MakeNonce(0), "");
     EXPECT_EQ(MakeNonce(-3), "");
     std::set<std::string> nonces;
@@ -145,8 +136,7 @@ TEST(ServiceEnvelopeWriter, NonceAndSign)
     EXPECT_EQ(MakeSign("1700000000", "abcdefghijklmnopqrstuv", key).size(), 64u) << "32 bytes: two blocks";
 }
 
-TEST(ServiceEnvelopeWriter, ClearedTokenLeavesTokenAndUserOut)
-{
+TEST(ServiceEnvelopeWriter, ClearedTokenLeavesTokenAndUserOut) {
     ServiceStateGuard guard;
     ServiceStateGuard::State().SetAccessToken("T0KEN");
     ServiceStateGuard::State().SetUserName("alice");
@@ -157,8 +147,7 @@ TEST(ServiceEnvelopeWriter, ClearedTokenLeavesTokenAndUserOut)
     EXPECT_EQ(body, R"({"backurl":"","updatetype":"1"})");
 }
 
-TEST(ServiceEnvelopeReader, ReadsAndFallsBackToDefinedValues)
-{
+TEST(ServiceEnvelopeReader, ReadsAndFallsBackToDefinedValues) {
     ServiceEnvelope envelope;
     EXPECT_EQ(envelope.FromJson(R"({"body":{"code":"0"},"version":"V1.5"})"), 0);
     EXPECT_EQ(envelope.body.code, "");
@@ -192,8 +181,7 @@ TEST(ServiceEnvelopeReader, ReadsAndFallsBackToDefinedValues)
     }
 }
 
-TEST(ServiceEnvelopeReader, RoundTripOfASignedRequest)
-{
+TEST(ServiceEnvelopeReader, RoundTripOfASignedRequest) {
     ServiceStateGuard guard;
     ServiceStateGuard::State().SetUserName("张三");
     ServiceEnvelope sent = MakeConversionRequest(7, "AD", "0123456789abcdef0123456789abcdef");
@@ -210,8 +198,7 @@ TEST(ServiceEnvelopeReader, RoundTripOfASignedRequest)
     EXPECT_EQ(read.body.gerberresult, "") << "a reply without the member leaves it empty";
 }
 
-TEST(ServiceBodyReader, MemberRules)
-{
+TEST(ServiceBodyReader, MemberRules) {
     ServiceBody body;
     ASSERT_EQ(body.FromJson(R"({"code":0,"msg":"成功","level":3,"gerbercount":-2,"md5":null,"check":[1],)"
                             R"("fileurl":{"a":1},"pcbcount":2.0,"bomresult":0.5,"token":false,)"
@@ -249,8 +236,7 @@ TEST(ServiceBodyReader, MemberRules)
     EXPECT_EQ(body.orderinfo, "kept");
 }
 
-TEST(ServiceBodyReader, DataAsObjectOrEscapedStringGivesTheSameRecord)
-{
+TEST(ServiceBodyReader, DataAsObjectOrEscapedStringGivesTheSameRecord) {
     const std::string data = R"({"token":"T","severtime":1700000000,"firstlogin":1,"pushdata":{"no":1},)"
                              R"("result":{"z":1,"a":[true,null],"m":"中"},"username":"李四",)"
                              R"("tipinfo":{"appver":"2.0","status":3,"contents":["a","b","c"]}})";
@@ -286,8 +272,7 @@ TEST(ServiceBodyReader, DataAsObjectOrEscapedStringGivesTheSameRecord)
     EXPECT_EQ(other.data.firstlogin, "0") << "data of another type leaves the reset values";
 }
 
-TEST(ServiceDataReader, ResetValuesAndWrongTypes)
-{
+TEST(ServiceDataReader, ResetValuesAndWrongTypes) {
     ServiceData data;
     data.pushdata = "kept";
     data.result = "kept";
@@ -315,16 +300,15 @@ TEST(ServiceDataReader, ResetValuesAndWrongTypes)
     EXPECT_EQ(tip.contents, (std::vector<std::string>{"a", "7", ""}));
 }
 
-TEST(ServiceReaders, NeverThrowOnMalformedOrDeepInput)
-{
+TEST(ServiceReaders, NeverThrowOnMalformedOrDeepInput) {
     const std::string deepArray(100000, '[');
     std::string deepObject;
     for (int i = 0; i < 20000; ++i) deepObject += "{\"a\":";
     std::string deepBody = R"({"body":")";
     for (int i = 0; i < 5000; ++i) deepBody += "[";
     deepBody += "\"}";
-    const std::string inputs[] = {deepArray, deepObject, deepBody, "{\"body\":\"{\\\"data\\\":\\\"[[[[\\\"}\"}",
-                                  "\xFF\xFE{", "{\"a\":1}}}}", "nul", std::string("{\"code\":\"a\0b\"}", 15)};
+    const std::string inputs[] = {deepArray,   deepObject,     deepBody, "{\"body\":\"{\\\"data\\\":\\\"[[[[\\\"}\"}",
+                                  "\xFF\xFE{", "{\"a\":1}}}}", "nul",    std::string("{\"code\":\"a\0b\"}", 15)};
     for (const std::string& input : inputs) {
         ServiceEnvelope envelope;
         ServiceBody body;
@@ -339,8 +323,7 @@ TEST(ServiceReaders, NeverThrowOnMalformedOrDeepInput)
     EXPECT_EQ(body.FromJson(deepObject), -1);
 }
 
-TEST(ServiceErrors, TableOfTheServiceNumbers)
-{
+TEST(ServiceErrors, TableOfTheServiceNumbers) {
     ASSERT_EQ(kServiceErrors.size(), 9u);
     EXPECT_EQ(kServiceErrors.front().code, 1001);
     EXPECT_STREQ(kServiceErrors.front().text, "incorrect data format");

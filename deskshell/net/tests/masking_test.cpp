@@ -10,8 +10,7 @@
 
 namespace {
 
-std::string ReplacedEverywhere(std::string text, const std::string& value, const std::string& by)
-{
+std::string ReplacedEverywhere(std::string text, const std::string& value, const std::string& by) {
     for (std::size_t at = text.find(value); at != std::string::npos; at = text.find(value, at + by.size()))
         text.replace(at, value.size(), by);
     return text;
@@ -19,8 +18,7 @@ std::string ReplacedEverywhere(std::string text, const std::string& value, const
 
 }  // namespace
 
-TEST(LogMasking, OrderEnvelopesKeepNoSecretAtAnyDepth)
-{
+TEST(LogMasking, OrderEnvelopesKeepNoSecretAtAnyDepth) {
     ServiceStateGuard guard;
     ServiceStateGuard::State().SetAccessToken("TOKENVALUE42");
     ServiceStateGuard::State().SetUserName("alice");
@@ -60,8 +58,7 @@ TEST(LogMasking, OrderEnvelopesKeepNoSecretAtAnyDepth)
     EXPECT_TRUE(ServiceJsonRead(masked, back)) << "the masked text stays JSON";
 }
 
-TEST(LogMasking, MemberForms)
-{
+TEST(LogMasking, MemberForms) {
     const struct {
         const char* text;
         const char* masked;
@@ -84,8 +81,7 @@ TEST(LogMasking, MemberForms)
     for (const auto& c : cases) EXPECT_EQ(MaskSecrets(c.text), c.masked) << c.text;
 }
 
-TEST(LogMasking, BrokenInputNeverBreaksTheMasker)
-{
+TEST(LogMasking, BrokenInputNeverBreaksTheMasker) {
     const std::string inputs[] = {
         std::string(100000, '"'),
         std::string(100000, '\\'),

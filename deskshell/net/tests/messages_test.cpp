@@ -22,22 +22,19 @@ const char kSign[] = "E3E4E9AFB6DA8A559F06784AAD5D6FABDC9DD8264C0254A30D422C5910
 // The client-wide values of a logged-in user "alice".
 class ServiceRequestTest : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
+    void SetUp() override {
         ServiceStateGuard::State().SetServiceKey("P94K2M7N3B8v5d6h");
         ServiceStateGuard::State().SetAccessToken("T0KEN123");
         ServiceStateGuard::State().SetUserName("alice");
     }
 
-    static std::string Signed(ServiceEnvelope envelope)
-    {
+    static std::string Signed(ServiceEnvelope envelope) {
         SignEnvelope(envelope, "1700000000", "abcdefghijklmnop");
         EXPECT_EQ(envelope.sign, kSign);
         return envelope.ToJson();
     }
 
-    static OrderInfoData SampleOrder()
-    {
+    static OrderInfoData SampleOrder() {
         OrderInfoData order;
         order.union_user = QStringLiteral("alice");
         order.union_pwd = QStringLiteral("pa55word");
@@ -58,8 +55,7 @@ protected:
 
 }  // namespace
 
-TEST_F(ServiceRequestTest, LoginRequest)
-{
+TEST_F(ServiceRequestTest, LoginRequest) {
     LoginRequestFields fields;
     fields.loginmode = "1";
     fields.areacode = "86";
@@ -71,8 +67,9 @@ TEST_F(ServiceRequestTest, LoginRequest)
     fields.salesman = "web";
     fields.redirect = "https://example.invalid/order";
     fields.dbmd5 = "d41d8cd98f00b204e9800998ecf8427e";
-    EXPECT_EQ(MakeLoginRequest(fields).ToJson(),
-              R"json({"body":"{\"appver\":\"2.1.0\",\"areacode\":\"86\",\"backurl\":\"\",\"dbmd5\":\"d41d8cd98f00b204e9800998ecf8427e\",\"loginmode\":\"1\",\"mac\":\"00-11-22-33-44-55\",\"orderinfo\":\"{\\\"bankong\\\":\\\"0\\\",\\\"bga\\\":\\\"0\\\",\\\"blind\\\":\\\"0\\\",\\\"charcolor\\\":\\\"白色\\\",\\\"cjarea\\\":\\\"0%\\\",\\\"color\\\":\\\"绿色\\\",\\\"copper\\\":\\\"1\\\",\\\"cover\\\":\\\"过孔盖油\\\",\\\"express\\\":\\\"顺丰快递\\\",\\\"impendance\\\":\\\"0\\\",\\\"invoice_type\\\":\\\"不需要\\\",\\\"lineweight\\\":\\\"6\\\",\\\"pbnum\\\":\\\"1\\\",\\\"redirect\\\":\\\"https://example.invalid/order\\\",\\\"spray\\\":\\\"有铅喷锡\\\",\\\"testpoint\\\":\\\"0\\\",\\\"tid\\\":\\\"354\\\",\\\"union_type\\\":\\\"2\\\",\\\"units\\\":\\\"1\\\",\\\"vias\\\":\\\"0.3\\\"}\",\"password\":\"CA4248B2F3D69697DACDF74F8A3B9D3F\",\"salesman\":\"web\",\"type\":\"1\",\"userid\":\"alice\"}","version":"V1.5"})json");
+    EXPECT_EQ(
+        MakeLoginRequest(fields).ToJson(),
+        R"json({"body":"{\"appver\":\"2.1.0\",\"areacode\":\"86\",\"backurl\":\"\",\"dbmd5\":\"d41d8cd98f00b204e9800998ecf8427e\",\"loginmode\":\"1\",\"mac\":\"00-11-22-33-44-55\",\"orderinfo\":\"{\\\"bankong\\\":\\\"0\\\",\\\"bga\\\":\\\"0\\\",\\\"blind\\\":\\\"0\\\",\\\"charcolor\\\":\\\"白色\\\",\\\"cjarea\\\":\\\"0%\\\",\\\"color\\\":\\\"绿色\\\",\\\"copper\\\":\\\"1\\\",\\\"cover\\\":\\\"过孔盖油\\\",\\\"express\\\":\\\"顺丰快递\\\",\\\"impendance\\\":\\\"0\\\",\\\"invoice_type\\\":\\\"不需要\\\",\\\"lineweight\\\":\\\"6\\\",\\\"pbnum\\\":\\\"1\\\",\\\"redirect\\\":\\\"https://example.invalid/order\\\",\\\"spray\\\":\\\"有铅喷锡\\\",\\\"testpoint\\\":\\\"0\\\",\\\"tid\\\":\\\"354\\\",\\\"union_type\\\":\\\"2\\\",\\\"units\\\":\\\"1\\\",\\\"vias\\\":\\\"0.3\\\"}\",\"password\":\"CA4248B2F3D69697DACDF74F8A3B9D3F\",\"salesman\":\"web\",\"type\":\"1\",\"userid\":\"alice\"}","version":"V1.5"})json");
 
     // The password is one block up to 16 bytes, two up to 32; none stays none.
     const struct {
@@ -85,39 +82,42 @@ TEST_F(ServiceRequestTest, LoginRequest)
     }
 }
 
-TEST_F(ServiceRequestTest, ValuationAndPlacementRequests)
-{
+TEST_F(ServiceRequestTest, ValuationAndPlacementRequests) {
     ServiceOrderInfo valuation;
     valuation.FromOrderInfoData(SampleOrder());
-    EXPECT_EQ(Signed(MakeOrderRequest(valuation.ToJson())),
-              R"json({"body":"{\"backurl\":\"\",\"orderinfo\":\"{\\\"bcount\\\":\\\"5\\\",\\\"blayer\\\":\\\"2\\\",\\\"blength\\\":\\\"80\\\",\\\"bwidth\\\":\\\"100\\\",\\\"color\\\":\\\"绿色\\\",\\\"note\\\":\\\"急件\\\",\\\"union_id\\\":\\\"10086\\\",\\\"union_pwd\\\":\\\"2174CF5F592FB5319F7DC9626C98BB7C\\\",\\\"union_type\\\":\\\"1\\\",\\\"union_user\\\":\\\"alice\\\"}\",\"token\":\"T0KEN123\",\"userid\":\"alice\"}","sign":"E3E4E9AFB6DA8A559F06784AAD5D6FABDC9DD8264C0254A30D422C5910C4C90B","timestamp":"1700000000","version":"V1.5"})json");
+    EXPECT_EQ(
+        Signed(MakeOrderRequest(valuation.ToJson())),
+        R"json({"body":"{\"backurl\":\"\",\"orderinfo\":\"{\\\"bcount\\\":\\\"5\\\",\\\"blayer\\\":\\\"2\\\",\\\"blength\\\":\\\"80\\\",\\\"bwidth\\\":\\\"100\\\",\\\"color\\\":\\\"绿色\\\",\\\"note\\\":\\\"急件\\\",\\\"union_id\\\":\\\"10086\\\",\\\"union_pwd\\\":\\\"2174CF5F592FB5319F7DC9626C98BB7C\\\",\\\"union_type\\\":\\\"1\\\",\\\"union_user\\\":\\\"alice\\\"}\",\"token\":\"T0KEN123\",\"userid\":\"alice\"}","sign":"E3E4E9AFB6DA8A559F06784AAD5D6FABDC9DD8264C0254A30D422C5910C4C90B","timestamp":"1700000000","version":"V1.5"})json");
 
     ServiceOrderInfo placement;
     placement.FromOrderInfoData(SampleOrder());
     placement.pcb_file_path = "https://files.invalid/a.zip";
     placement.pcb_file_name = "a.zip";
-    EXPECT_EQ(Signed(MakeOrderRequest(placement.ToJson())),
-              R"json({"body":"{\"backurl\":\"\",\"orderinfo\":\"{\\\"bcount\\\":\\\"5\\\",\\\"blayer\\\":\\\"2\\\",\\\"blength\\\":\\\"80\\\",\\\"bwidth\\\":\\\"100\\\",\\\"color\\\":\\\"绿色\\\",\\\"note\\\":\\\"急件\\\",\\\"pcb_file_name\\\":\\\"a.zip\\\",\\\"pcb_file_path\\\":\\\"https://files.invalid/a.zip\\\",\\\"union_id\\\":\\\"10086\\\",\\\"union_pwd\\\":\\\"2174CF5F592FB5319F7DC9626C98BB7C\\\",\\\"union_type\\\":\\\"1\\\",\\\"union_user\\\":\\\"alice\\\"}\",\"token\":\"T0KEN123\",\"userid\":\"alice\"}","sign":"E3E4E9AFB6DA8A559F06784AAD5D6FABDC9DD8264C0254A30D422C5910C4C90B","timestamp":"1700000000","version":"V1.5"})json");
+    EXPECT_EQ(
+        Signed(MakeOrderRequest(placement.ToJson())),
+        R"json({"body":"{\"backurl\":\"\",\"orderinfo\":\"{\\\"bcount\\\":\\\"5\\\",\\\"blayer\\\":\\\"2\\\",\\\"blength\\\":\\\"80\\\",\\\"bwidth\\\":\\\"100\\\",\\\"color\\\":\\\"绿色\\\",\\\"note\\\":\\\"急件\\\",\\\"pcb_file_name\\\":\\\"a.zip\\\",\\\"pcb_file_path\\\":\\\"https://files.invalid/a.zip\\\",\\\"union_id\\\":\\\"10086\\\",\\\"union_pwd\\\":\\\"2174CF5F592FB5319F7DC9626C98BB7C\\\",\\\"union_type\\\":\\\"1\\\",\\\"union_user\\\":\\\"alice\\\"}\",\"token\":\"T0KEN123\",\"userid\":\"alice\"}","sign":"E3E4E9AFB6DA8A559F06784AAD5D6FABDC9DD8264C0254A30D422C5910C4C90B","timestamp":"1700000000","version":"V1.5"})json");
 }
 
-TEST_F(ServiceRequestTest, ConversionUploadAndPollRequests)
-{
+TEST_F(ServiceRequestTest, ConversionUploadAndPollRequests) {
     const std::string md5 = "0123456789abcdef0123456789abcdef";
-    EXPECT_EQ(Signed(MakeConversionRequest(7, "AD", md5)),
-              R"json({"body":"{\"backurl\":\"\",\"md5\":\"0123456789abcdef0123456789abcdef\",\"pushflag\":\"1\",\"token\":\"T0KEN123\",\"transTool\":\"AD\",\"transtype\":\"7\",\"userid\":\"alice\"}","sign":"E3E4E9AFB6DA8A559F06784AAD5D6FABDC9DD8264C0254A30D422C5910C4C90B","timestamp":"1700000000","version":"V1.5"})json");
-    EXPECT_EQ(Signed(MakeUploadRequest()),
-              R"json({"body":"{\"backurl\":\"\",\"token\":\"T0KEN123\",\"updatetype\":\"1\",\"userid\":\"alice\"}","sign":"E3E4E9AFB6DA8A559F06784AAD5D6FABDC9DD8264C0254A30D422C5910C4C90B","timestamp":"1700000000","version":"V1.5"})json");
+    EXPECT_EQ(
+        Signed(MakeConversionRequest(7, "AD", md5)),
+        R"json({"body":"{\"backurl\":\"\",\"md5\":\"0123456789abcdef0123456789abcdef\",\"pushflag\":\"1\",\"token\":\"T0KEN123\",\"transTool\":\"AD\",\"transtype\":\"7\",\"userid\":\"alice\"}","sign":"E3E4E9AFB6DA8A559F06784AAD5D6FABDC9DD8264C0254A30D422C5910C4C90B","timestamp":"1700000000","version":"V1.5"})json");
+    EXPECT_EQ(
+        Signed(MakeUploadRequest()),
+        R"json({"body":"{\"backurl\":\"\",\"token\":\"T0KEN123\",\"updatetype\":\"1\",\"userid\":\"alice\"}","sign":"E3E4E9AFB6DA8A559F06784AAD5D6FABDC9DD8264C0254A30D422C5910C4C90B","timestamp":"1700000000","version":"V1.5"})json");
     // The poll carries the token stored with the conversion, not the current one.
     ServiceStateGuard::State().SetAccessToken("NEWER");
-    EXPECT_EQ(Signed(MakePollRequest("T0KEN123", md5)),
-              R"json({"body":"{\"backurl\":\"\",\"md5\":\"0123456789abcdef0123456789abcdef\",\"token\":\"T0KEN123\"}","sign":"E3E4E9AFB6DA8A559F06784AAD5D6FABDC9DD8264C0254A30D422C5910C4C90B","timestamp":"1700000000","version":"V1.5"})json");
+    EXPECT_EQ(
+        Signed(MakePollRequest("T0KEN123", md5)),
+        R"json({"body":"{\"backurl\":\"\",\"md5\":\"0123456789abcdef0123456789abcdef\",\"token\":\"T0KEN123\"}","sign":"E3E4E9AFB6DA8A559F06784AAD5D6FABDC9DD8264C0254A30D422C5910C4C90B","timestamp":"1700000000","version":"V1.5"})json");
 }
 
-TEST(ServiceOrderInfo, DefaultsAndFilling)
-{
+TEST(ServiceOrderInfo, DefaultsAndFilling) {
     ServiceStateGuard guard;
-    EXPECT_EQ(ServiceOrderInfo().ToJson(),
-              R"json({"bankong":"0","bga":"0","blind":"0","charcolor":"白色","cjarea":"0%","color":"绿色","copper":"1","cover":"过孔盖油","express":"顺丰快递","impendance":"0","invoice_type":"不需要","lineweight":"6","pbnum":"1","spray":"有铅喷锡","testpoint":"0","units":"1","vias":"0.3"})json");
+    EXPECT_EQ(
+        ServiceOrderInfo().ToJson(),
+        R"json({"bankong":"0","bga":"0","blind":"0","charcolor":"白色","cjarea":"0%","color":"绿色","copper":"1","cover":"过孔盖油","express":"顺丰快递","impendance":"0","invoice_type":"不需要","lineweight":"6","pbnum":"1","spray":"有铅喷锡","testpoint":"0","units":"1","vias":"0.3"})json");
 
     ServiceOrderInfo empty;
     empty.pcb_file_path = "set before";
@@ -139,30 +139,47 @@ TEST(ServiceOrderInfo, DefaultsAndFilling)
     }
 }
 
-TEST(ServiceOrderInfo, EveryOrderTextGoesUnderItsOwnName)
-{
+TEST(ServiceOrderInfo, EveryOrderTextGoesUnderItsOwnName) {
     const struct {
         QString OrderInfoData::*member;
         const char* name;
     } fields[] = {
-        {&OrderInfoData::union_user, "union_user"},     {&OrderInfoData::union_id, "union_id"},
-        {&OrderInfoData::union_type, "union_type"},     {&OrderInfoData::bwidth, "bwidth"},
-        {&OrderInfoData::blength, "blength"},           {&OrderInfoData::bcount, "bcount"},
-        {&OrderInfoData::bheight, "bheight"},           {&OrderInfoData::blayer, "blayer"},
-        {&OrderInfoData::lineweight, "lineweight"},     {&OrderInfoData::pbnum, "pbnum"},
-        {&OrderInfoData::testpoint, "testpoint"},       {&OrderInfoData::color, "color"},
-        {&OrderInfoData::charcolor, "charcolor"},       {&OrderInfoData::spray, "spray"},
-        {&OrderInfoData::cover, "cover"},               {&OrderInfoData::copper, "copper"},
-        {&OrderInfoData::test, "test"},                 {&OrderInfoData::deltime, "deltime"},
-        {&OrderInfoData::vias, "vias"},                 {&OrderInfoData::bankong, "bankong"},
-        {&OrderInfoData::impendance, "impendance"},     {&OrderInfoData::bga, "bga"},
-        {&OrderInfoData::blind, "blind"},               {&OrderInfoData::address, "address"},
-        {&OrderInfoData::express, "express"},           {&OrderInfoData::invoice_type, "invoice_type"},
-        {&OrderInfoData::insidecopper, "insidecopper"}, {&OrderInfoData::board_tg, "board_tg"},
-        {&OrderInfoData::zknum, "zknum"},               {&OrderInfoData::cjh, "cjh"},
-        {&OrderInfoData::cjarea, "cjarea"},             {&OrderInfoData::units, "units"},
-        {&OrderInfoData::layoutx, "layoutx"},           {&OrderInfoData::layouty, "layouty"},
-        {&OrderInfoData::redirect, "redirect"},         {&OrderInfoData::tid, "tid"},
+        {&OrderInfoData::union_user, "union_user"},
+        {&OrderInfoData::union_id, "union_id"},
+        {&OrderInfoData::union_type, "union_type"},
+        {&OrderInfoData::bwidth, "bwidth"},
+        {&OrderInfoData::blength, "blength"},
+        {&OrderInfoData::bcount, "bcount"},
+        {&OrderInfoData::bheight, "bheight"},
+        {&OrderInfoData::blayer, "blayer"},
+        {&OrderInfoData::lineweight, "lineweight"},
+        {&OrderInfoData::pbnum, "pbnum"},
+        {&OrderInfoData::testpoint, "testpoint"},
+        {&OrderInfoData::color, "color"},
+        {&OrderInfoData::charcolor, "charcolor"},
+        {&OrderInfoData::spray, "spray"},
+        {&OrderInfoData::cover, "cover"},
+        {&OrderInfoData::copper, "copper"},
+        {&OrderInfoData::test, "test"},
+        {&OrderInfoData::deltime, "deltime"},
+        {&OrderInfoData::vias, "vias"},
+        {&OrderInfoData::bankong, "bankong"},
+        {&OrderInfoData::impendance, "impendance"},
+        {&OrderInfoData::bga, "bga"},
+        {&OrderInfoData::blind, "blind"},
+        {&OrderInfoData::address, "address"},
+        {&OrderInfoData::express, "express"},
+        {&OrderInfoData::invoice_type, "invoice_type"},
+        {&OrderInfoData::insidecopper, "insidecopper"},
+        {&OrderInfoData::board_tg, "board_tg"},
+        {&OrderInfoData::zknum, "zknum"},
+        {&OrderInfoData::cjh, "cjh"},
+        {&OrderInfoData::cjarea, "cjarea"},
+        {&OrderInfoData::units, "units"},
+        {&OrderInfoData::layoutx, "layoutx"},
+        {&OrderInfoData::layouty, "layouty"},
+        {&OrderInfoData::redirect, "redirect"},
+        {&OrderInfoData::tid, "tid"},
         {&OrderInfoData::note, "note"},
     };
     OrderInfoData order;
@@ -179,8 +196,7 @@ TEST(ServiceOrderInfo, EveryOrderTextGoesUnderItsOwnName)
     EXPECT_EQ(text.find("pcb"), std::string::npos);
 }
 
-TEST(ServiceValuationInfo, NumberMemberRuleAndCopy)
-{
+TEST(ServiceValuationInfo, NumberMemberRuleAndCopy) {
     ServiceValuationInfo valuation;
     ASSERT_EQ(valuation.FromJson(R"({"total":100.456,"weight":"100.456","testfee":12,"plate":12.5,)"
                                  R"("gch":1e2,"clc":null,"bgafee":[1],"discount_amount":"九折","deltime":-3.999})"),
@@ -209,8 +225,7 @@ TEST(ServiceValuationInfo, NumberMemberRuleAndCopy)
     EXPECT_EQ(bad.total, "");
 }
 
-TEST(ServiceImpedance, ZeroRequestCarriesEveryMemberAndOneLineFeed)
-{
+TEST(ServiceImpedance, ZeroRequestCarriesEveryMemberAndOneLineFeed) {
     ServiceStateGuard guard;
     ServiceStateGuard::State().SetImpedanceSignKey("");
     ServiceImpedanceRequest request;
@@ -226,8 +241,7 @@ TEST(ServiceImpedance, ZeroRequestCarriesEveryMemberAndOneLineFeed)
 
 namespace {
 
-ImpedanceRequest SampleImpedance()
-{
+ImpedanceRequest SampleImpedance() {
     ImpedanceRequest request;
     request.calcutype = 3;
     request.incerse = 1;
@@ -243,8 +257,7 @@ ImpedanceRequest SampleImpedance()
 
 }  // namespace
 
-TEST(ServiceImpedance, FilledRequestAndItsSignature)
-{
+TEST(ServiceImpedance, FilledRequestAndItsSignature) {
     ServiceStateGuard guard;
     ServiceStateGuard::State().SetImpedanceSignKey("0123456789abcdef0123456789abcdef");
     ServiceImpedanceRequest request;
@@ -295,8 +308,7 @@ TEST(ServiceImpedance, FilledRequestAndItsSignature)
     EXPECT_NE(ImpedanceSignature(sent), sign);
 }
 
-TEST(ServiceImpedance, SignatureEqualsAnIndependentRecomputation)
-{
+TEST(ServiceImpedance, SignatureEqualsAnIndependentRecomputation) {
     const QString python = QStringLiteral("/usr/bin/python3");
     if (!QFile::exists(python)) GTEST_SKIP() << "/usr/bin/python3 is not installed";
     const char* script = R"py(
@@ -331,8 +343,7 @@ print(hashlib.md5(digested.encode("utf-8")).hexdigest() + " " + sign)
     }
 }
 
-TEST(ServiceImpedance, ReplyReader)
-{
+TEST(ServiceImpedance, ReplyReader) {
     ServiceImpedanceReply reply;
     ASSERT_TRUE(reply.FromJson(R"({"status":"0","msg":"计算成功","data":{"impedance":"50.25",)"
                                R"("incersevalue":["49.5","50.5","51"]}})"));
@@ -359,8 +370,7 @@ TEST(ServiceImpedance, ReplyReader)
     }
 }
 
-TEST(ServiceUsageRecord, BatchDocuments)
-{
+TEST(ServiceUsageRecord, BatchDocuments) {
     OperationRecorde full;
     full.unionuser = QStringLiteral("alice");
     full.ip = QStringLiteral("127.0.0.1");
@@ -375,8 +385,9 @@ TEST(ServiceUsageRecord, BatchDocuments)
     full.creattime = QStringLiteral("2026-12-16 03:00:00");
     std::vector<ServiceUsageRecord> list;
     ServiceUsageRecord::FromOperationRecordes({full, OperationRecorde()}, list);
-    EXPECT_EQ(ServiceUsageRecord::ListToJson(list),
-              R"json({"optrecord":[{"boardthick":16,"creattime":"2026-12-16 03:00:00","desc":"打开","firstlogin":1,"impecalculation":2,"impeexport":3,"ip":"127.0.0.1","layercnt":"4","mac":"00-11","operationtype":"1001","unionuser":"alice"},{"boardthick":0,"firstlogin":0,"impecalculation":0,"impeexport":0}]})json");
+    EXPECT_EQ(
+        ServiceUsageRecord::ListToJson(list),
+        R"json({"optrecord":[{"boardthick":16,"creattime":"2026-12-16 03:00:00","desc":"打开","firstlogin":1,"impecalculation":2,"impeexport":3,"ip":"127.0.0.1","layercnt":"4","mac":"00-11","operationtype":"1001","unionuser":"alice"},{"boardthick":0,"firstlogin":0,"impecalculation":0,"impeexport":0}]})json");
 
     std::vector<ServiceUsageRecord> none;
     ServiceUsageRecord::FromOperationRecordes({}, none);

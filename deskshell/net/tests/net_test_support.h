@@ -19,11 +19,8 @@ public:
           m_token(State().AccessToken()),
           m_user(State().UserName()),
           m_sign(State().ImpedanceSignKey()),
-          m_offset(State().ClockOffset())
-    {
-    }
-    ~ServiceStateGuard()
-    {
+          m_offset(State().ClockOffset()) {}
+    ~ServiceStateGuard() {
         State().SetServiceKey(m_key);
         State().SetAccessToken(m_token);
         State().SetUserName(m_user);
@@ -46,9 +43,7 @@ private:
 // Runs a program with arguments and standard input; false when it is missing,
 // does not finish or fails. Used for the independent checks (openssl,
 // Python), which skip when their tool is not installed.
-inline bool RunTool(const QString& program, const QStringList& arguments, const QByteArray& input,
-                    QByteArray& output)
-{
+inline bool RunTool(const QString& program, const QStringList& arguments, const QByteArray& input, QByteArray& output) {
     QProcess process;
     process.start(program, arguments);
     if (!process.waitForStarted(10000)) return false;
@@ -59,8 +54,7 @@ inline bool RunTool(const QString& program, const QStringList& arguments, const 
     return process.exitStatus() == QProcess::NormalExit && process.exitCode() == 0;
 }
 
-inline QString FindTool(const QString& name)
-{
+inline QString FindTool(const QString& name) {
     return QStandardPaths::findExecutable(name);
 }
 
@@ -76,8 +70,7 @@ Q_SIGNALS:
     void Sent(ResultData result);
 
 public Q_SLOTS:
-    void Receive(ResultData result)
-    {
+    void Receive(ResultData result) {
         received = result;
         ++count;
     }

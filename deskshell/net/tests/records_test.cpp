@@ -6,8 +6,7 @@
 #include "deskshell/net/ServiceRecords.h"
 #include "net_test_support.h"
 
-TEST(ServiceRecords, DefaultsOfTheRecords)
-{
+TEST(ServiceRecords, DefaultsOfTheRecords) {
     const ResultData result;
     EXPECT_EQ(result.code, -1);
     EXPECT_EQ(result.gerberresult, -1);
@@ -38,8 +37,7 @@ TEST(ServiceRecords, DefaultsOfTheRecords)
     EXPECT_TRUE(record.unionuser.isEmpty());
 }
 
-TEST(ServiceRecords, CopiesAreIndependent)
-{
+TEST(ServiceRecords, CopiesAreIndependent) {
     ImpedanceResponse first;
     first.incersevalue = {1.5, 2.5};
     ImpedanceResponse copy = first;
@@ -59,8 +57,7 @@ TEST(ServiceRecords, CopiesAreIndependent)
     EXPECT_EQ(assigned.tipContents.size(), 2);
 }
 
-TEST(ServiceRecords, RegisteredUnderTheirNames)
-{
+TEST(ServiceRecords, RegisteredUnderTheirNames) {
     RegisterServiceMetaTypes();
     RegisterServiceMetaTypes();
     for (const char* name : {"ResultData", "OrderInfoData", "OrderValuationResult", "OperationRecorde"}) {
@@ -70,8 +67,7 @@ TEST(ServiceRecords, RegisteredUnderTheirNames)
     }
 }
 
-TEST(ServiceRecords, ResultDataThroughAQueuedSignalArrivesEqual)
-{
+TEST(ServiceRecords, ResultDataThroughAQueuedSignalArrivesEqual) {
     RegisterServiceMetaTypes();
     ResultData sent;
     sent.pcbcount = 3;

@@ -13,25 +13,21 @@
 
 namespace {
 
-std::string FromHex(const char* hex)
-{
+std::string FromHex(const char* hex) {
     return HexToBytes(hex);
 }
 
-const unsigned char* U(const std::string& bytes)
-{
+const unsigned char* U(const std::string& bytes) {
     return reinterpret_cast<const unsigned char*>(bytes.data());
 }
 
-bool OnlyUpperHex(const std::string& text)
-{
+bool OnlyUpperHex(const std::string& text) {
     return text.find_first_not_of("0123456789ABCDEF") == std::string::npos;
 }
 
 // openssl enc over the text zero-filled to whole blocks, as hexadecimal
 // digits or Base64; empty when openssl is missing or fails.
-QByteArray OpensslCipher(const QStringList& mode, const std::string& text)
-{
+QByteArray OpensslCipher(const QStringList& mode, const std::string& text) {
     const QString openssl = FindTool(QStringLiteral("openssl"));
     if (openssl.isEmpty()) return QByteArray();
     std::string filled = text;
@@ -45,8 +41,7 @@ const QString kKeyHex = QStringLiteral("5039344b324d374e3342387635643668");  // 
 
 }  // namespace
 
-TEST(ServiceCipher, AesMatchesTheFips197Vector)
-{
+TEST(ServiceCipher, AesMatchesTheFips197Vector) {
     const std::string key = FromHex("000102030405060708090a0b0c0d0e0f");
     const std::string plain = FromHex("00112233445566778899aabbccddeeff");
     unsigned char out[16] = {};
@@ -61,8 +56,7 @@ TEST(ServiceCipher, AesMatchesTheFips197Vector)
     EXPECT_EQ(std::string(reinterpret_cast<char*>(back), backLength), plain);
 }
 
-TEST(ServiceCipher, PrimitivesReportMissingArgumentsAndCipherErrors)
-{
+TEST(ServiceCipher, PrimitivesReportMissingArgumentsAndCipherErrors) {
     const std::string key = "P94K2M7N3B8v5d6h";
     const std::string text = "seventeen bytes!!";
     unsigned char out[64] = {};
@@ -76,14 +70,10 @@ TEST(ServiceCipher, PrimitivesReportMissingArgumentsAndCipherErrors)
         int expected;
     };
     const Case cases[] = {
-        {"no input", nullptr, 17, 64, U(key), 16, -1},
-        {"zero length", U(text), 0, 64, U(key), 16, -1},
-        {"no key", U(text), 17, 64, nullptr, 16, -1},
-        {"zero key length", U(text), 17, 64, U(key), 0, -1},
-        {"zero capacity", U(text), 17, 0, U(key), 16, -1},
-        {"key of 15 bytes", U(text), 17, 64, U(key), 15, -2},
-        {"output too small", U(text), 17, 16, U(key), 16, -2},
-        {"ok", U(text), 17, 64, U(key), 16, 0},
+        {"no input", nullptr, 17, 64, U(key), 16, -1},         {"zero length", U(text), 0, 64, U(key), 16, -1},
+        {"no key", U(text), 17, 64, nullptr, 16, -1},          {"zero key length", U(text), 17, 64, U(key), 0, -1},
+        {"zero capacity", U(text), 17, 0, U(key), 16, -1},     {"key of 15 bytes", U(text), 17, 64, U(key), 15, -2},
+        {"output too small", U(text), 17, 16, U(key), 16, -2}, {"ok", U(text), 17, 64, U(key), 16, 0},
     };
     for (const Case& c : cases) {
         std::size_t length = c.capacity;
@@ -102,8 +92,7 @@ TEST(ServiceCipher, PrimitivesReportMissingArgumentsAndCipherErrors)
     EXPECT_EQ(AesCbcEncrypt(U(text), 17, out, &length, U(key), 16, nullptr, 16), -1) << "no vector";
 }
 
-TEST(ServiceCipher, EcbHexLengthFollowsTheStartedBlocks)
-{
+TEST(ServiceCipher, EcbHexLengthFollowsTheStartedBlocks) {
     const std::string key = "P94K2M7N3B8v5d6h";
     const struct {
         std::size_t length;
@@ -118,8 +107,7 @@ TEST(ServiceCipher, EcbHexLengthFollowsTheStartedBlocks)
     EXPECT_EQ(AesEcbEncryptHex("text", "short key"), "");
 }
 
-TEST(ServiceCipher, DecipheringGivesTheTextBack)
-{
+TEST(ServiceCipher, DecipheringGivesTheTextBack) {
     const std::string key = "P94K2M7N3B8v5d6h";
     for (const std::string text : {"a", "exactly 16 bytes", "a text longer than two blocks of sixteen", "中文密码"})
         EXPECT_EQ(AesEcbDecryptHex(AesEcbEncryptHex(text, key), key), text);
@@ -139,8 +127,7 @@ TEST(ServiceCipher, DecipheringGivesTheTextBack)
     EXPECT_NE(EncodeSrcData(QStringLiteral("abc")), before);
 }
 
-TEST(ServiceCipher, EcbHexEqualsTheOpensslCommand)
-{
+TEST(ServiceCipher, EcbHexEqualsTheOpensslCommand) {
     if (FindTool(QStringLiteral("openssl")).isEmpty()) GTEST_SKIP() << "openssl is not installed";
     const QStringList mode = {QStringLiteral("enc"), QStringLiteral("-aes-128-ecb"), QStringLiteral("-K"), kKeyHex,
                               QStringLiteral("-nopad")};
@@ -151,13 +138,14 @@ TEST(ServiceCipher, EcbHexEqualsTheOpensslCommand)
     }
 }
 
-TEST(ServiceCipher, CbcBase64EqualsTheOpensslCommand)
-{
+TEST(ServiceCipher, CbcBase64EqualsTheOpensslCommand) {
     if (FindTool(QStringLiteral("openssl")).isEmpty()) GTEST_SKIP() << "openssl is not installed";
     ServiceStateGuard guard;
     ServiceStateGuard::State().SetServiceKey("P94K2M7N3B8v5d6h");
-    const QStringList mode = {QStringLiteral("enc"), QStringLiteral("-aes-128-cbc"), QStringLiteral("-K"), kKeyHex,
-                              QStringLiteral("-iv"), kKeyHex, QStringLiteral("-nopad")};
+    const QStringList mode = {QStringLiteral("enc"),   QStringLiteral("-aes-128-cbc"),
+                              QStringLiteral("-K"),    kKeyHex,
+                              QStringLiteral("-iv"),   kKeyHex,
+                              QStringLiteral("-nopad")};
     const std::string batch = R"({"optrecord":[{"boardthick":0,"firstlogin":0,"impecalculation":0,"impeexport":0}]})";
     for (const std::string& text : {std::string("sixteen byte txt"), std::string("a"), batch}) {
         const QByteArray expected = OpensslCipher(mode, text).toBase64();
@@ -167,8 +155,7 @@ TEST(ServiceCipher, CbcBase64EqualsTheOpensslCommand)
     EXPECT_EQ(AesCbcEncryptBase64(""), "");
 }
 
-TEST(ServiceCipher, HexAndBase64Forms)
-{
+TEST(ServiceCipher, HexAndBase64Forms) {
     EXPECT_EQ(HexToBytes("0a0B"), std::string("\x0A\x0B"));
     EXPECT_EQ(HexToBytes("abc"), std::string("\xAB\xC0"));
     EXPECT_EQ(HexToBytes("zz1g"), std::string("\x00\x10", 2));
@@ -190,8 +177,7 @@ TEST(ServiceCipher, HexAndBase64Forms)
     for (const auto& v : vectors) EXPECT_EQ(Base64Encode(v.in, std::strlen(v.in)), v.out);
 }
 
-TEST(ServiceCipher, Md5OfTextsAndFiles)
-{
+TEST(ServiceCipher, Md5OfTextsAndFiles) {
     // RFC 1321 test suite.
     const struct {
         const char* text;
@@ -230,11 +216,12 @@ TEST(ServiceCipher, Md5OfTextsAndFiles)
     EXPECT_EQ(digest.toStdString(), StringMd5Hex(content));
 }
 
-TEST(ServiceText, ConversionsKeepEveryCharacter)
-{
+TEST(ServiceText, ConversionsKeepEveryCharacter) {
     const QString text = QStringLiteral("Größe 板厚 😀");
     EXPECT_EQ(AnsiStringToQString(QStringToAnsi(text)), text);
-    const std::string utf8 = "Gr\xC3\xB6\xC3\x9F" "e \xE6\x9D\xBF\xE5\x8E\x9A \xF0\x9F\x98\x80";
+    const std::string utf8 =
+        "Gr\xC3\xB6\xC3\x9F"
+        "e \xE6\x9D\xBF\xE5\x8E\x9A \xF0\x9F\x98\x80";
     EXPECT_EQ(QStringToAnsi(text), utf8);
     EXPECT_EQ(AnsiToUtf8(utf8), utf8);
     const std::wstring wide = AnsiToWide(utf8);
@@ -242,12 +229,14 @@ TEST(ServiceText, ConversionsKeepEveryCharacter)
     EXPECT_EQ(WideToAnsi(wide), utf8);
     EXPECT_EQ(WideToUtf8(wide), utf8);
     // Malformed UTF-8 becomes U+FFFD; the UTF-8 reading stops at a zero byte.
-    EXPECT_EQ(AnsiToUtf8("a\xFF" "b"), "a\xEF\xBF\xBD" "b");
+    EXPECT_EQ(AnsiToUtf8("a\xFF"
+                         "b"),
+              "a\xEF\xBF\xBD"
+              "b");
     EXPECT_EQ(Utf8ToAnsi(std::string("ab\0cd", 5)), "ab");
 }
 
-TEST(ServiceText, NumbersIgnoreTheLocale)
-{
+TEST(ServiceText, NumbersIgnoreTheLocale) {
     const char* previous = std::setlocale(LC_ALL, nullptr);
     const std::string saved = previous ? previous : "C";
     const bool german = std::setlocale(LC_ALL, "de_DE.UTF-8") != nullptr;
@@ -262,8 +251,7 @@ TEST(ServiceText, NumbersIgnoreTheLocale)
     if (!german) GTEST_SKIP() << "de_DE.UTF-8 is not installed; checked in the C locale only";
 }
 
-TEST(ServiceText, SplitPathAtTheLastSeparator)
-{
+TEST(ServiceText, SplitPathAtTheLastSeparator) {
     const struct {
         const wchar_t* path;
         const wchar_t* file;
