@@ -4,6 +4,8 @@
 #include <cstring>
 #include <vector>
 
+#include "deskshell/net/ServiceCipher.h"
+
 namespace {
 
 constexpr const char* kSecretNames[] = {"password", "token", "union_pwd"};
@@ -26,19 +28,12 @@ struct StringToken {
     std::vector<std::size_t> rawOffsets;
 };
 
-int HexValue(char c) {
-    if (c >= '0' && c <= '9') return c - '0';
-    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-    return -1;
-}
-
 // The code unit of a \uXXXX escape at text[pos] (the backslash), or -1.
 long UnicodeEscape(const std::string& text, std::size_t pos) {
     if (pos + 6 > text.size() || text[pos + 1] != 'u') return -1;
     long unit = 0;
     for (std::size_t i = pos + 2; i < pos + 6; ++i) {
-        const int digit = HexValue(text[i]);
+        const int digit = HexDigitValue(text[i]);
         if (digit < 0) return -1;
         unit = unit * 16 + digit;
     }

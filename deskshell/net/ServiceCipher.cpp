@@ -1,5 +1,6 @@
 #include "deskshell/net/ServiceCipher.h"
 
+#include <algorithm>
 #include <vector>
 
 #include <QCryptographicHash>
@@ -88,23 +89,19 @@ std::string BytesToHexUpper(const void* bytes, std::size_t count) {
     return text;
 }
 
-namespace {
-
 int HexDigitValue(char c) {
     if (c >= '0' && c <= '9') return c - '0';
     if (c >= 'a' && c <= 'f') return c - 'a' + 10;
     if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-    return 0;
+    return -1;
 }
-
-}  // namespace
 
 std::string HexToBytes(const std::string& text) {
     std::string bytes;
     bytes.reserve((text.size() + 1) / 2);
     for (std::size_t i = 0; i < text.size(); i += 2) {
-        const int high = HexDigitValue(text[i]);
-        const int low = i + 1 < text.size() ? HexDigitValue(text[i + 1]) : 0;
+        const int high = std::max(HexDigitValue(text[i]), 0);
+        const int low = i + 1 < text.size() ? std::max(HexDigitValue(text[i + 1]), 0) : 0;
         bytes.push_back(static_cast<char>(high << 4 | low));
     }
     return bytes;
@@ -168,10 +165,10 @@ bool FileMd5Hex(const QString& path, QString& digest) {
     const qint64 size = file.size();
     qint64 done = 0;
     while (done < size) {
-        const QByteArray piece = file.read(qMin<qint64>(4096, size - done));
-        if (piece.isEmpty()) break;
-        hash.addData(piece);
-        done += piece.size();
+        const QByteArray chunk = file.read(qMin<qint64>(4096, size - done));
+        if (chunk.isEmpty()) break;
+        hash.addData(chunk);
+        done += chunk.size();
     }
     file.close();
     digest = QString::fromLatin1(hash.result().toHex());

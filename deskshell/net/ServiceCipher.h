@@ -26,6 +26,9 @@ int AesCbcEncrypt(const unsigned char* in, std::size_t inLength, unsigned char* 
 
 // Two digits 0-9 A-F per byte, high half first.
 std::string BytesToHexUpper(const void* bytes, std::size_t count);
+// The value of a hexadecimal digit (0-9, a-f, A-F), -1 for any other
+// character.
+int HexDigitValue(char c);
 // Each pair of characters gives one byte; a character that is no hexadecimal
 // digit counts as 0; an odd final character fills the high half of a last
 // byte.

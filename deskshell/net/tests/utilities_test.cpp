@@ -204,7 +204,7 @@ TEST(ServiceCipher, Md5OfTextsAndFiles) {
     EXPECT_TRUE(FileMd5Hex(empty, digest));
     EXPECT_EQ(digest, QStringLiteral("d41d8cd98f00b204e9800998ecf8427e"));
 
-    // Several 4096-byte pieces and a remainder.
+    // Several 4096-byte chunks and a remainder.
     std::string content;
     for (int i = 0; i < 10000; ++i) content.push_back(static_cast<char>(i * 7 % 251));
     const QString file = dir.filePath(QStringLiteral("中文 name.bin"));
