@@ -20,7 +20,7 @@ struct ServiceTipInfo {
 
     // An object of the members set, or null when nothing is set.
     Json::Value ToValue() const;
-    // Always 0; a value that is not an object empties the list only.
+    // Always 0; a value that is not an object leaves the record empty.
     int FromValue(const Json::Value& value);
 };
 

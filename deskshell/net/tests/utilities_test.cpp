@@ -198,6 +198,8 @@ TEST(ServiceCipher, Md5OfTextsAndFiles) {
     QString digest = QStringLiteral("unchanged");
     EXPECT_FALSE(FileMd5Hex(dir.filePath(QStringLiteral("missing.bin")), digest));
     EXPECT_EQ(digest, QStringLiteral("unchanged"));
+    EXPECT_FALSE(FileMd5Hex(dir.path(), digest)) << "a folder is no file";
+    EXPECT_EQ(digest, QStringLiteral("unchanged"));
 
     const QString empty = dir.filePath(QStringLiteral("empty.bin"));
     QFile(empty).open(QIODevice::WriteOnly);
