@@ -13,7 +13,7 @@ PACKAGES=(
   libcurl4-openssl-dev libarchive-dev libarchive-tools
   libosmesa6-dev libgl-dev libopengl-dev libegl-dev libglu1-mesa-dev libgl1-mesa-dri libegl-mesa0 libglx-mesa0
   libpng-dev libjpeg-dev libsqlcipher-dev sqlcipher libfreexl-dev libxlsxwriter-dev libexpat1-dev
-  xvfb xauth fontconfig fonts-dejavu-core fonts-wqy-microhei
+  xvfb xauth fontconfig fonts-dejavu-core fonts-wqy-microhei fonts-font-awesome
   python3 python3-xlwt poppler-utils locales qttranslations5-l10n
   libgeos-dev
 )

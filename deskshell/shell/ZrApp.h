@@ -21,6 +21,8 @@ public:
     const QString& GetDataPath() const { return m_dataPath; }
     const QString& GetVersion() const { return m_version; }
     double GetDpiScale() const { return m_dpiScale; }
+    // Sets the factor directly (InitScreenAndVersion measures it).
+    void SetDpiScale(double factor) { m_dpiScale = factor; }
     const QString& GetHistoryPath() const { return m_historyPath; }
     bool GetAppStatus() const { return m_appStatus; }
     void SetAppStatus(bool standAlone) { m_appStatus = standAlone; }

@@ -24,6 +24,18 @@ struct ZrImpedanceConfig {
     double copperRate = 70.0;  // percent
 };
 
+// The base addresses (scheme and host, such as "https://pcb.example.com")
+// of the web sites the link table points at ("web_sites"); empty when the
+// deployment sets none.
+struct ZrWebSites {
+    QString pcbOrder;  // "pcb_order": the online PCB ordering service
+    QString product;   // "product": the product's support and activity pages
+    QString forum;     // "forum": the community forum
+    QString portal;    // "portal": the community portal
+    QString shop;      // "shop": the electronic-component shop
+    QString assembly;  // "assembly": the SMT assembly quotation
+};
+
 // The main window's normal geometry ("x", "y", "width", "height", "isMax").
 struct ZrWindowGeometry {
     int x = 0;
@@ -107,6 +119,8 @@ public:
     // file, holding only this object, when it does not exist.
     ZrImpedanceConfig GetImpedanceConfig() const;
     bool SetImpedanceConfig(const ZrImpedanceConfig& config) const;
+    // "web_sites": a missing object or key reads as "".
+    ZrWebSites GetWebSites() const;
     // "tgz_work_dir": where the headless run unpacks archives; default
     // "<cache folder>/tgzWorkDir".
     QString GetTgzWorkDir() const;

@@ -1,5 +1,5 @@
-// The grouped keys of basic.json: the proxy object, the impedance constants
-// and the main window's geometry.
+// The grouped keys of basic.json: the proxy object, the impedance constants,
+// the main window's geometry and the web site addresses.
 #include <QFileInfo>
 #include <QJsonObject>
 
@@ -130,4 +130,17 @@ bool ZrBasicSettings::SetGeometry(const ZrWindowGeometry& geometry) const
     keys.insert(QStringLiteral("height"), geometry.height);
     keys.insert(QStringLiteral("isMax"), geometry.isMax);
     return Write(keys);
+}
+
+ZrWebSites ZrBasicSettings::GetWebSites() const
+{
+    const QJsonObject o = ReadOrEmpty().value(QStringLiteral("web_sites")).toObject();
+    ZrWebSites w;
+    w.pcbOrder = o.value(QStringLiteral("pcb_order")).toString();
+    w.product = o.value(QStringLiteral("product")).toString();
+    w.forum = o.value(QStringLiteral("forum")).toString();
+    w.portal = o.value(QStringLiteral("portal")).toString();
+    w.shop = o.value(QStringLiteral("shop")).toString();
+    w.assembly = o.value(QStringLiteral("assembly")).toString();
+    return w;
 }
