@@ -30,8 +30,18 @@ bool IsFolder(const QString& path)
 ZrBasicSettings::ZrBasicSettings() : ZrBasicSettings(ZrApp::GetInstance()->GetDataPath()) {}
 
 ZrBasicSettings::ZrBasicSettings(const QString& dataFolder)
-    : m_dataFolder(dataFolder), m_file(dataFolder + QLatin1Char('/') + kBasic)
+    : ZrBasicSettings(dataFolder, dataFolder + QLatin1Char('/') + kBasic)
 {
+}
+
+ZrBasicSettings::ZrBasicSettings(const QString& dataFolder, const QString& file)
+    : m_dataFolder(dataFolder), m_file(file)
+{
+}
+
+ZrBasicSettings ZrBasicSettings::ForFile(const QString& file)
+{
+    return ZrBasicSettings(QFileInfo(file).absolutePath(), file);
 }
 
 bool ZrBasicSettings::Read(QJsonObject& object) const

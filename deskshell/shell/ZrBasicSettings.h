@@ -61,8 +61,17 @@ public:
     ZrBasicSettings();
     // The file "basic.json" of `dataFolder`; folder defaults are made there.
     explicit ZrBasicSettings(const QString& dataFolder);
+    // The settings file `file` itself, whatever its name; its folder stands
+    // for the data folder.
+    static ZrBasicSettings ForFile(const QString& file);
 
     const QString& FilePath() const { return m_file; }
+
+    // Takes the constants present in the "impedance_config" object of the
+    // settings object `basic` into `config`: a decimal string or a JSON
+    // number; any other value (and a value that is not finite) leaves that
+    // constant as it was.
+    static void ReadImpedanceConfig(const QJsonObject& basic, ZrImpedanceConfig& config);
 
     // The file's object; false (and `object` empty) when it cannot be read.
     // A file that does not parse reads as an empty object.
@@ -118,6 +127,7 @@ public:
     bool SetTgzWorkDir(const QString& path) const;
 
 private:
+    ZrBasicSettings(const QString& dataFolder, const QString& file);
     QJsonObject ReadOrEmpty() const;
     bool WriteObject(const QJsonObject& object) const;
 

@@ -3,6 +3,8 @@
 #include <QFileInfo>
 #include <QJsonObject>
 
+#include <cmath>
+
 #include "deskshell/shell/ZrBasicSettings.h"
 #include "deskshell/shell/ZrLog.h"
 #include "platform/ProtectedData.h"
@@ -31,13 +33,16 @@ QString Protect(const QString& plain)
     return QString();
 }
 
-// One constant of "impedance_config": a decimal string; anything else keeps
-// the default.
+// One constant of "impedance_config": a decimal string as the writer stores
+// it, or a JSON number as a hand edit may leave it; anything else keeps the
+// value held, so that a damaged entry never hands 0 to the solver.
 void ReadDecimal(const QJsonObject& o, const char* key, double& value)
 {
-    bool ok = false;
-    const double d = o.value(QLatin1String(key)).toString().toDouble(&ok);
-    if (ok) value = d;
+    const QJsonValue v = o.value(QLatin1String(key));
+    bool ok = v.isDouble();
+    double d = v.toDouble();
+    if (v.isString()) d = v.toString().toDouble(&ok);
+    if (ok && std::isfinite(d)) value = d;
 }
 
 struct ImpedanceField {
@@ -82,10 +87,15 @@ bool ZrBasicSettings::SetProxy(const ZrProxySettings& proxy) const
 
 ZrImpedanceConfig ZrBasicSettings::GetImpedanceConfig() const
 {
-    const QJsonObject o = ReadOrEmpty().value(QStringLiteral("impedance_config")).toObject();
     ZrImpedanceConfig c;
-    for (const ImpedanceField& f : kImpedanceFields) ReadDecimal(o, f.key, c.*f.member);
+    ReadImpedanceConfig(ReadOrEmpty(), c);
     return c;
+}
+
+void ZrBasicSettings::ReadImpedanceConfig(const QJsonObject& basic, ZrImpedanceConfig& config)
+{
+    const QJsonObject o = basic.value(QStringLiteral("impedance_config")).toObject();
+    for (const ImpedanceField& f : kImpedanceFields) ReadDecimal(o, f.key, config.*f.member);
 }
 
 bool ZrBasicSettings::SetImpedanceConfig(const ZrImpedanceConfig& config) const

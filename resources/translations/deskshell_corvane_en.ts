@@ -2,10 +2,76 @@
 <!DOCTYPE TS>
 <TS version="2.1" language="en">
 <context>
+    <name>QObject</name>
+    <message>
+        <source>copper</source>
+        <translation>copper</translation>
+    </message>
+    <message>
+        <source>core</source>
+        <translation>core</translation>
+    </message>
+    <message>
+        <source>nocore</source>
+        <translation>no core</translation>
+    </message>
+</context>
+<context>
     <name>ZrTranslate</name>
     <message>
         <source>Language</source>
         <translation>Language</translation>
+    </message>
+</context>
+<context>
+    <name>zrImpedanceConfigSetting</name>
+    <message>
+        <source>zrImpedanceConfigSetting</source>
+        <translation>Config Setting</translation>
+    </message>
+    <message>
+        <source>Lower Trace Width Etch Factor</source>
+        <translation>Lower Trace Width Etch Factor</translation>
+    </message>
+    <message>
+        <source>Substrate 1 Dielectric Er1</source>
+        <translation>Substrate 1 Dielectric Er1</translation>
+    </message>
+    <message>
+        <source>Substrate 1 Dielectric Er2</source>
+        <translation>Substrate 1 Dielectric Er2</translation>
+    </message>
+    <message>
+        <source>Coating Dielectric CEr</source>
+        <translation>Coating Dielectric CEr</translation>
+    </message>
+    <message>
+        <source>Coating Above Substrate C1</source>
+        <translation>Coating Above Substrate C1</translation>
+    </message>
+    <message>
+        <source>Coating Above Trace C2</source>
+        <translation>Coating Above Trace C2</translation>
+    </message>
+    <message>
+        <source>Coating Between Traces C3</source>
+        <translation>Coating Between Traces C3</translation>
+    </message>
+    <message>
+        <source>Residual Copper Rate</source>
+        <translation>Residual Copper Rate(%)</translation>
+    </message>
+    <message>
+        <source>OK</source>
+        <translation>OK</translation>
+    </message>
+    <message>
+        <source>%1 is not a number.</source>
+        <translation>%1 is not a number.</translation>
+    </message>
+    <message>
+        <source>File saved failed!</source>
+        <translation>File saved failed!</translation>
     </message>
 </context>
 </TS>

@@ -178,10 +178,11 @@ TEST(BasicSettings, ImpedanceConstantsAreDecimalStringsAndTheirWriterCreatesTheF
     EXPECT_EQ(stored.value(QStringLiteral("copper_rate")).toString(), QStringLiteral("65.50"));
     EXPECT_DOUBLE_EQ(f.settings.GetImpedanceConfig().er1, 4.35);
 
-    // A field missing or not a decimal string keeps its default.
+    // A JSON number counts as its value; a field missing or neither a number
+    // nor a decimal string keeps its default.
     f.Put("{\"impedance_config\": {\"Er1\": 5, \"Er2\": \"x\", \"CEr\": \"3.9000\"}, \"keep\": 1}");
     const ZrImpedanceConfig mixed = f.settings.GetImpedanceConfig();
-    EXPECT_DOUBLE_EQ(mixed.er1, 4.2);
+    EXPECT_DOUBLE_EQ(mixed.er1, 5.0);
     EXPECT_DOUBLE_EQ(mixed.er2, 4.2);
     EXPECT_DOUBLE_EQ(mixed.cer, 3.9);
     ASSERT_TRUE(f.settings.SetImpedanceConfig(mixed));
