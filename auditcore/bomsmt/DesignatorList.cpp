@@ -1,6 +1,7 @@
 #include "auditcore/bomsmt/DesignatorList.h"
 
 #include <charconv>
+#include <cstdint>
 #include <string_view>
 #include <unordered_map>
 
@@ -27,14 +28,20 @@ std::string Cleaned(std::string text) {
 // where trimming the blanks is all the cleaning does; otherwise the cleaned
 // copy is made in buffer.
 std::string_view CleanedView(const std::string& text, std::string& buffer) {
-    const std::size_t first = text.find_first_not_of(' ');
-    if (first == std::string::npos) return std::string_view();
-    const std::size_t end = text.find_last_not_of(' ') + 1;
-    const std::string_view trimmed(text.data() + first, end - first);
-    if (trimmed.find_first_of("\r\n\t") == std::string_view::npos) return trimmed;
-    buffer.assign(trimmed);
-    CleanCellStr(buffer);
-    return buffer;
+    const char* const data = text.data();
+    const std::size_t n = text.size();
+    std::size_t first = 0;
+    while (first < n && data[first] == ' ') ++first;
+    std::size_t end = n;
+    while (end > first && data[end - 1] == ' ') --end;
+    for (std::size_t i = first; i < end; ++i) {
+        if (data[i] == '\r' || data[i] == '\n' || data[i] == '\t') {
+            buffer.assign(data + first, end - first);
+            CleanCellStr(buffer);
+            return buffer;
+        }
+    }
+    return std::string_view(data + first, end - first);
 }
 
 }  // namespace
@@ -176,11 +183,82 @@ bool ContainsDesignator(const std::string& designator, const std::vector<std::st
     return false;
 }
 
+namespace {
+
+// The cleaned designators of one repeat search, with the rows found for
+// each. Items of the rows are looked up by a hash of their cleaned form
+// (taken without a copy where only blanks are trimmed), first against a
+// bit table that turns most items away, then among the designators of the
+// same hash.
+class RepeatIndex {
+public:
+    explicit RepeatIndex(const std::vector<std::string>& cleaned) {
+        for (const std::string& d : cleaned) {
+            if (SlotOf(d) != kNone) continue;
+            const std::uint64_t h = Hash(d);
+            bits_[(h >> 6) % kBitWords] |= std::uint64_t{1} << (h & 63);
+            byHash_.emplace(h, designators_.size());
+            designators_.push_back(d);
+        }
+        rowLists_.resize(designators_.size());
+        counts_.assign(designators_.size(), 0);
+    }
+
+    // Counts the row's items, then adds its 1-based number to every
+    // designator the row holds once (twice when it is the searched row).
+    void CountRow(const std::vector<std::string>& items, std::size_t rowNumber, int needed) {
+        touched_.clear();
+        for (const std::string& item : items) {
+            const std::size_t slot = SlotOf(CleanedView(item, buffer_));
+            if (slot != kNone && counts_[slot]++ == 0) touched_.push_back(slot);
+        }
+        for (const std::size_t slot : touched_) {
+            if (counts_[slot] >= needed) {
+                if (!rowLists_[slot].empty()) rowLists_[slot] += ',';
+                rowLists_[slot] += std::to_string(rowNumber);
+            }
+            counts_[slot] = 0;
+        }
+    }
+
+    const std::string& RowsOf(const std::string& cleaned) const { return rowLists_[SlotOf(cleaned)]; }
+
+private:
+    static constexpr std::size_t kNone = static_cast<std::size_t>(-1);
+    static constexpr std::size_t kBitWords = 64;
+
+    static std::uint64_t Hash(std::string_view text) {
+        std::uint64_t h = 14695981039346656037ull;  // FNV-1a
+        for (const char c : text) {
+            h ^= static_cast<unsigned char>(c);
+            h *= 1099511628211ull;
+        }
+        return h;
+    }
+
+    std::size_t SlotOf(std::string_view cleaned) const {
+        const std::uint64_t h = Hash(cleaned);
+        if (!(bits_[(h >> 6) % kBitWords] & (std::uint64_t{1} << (h & 63)))) return kNone;
+        const auto range = byHash_.equal_range(h);
+        for (auto it = range.first; it != range.second; ++it)
+            if (designators_[it->second] == cleaned) return it->second;
+        return kNone;
+    }
+
+    std::uint64_t bits_[kBitWords] = {};
+    std::unordered_multimap<std::uint64_t, std::size_t> byHash_;
+    std::vector<std::string> designators_;
+    std::vector<std::string> rowLists_;
+    std::vector<int> counts_;
+    std::vector<std::size_t> touched_;
+    std::string buffer_;
+};
+
+}  // namespace
+
 // Gives the result of asking ContainsDesignator of every row for every
-// designator of the text, with one pass over the rows: each row's items are
-// looked up in an index of the text's cleaned designators and counted per
-// designator, and a row counts for a designator when it holds it once (twice
-// for the row itself).
+// designator of the text, with one pass over the rows and one index of the
+// text's cleaned designators.
 void FindRepeatedDesignators(std::vector<STUBOMINFO>& rows, int rowIndex, const std::string& text,
                              std::string& message) {
     message.clear();
@@ -189,31 +267,14 @@ void FindRepeatedDesignators(std::vector<STUBOMINFO>& rows, int rowIndex, const 
     ExpandDesignators(text, wanted);
     if (wanted.empty()) return;
     for (std::string& d : wanted) CleanCellStr(d);
-    std::unordered_map<std::string_view, std::size_t> slotOf;
-    for (const std::string& d : wanted) slotOf.emplace(d, slotOf.size());
-    std::vector<std::string> rowLists(slotOf.size());
-    std::vector<int> counts(slotOf.size(), 0);
-    std::vector<std::size_t> touched;
-    std::string buffer;
+    RepeatIndex index(wanted);
     for (std::size_t g = 0; g < rows.size(); ++g) {
         STUBOMINFO& row = rows[g];
         if (row.designators.empty()) ExpandDesignators(row.designatorText, row.designators);
-        touched.clear();
-        for (const std::string& item : row.designators) {
-            const auto hit = slotOf.find(CleanedView(item, buffer));
-            if (hit != slotOf.end() && counts[hit->second]++ == 0) touched.push_back(hit->second);
-        }
-        const int needed = static_cast<long long>(g) == rowIndex ? 2 : 1;
-        for (const std::size_t slot : touched) {
-            if (counts[slot] >= needed) {
-                if (!rowLists[slot].empty()) rowLists[slot] += ',';
-                rowLists[slot] += std::to_string(g + 1);
-            }
-            counts[slot] = 0;
-        }
+        index.CountRow(row.designators, g + 1, static_cast<long long>(g) == rowIndex ? 2 : 1);
     }
     for (const std::string& d : wanted) {
-        const std::string& list = rowLists[slotOf.at(d)];
+        const std::string& list = index.RowsOf(d);
         if (list.empty()) continue;
         const std::string entry = d + "[" + list + "]";
         if (message.find(entry) != std::string::npos) continue;
