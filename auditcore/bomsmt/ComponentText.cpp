@@ -1,6 +1,7 @@
 #include "auditcore/bomsmt/ComponentText.h"
 
 #include <initializer_list>
+#include <new>
 #include <regex>
 #include <utility>
 
@@ -8,6 +9,19 @@
 #include "boardkit/model/ZrStringUtil.h"
 
 namespace {
+
+// Runs one parser or classifier; running out of memory (or an error of the
+// regular expression engine that a search did not catch) gives the answer
+// for "not found" instead of an exception leaving the library.
+template <typename Result, typename Work>
+Result NotFoundOnFailure(Result notFound, Work work) {
+    try {
+        return work();
+    } catch (const std::bad_alloc&) {
+    } catch (const std::regex_error&) {
+    }
+    return notFound;
+}
 
 // The three classifier patterns of one classifier, tested in this order.
 struct KindPatterns {
@@ -17,11 +31,13 @@ struct KindPatterns {
 };
 
 ComponentKind Classify(const std::string& text, const KindPatterns& patterns) {
-    const std::string padded = " " + ToLowerStr(text) + " ";
-    if (MatchWholeBomPattern(patterns.capacitor, padded)) return kComponentCapacitor;
-    if (MatchWholeBomPattern(patterns.inductor, padded)) return kComponentInductor;
-    if (MatchWholeBomPattern(patterns.resistor, padded)) return kComponentResistor;
-    return kComponentNone;
+    return NotFoundOnFailure(kComponentNone, [&] {
+        const std::string padded = " " + ToLowerStr(text) + " ";
+        if (MatchWholeBomPattern(patterns.capacitor, padded)) return kComponentCapacitor;
+        if (MatchWholeBomPattern(patterns.inductor, padded)) return kComponentInductor;
+        if (MatchWholeBomPattern(patterns.resistor, padded)) return kComponentResistor;
+        return kComponentNone;
+    });
 }
 
 using Replacement = std::pair<const char*, const char*>;
@@ -92,11 +108,13 @@ std::string LetterPointCapacitance(std::string token) {
 bool ParseUnitToken(const std::string& text, const std::regex& pattern, std::initializer_list<Replacement> marks,
                     std::string& value) {
     if (text.empty()) return false;
-    const std::string t = PrepareValueText(text, nullptr);
-    std::string match;
-    if (!SearchBomPattern(pattern, t, match)) return false;
-    TakeNormalisedToken(match, marks, value);
-    return true;
+    return NotFoundOnFailure(false, [&] {
+        const std::string t = PrepareValueText(text, nullptr);
+        std::string match;
+        if (!SearchBomPattern(pattern, t, match)) return false;
+        TakeNormalisedToken(match, marks, value);
+        return true;
+    });
 }
 
 }  // namespace
@@ -137,22 +155,24 @@ bool ParseCapacitance(std::string text, std::string& value) {
     static const std::regex kKilo = CompileBomPattern(R"(\s{1}[0-9]+k[0-9]*\s*(n|p|u|uf|nf|pf|f|μf|ωf|μ)\s{0,1})", true);
     static const std::regex kLetterPoint = CompileBomPattern(R"(\s{1}[0-9]+(u|n|p)[0-9]+\s{1})", true);
     static const std::regex kBare = CompileBomPattern(R"(\s{1}[0-9]+[\.]{0,1}[0-9]*\s{1})", true);
-    std::string keep;
-    const std::string t = PrepareValueText(text, &keep);
-    std::string match;
-    bool taken = true;
-    if (SearchBomPattern(kUnit, t, match) || SearchBomPattern(kKilo, t, match)) {
-        value = match;
-    } else if (SearchBomPattern(kLetterPoint, t, match)) {
-        value = LetterPointCapacitance(match);
-    } else if (SearchBareNumber(kBare, keep, match)) {
-        value = match;
-    } else {
-        taken = false;
-    }
-    // Also a value that came in is normalised when nothing was taken.
-    if (!value.empty()) TakeNormalisedToken(value, {{"μf", "uF"}, {"μ", "u"}, {"ωf", "uF"}}, value);
-    return taken;
+    return NotFoundOnFailure(false, [&] {
+        std::string keep;
+        const std::string t = PrepareValueText(text, &keep);
+        std::string match;
+        bool taken = true;
+        if (SearchBomPattern(kUnit, t, match) || SearchBomPattern(kKilo, t, match)) {
+            value = match;
+        } else if (SearchBomPattern(kLetterPoint, t, match)) {
+            value = LetterPointCapacitance(match);
+        } else if (SearchBareNumber(kBare, keep, match)) {
+            value = match;
+        } else {
+            taken = false;
+        }
+        // Also a value that came in is normalised when nothing was taken.
+        if (!value.empty()) TakeNormalisedToken(value, {{"μf", "uF"}, {"μ", "u"}, {"ωf", "uF"}}, value);
+        return taken;
+    });
 }
 
 bool ParseInductance(std::string text, std::string& value) {
@@ -175,32 +195,34 @@ bool ParseResistance(std::string text, bool acceptUnitless, std::string& value) 
     static const std::regex kLetterUnit =
         CompileBomPattern(R"(\s{1}[0-9]+[\.]{0,1}[0-9]*\s*(k|m|r|meg)[fgjkmz]*\s{1})", true);
     static const std::regex kBare = CompileBomPattern(R"(\s{1}[0-9]+[\.]{0,1}[0-9]*\s{1})", true);
-    std::string keep;
-    const std::string t = PrepareValueText(text, &keep);
-    std::string match;
-    if (SearchBomPattern(kOhm, t, match)) {
-        value = match;
+    return NotFoundOnFailure(false, [&] {
+        std::string keep;
+        const std::string t = PrepareValueText(text, &keep);
+        std::string match;
+        if (SearchBomPattern(kOhm, t, match)) {
+            value = match;
+            TrimSpecifiedStr(value, " ");
+            std::string lowered = ToLowerStr(value);
+            if (ReplaceFirstMark(lowered, {{"Ω", "R"}, {"ohms", "R"}, {"ohm", "R"}, {"hm", "R"}, {"ω", "R"}}))
+                value = lowered;
+            return true;
+        }
+        bool taken = false;
+        if (acceptUnitless && (SearchBomPattern(kLetterPoint, t, match) || SearchBomPattern(kLetterUnit, t, match) ||
+                               SearchBareNumber(kBare, keep, match))) {
+            value = match;
+            taken = true;
+        }
+        // Without an ohm unit (also when nothing was taken): "MEG" reads "M".
+        std::string upper = ToUpperStr(value);
+        CleanCellStr(upper);
+        if (upper.find("MEG") != std::string::npos) {
+            ZrStringReplace(upper, "MEG", "M");
+            value = upper;
+        }
         TrimSpecifiedStr(value, " ");
-        std::string lowered = ToLowerStr(value);
-        if (ReplaceFirstMark(lowered, {{"Ω", "R"}, {"ohms", "R"}, {"ohm", "R"}, {"hm", "R"}, {"ω", "R"}}))
-            value = lowered;
-        return true;
-    }
-    bool taken = false;
-    if (acceptUnitless && (SearchBomPattern(kLetterPoint, t, match) || SearchBomPattern(kLetterUnit, t, match) ||
-                           SearchBareNumber(kBare, keep, match))) {
-        value = match;
-        taken = true;
-    }
-    // Without an ohm unit (also when nothing was taken): "MEG" reads "M".
-    std::string upper = ToUpperStr(value);
-    CleanCellStr(upper);
-    if (upper.find("MEG") != std::string::npos) {
-        ZrStringReplace(upper, "MEG", "M");
-        value = upper;
-    }
-    TrimSpecifiedStr(value, " ");
-    return taken;
+        return taken;
+    });
 }
 
 bool ParseTolerance(std::string text, std::string& value) {
@@ -209,24 +231,26 @@ bool ParseTolerance(std::string text, std::string& value) {
         R"([-]{0,1}[0-9]{0,2}[.]{0,1}[0-9]{1,2}%,\s*[-]{0,1}[0-9]{0,2}[.]{0,1}[0-9]{1,2}%\s{1})", true);
     // "±" is two bytes in UTF-8, so it is an optional group, not a class.
     static const std::regex kSingle = CompileBomPattern(R"((?:±){0,1}([0-9]{0,2}[.]{0,1}[0-9]{1,2}%)[\s,]{1})", true);
-    std::string t = " " + text + " ";
-    static const char* const kMarks[] = {"-", "/", "=", "(", ")", "_", ";", "'"};
-    for (const char* mark : kMarks) ZrStringReplace(t, mark, " ");
-    std::string commaless = t;
-    ZrStringReplace(commaless, ",", " ");
-    std::string match;
-    if (SearchBomPattern(kPair, t, match)) {
-        TrimSpecifiedStr(match, " ");
-        value = match;
-        return true;
-    }
-    std::smatch groups;
-    if (SearchBomPattern(kSingle, commaless, groups)) {
-        value = groups.str(1);
-        TrimSpecifiedStr(value, " ");
-        return true;
-    }
-    return false;
+    return NotFoundOnFailure(false, [&] {
+        std::string t = " " + text + " ";
+        static const char* const kMarks[] = {"-", "/", "=", "(", ")", "_", ";", "'"};
+        for (const char* mark : kMarks) ZrStringReplace(t, mark, " ");
+        std::string commaless = t;
+        ZrStringReplace(commaless, ",", " ");
+        std::string match;
+        if (SearchBomPattern(kPair, t, match)) {
+            TrimSpecifiedStr(match, " ");
+            value = match;
+            return true;
+        }
+        std::smatch groups;
+        if (SearchBomPattern(kSingle, commaless, groups)) {
+            value = groups.str(1);
+            TrimSpecifiedStr(value, " ");
+            return true;
+        }
+        return false;
+    });
 }
 
 void DescribeByText(ComponentKind kind, std::string& caseSize, std::string& value, std::string& voltage,

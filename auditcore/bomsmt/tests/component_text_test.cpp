@@ -1,8 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <locale>
+#include <stdexcept>
 #include <string>
 
+#include "auditcore/bomsmt/BomPattern.h"
 #include "auditcore/bomsmt/ComponentText.h"
+#include "auditcore/testsupport/TestLocale.h"
 
 namespace {
 
@@ -211,6 +215,40 @@ TEST(ComponentParseTest, DescribeByTextReadsThePartsOfItsKind) {
     DescribeByText(kComponentCapacitor, caseSize, value, voltage, tolerance, "100nF 0603");
     EXPECT_EQ(caseSize, "");  // no package table: no case size
     EXPECT_EQ(value, "100nF");
+}
+
+}  // namespace
+
+namespace {
+
+TEST(ComponentParseTest, CompiledPatternsFailSafeAndFoldAsciiInAnyLocale) {
+    const std::regex broken = CompileBomPattern("([0-9", true);
+    std::string match = "kept";
+    EXPECT_FALSE(SearchBomPattern(broken, "100nF", match));
+    EXPECT_EQ(match, "kept");
+    EXPECT_FALSE(MatchWholeBomPattern(broken, "100nF"));
+    // Case-insensitive patterns fold the ASCII letters whatever the locale.
+    const std::regex unit = CompileBomPattern("ohm", true);
+    EXPECT_TRUE(SearchBomPattern(unit, "10 OHM", match));
+    EXPECT_EQ(match, "OHM");
+    const int tried = ForEachTestLocale(PELLORA_TEST_LOCALE_DIR, [](const char* name) {
+        // The C++ global locale too, which the standard regular expressions
+        // take by default; a Turkish one does not fold "I" to "i".
+        std::locale cxx;
+        try {
+            cxx = std::locale(name);
+        } catch (const std::runtime_error&) {
+            return;
+        }
+        const std::locale saved = std::locale::global(cxx);
+        std::string found;
+        EXPECT_TRUE(SearchBomPattern(CompileBomPattern("inductor", true), "POWER INDUCTOR", found)) << name;
+        std::string value;
+        EXPECT_TRUE(ParseResistance("10 OHMS", false, value)) << name;
+        EXPECT_EQ(value, "10R") << name;
+        std::locale::global(saved);
+    });
+    if (tried == 0) GTEST_SKIP() << "no test locale";
 }
 
 }  // namespace
