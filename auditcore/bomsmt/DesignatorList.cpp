@@ -186,15 +186,17 @@ bool ContainsDesignator(const std::string& designator, const std::vector<std::st
 namespace {
 
 // The cleaned designators of one repeat search, with the rows found for
-// each. Items of the rows are looked up by a hash of their cleaned form
-// (taken without a copy where only blanks are trimmed), first against a
-// bit table that turns most items away, then among the designators of the
-// same hash.
+// each. Items of the rows are looked up by their cleaned form (taken without
+// a copy where only blanks are trimmed): its length and first byte, then a
+// bit table of hashes turn most items away before the designators of the
+// same hash are compared.
 class RepeatIndex {
 public:
     explicit RepeatIndex(const std::vector<std::string>& cleaned) {
         for (const std::string& d : cleaned) {
             if (SlotOf(d) != kNone) continue;
+            lengths_ |= LengthBit(d.size());
+            if (!d.empty()) firstBytes_[static_cast<unsigned char>(d[0])] = true;
             const std::uint64_t h = Hash(d);
             bits_[(h >> 6) % kBitWords] |= std::uint64_t{1} << (h & 63);
             byHash_.emplace(h, designators_.size());
@@ -209,7 +211,11 @@ public:
     void CountRow(const std::vector<std::string>& items, std::size_t rowNumber, int needed) {
         touched_.clear();
         for (const std::string& item : items) {
-            const std::size_t slot = SlotOf(CleanedView(item, buffer_));
+            const std::string_view cleaned = CleanedView(item, buffer_);
+            if (!(lengths_ & LengthBit(cleaned.size())) || cleaned.empty() ||
+                !firstBytes_[static_cast<unsigned char>(cleaned[0])])
+                continue;
+            const std::size_t slot = SlotOf(cleaned);
             if (slot != kNone && counts_[slot]++ == 0) touched_.push_back(slot);
         }
         for (const std::size_t slot : touched_) {
@@ -226,6 +232,9 @@ public:
 private:
     static constexpr std::size_t kNone = static_cast<std::size_t>(-1);
     static constexpr std::size_t kBitWords = 64;
+
+    // One bit per length up to 62; every longer length shares the top bit.
+    static std::uint64_t LengthBit(std::size_t length) { return std::uint64_t{1} << (length < 63 ? length : 63); }
 
     static std::uint64_t Hash(std::string_view text) {
         std::uint64_t h = 14695981039346656037ull;  // FNV-1a
@@ -245,6 +254,8 @@ private:
         return kNone;
     }
 
+    std::uint64_t lengths_ = 0;
+    bool firstBytes_[256] = {};
     std::uint64_t bits_[kBitWords] = {};
     std::unordered_multimap<std::uint64_t, std::size_t> byHash_;
     std::vector<std::string> designators_;
