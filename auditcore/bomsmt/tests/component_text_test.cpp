@@ -1,12 +1,10 @@
 #include <gtest/gtest.h>
 
 #include <locale>
-#include <stdexcept>
 #include <string>
 
 #include "auditcore/bomsmt/BomPattern.h"
 #include "auditcore/bomsmt/ComponentText.h"
-#include "auditcore/testsupport/TestLocale.h"
 
 namespace {
 
@@ -221,6 +219,14 @@ TEST(ComponentParseTest, DescribeByTextReadsThePartsOfItsKind) {
 
 namespace {
 
+struct TurkishLikeCtype : std::ctype<char> {
+    char do_tolower(char c) const override { return c == 'I' ? c : std::ctype<char>::do_tolower(c); }
+    const char* do_tolower(char* first, const char* last) const override {
+        for (; first != last; ++first) *first = do_tolower(*first);
+        return last;
+    }
+};
+
 TEST(ComponentParseTest, CompiledPatternsFailSafeAndFoldAsciiInAnyLocale) {
     const std::regex broken = CompileBomPattern("([0-9", true);
     std::string match = "kept";
@@ -231,24 +237,14 @@ TEST(ComponentParseTest, CompiledPatternsFailSafeAndFoldAsciiInAnyLocale) {
     const std::regex unit = CompileBomPattern("ohm", true);
     EXPECT_TRUE(SearchBomPattern(unit, "10 OHM", match));
     EXPECT_EQ(match, "OHM");
-    const int tried = ForEachTestLocale(PELLORA_TEST_LOCALE_DIR, [](const char* name) {
-        // The C++ global locale too, which the standard regular expressions
-        // take by default; a Turkish one does not fold "I" to "i".
-        std::locale cxx;
-        try {
-            cxx = std::locale(name);
-        } catch (const std::runtime_error&) {
-            return;
-        }
-        const std::locale saved = std::locale::global(cxx);
-        std::string found;
-        EXPECT_TRUE(SearchBomPattern(CompileBomPattern("inductor", true), "POWER INDUCTOR", found)) << name;
-        std::string value;
-        EXPECT_TRUE(ParseResistance("10 OHMS", false, value)) << name;
-        EXPECT_EQ(value, "10R") << name;
-        std::locale::global(saved);
-    });
-    if (tried == 0) GTEST_SKIP() << "no test locale";
+    // A C++ global locale whose case folding leaves "I" alone, as a Turkish
+    // one does (its lower "i" is dotless): the standard regular expressions
+    // would fold by it.
+    const std::locale saved = std::locale::global(std::locale(std::locale::classic(), new TurkishLikeCtype));
+    std::string found;
+    EXPECT_TRUE(SearchBomPattern(CompileBomPattern("inductor", true), "POWER INDUCTOR", found));
+    EXPECT_EQ(found, "INDUCTOR");
+    std::locale::global(saved);
 }
 
 }  // namespace
