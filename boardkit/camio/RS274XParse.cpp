@@ -1,5 +1,6 @@
 #include "boardkit/camio/RS274XParse.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -403,9 +404,14 @@ double RS274XParse::UnitScale() const {
 
 void RS274XParse::PlaceEntity(ZrEntity* entity) {
     // The copies of a step-and-repeat block count against the file's bound
-    // before any is made.
+    // before any is made. A region counts once per vertex of its loops, as
+    // each vertex costs about what a feature does: otherwise a few copies of
+    // a long outline could exhaust memory well inside the bound.
     const long long copies = m_bStepRepeat ? static_cast<long long>(m_nRepeatX) * m_nRepeatY : 1;
-    if (m_bStopped || !m_budget.Take(copies)) {
+    long long weight = 1;
+    if (entity->GetEntityType() == ENTITY_SURFACE)
+        weight = std::max(1LL, static_cast<ZrSurface*>(entity)->GetVertexCount());
+    if (m_bStopped || !m_budget.Take(copies * weight)) {
         Stop("more than " + std::to_string(m_budget.Limit()) + " features");
         entity->Release();
         return;

@@ -11,7 +11,8 @@ class FileFormat;
 // line (FileFormat::GetReadError); what it read before stays, and so do the
 // other layers.
 struct ReadLimits {
-    // Features of one file, repeated and stepped copies included.
+    // Features of one file, repeated and stepped copies included; a region
+    // counts once per vertex of its loops.
     long long maxFeatures = 20000000;
     // Copies that one repeat makes: an Excellon R<n>, the grid of one
     // step-and-repeat block.

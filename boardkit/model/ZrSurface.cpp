@@ -56,6 +56,12 @@ void ZrSurface::Rotated(AcGePoint2d centre, double angle) {
     RotateByMatrix(centre, angle);
 }
 
+long long ZrSurface::GetVertexCount() {
+    long long n = 0;
+    ForEachLoop(&m_loops, [&](ZrGeoLoop* l) { n += l->GetVertexCount(); });
+    return n;
+}
+
 BoundBox ZrSurface::GetBoundBox() {
     if (HasCachedBox()) return m_box;
     BoundBox b;

@@ -50,6 +50,8 @@ public:
     void ClearAllLoop();
     // Outline area minus hole areas, each flattened at 0.0254.
     double GetArea();
+    // The vertices of all loops.
+    long long GetVertexCount();
     // Same loop count, box sizes within 0.01 and areas within 0.001; the
     // position does not count.
     bool CheckSameSurface(ZrSurface* other);

@@ -59,6 +59,17 @@ std::string Flashes(int n) {
     return s;
 }
 
+// n square regions, seven lines each.
+std::string Squares(int n) {
+    std::string s;
+    for (int k = 0; k < n; ++k) {
+        const std::string x0 = std::to_string(k * 2000), x1 = std::to_string(k * 2000 + 1000);
+        s += "G36*\nX" + x0 + "Y0D02*\nX" + x1 + "Y0D01*\nX" + x1 + "Y1000D01*\nX" + x0 + "Y1000D01*\nX" + x0 +
+             "Y0D01*\nG37*\n";
+    }
+    return s;
+}
+
 std::string Holes(int n) {
     std::string s;
     for (int k = 0; k < n; ++k) s += "X" + std::to_string(k) + ".0Y0.0\n";
@@ -88,6 +99,12 @@ TEST_F(ReadLimitsTest, FilesJustUnderABoundReadWholeAndJustOverStopAtTheLine) {
         // Each flash is stepped 12 times: the fourth passes 40 features.
         {"stepped copies over the file bound", FILE_RS274X, kGerberHead + "%SRX3Y4I1J1*%\n" + Flashes(4), 36,
          head + 5},
+        // A region counts once per vertex; a square's loop holds five, its
+        // closing point included, so eight squares are the bound.
+        {"regions at the bound", FILE_RS274X, kGerberHead + "G01*\n" + Squares(8), 8, 0},
+        {"one region over", FILE_RS274X, kGerberHead + "G01*\n" + Squares(9), 8, head + 1 + 63},
+        {"a stepped region over the file bound", FILE_RS274X, kGerberHead + "G01*\n%SRX3Y4I1J1*%\n" + Squares(1), 0,
+         head + 2 + 7},
         {"holes at the bound", FILE_EXCELLON, kDrillHead + Holes(40), 40, 0},
         {"one hole over", FILE_EXCELLON, kDrillHead + Holes(41), 40, 5 + 41},
         {"repeat at the copy bound", FILE_EXCELLON, kDrillHead + "X0.0Y0.0\nR12X1.0\n", 13, 0},
