@@ -103,7 +103,8 @@ public:
     SpreadsheetSheet* GetSheet(int index);  // null out of range
     SpreadsheetSheet* AddSheet(const std::wstring& name);
     // Writes the book; false when the file cannot be written. Only text cells
-    // are written, so a book holding another kind of cell is not saved.
+    // are written, so a book holding another kind of cell is not saved; an
+    // empty text leaves its cell empty in the file.
     bool Save(const std::wstring& path) const;
 
 private:

@@ -200,6 +200,9 @@ bool Worksheet(Bytes& out, const SpreadsheetSheet& sheet, SstBuilder& sst, bool 
     Record(out, 0x0200, dim);
     for (const auto& row : sheet.Rows()) {
         for (const auto& cell : row.second) {
+            // An empty text leaves the cell empty, as in the ".xlsx" writer
+            // (and freexl refuses empty shared strings).
+            if (cell.second.text.empty()) continue;
             Bytes d;
             Put16(d, static_cast<uint32_t>(row.first));
             Put16(d, static_cast<uint32_t>(cell.first));
