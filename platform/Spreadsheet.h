@@ -20,10 +20,11 @@
 // fraction), as a spreadsheet shows a date: a number with a date format. A
 // formula cell reads as its cached value.
 //
-// What freexl gives for ".xls" files: a boolean or error cell reads as the
-// number 0 or 1; a date in a 1904-based book reads as the 1900-system serial
-// of the same day; a shared string longer than about 4100 characters (one
-// that spans more than two records) does not read correctly.
+// What freexl gives for ".xls" files: a date in a 1904-based book reads as
+// the 1900-system serial of the same day; a shared string longer than about
+// 4100 characters (one that spans more than two records) does not read
+// correctly; a formula whose cached value is a boolean or an error reads as
+// whatever freexl makes of it.
 namespace platform {
 
 enum SpreadsheetCellKind : int {

@@ -86,6 +86,8 @@ double DateSerial(int year, int month, int day, int hour, int minute, double sec
 }
 
 bool ReadXlsBook(const std::string& path, const SpreadsheetReadLimits& limits, SheetList& sheets) {
+    XlsFileFacts facts;
+    if (!CheckXlsFile(path, facts)) return false;
     const void* handle = nullptr;
     if (freexl_open(path.c_str(), &handle) != FREEXL_OK) {
         if (handle) freexl_close(handle);
@@ -102,8 +104,17 @@ bool ReadXlsBook(const std::string& path, const SpreadsheetReadLimits& limits, S
         sheets.push_back(std::move(sheet));
     }
     freexl_close(handle);
-    if (!ok) sheets.clear();
-    return ok;
+    if (!ok) {
+        sheets.clear();
+        return false;
+    }
+    // freexl reads booleans and errors as numbers.
+    for (const auto& ref : facts.otherCells) {
+        if (ref.sheet >= static_cast<int>(sheets.size())) continue;
+        SpreadsheetSheet::Cell* cell = sheets[static_cast<size_t>(ref.sheet)]->FindCell(ref.row, ref.col);
+        if (cell) *cell = {kCellOther, 0.0, {}};
+    }
+    return true;
 }
 
 }  // namespace platform::spreadsheet_detail

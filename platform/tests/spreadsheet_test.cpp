@@ -64,6 +64,7 @@ ws.write(4, 4, 1e-7)
 ws.write(5, 2, '位号')
 ws.write(5, 3, datetime.datetime(2024, 1, 5, 12, 0), xlwt.easyxf(num_format_str='YYYY-MM-DD hh:mm'))
 ws.write(6, 5, 'R1, R2')
+ws.write(4, 5, True)
 wb.add_sheet('第二页').write(0, 0, 'x')
 wb.save(sys.argv[1])
 )PY";
@@ -167,9 +168,7 @@ TEST_F(SpreadsheetTest, ReadsTheWritersFixturesAlike) {
         EXPECT_EQ(Text(s, 6, 5), "R1, R2");
         EXPECT_EQ(s.CellType(0, 0), platform::kCellEmpty);
         EXPECT_EQ(s.CellType(6, 2), platform::kCellEmpty);
-        if (k.xml) {
-            EXPECT_EQ(s.CellType(4, 5), platform::kCellOther);  // the boolean
-        }
+        EXPECT_EQ(s.CellType(4, 5), platform::kCellOther);  // the boolean
         EXPECT_EQ(Text(*book->GetSheet(1), 0, 0), "x");
     }
 }
@@ -301,5 +300,59 @@ TEST_F(SpreadsheetTest, TruncatedFilesAreRefusedOrReadSafely) {
                 EXPECT_LE(book->SheetCount(), 2);
             }
         }
+    }
+}
+
+namespace {
+
+// The workbook stream of a binary book written by our writer starts in
+// sector 0 (file offset 512) and lies in one piece: the data offset of the
+// first record of that type.
+size_t FindRecord(const std::string& file, uint16_t type) {
+    for (size_t pos = 512; pos + 4 <= file.size();) {
+        const uint16_t t = static_cast<uint8_t>(file[pos]) | static_cast<uint8_t>(file[pos + 1]) << 8;
+        const uint16_t len = static_cast<uint8_t>(file[pos + 2]) | static_cast<uint8_t>(file[pos + 3]) << 8;
+        if (t == type) return pos + 4;
+        pos += 4 + len;
+    }
+    return std::string::npos;
+}
+
+void Put32At(std::string& file, size_t at, uint32_t v) {
+    for (int i = 0; i < 4; ++i) file[at + i] = static_cast<char>(v >> (8 * i));
+}
+
+}  // namespace
+
+// A binary book that announces more strings or cells than it can hold is
+// refused before freexl would allocate for them.
+TEST_F(SpreadsheetTest, BinaryBooksAnnouncingTooMuchAreRefused) {
+    BookPtr book(SpreadsheetBook::CreateBinaryBook());
+    book->AddSheet(L"S")->WriteStr(0, 0, L"a");
+    const std::string path = dir.Path("good.xls");
+    ASSERT_TRUE(book->Save(platform::SpreadsheetUtf8ToWide(path)));
+    ASSERT_TRUE(LoadBook(path, false));
+    const std::string good = ReadAll(path);
+    const size_t sst = FindRecord(good, 0x00FC);
+    const size_t dim = FindRecord(good, 0x0200);
+    ASSERT_NE(sst, std::string::npos);
+    ASSERT_NE(dim, std::string::npos);
+    struct Case {
+        const char* name;
+        size_t at;
+        uint32_t value;
+    } cases[] = {
+        {"strings.xls", sst + 4, 0x7FFFFFFF},  // unique strings
+        {"rows.xls", dim + 4, 0x01000000},     // past the 65536 rows of the format
+        {"area.xls", dim + 4, 65536},          // the whole grid in a tiny file
+        {"fat.xls", 44, 5000},                 // allocation sectors that are not there
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::string bad = good;
+        Put32At(bad, c.at, c.value);
+        if (std::string(c.name) == "area.xls") Put32At(bad, dim + 8, 0x01000000);  // columns 0 to 256
+        WriteAll(dir.Path(c.name), bad);
+        EXPECT_FALSE(LoadBook(dir.Path(c.name), false));
     }
 }
