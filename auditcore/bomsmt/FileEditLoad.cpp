@@ -1,6 +1,7 @@
 // Loading the BOM sheet from a workbook or a CSV file, and cleaning it.
 #include <algorithm>
 #include <charconv>
+#include <climits>
 #include <fstream>
 #include <iterator>
 
