@@ -7,7 +7,7 @@ class QLayout;
 class QPushButton;
 class QWidget;
 
-// Pieces shared by the two About forms.
+// Building blocks shared by the two About forms.
 namespace zrabout {
 
 // label_icon (fixed 50 x 50, scaled contents), label_name (20 pt) and
