@@ -2,7 +2,10 @@
 """Draws the program's built-in pictures (our own simple drawings) as PNG files:
 img/tool_img/corvane_icon.png (the dialogs' window icon: a board with copper
 tracks and a check mark), img/hide.png and img/display.png (the password
-field's eye button: a struck-through eye and an open eye).
+field's eye button: a struck-through eye and an open eye), the audit tiles'
+state pictures img/test1.png, img/test2.png and img/test3.png (a green check,
+a yellow exclamation mark, a red cross) and img/test0.gif (an animated ring
+of dots for an item that is still running).
 
 Run it from anywhere; it writes beside itself. Standard library only."""
 import math
@@ -133,15 +136,108 @@ def eye(size, struck):
     return layers
 
 
+PASS = (46, 160, 67, 255)
+WARN = (230, 170, 20, 255)
+FAIL = (210, 50, 45, 255)
+WHITE = (255, 255, 255, 255)
+
+
+def state_picture(size, colour, mark):
+    """A filled disc with a white mark: "check", "exclamation" or "cross"."""
+    s = size / 64.0
+    layers = [(circle(32 * s, 32 * s, 29 * s), colour)]
+    if mark == "check":
+        layers.append((polyline([(18 * s, 33 * s), (28 * s, 43 * s), (46 * s, 23 * s)], 7 * s), WHITE))
+    elif mark == "exclamation":
+        layers.append((polyline([(32 * s, 15 * s), (32 * s, 37 * s)], 7 * s), WHITE))
+        layers.append((circle(32 * s, 47 * s, 4.5 * s), WHITE))
+    else:
+        layers.append((polyline([(21 * s, 21 * s), (43 * s, 43 * s)], 7 * s), WHITE))
+        layers.append((polyline([(43 * s, 21 * s), (21 * s, 43 * s)], 7 * s), WHITE))
+    return layers
+
+
+def lzw_literals(indices):
+    """GIF image data of 8-bit colour indices without compression: a clear
+    code before every 100 literals keeps the code width at 9 bits."""
+    clear, end = 256, 257
+    codes = []
+    for i in range(0, len(indices), 100):
+        codes.append(clear)
+        codes.extend(indices[i:i + 100])
+    codes.append(end)
+    out = bytearray()
+    acc, bits = 0, 0
+    for c in codes:
+        acc |= c << bits
+        bits += 9
+        while bits >= 8:
+            out.append(acc & 0xFF)
+            acc >>= 8
+            bits -= 8
+    if bits:
+        out.append(acc & 0xFF)
+    blocks = bytearray([8])
+    for i in range(0, len(out), 255):
+        part = out[i:i + 255]
+        blocks += bytes([len(part)]) + part
+    return bytes(blocks + b"\x00")
+
+
+def spinner_frames(size, count):
+    """Frames of eight dots on a ring; the bright dot moves one place a frame.
+    Index 0 is transparent, 1..8 are blues from bright to pale."""
+    frames = []
+    for f in range(count):
+        pixels = []
+        dots = []
+        for d in range(8):
+            angle = 2 * math.pi * d / 8 - math.pi / 2
+            cx = size / 2 + math.cos(angle) * size * 0.34
+            cy = size / 2 + math.sin(angle) * size * 0.34
+            dots.append((cx, cy, 1 + (f - d) % 8))
+        for py in range(size):
+            for px in range(size):
+                value = 0
+                for cx, cy, shade in dots:
+                    if (px + 0.5 - cx) ** 2 + (py + 0.5 - cy) ** 2 <= (size * 0.1) ** 2:
+                        value = shade
+                pixels.append(value)
+        frames.append(pixels)
+    return frames
+
+
+def write_gif(path, size, frames, delay_cs):
+    palette = bytearray(256 * 3)
+    for shade in range(1, 9):
+        t = (shade - 1) / 7.0
+        rgb = (int(20 + t * 180), int(110 + t * 110), int(220 + t * 30))
+        palette[shade * 3:shade * 3 + 3] = bytes(rgb)
+    out = bytearray(b"GIF89a")
+    out += struct.pack("<HHBBB", size, size, 0xF7, 0, 0) + palette
+    out += b"\x21\xFF\x0BNETSCAPE2.0\x03\x01\x00\x00\x00"
+    for pixels in frames:
+        out += b"\x21\xF9\x04" + struct.pack("<BHB", 0x09, delay_cs, 0) + b"\x00"
+        out += b"\x2C" + struct.pack("<HHHHB", 0, 0, size, size, 0)
+        out += lzw_literals(pixels)
+    out += b"\x3B"
+    with open(path, "wb") as f:
+        f.write(out)
+
+
 def main():
     here = os.path.dirname(os.path.abspath(__file__))
     pictures = [("img/tool_img/corvane_icon.png", 64, board_icon(64)),
                 ("img/hide.png", 32, eye(32, True)),
-                ("img/display.png", 32, eye(32, False))]
+                ("img/display.png", 32, eye(32, False)),
+                ("img/test1.png", 64, state_picture(64, PASS, "check")),
+                ("img/test2.png", 64, state_picture(64, WARN, "exclamation")),
+                ("img/test3.png", 64, state_picture(64, FAIL, "cross"))]
     for name, size, layers in pictures:
         path = os.path.join(here, name)
         os.makedirs(os.path.dirname(path), exist_ok=True)
         write_png(path, size, render(size, layers))
+    write_gif(os.path.join(here, "img/test0.gif"), 64, spinner_frames(64, 8), 10)
 
 
 if __name__ == "__main__":
