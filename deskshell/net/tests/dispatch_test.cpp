@@ -1,7 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cstdint>
 #include <string>
+#include <thread>
+#include <vector>
 
 #include "deskshell/net/ServiceEnvelope.h"
 #include "deskshell/net/ThriftDispatch.h"
@@ -205,4 +208,32 @@ TEST(PushDataToServer, ReturnsTheReplyCodeOrItsOwnFailure) {
     EXPECT_EQ(pushDataToServer(""), 1);
     ServiceClientSettings::Instance().SetService("127.0.0.1", UnusedLoopbackPort(), 1000, 5000);
     EXPECT_EQ(pushDataToServer("{\"prepared\":true}"), 1);
+}
+
+TEST(ThriftDispatch, CallsOnSeveralThreadsWhileTheSettingsChange) {
+    DispatchTestServer server;
+    DispatchSettingsGuard guard;
+    auto& settings = ServiceClientSettings::Instance();
+    settings.SetService("127.0.0.1", server.Port(), 1000, 5000);
+    std::atomic<int> completed{0};
+    std::vector<std::thread> callers;
+    for (int t = 0; t < 3; ++t) {
+        callers.emplace_back([t, &completed] {
+            for (int i = 0; i < 10; ++i) {
+                const std::string request = std::to_string(t) + "/" + std::to_string(i);
+                std::string answer;
+                if (SendThriftData(request, answer, kDispatchValuation) && answer == "ValuationOrder:" + request) {
+                    ++completed;
+                }
+            }
+        });
+    }
+    // The user interface's thread rewrites the same settings meanwhile.
+    for (int i = 0; i < 200; ++i) {
+        settings.SetService("127.0.0.1", server.Port(), 1000, 5000);
+        settings.SetProxy("", 0, "", "");
+    }
+    for (auto& caller : callers) caller.join();
+    EXPECT_EQ(completed.load(), 30);
+    EXPECT_EQ(server.Calls().size(), 30u);
 }

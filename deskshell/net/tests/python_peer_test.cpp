@@ -26,6 +26,7 @@ public:
         }
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
         environment.insert("PYTHONPATH", QString::fromUtf8(PELLORA_DISPATCH_PY_DIR));
+        environment.insert("PYTHONDONTWRITEBYTECODE", "1");
         m_process.setProcessEnvironment(environment);
         m_process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
         m_process.start(kDebianPython,
