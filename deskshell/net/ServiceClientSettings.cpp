@@ -50,6 +50,11 @@ void ServiceClientSettings::SetCacheDir(const std::string& folder) {
     m_cacheDir = folder;
 }
 
+std::string ServiceClientSettings::WorkingDir() const {
+    const std::string cache = CacheDir();
+    return cache.empty() ? AppDir() : cache;
+}
+
 std::string ServiceClientSettings::AppDir() const {
     {
         std::lock_guard<std::mutex> lock(m_mutex);

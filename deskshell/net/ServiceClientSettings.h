@@ -40,6 +40,9 @@ public:
     void SetUploadUrl(const std::string& url);
     std::string CacheDir() const;
     void SetCacheDir(const std::string& folder);
+    // The root of the client's working folders: the cache folder, or the
+    // application folder while no cache folder is set.
+    std::string WorkingDir() const;
 
     // The folder of the settings file, the log and the fallback cache: the
     // program folder unless a test has set another one.

@@ -6,6 +6,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QMetaMethod>
 #include <QNetworkProxy>
 #include <QTemporaryDir>
@@ -233,6 +234,17 @@ TEST_F(ServiceClientTest, LogSwitchOfTheSettingsFile) {
     EXPECT_EQ(LogText().count("load DataTransManagement lib"), 2);
 }
 
+TEST_F(ServiceClientTest, LogThatCannotBeWrittenStaysOffSilently) {
+    // A folder where the log file would be: no file can be opened there.
+    ASSERT_TRUE(QDir(m_appDir.path()).mkdir("DataTransManagement.txt"));
+    WriteSettingsFile("[configer]\nlog=1\n");
+    zrDataTransManagement::SetHostResolver(&NoAddress);
+    SetParameter("127.0.0.1");
+    EXPECT_EQ(Settings().LogSwitch(), 1u);
+    ServiceLog("a line with nowhere to go");
+    EXPECT_TRUE(QFileInfo(m_appDir.filePath("DataTransManagement.txt")).isDir());
+}
+
 TEST_F(ServiceClientTest, ServiceValuesOfTheSettingsFile) {
     zrDataTransManagement::SetHostResolver(&NoAddress);
     ServiceStateGuard::State().SetUserName("kept");
@@ -276,10 +288,14 @@ TEST_F(ServiceClientTest, ProxyParametersSetQtsApplicationProxy) {
 }
 
 TEST_F(ServiceClientTest, CacheFolderIsCreatedWithItsParents) {
+    // Without a cache folder the application folder takes its place.
+    Client()->setCacheDir("");
+    EXPECT_EQ(Settings().WorkingDir(), m_appDir.path().toStdString());
     const QString folder = m_appDir.path() + "/cache/a/b/c";
     Client()->setCacheDir(folder);
     EXPECT_TRUE(QDir(folder).exists());
     EXPECT_EQ(Settings().CacheDir(), folder.toStdString());
+    EXPECT_EQ(Settings().WorkingDir(), folder.toStdString());
     // An existing folder and one that cannot be made are stored all the same.
     Client()->setCacheDir(folder);
     EXPECT_EQ(Settings().CacheDir(), folder.toStdString());
