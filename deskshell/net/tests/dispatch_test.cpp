@@ -101,6 +101,21 @@ TEST(ThriftDispatch, NoServerOrNoAnswerFails) {
     EXPECT_FALSE(SendThriftDataWith(settings, "x", answer, kDispatchLogin));
     EXPECT_EQ(silent.Calls().size(), 1u);
     EXPECT_TRUE(answer.empty());
+
+    // An answer held back longer than the receive time-out.
+    DispatchTestServer slow;
+    slow.SetDelayMs(2000);
+    settings = LoopbackDispatch(slow.Port());
+    settings.receiveTimeoutMs = 200;
+    EXPECT_FALSE(SendThriftDataWith(settings, "x", answer, kDispatchLogin));
+    EXPECT_EQ(slow.Calls().size(), 1u);
+
+    // A port outside 0 to 65535, direct and through a proxy.
+    settings = LoopbackDispatch(70000);
+    EXPECT_FALSE(SendThriftDataWith(settings, "x", answer, kDispatchLogin));
+    settings.proxyHost = "127.0.0.1";
+    settings.proxyPort = UnusedLoopbackPort();
+    EXPECT_FALSE(SendThriftDataWith(settings, "x", answer, kDispatchLogin));
 }
 
 TEST(ThriftDispatch, SocketTakesTheSettings) {
