@@ -1,0 +1,92 @@
+#include "deskshell/net/ThriftDispatch.h"
+
+#include <algorithm>
+#include <climits>
+#include <cstdlib>
+#include <exception>
+
+#include <thrift/protocol/TBinaryProtocol.h>
+#include <thrift/transport/TBufferTransports.h>
+
+#include "AuditDispatchService.h"
+#include "deskshell/net/LogMasking.h"
+#include "deskshell/net/ServiceEnvelope.h"
+#include "deskshell/net/ZrProxySocket.h"
+
+using apache::thrift::protocol::TBinaryProtocol;
+using apache::thrift::transport::TBufferedTransport;
+
+namespace {
+
+constexpr std::uint32_t kBufferSize = 512;
+
+void CallSelected(AuditDispatchServiceClient& client, int selector, const std::string& request, std::string& answer) {
+    switch (selector) {
+        case kDispatchLogin:
+            client.LoginIn(answer, request);
+            break;
+        case kDispatchValuation:
+            client.ValuationOrder(answer, request);
+            break;
+        case kDispatchResultQuery:
+            client.GetTransResultRequest(answer, request);
+            break;
+        default:
+            client.PcbTransRequest(answer, request);
+            break;
+    }
+}
+
+void CloseQuietly(TBufferedTransport& transport) {
+    try {
+        transport.close();
+    } catch (...) {
+    }
+}
+
+}  // namespace
+
+std::shared_ptr<ZrProxySocket> MakeDispatchSocket(const DispatchSettings& settings) {
+    auto socket = std::make_shared<ZrProxySocket>(settings.host, settings.port);
+    socket->setConnTimeout(settings.connectTimeoutMs);
+    socket->setRecvTimeout(settings.receiveTimeoutMs);
+    socket->setProxy(settings.proxyHost, settings.proxyPort, settings.proxyUser, settings.proxyPassword);
+    return socket;
+}
+
+bool SendThriftDataWith(const DispatchSettings& settings, const std::string& request, std::string& answer,
+                        int selector) {
+    if (request.empty()) return false;
+    auto socket = MakeDispatchSocket(settings);
+    // The transports keep Thrift's maximum message size (TConfiguration), so
+    // a peer announcing a huge string cannot make the call allocate it.
+    auto transport = std::make_shared<TBufferedTransport>(socket, kBufferSize, kBufferSize);
+    auto protocol = std::make_shared<TBinaryProtocol>(transport, 0, 0, true, true);
+    AuditDispatchServiceClient client(protocol);
+    ServiceLog("sendthriftdata " + MaskSecrets(request));
+    try {
+        transport->open();
+        CallSelected(client, selector, request, answer);
+        transport->close();
+    } catch (const std::exception& error) {
+        ServiceLog("sendthriftdata exception " + std::string(error.what()) + " " + MaskSecrets(request));
+        CloseQuietly(*transport);
+        return false;
+    }
+    ServiceLog("sendthriftdata recv " + MaskSecrets(answer));
+    return true;
+}
+
+bool SendThriftData(const std::string& request, std::string& answer, int selector) {
+    return SendThriftDataWith(ServiceClientSettings::Instance().Dispatch(), request, answer, selector);
+}
+
+int pushDataToServer(const std::string& request) {
+    std::string answer;
+    if (!SendThriftData(request, answer, kDispatchConversion)) return 1;
+    ServiceEnvelope reply;
+    if (reply.FromJson(answer) == -1) return 2;
+    // atoi's reading (leading blanks, sign, digits), kept within int.
+    const long code = std::strtol(reply.body.code.c_str(), nullptr, 10);
+    return static_cast<int>(std::clamp<long>(code, INT_MIN, INT_MAX));
+}
