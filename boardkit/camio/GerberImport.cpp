@@ -17,6 +17,7 @@
 #include "boardkit/model/ZrLayerref.h"
 #include "boardkit/model/ZrStep.h"
 #include "boardkit/model/ZrStringUtil.h"
+#include "platform/Parallel.h"
 
 namespace {
 
@@ -529,38 +530,57 @@ bool GerberImport::PraseFiles(std::atomic<int>& done, std::atomic<int>& total) {
     if (gerberFormats.empty() && drillFormats.empty()) return false;
     if (!job || !step) return false;
     total.exchange(static_cast<int>(gerberFormats.size() + drillFormats.size()));
-    auto makeLayer = [this](FileFormat* format) {
-        ZrLayer* layer = ZrLayer::Create();
-        layer->SetColor(ZrColor::GetFreeColor());
-        const std::wstring name = format->GetFileName();
-        layer->SetName(name.c_str());
-        layer->SetOldName(name.c_str());
-        job->AppendLayer(layer);
-        ZrLayerref* ref = ZrLayerref::Create();
-        ref->SetLayer(layer);
-        ref->setJob(job);
-        ref->SetFileFormat(format);
-        m_untaken.erase(std::remove(m_untaken.begin(), m_untaken.end(), format), m_untaken.end());
-        step->AppendLayerref(ref);
-        return ref;
-    };
-    for (FileFormat* format : gerberFormats) {
-        ZrLayerref* ref = makeLayer(format);
-        if (format->GetFileType() == FILE_RS274X || format->GetFileType() == FILE_RS274D) {
-            RS274XParse reader(format, ref);
-            reader.ImprotRs274x();
-            if (!reader.GetLayerPolarity()) ref->GetLayer()->SetNegtive(true);
-        }
-        ref->Update();
-        done.store(done.load() + 1);
-    }
-    for (FileFormat* format : drillFormats) {
-        ZrLayerref* ref = makeLayer(format);
+    // The layers are made here, in collection order, so that names, colours
+    // and the order in the job and step never depend on which file is read
+    // first.
+    std::vector<ZrLayerref*> refs;
+    refs.reserve(gerberFormats.size() + drillFormats.size());
+    for (FileFormat* format : gerberFormats) refs.push_back(MakeLayer(format));
+    for (FileFormat* format : drillFormats) refs.push_back(MakeLayer(format));
+    // Each file is then read into its own layer ref. A reader touches only
+    // its format and its layer ref, so the files are read side by side.
+    // Larger files start first: the last file to finish is then a small one.
+    std::vector<std::size_t> order(refs.size());
+    for (std::size_t i = 0; i < order.size(); ++i) order[i] = i;
+    std::stable_sort(order.begin(), order.end(), [&refs](std::size_t a, std::size_t b) {
+        return refs[a]->GetFileFormat()->GetBufferLen() > refs[b]->GetFileFormat()->GetBufferLen();
+    });
+    platform::RunInParallel(order.size(), m_readThreads, [&](std::size_t i) {
+        ReadLayer(refs[order[i]], order[i] >= gerberFormats.size());
+        done.fetch_add(1);
+    });
+    return true;
+}
+
+ZrLayerref* GerberImport::MakeLayer(FileFormat* format) {
+    ZrLayer* layer = ZrLayer::Create();
+    layer->SetColor(ZrColor::GetFreeColor());
+    const std::wstring name = format->GetFileName();
+    layer->SetName(name.c_str());
+    layer->SetOldName(name.c_str());
+    job->AppendLayer(layer);
+    ZrLayerref* ref = ZrLayerref::Create();
+    ref->SetLayer(layer);
+    ref->setJob(job);
+    ref->SetFileFormat(format);
+    m_untaken.erase(std::remove(m_untaken.begin(), m_untaken.end(), format), m_untaken.end());
+    step->AppendLayerref(ref);
+    return ref;
+}
+
+void GerberImport::ReadLayer(ZrLayerref* ref, bool drill) {
+    FileFormat* format = ref->GetFileFormat();
+    if (drill) {
         ExcellonParse reader(format, ref);
         reader.ImportExcellon();
         ref->Update();
         ref->GetLayer()->SetLayerType(LAYER_DRILL);
-        done.store(done.load() + 1);
+        return;
     }
-    return true;
+    if (format->GetFileType() == FILE_RS274X || format->GetFileType() == FILE_RS274D) {
+        RS274XParse reader(format, ref);
+        reader.ImprotRs274x();
+        if (!reader.GetLayerPolarity()) ref->GetLayer()->SetNegtive(true);
+    }
+    ref->Update();
 }
