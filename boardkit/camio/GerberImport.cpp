@@ -486,12 +486,17 @@ FileFormat* GerberImport::CollectFileFormat(const std::wstring& path) {
         std::fclose(file);
         return nullptr;
     }
-    char* buffer = new char[static_cast<std::size_t>(size) + 1]();
+    char* buffer = new char[static_cast<std::size_t>(size) + 1];
     std::fseek(file, 0, SEEK_SET);
     const std::size_t got = std::fread(buffer, 1, static_cast<std::size_t>(size), file);
     std::fclose(file);
-    for (std::size_t i = 0; i < got; ++i)
-        if (buffer[i] == '\0') buffer[i] = 'N';
+    // What a short read left unfilled reads as zero bytes, and so does the
+    // terminator.
+    std::memset(buffer + got, 0, static_cast<std::size_t>(size) + 1 - got);
+    // Zero bytes inside the text would end it early.
+    for (char* nul = static_cast<char*>(std::memchr(buffer, '\0', got)); nul;
+         nul = static_cast<char*>(std::memchr(nul, '\0', got - static_cast<std::size_t>(nul - buffer))))
+        *nul = 'N';
     FileFormat* format = FileFormat::Create(type, path.c_str(), buffer, static_cast<int>(size + 1), 2, 5, ZR_UNIT_INCH,
                                             true, ZERO_TRAILING, 0.0, 0.0);
     // A drill file's own header (METRIC/INCH, LZ/TZ, FILE_FORMAT) gives its

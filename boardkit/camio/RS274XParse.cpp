@@ -1,5 +1,6 @@
 #include "boardkit/camio/RS274XParse.h"
 
+#include <array>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -103,6 +104,23 @@ void RS274XParse::ImprotRs274x() {
     std::free(text);
 }
 
+namespace {
+
+// The characters PreTreatment does more with than copy: the terminator,
+// blanks and line ends, and the block marks "%" and "*".
+constexpr std::array<bool, 256> MakePreTreatTable() {
+    std::array<bool, 256> special{};
+    for (unsigned char c : {'\0', '\t', '\n', '\r', ' ', '%', '*'}) special[c] = true;
+    return special;
+}
+constexpr std::array<bool, 256> kPreTreatSpecial = MakePreTreatTable();
+
+bool IsPreTreatSpecial(char c) {
+    return kPreTreatSpecial[static_cast<unsigned char>(c)];
+}
+
+}  // namespace
+
 char* RS274XParse::PreTreatment() {
     const char* src = m_pFormat ? m_pFormat->GetBuffer() : nullptr;
     const int len = (src && m_pFormat->GetBufferLen() > 0) ? m_pFormat->GetBufferLen() : 0;
@@ -115,8 +133,14 @@ char* RS274XParse::PreTreatment() {
     int line = 1;
     // The text ends at its terminator or at the buffer's end, whichever
     // comes first.
-    for (int k = 0; k < len && src[k] != '\0'; ++k) {
+    for (int k = 0; k < len; ++k) {
         const char c = src[k];
+        // Most characters are copied as they are: one table test for them.
+        if (!IsPreTreatSpecial(c)) {
+            *w++ = c;
+            continue;
+        }
+        if (c == '\0') break;
         if (c == '\n' || (c == '\r' && (k + 1 >= len || src[k + 1] != '\n'))) ++line;
         if (c == '\t' || c == '\n' || c == '\r' || c == ' ') continue;
         // A "%" always starts a block of its own, so a parameter block whose
