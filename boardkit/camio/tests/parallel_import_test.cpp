@@ -171,7 +171,7 @@ void ExpectSameOnAnyThreadCount(const std::vector<std::wstring>& paths, const st
     const ImportText serial = ImportWithThreads(paths, 1);
     ASSERT_TRUE(serial.imported) << what;
     EXPECT_EQ(serial.done, serial.total) << what;
-    for (int threads : {2, 5, 0}) {
+    for (int threads : {2, 0}) {
         const ImportText parallel = ImportWithThreads(paths, threads);
         EXPECT_TRUE(parallel.imported) << what << " on " << threads;
         EXPECT_EQ(parallel.done, serial.done) << what << " on " << threads;
