@@ -9,11 +9,17 @@
 // column is that thread's time). BM_ImportSetParallel reads them on the
 // given number of threads: wall time, with the CPU time of the whole process
 // beside it.
+//
+// start_rss_mb is the resident memory of the process before any import: the
+// libraries loaded and whatever they set up. peak_rss_mb is the peak so far
+// in the process, so a set's own peak is read from a run of that set alone
+// (--benchmark_filter=BM_ImportSet/<set>$).
 #include <benchmark/benchmark.h>
 
 #include <atomic>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <string>
 
 #include "boardkit/camio/FileFormat.h"
@@ -28,6 +34,16 @@
 #include "import_bench_util.h"
 
 namespace {
+
+// The resident memory (VmRSS) in KiB, when the program is loaded.
+long RssKiB() {
+    long value = -1;
+    std::ifstream in("/proc/self/status");
+    for (std::string line; std::getline(in, line);)
+        if (line.compare(0, 6, "VmRSS:") == 0) value = std::atol(line.c_str() + 6);
+    return value;
+}
+const long kStartRssKiB = RssKiB();
 
 std::filesystem::path DataRoot() {
     const char* env = std::getenv("PELLORA_TESTDATA");
@@ -84,6 +100,7 @@ void ImportSet(benchmark::State& state, const char* set, int threads) {
     state.counters["features"] = static_cast<double>(features);
     state.counters["region_vertices"] = vertices;
     state.counters["peak_rss_mb"] = static_cast<double>(gerber_bench::PeakRssKiB()) / 1024.0;
+    state.counters["start_rss_mb"] = static_cast<double>(kStartRssKiB) / 1024.0;
 }
 
 void BM_ImportSet(benchmark::State& state, const char* set) {
