@@ -50,16 +50,20 @@ std::filesystem::path DataRoot() {
     return std::filesystem::path(env && *env ? env : PELLORA_TESTDATA_DIR) / "gerbonara/tests/resources";
 }
 
-// Imports the folder into a new job, which the caller releases; the number
-// of features read, or -1 when it failed.
-long long ImportOnce(const std::string& folder, ZrJob*& job, int threads) {
-    bool ok = false;
-    job = import_bench::ImportFolder(folder, &ok, threads);
-    if (!ok) return -1;
+// The number of features read into the job.
+long long CountFeatures(ZrJob* job) {
     long long features = 0;
     for (ZrLayerref* l : job->GetSteps().back()->GetAllLayerref())
         features += static_cast<long long>(l->GetAllEntity().size());
     return features;
+}
+
+// Imports the folder into a new job, which the caller releases; false when
+// it failed.
+bool ImportOnce(const std::string& folder, ZrJob*& job, int threads) {
+    bool ok = false;
+    job = import_bench::ImportFolder(folder, &ok, threads);
+    return ok;
 }
 
 // Bytes of the files read into layers and vertices of their regions.
@@ -83,19 +87,24 @@ void ImportSet(benchmark::State& state, const char* set, int threads) {
         return;
     }
     ZrJob* job = nullptr;
-    long long features = ImportOnce(folder, job, threads);
+    if (!ImportOnce(folder, job, threads)) {
+        job->Release();
+        state.SkipWithError("import failed");
+        return;
+    }
+    // Counted once, outside the timing: every import reads the same model.
+    const long long features = CountFeatures(job);
     double bytes = 0, vertices = 0;
     CountInput(job, bytes, vertices);
     job->Release();
     for (auto _ : state) {
-        features = ImportOnce(folder, job, threads);
-        if (features < 0) state.SkipWithError("import failed");
+        if (!ImportOnce(folder, job, threads)) state.SkipWithError("import failed");
         // Releasing the model is not part of the import.
         state.PauseTiming();
         job->Release();
         state.ResumeTiming();
     }
-    state.SetItemsProcessed(state.iterations() * (features > 0 ? features : 0));
+    state.SetItemsProcessed(state.iterations() * features);
     state.SetBytesProcessed(state.iterations() * static_cast<long long>(bytes));
     state.counters["features"] = static_cast<double>(features);
     state.counters["region_vertices"] = vertices;
