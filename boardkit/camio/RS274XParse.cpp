@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cmath>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 
@@ -119,6 +120,15 @@ bool IsPreTreatSpecial(char c) {
     return kPreTreatSpecial[static_cast<unsigned char>(c)];
 }
 
+// Whether a byte of the word is below "+" (0x2B), which every special
+// character is; digits, letters, signs, "." and "," are not. No false
+// negatives: a word for which this is false holds only ordinary characters.
+bool MayHoldSpecial(std::uint64_t word) {
+    constexpr std::uint64_t kOnes = 0x0101010101010101ULL;
+    constexpr std::uint64_t kHigh = 0x8080808080808080ULL;
+    return ((word - kOnes * 0x2B) & ~word & kHigh) != 0;
+}
+
 }  // namespace
 
 char* RS274XParse::PreTreatment() {
@@ -134,6 +144,16 @@ char* RS274XParse::PreTreatment() {
     // The text ends at its terminator or at the buffer's end, whichever
     // comes first.
     for (int k = 0; k < len; ++k) {
+        // Runs of eight ordinary characters are copied a word at a time.
+        while (k + 8 <= len) {
+            std::uint64_t word;
+            std::memcpy(&word, src + k, 8);
+            if (MayHoldSpecial(word)) break;
+            std::memcpy(w, &word, 8);
+            w += 8;
+            k += 8;
+        }
+        if (k >= len) break;
         const char c = src[k];
         // Most characters are copied as they are: one table test for them.
         if (!IsPreTreatSpecial(c)) {
