@@ -451,40 +451,30 @@ void GerberImport::PraseDirectory(const std::wstring& folder) {
     for (const std::wstring& file : ListFolder(folder)) CollectFileFormat(file);
 }
 
-FileFormat* GerberImport::CollectFileFormat(const std::wstring& path) {
+GerberImport::Probe GerberImport::ProbeFile(const std::wstring& path) {
+    Probe probe;
     std::FILE* file = std::fopen(Narrow(path).c_str(), "rb");
-    if (!file) return nullptr;
+    if (!file) return probe;
     FileType type;
     if (IsRs274X(file)) {
         type = FILE_RS274X;
     } else if (IsRs274D(file)) {
-        // The aperture list that would go with it; RS-274D is not read.
-        const std::wstring companion = path.substr(0, path.size() - FileExtension(path).size()) + L".REP";
-        (void)IsInFileList(companion);
-        skippedFiles.push_back(path);
+        probe.kind = Probe::Rs274d;
         std::fclose(file);
-        return nullptr;
+        return probe;
     } else if (IsExcellon(file)) {
         type = FILE_EXCELLON;
     } else {
-        const std::wstring ext = LowerCopy(FileExtension(path));
-        if (ext == L".extrep") {
-            IsEXTREPFile(path, file);
-            skippedFiles.push_back(path);
-        } else if (ext == L".drr") {
-            IsDrillToolFile(path, file);
-        } else {
-            skippedFiles.push_back(path);
-        }
+        probe.kind = Probe::Other;
         std::fclose(file);
-        return nullptr;
+        return probe;
     }
     std::fseek(file, 0, SEEK_END);
     const long long size = std::ftell(file);
     if (size < 0 || size > kMaxFileSize) {
-        skippedFiles.push_back(path);
+        probe.kind = Probe::TooLarge;
         std::fclose(file);
-        return nullptr;
+        return probe;
     }
     char* buffer = new char[static_cast<std::size_t>(size) + 1];
     std::fseek(file, 0, SEEK_SET);
@@ -503,9 +493,68 @@ FileFormat* GerberImport::CollectFileFormat(const std::wstring& path) {
     // first number format; later reads of the layer use the format as it
     // stands.
     if (type == FILE_EXCELLON) ExcellonParse::SeedFormatFromHeader(format->GetBuffer(), format);
-    (type == FILE_RS274X ? gerberFormats : drillFormats).push_back(format);
+    probe.kind = Probe::Layer;
+    probe.format = format;
+    return probe;
+}
+
+FileFormat* GerberImport::TakeProbe(const std::wstring& path, const Probe& probe) {
+    switch (probe.kind) {
+        case Probe::Unreadable:
+            return nullptr;
+        case Probe::Rs274d: {
+            // The aperture list that would go with it; RS-274D is not read.
+            const std::wstring companion = path.substr(0, path.size() - FileExtension(path).size()) + L".REP";
+            (void)IsInFileList(companion);
+            skippedFiles.push_back(path);
+            return nullptr;
+        }
+        case Probe::Other:
+            TakeOtherFile(path);
+            return nullptr;
+        case Probe::TooLarge:
+            skippedFiles.push_back(path);
+            return nullptr;
+        case Probe::Layer:
+            break;
+    }
+    FileFormat* format = probe.format;
+    (format->GetFileType() == FILE_RS274X ? gerberFormats : drillFormats).push_back(format);
     m_untaken.push_back(format);
     return format;
+}
+
+void GerberImport::TakeOtherFile(const std::wstring& path) {
+    const std::wstring ext = LowerCopy(FileExtension(path));
+    std::FILE* file = ext == L".extrep" || ext == L".drr" ? std::fopen(Narrow(path).c_str(), "rb") : nullptr;
+    if (ext == L".extrep") {
+        if (file) IsEXTREPFile(path, file);
+        skippedFiles.push_back(path);
+    } else if (ext == L".drr") {
+        if (file) IsDrillToolFile(path, file);
+    } else {
+        skippedFiles.push_back(path);
+    }
+    if (file) std::fclose(file);
+}
+
+FileFormat* GerberImport::CollectFileFormat(const std::wstring& path) {
+    return TakeProbe(path, ProbeFile(path));
+}
+
+void GerberImport::CollectFiles(const std::vector<std::wstring>& files) {
+    // Files are sniffed and read side by side; what they turned out to be is
+    // then taken in their order, so lists, reports and skipped files are
+    // those of reading them one by one.
+    std::vector<Probe> probes(files.size());
+    try {
+        platform::RunInParallel(files.size(), m_readThreads, [&](std::size_t i) { probes[i] = ProbeFile(files[i]); });
+    } catch (...) {
+        for (Probe& p : probes)
+            if (p.format) p.format->Release();
+        throw;
+    }
+    for (std::size_t i = 0; i < files.size(); ++i) TakeProbe(files[i], probes[i]);
 }
 
 bool GerberImport::StartImport(std::atomic<int>& done, std::atomic<int>& total) {
@@ -516,13 +565,19 @@ bool GerberImport::StartImport(std::atomic<int>& done, std::atomic<int>& total) 
     if (paths.empty()) return false;
     // The paths are scanned from a copy: IsInFileList reads the list.
     const std::vector<std::wstring> scan = paths;
+    std::vector<std::wstring> files;
     for (const std::wstring& path : scan) {
         switch (KindOf(path)) {
             case PathKind::Missing: break;  // skipped; the other paths are still read
-            case PathKind::Folder: PraseDirectory(path); break;
-            case PathKind::File: CollectFileFormat(path); break;
+            case PathKind::Folder: {
+                const std::vector<std::wstring> listed = ListFolder(path);
+                files.insert(files.end(), listed.begin(), listed.end());
+                break;
+            }
+            case PathKind::File: files.push_back(path); break;
         }
     }
+    CollectFiles(files);
     // By the extension of the file name (a "." in a folder name is no
     // extension), in byte order.
     std::stable_sort(skippedFiles.begin(), skippedFiles.end(), [](const std::wstring& a, const std::wstring& b) {

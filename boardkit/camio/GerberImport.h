@@ -53,8 +53,8 @@ public:
     // thread count: each reader touches only its own record and layer ref.
     // `done` counts files read (from any thread).
     bool PraseFiles(std::atomic<int>& done, std::atomic<int>& total);
-    // Threads that read files: 0 (the default) uses every core the process
-    // may run on, 1 reads in the calling thread.
+    // Threads that sniff and read files: 0 (the default) uses every core
+    // the process may run on, 1 reads in the calling thread.
     void SetReadThreads(int threads) { m_readThreads = threads; }
 
     // Content tests; each starts at the beginning of the file.
@@ -86,6 +86,21 @@ private:
     // The folder's regular, not hidden files in sorted order.
     static std::vector<std::wstring> ListFolder(const std::wstring& folder);
     void ReleaseUntaken();
+
+    // What one file turned out to be: found without touching the driver's
+    // lists, so files are probed side by side. A layer file comes with its
+    // record, read whole.
+    struct Probe {
+        enum Kind { Unreadable, Rs274d, Other, TooLarge, Layer } kind = Unreadable;
+        FileFormat* format = nullptr;
+    };
+    static Probe ProbeFile(const std::wstring& path);
+    // Files the content tests do not take: reports are read into the step,
+    // the rest is listed as skipped.
+    void TakeOtherFile(const std::wstring& path);
+    // Puts what the probe found into the lists (in the order of the calls).
+    FileFormat* TakeProbe(const std::wstring& path, const Probe& probe);
+    void CollectFiles(const std::vector<std::wstring>& files);
     ZrLayerref* MakeLayer(FileFormat* format);
     // Reads the record of the layer ref into it and builds its index; a
     // record of the drill list is read as Excellon.

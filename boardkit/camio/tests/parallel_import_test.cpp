@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "boardkit/camio/ExtrepParse.h"
 #include "boardkit/camio/GerberImport.h"
 #include "boardkit/camio/tests/camio_test_util.h"
 #include "boardkit/model/Attribute.h"
@@ -133,6 +134,7 @@ struct ImportText {
     int done = 0;
     int total = 0;
     std::vector<std::wstring> skipped;
+    std::vector<std::string> extensions;  // of the layer extension report read
     std::vector<std::string> jobLayers;
     std::vector<std::string> stepLayers;  // names, in step order
     std::vector<std::string> layerBytes;  // LayerBytes, in step order
@@ -156,6 +158,7 @@ ImportText ImportWithThreads(const std::vector<std::wstring>& paths, int threads
     out.done = done.load();
     out.total = total.load();
     out.skipped = g->skippedFiles;
+    if (step->GetExtrepParse()) out.extensions = step->GetExtrepParse()->GetExtensions();
     for (ZrLayer* layer : job->GetLayers()) out.jobLayers.push_back(ZrWStringToString(layer->GetName()));
     for (ZrLayerref* ref : step->GetAllLayerref()) {
         out.stepLayers.push_back(ZrWStringToString(ref->GetLayer()->GetName()));
@@ -166,10 +169,11 @@ ImportText ImportWithThreads(const std::vector<std::wstring>& paths, int threads
     return out;
 }
 
-// Serial and parallel imports of the same paths agree in every respect.
-void ExpectSameOnAnyThreadCount(const std::vector<std::wstring>& paths, const std::string& what) {
+// Serial and parallel imports of the same paths agree in every respect; the
+// serial import's result.
+ImportText ExpectSameOnAnyThreadCount(const std::vector<std::wstring>& paths, const std::string& what) {
     const ImportText serial = ImportWithThreads(paths, 1);
-    ASSERT_TRUE(serial.imported) << what;
+    EXPECT_TRUE(serial.imported) << what;
     EXPECT_EQ(serial.done, serial.total) << what;
     for (int threads : {2, 0}) {
         const ImportText parallel = ImportWithThreads(paths, threads);
@@ -177,13 +181,16 @@ void ExpectSameOnAnyThreadCount(const std::vector<std::wstring>& paths, const st
         EXPECT_EQ(parallel.done, serial.done) << what << " on " << threads;
         EXPECT_EQ(parallel.total, serial.total) << what << " on " << threads;
         EXPECT_EQ(parallel.skipped, serial.skipped) << what << " on " << threads;
+        EXPECT_EQ(parallel.extensions, serial.extensions) << what << " on " << threads;
         EXPECT_EQ(parallel.jobLayers, serial.jobLayers) << what << " on " << threads;
-        ASSERT_EQ(parallel.stepLayers, serial.stepLayers) << what << " on " << threads;
+        EXPECT_EQ(parallel.stepLayers, serial.stepLayers) << what << " on " << threads;
+        if (parallel.stepLayers != serial.stepLayers) continue;
         // Compared without printing: a layer's bytes run to megabytes.
         for (std::size_t i = 0; i < serial.layerBytes.size(); ++i)
             EXPECT_TRUE(parallel.layerBytes[i] == serial.layerBytes[i])
                 << what << ": layer " << serial.stepLayers[i] << " differs on " << threads << " threads";
     }
+    return serial;
 }
 
 // A set with what the readers keep per file: aperture macros, regions with
@@ -233,7 +240,17 @@ TEST_F(ParallelImport, FixtureSetGivesTheSameModelOnAnyThreadCount) {
     Write("rout.txt",
           "M48\nINCH,LZ\nT3C0.0394\n%\nT3\nG00X001000Y001000\nM15\nG01X002000Y001000\nG03X003000Y002000A0.0100\nM16\nM30\n");
     Write("readme.txt", "not a fabrication file\n");
-    ExpectSameOnAnyThreadCount({ZrStringToWString(dir.string())}, "fixture");
+    Write("empty.gbr", "");
+    Write("plain.cmp", "G04 no format*\nD10*\nX0Y0D02*\nX100000Y0D01*\nM02*\n");
+    Write("layers.EXTREP", "Layer Extension Report\n.GTL Top Layer\n.G1 Inner 1\n.GBL Bottom Layer\n");
+    const ImportText serial = ExpectSameOnAnyThreadCount({ZrStringToWString(dir.string())}, "fixture");
+    EXPECT_EQ(serial.stepLayers, (std::vector<std::string>{"big_copper.gtl", "macros.gto", "mid_copper.gbl",
+                                                            "negative.gts", "region.gko", "holes.drl", "rout.txt"}));
+    std::vector<std::string> skipped;
+    for (const std::wstring& k : serial.skipped) skipped.push_back(fs::path(ZrWStringToString(k)).filename().string());
+    // By extension, in byte order.
+    EXPECT_EQ(skipped, (std::vector<std::string>{"layers.EXTREP", "plain.cmp", "empty.gbr", "readme.txt"}));
+    EXPECT_EQ(serial.extensions, (std::vector<std::string>{".GTL", ".G1", ".GBL"}));
 }
 
 // The shared data's largest sets and a few with macros, step and repeat and
