@@ -18,20 +18,35 @@
 
 namespace {
 
-std::atomic<bool> g_loaded{false};
+const char* const kNames[] = {"libOSMesa.so.8", "libOSMesa.so"};
 
 void* Library() {
     static void* handle = [] {
-        void* h = ::dlopen("libOSMesa.so.8", RTLD_NOW | RTLD_LOCAL);
-        if (!h) h = ::dlopen("libOSMesa.so", RTLD_NOW | RTLD_LOCAL);
+        void* h = nullptr;
+        for (const char* name : kNames)
+            if (!h) h = ::dlopen(name, RTLD_NOW | RTLD_LOCAL);
         if (!h) {
             std::fprintf(stderr, "OSMesa could not be loaded: %s\n", ::dlerror());
             std::abort();
         }
-        g_loaded.store(true);
         return h;
     }();
     return handle;
+}
+
+// Whether the process has loaded OSMesa, through these entry points (of
+// this or another library's copy) or by linking it.
+bool LibraryLoaded() {
+    static std::atomic<bool> seen{false};
+    if (seen.load()) return true;
+    for (const char* name : kNames) {
+        if (void* h = ::dlopen(name, RTLD_NOW | RTLD_LOCAL | RTLD_NOLOAD)) {
+            ::dlclose(h);
+            seen.store(true);
+            return true;
+        }
+    }
+    return false;
 }
 
 void* Resolve(const char* name) {
@@ -58,7 +73,7 @@ PELLORA_GL_FORWARD(OSMesaContext, OSMesaCreateContextExt,
 // Before the library is loaded no context can exist, let alone be current:
 // asking does not load it.
 extern "C" GLAPI OSMesaContext GLAPIENTRY OSMesaGetCurrentContext(void) {
-    if (!g_loaded.load()) return nullptr;
+    if (!LibraryLoaded()) return nullptr;
     static const auto real = reinterpret_cast<decltype(&::OSMesaGetCurrentContext)>(Resolve("OSMesaGetCurrentContext"));
     return real();
 }
