@@ -271,8 +271,17 @@ int ZrGeoLoop::GetVertexCount() const {
 
 BoundBox ZrGeoLoop::GetBoundBox() {
     if (!m_bDirty && m_box.IsValid()) return m_box;
+    // A straight edge's box is its two ends, and each end is some vertex's
+    // position: the positions and the arcs' boxes make the loop's box.
     BoundBox box;
-    for (ZrGeoVertex* v = GetFirstVertex(); v; v = GetNextVertex(v)) box.Combine(v->GetBoundBox());
+    for (ZrGeoVertex* v = GetFirstVertex(); v; v = GetNextVertex(v)) {
+        if (v->IsArc()) {
+            box.Combine(v->GetBoundBox());
+        } else {
+            const AcGePoint2d p = v->GetPosition();
+            box.Combine(p.x, p.y);
+        }
+    }
     m_box = box;
     m_bDirty = false;
     return m_box;
