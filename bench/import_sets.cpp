@@ -1,62 +1,123 @@
 // GerberImport of whole public fabrication sets of the shared test data, each
-// into a fresh job and step, one core, after a first import that brings the
-// files into the page cache. Per set: CPU time of one import, features per
-// second (features = entities of every layer read) and the process's peak
-// resident memory once the set is in. Sets that are absent are skipped.
+// into a fresh job and step, after a first import that brings the files into
+// the page cache. Per set: the time of one import, features per second
+// (features = entities of every layer read), the input's bytes per second,
+// the region vertices read, and the process's peak resident memory once the
+// set is in. Sets that are absent are skipped.
+//
+// BM_ImportSet reads the files one after the other on one thread (its CPU
+// column is that thread's time). BM_ImportSetParallel reads them on the
+// given number of threads: wall time, with the CPU time of the whole process
+// beside it.
+//
+// start_rss_mb is the resident memory of the process before any import: the
+// libraries loaded and whatever they set up. peak_rss_mb is the peak so far
+// in the process, so a set's own peak is read from a run of that set alone
+// (--benchmark_filter=BM_ImportSet/<set>$).
 #include <benchmark/benchmark.h>
 
 #include <atomic>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <string>
 
+#include "boardkit/camio/FileFormat.h"
 #include "boardkit/camio/GerberImport.h"
 #include "boardkit/model/ZrJob.h"
 #include "boardkit/model/ZrLayerref.h"
 #include "boardkit/model/ZrStep.h"
 #include "boardkit/model/ZrStringUtil.h"
+#include "boardkit/model/ZrSurface.h"
+#include "boardkit/shapes/ZrGeoLoop.h"
 #include "gerber_bench_util.h"
 #include "import_bench_util.h"
 
 namespace {
+
+// The resident memory (VmRSS) in KiB, when the program is loaded.
+long RssKiB() {
+    long value = -1;
+    std::ifstream in("/proc/self/status");
+    for (std::string line; std::getline(in, line);)
+        if (line.compare(0, 6, "VmRSS:") == 0) value = std::atol(line.c_str() + 6);
+    return value;
+}
+const long kStartRssKiB = RssKiB();
 
 std::filesystem::path DataRoot() {
     const char* env = std::getenv("PELLORA_TESTDATA");
     return std::filesystem::path(env && *env ? env : PELLORA_TESTDATA_DIR) / "gerbonara/tests/resources";
 }
 
-// Imports the folder into a new job, which the caller releases; the number
-// of features read, or -1 when it failed.
-long long ImportOnce(const std::string& folder, ZrJob*& job) {
-    bool ok = false;
-    job = import_bench::ImportFolder(folder, &ok);
-    if (!ok) return -1;
+// The number of features read into the job.
+long long CountFeatures(ZrJob* job) {
     long long features = 0;
     for (ZrLayerref* l : job->GetSteps().back()->GetAllLayerref())
         features += static_cast<long long>(l->GetAllEntity().size());
     return features;
 }
 
-void BM_ImportSet(benchmark::State& state, const char* set) {
+// Imports the folder into a new job, which the caller releases; false when
+// it failed.
+bool ImportOnce(const std::string& folder, ZrJob*& job, int threads) {
+    bool ok = false;
+    job = import_bench::ImportFolder(folder, &ok, threads);
+    return ok;
+}
+
+// Bytes of the files read into layers and vertices of their regions.
+void CountInput(ZrJob* job, double& bytes, double& vertices) {
+    bytes = vertices = 0;
+    for (ZrLayerref* l : job->GetSteps().back()->GetAllLayerref()) {
+        bytes += l->GetFileFormat()->GetBufferLen();
+        for (ZrEntity* e : l->GetAllEntity()) {
+            if (e->GetEntityType() != ENTITY_SURFACE) continue;
+            auto* s = static_cast<ZrSurface*>(e);
+            for (list_head* p = s->GetLoopHead()->next; p != s->GetLoopHead(); p = p->next)
+                vertices += ZrGeoLoop::FromLink(p)->GetVertexCount();
+        }
+    }
+}
+
+void ImportSet(benchmark::State& state, const char* set, int threads) {
     const std::string folder = (DataRoot() / set).string();
     if (!std::filesystem::is_directory(folder)) {
         state.SkipWithError("set not found");
         return;
     }
     ZrJob* job = nullptr;
-    long long features = ImportOnce(folder, job);
+    if (!ImportOnce(folder, job, threads)) {
+        job->Release();
+        state.SkipWithError("import failed");
+        return;
+    }
+    // Counted once, outside the timing: every import reads the same model.
+    const long long features = CountFeatures(job);
+    double bytes = 0, vertices = 0;
+    CountInput(job, bytes, vertices);
     job->Release();
     for (auto _ : state) {
-        features = ImportOnce(folder, job);
-        if (features < 0) state.SkipWithError("import failed");
+        if (!ImportOnce(folder, job, threads)) state.SkipWithError("import failed");
         // Releasing the model is not part of the import.
         state.PauseTiming();
         job->Release();
         state.ResumeTiming();
     }
-    state.SetItemsProcessed(state.iterations() * (features > 0 ? features : 0));
+    state.SetItemsProcessed(state.iterations() * features);
+    state.SetBytesProcessed(state.iterations() * static_cast<long long>(bytes));
     state.counters["features"] = static_cast<double>(features);
+    state.counters["region_vertices"] = vertices;
     state.counters["peak_rss_mb"] = static_cast<double>(gerber_bench::PeakRssKiB()) / 1024.0;
+    state.counters["start_rss_mb"] = static_cast<double>(kStartRssKiB) / 1024.0;
+}
+
+void BM_ImportSet(benchmark::State& state, const char* set) {
+    ImportSet(state, set, 1);
+}
+
+void BM_ImportSetParallel(benchmark::State& state, const char* set) {
+    ImportSet(state, set, static_cast<int>(state.range(0)));
 }
 
 BENCHMARK_CAPTURE(BM_ImportSet, siemens, "siemens")->Unit(benchmark::kMillisecond);
@@ -64,5 +125,19 @@ BENCHMARK_CAPTURE(BM_ImportSet, allegro, "allegro")->Unit(benchmark::kMillisecon
 BENCHMARK_CAPTURE(BM_ImportSet, orcad, "orcad")->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_ImportSet, pads, "pads")->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_ImportSet, kicad_older, "kicad-older")->Unit(benchmark::kMillisecond);
+
+// Threads reading files: 2 and 6.
+#define IMPORT_PARALLEL(name, set)                                          \
+    BENCHMARK_CAPTURE(BM_ImportSetParallel, name, set)                      \
+        ->Arg(2)                                                            \
+        ->Arg(6)                                                            \
+        ->UseRealTime()                                                     \
+        ->MeasureProcessCPUTime()                                           \
+        ->Unit(benchmark::kMillisecond)
+IMPORT_PARALLEL(siemens, "siemens");
+IMPORT_PARALLEL(allegro, "allegro");
+IMPORT_PARALLEL(orcad, "orcad");
+IMPORT_PARALLEL(pads, "pads");
+IMPORT_PARALLEL(kicad_older, "kicad-older");
 
 }  // namespace

@@ -117,6 +117,26 @@ bool PlaceDecimalPointFast(bool negative, const char* digits, std::size_t n, boo
     const std::size_t decCount = decimalDigits > 0 ? static_cast<std::size_t>(decimalDigits) : 0;
     const std::size_t width = intCount + decCount;
     const std::size_t m = n < width ? width : n;
+    const std::size_t intLen = leadingZerosOmitted ? m - decCount : intCount;
+    if (m <= 15) {
+        // At most 15 digits make an integer below 2^53, exact as a double,
+        // and so is every power of ten up to 1e15: one correctly rounded
+        // division gives the same double as parsing the decimal text. The
+        // zeros the format left out add nothing in front and a power of ten
+        // behind.
+        static const std::int64_t kWhole[] = {1,          10,          100,          1000,          10000,
+                                              100000,     1000000,     10000000,     100000000,     1000000000,
+                                              10000000000, 100000000000, 1000000000000, 10000000000000,
+                                              100000000000000, 1000000000000000};
+        static const double kPowers[] = {1e0, 1e1, 1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                         1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
+        std::int64_t mantissa = 0;
+        for (std::size_t i = 0; i < n; ++i) mantissa = 10 * mantissa + (digits[i] - '0');
+        if (n < width && !leadingZerosOmitted) mantissa *= kWhole[width - n];
+        const double magnitude = static_cast<double>(mantissa) / kPowers[m - intLen];
+        value = negative ? -magnitude : magnitude;
+        return true;
+    }
     char run[96];
     char text[104];
     if (m > sizeof(run)) return false;
@@ -126,19 +146,6 @@ bool PlaceDecimalPointFast(bool negative, const char* digits, std::size_t n, boo
     } else {
         std::memcpy(run, digits, n);
         if (n < width) std::memset(run + n, '0', width - n);
-    }
-    const std::size_t intLen = leadingZerosOmitted ? m - decCount : intCount;
-    if (m <= 15) {
-        // At most 15 digits make an integer below 2^53, exact as a double,
-        // and so is every power of ten up to 1e15: one correctly rounded
-        // division gives the same double as parsing the decimal text.
-        std::int64_t mantissa = 0;
-        for (std::size_t i = 0; i < m; ++i) mantissa = 10 * mantissa + (run[i] - '0');
-        static const double kPowers[] = {1e0, 1e1, 1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
-                                         1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
-        const double magnitude = static_cast<double>(mantissa) / kPowers[m - intLen];
-        value = negative ? -magnitude : magnitude;
-        return true;
     }
     char* out = text;
     if (negative) *out++ = '-';

@@ -17,6 +17,7 @@
 #include "boardkit/model/ZrLayerref.h"
 #include "boardkit/model/ZrStep.h"
 #include "boardkit/model/ZrStringUtil.h"
+#include "platform/Parallel.h"
 
 namespace {
 
@@ -450,56 +451,110 @@ void GerberImport::PraseDirectory(const std::wstring& folder) {
     for (const std::wstring& file : ListFolder(folder)) CollectFileFormat(file);
 }
 
-FileFormat* GerberImport::CollectFileFormat(const std::wstring& path) {
+GerberImport::Probe GerberImport::ProbeFile(const std::wstring& path) {
+    Probe probe;
     std::FILE* file = std::fopen(Narrow(path).c_str(), "rb");
-    if (!file) return nullptr;
+    if (!file) return probe;
     FileType type;
     if (IsRs274X(file)) {
         type = FILE_RS274X;
     } else if (IsRs274D(file)) {
-        // The aperture list that would go with it; RS-274D is not read.
-        const std::wstring companion = path.substr(0, path.size() - FileExtension(path).size()) + L".REP";
-        (void)IsInFileList(companion);
-        skippedFiles.push_back(path);
+        probe.kind = Probe::Rs274d;
         std::fclose(file);
-        return nullptr;
+        return probe;
     } else if (IsExcellon(file)) {
         type = FILE_EXCELLON;
     } else {
-        const std::wstring ext = LowerCopy(FileExtension(path));
-        if (ext == L".extrep") {
-            IsEXTREPFile(path, file);
-            skippedFiles.push_back(path);
-        } else if (ext == L".drr") {
-            IsDrillToolFile(path, file);
-        } else {
-            skippedFiles.push_back(path);
-        }
+        probe.kind = Probe::Other;
         std::fclose(file);
-        return nullptr;
+        return probe;
     }
     std::fseek(file, 0, SEEK_END);
     const long long size = std::ftell(file);
     if (size < 0 || size > kMaxFileSize) {
-        skippedFiles.push_back(path);
+        probe.kind = Probe::TooLarge;
         std::fclose(file);
-        return nullptr;
+        return probe;
     }
-    char* buffer = new char[static_cast<std::size_t>(size) + 1]();
+    char* buffer = new char[static_cast<std::size_t>(size) + 1];
     std::fseek(file, 0, SEEK_SET);
     const std::size_t got = std::fread(buffer, 1, static_cast<std::size_t>(size), file);
     std::fclose(file);
-    for (std::size_t i = 0; i < got; ++i)
-        if (buffer[i] == '\0') buffer[i] = 'N';
+    // What a short read left unfilled reads as zero bytes, and so does the
+    // terminator.
+    std::memset(buffer + got, 0, static_cast<std::size_t>(size) + 1 - got);
+    // Zero bytes inside the text would end it early.
+    for (char* nul = static_cast<char*>(std::memchr(buffer, '\0', got)); nul;
+         nul = static_cast<char*>(std::memchr(nul, '\0', got - static_cast<std::size_t>(nul - buffer))))
+        *nul = 'N';
     FileFormat* format = FileFormat::Create(type, path.c_str(), buffer, static_cast<int>(size + 1), 2, 5, ZR_UNIT_INCH,
                                             true, ZERO_TRAILING, 0.0, 0.0);
     // A drill file's own header (METRIC/INCH, LZ/TZ, FILE_FORMAT) gives its
     // first number format; later reads of the layer use the format as it
     // stands.
     if (type == FILE_EXCELLON) ExcellonParse::SeedFormatFromHeader(format->GetBuffer(), format);
-    (type == FILE_RS274X ? gerberFormats : drillFormats).push_back(format);
+    probe.kind = Probe::Layer;
+    probe.format = format;
+    return probe;
+}
+
+FileFormat* GerberImport::TakeProbe(const std::wstring& path, const Probe& probe) {
+    switch (probe.kind) {
+        case Probe::Unreadable:
+            return nullptr;
+        case Probe::Rs274d: {
+            // The aperture list that would go with it; RS-274D is not read.
+            const std::wstring companion = path.substr(0, path.size() - FileExtension(path).size()) + L".REP";
+            (void)IsInFileList(companion);
+            skippedFiles.push_back(path);
+            return nullptr;
+        }
+        case Probe::Other:
+            TakeOtherFile(path);
+            return nullptr;
+        case Probe::TooLarge:
+            skippedFiles.push_back(path);
+            return nullptr;
+        case Probe::Layer:
+            break;
+    }
+    FileFormat* format = probe.format;
+    (format->GetFileType() == FILE_RS274X ? gerberFormats : drillFormats).push_back(format);
     m_untaken.push_back(format);
     return format;
+}
+
+void GerberImport::TakeOtherFile(const std::wstring& path) {
+    const std::wstring ext = LowerCopy(FileExtension(path));
+    std::FILE* file = ext == L".extrep" || ext == L".drr" ? std::fopen(Narrow(path).c_str(), "rb") : nullptr;
+    if (ext == L".extrep") {
+        if (file) IsEXTREPFile(path, file);
+        skippedFiles.push_back(path);
+    } else if (ext == L".drr") {
+        if (file) IsDrillToolFile(path, file);
+    } else {
+        skippedFiles.push_back(path);
+    }
+    if (file) std::fclose(file);
+}
+
+FileFormat* GerberImport::CollectFileFormat(const std::wstring& path) {
+    return TakeProbe(path, ProbeFile(path));
+}
+
+void GerberImport::CollectFiles(const std::vector<std::wstring>& files) {
+    // Files are sniffed and read side by side; what they turned out to be is
+    // then taken in their order, so lists, reports and skipped files are
+    // those of reading them one by one.
+    std::vector<Probe> probes(files.size());
+    try {
+        platform::RunInParallel(files.size(), m_readThreads, [&](std::size_t i) { probes[i] = ProbeFile(files[i]); });
+    } catch (...) {
+        for (Probe& p : probes)
+            if (p.format) p.format->Release();
+        throw;
+    }
+    for (std::size_t i = 0; i < files.size(); ++i) TakeProbe(files[i], probes[i]);
 }
 
 bool GerberImport::StartImport(std::atomic<int>& done, std::atomic<int>& total) {
@@ -510,13 +565,19 @@ bool GerberImport::StartImport(std::atomic<int>& done, std::atomic<int>& total) 
     if (paths.empty()) return false;
     // The paths are scanned from a copy: IsInFileList reads the list.
     const std::vector<std::wstring> scan = paths;
+    std::vector<std::wstring> files;
     for (const std::wstring& path : scan) {
         switch (KindOf(path)) {
             case PathKind::Missing: break;  // skipped; the other paths are still read
-            case PathKind::Folder: PraseDirectory(path); break;
-            case PathKind::File: CollectFileFormat(path); break;
+            case PathKind::Folder: {
+                const std::vector<std::wstring> listed = ListFolder(path);
+                files.insert(files.end(), listed.begin(), listed.end());
+                break;
+            }
+            case PathKind::File: files.push_back(path); break;
         }
     }
+    CollectFiles(files);
     // By the extension of the file name (a "." in a folder name is no
     // extension), in byte order.
     std::stable_sort(skippedFiles.begin(), skippedFiles.end(), [](const std::wstring& a, const std::wstring& b) {
@@ -529,38 +590,57 @@ bool GerberImport::PraseFiles(std::atomic<int>& done, std::atomic<int>& total) {
     if (gerberFormats.empty() && drillFormats.empty()) return false;
     if (!job || !step) return false;
     total.exchange(static_cast<int>(gerberFormats.size() + drillFormats.size()));
-    auto makeLayer = [this](FileFormat* format) {
-        ZrLayer* layer = ZrLayer::Create();
-        layer->SetColor(ZrColor::GetFreeColor());
-        const std::wstring name = format->GetFileName();
-        layer->SetName(name.c_str());
-        layer->SetOldName(name.c_str());
-        job->AppendLayer(layer);
-        ZrLayerref* ref = ZrLayerref::Create();
-        ref->SetLayer(layer);
-        ref->setJob(job);
-        ref->SetFileFormat(format);
-        m_untaken.erase(std::remove(m_untaken.begin(), m_untaken.end(), format), m_untaken.end());
-        step->AppendLayerref(ref);
-        return ref;
-    };
-    for (FileFormat* format : gerberFormats) {
-        ZrLayerref* ref = makeLayer(format);
-        if (format->GetFileType() == FILE_RS274X || format->GetFileType() == FILE_RS274D) {
-            RS274XParse reader(format, ref);
-            reader.ImprotRs274x();
-            if (!reader.GetLayerPolarity()) ref->GetLayer()->SetNegtive(true);
-        }
-        ref->Update();
-        done.store(done.load() + 1);
-    }
-    for (FileFormat* format : drillFormats) {
-        ZrLayerref* ref = makeLayer(format);
+    // The layers are made here, in collection order, so that names, colours
+    // and the order in the job and step never depend on which file is read
+    // first.
+    std::vector<ZrLayerref*> refs;
+    refs.reserve(gerberFormats.size() + drillFormats.size());
+    for (FileFormat* format : gerberFormats) refs.push_back(MakeLayer(format));
+    for (FileFormat* format : drillFormats) refs.push_back(MakeLayer(format));
+    // Each file is then read into its own layer ref. A reader touches only
+    // its format and its layer ref, so the files are read side by side.
+    // Larger files start first: the last file to finish is then a small one.
+    std::vector<std::size_t> order(refs.size());
+    for (std::size_t i = 0; i < order.size(); ++i) order[i] = i;
+    std::stable_sort(order.begin(), order.end(), [&refs](std::size_t a, std::size_t b) {
+        return refs[a]->GetFileFormat()->GetBufferLen() > refs[b]->GetFileFormat()->GetBufferLen();
+    });
+    platform::RunInParallel(order.size(), m_readThreads, [&](std::size_t i) {
+        ReadLayer(refs[order[i]], order[i] >= gerberFormats.size());
+        done.fetch_add(1);
+    });
+    return true;
+}
+
+ZrLayerref* GerberImport::MakeLayer(FileFormat* format) {
+    ZrLayer* layer = ZrLayer::Create();
+    layer->SetColor(ZrColor::GetFreeColor());
+    const std::wstring name = format->GetFileName();
+    layer->SetName(name.c_str());
+    layer->SetOldName(name.c_str());
+    job->AppendLayer(layer);
+    ZrLayerref* ref = ZrLayerref::Create();
+    ref->SetLayer(layer);
+    ref->setJob(job);
+    ref->SetFileFormat(format);
+    m_untaken.erase(std::remove(m_untaken.begin(), m_untaken.end(), format), m_untaken.end());
+    step->AppendLayerref(ref);
+    return ref;
+}
+
+void GerberImport::ReadLayer(ZrLayerref* ref, bool drill) {
+    FileFormat* format = ref->GetFileFormat();
+    if (drill) {
         ExcellonParse reader(format, ref);
         reader.ImportExcellon();
         ref->Update();
         ref->GetLayer()->SetLayerType(LAYER_DRILL);
-        done.store(done.load() + 1);
+        return;
     }
-    return true;
+    if (format->GetFileType() == FILE_RS274X || format->GetFileType() == FILE_RS274D) {
+        RS274XParse reader(format, ref);
+        reader.ImprotRs274x();
+        if (!reader.GetLayerPolarity()) ref->GetLayer()->SetNegtive(true);
+    }
+    ref->Update();
 }

@@ -9,6 +9,7 @@
 #include "boardkit/camio/FileFormat.h"
 
 class ZrJob;
+class ZrLayerref;
 class ZrStep;
 
 // Turns a set of fabrication files (files, folders or both) into layers of
@@ -46,7 +47,15 @@ public:
     bool StartImport(std::atomic<int>& done, std::atomic<int>& total);
     void PraseDirectory(const std::wstring& folder);
     FileFormat* CollectFileFormat(const std::wstring& path);
+    // Makes one layer and layer ref per collected record, in collection
+    // order (RS-274X, then Excellon), then reads every file into its layer
+    // ref on up to SetReadThreads threads. The model is the same for any
+    // thread count: each reader touches only its own record and layer ref.
+    // `done` counts files read (from any thread).
     bool PraseFiles(std::atomic<int>& done, std::atomic<int>& total);
+    // Threads that sniff and read files: 0 (the default) uses every core
+    // the process may run on, 1 reads in the calling thread.
+    void SetReadThreads(int threads) { m_readThreads = threads; }
 
     // Content tests; each starts at the beginning of the file.
     static bool IsRs274X(std::FILE* file);
@@ -78,8 +87,28 @@ private:
     static std::vector<std::wstring> ListFolder(const std::wstring& folder);
     void ReleaseUntaken();
 
+    // What one file turned out to be: found without touching the driver's
+    // lists, so files are probed side by side. A layer file comes with its
+    // record, read whole.
+    struct Probe {
+        enum Kind { Unreadable, Rs274d, Other, TooLarge, Layer } kind = Unreadable;
+        FileFormat* format = nullptr;
+    };
+    static Probe ProbeFile(const std::wstring& path);
+    // Files the content tests do not take: reports are read into the step,
+    // the rest is listed as skipped.
+    void TakeOtherFile(const std::wstring& path);
+    // Puts what the probe found into the lists (in the order of the calls).
+    FileFormat* TakeProbe(const std::wstring& path, const Probe& probe);
+    void CollectFiles(const std::vector<std::wstring>& files);
+    ZrLayerref* MakeLayer(FileFormat* format);
+    // Reads the record of the layer ref into it and builds its index; a
+    // record of the drill list is read as Excellon.
+    static void ReadLayer(ZrLayerref* ref, bool drill);
+
     // Records collected and not yet handed to a layer ref.
     std::vector<FileFormat*> m_untaken;
+    int m_readThreads = 0;
 };
 
 // The line tests behind the content sniffing, on one line as read (line end

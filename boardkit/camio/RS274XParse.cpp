@@ -1,7 +1,9 @@
 #include "boardkit/camio/RS274XParse.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 
@@ -104,6 +106,32 @@ void RS274XParse::ImprotRs274x() {
     std::free(text);
 }
 
+namespace {
+
+// The characters PreTreatment does more with than copy: the terminator,
+// blanks and line ends, and the block marks "%" and "*".
+constexpr std::array<bool, 256> MakePreTreatTable() {
+    std::array<bool, 256> special{};
+    for (unsigned char c : {'\0', '\t', '\n', '\r', ' ', '%', '*'}) special[c] = true;
+    return special;
+}
+constexpr std::array<bool, 256> kPreTreatSpecial = MakePreTreatTable();
+
+bool IsPreTreatSpecial(char c) {
+    return kPreTreatSpecial[static_cast<unsigned char>(c)];
+}
+
+// Whether a byte of the word is below "+" (0x2B), which every special
+// character is; digits, letters, signs, "." and "," are not. No false
+// negatives: a word for which this is false holds only ordinary characters.
+bool MayHoldSpecial(std::uint64_t word) {
+    constexpr std::uint64_t kOnes = 0x0101010101010101ULL;
+    constexpr std::uint64_t kHigh = 0x8080808080808080ULL;
+    return ((word - kOnes * 0x2B) & ~word & kHigh) != 0;
+}
+
+}  // namespace
+
 char* RS274XParse::PreTreatment() {
     const char* src = m_pFormat ? m_pFormat->GetBuffer() : nullptr;
     const int len = (src && m_pFormat->GetBufferLen() > 0) ? m_pFormat->GetBufferLen() : 0;
@@ -116,8 +144,24 @@ char* RS274XParse::PreTreatment() {
     int line = 1;
     // The text ends at its terminator or at the buffer's end, whichever
     // comes first.
-    for (int k = 0; k < len && src[k] != '\0'; ++k) {
+    for (int k = 0; k < len; ++k) {
+        // Runs of eight ordinary characters are copied a word at a time.
+        while (k + 8 <= len) {
+            std::uint64_t word;
+            std::memcpy(&word, src + k, 8);
+            if (MayHoldSpecial(word)) break;
+            std::memcpy(w, &word, 8);
+            w += 8;
+            k += 8;
+        }
+        if (k >= len) break;
         const char c = src[k];
+        // Most characters are copied as they are: one table test for them.
+        if (!IsPreTreatSpecial(c)) {
+            *w++ = c;
+            continue;
+        }
+        if (c == '\0') break;
         if (c == '\n' || (c == '\r' && (k + 1 >= len || src[k + 1] != '\n'))) ++line;
         if (c == '\t' || c == '\n' || c == '\r' || c == ' ') continue;
         // A "%" always starts a block of its own, so a parameter block whose

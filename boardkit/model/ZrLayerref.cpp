@@ -359,7 +359,9 @@ void ZrLayerref::Update() {
     for (list_head* p = m_entities.next; p != &m_entities; p = p->next)
         m_pEntityIndex->InsertData(EntityOf(p), inserter);
     inserter->Release();
-    GetBoundBox();
+    // The box taken for the root is the layer's box: inserting changes no
+    // entity.
+    m_box = root;
     m_bDirty = false;
     ClearAllGeoShape();
 }

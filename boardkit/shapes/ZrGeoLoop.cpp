@@ -167,6 +167,19 @@ ZrGeoVertex* ZrGeoVertex::SetToMirroring(int axis, bool copy, AcGePoint2d point)
 }
 
 BoundBox ZrGeoVertex::GetBoundBox() {
+    // A straight edge's box is the box of its two ends (the zero-width
+    // segment TransToCurve would make has no other extent), so it is found
+    // without making the curve: a region of thousands of vertices would
+    // otherwise get a curve per vertex only to be boxed.
+    if (!m_bArc && m_pCurve == nullptr) {
+        if (m_pParent == nullptr || m_pParent->IsEmpty())
+            return BoundBox(m_position.x, m_position.x, m_position.y, m_position.y);
+        const AcGePoint2d start = GetPrevVertex()->m_position;
+        if (start.distanceTo(m_position) < 1e-8)
+            return BoundBox(m_position.x, m_position.x, m_position.y, m_position.y);
+        return BoundBox(std::fmin(start.x, m_position.x), std::fmax(start.x, m_position.x),
+                        std::fmin(start.y, m_position.y), std::fmax(start.y, m_position.y));
+    }
     ZrGeoCurve* curve = TransToCurve();
     if (curve == nullptr) return BoundBox(m_position.x, m_position.x, m_position.y, m_position.y);
     if (HasCachedBox()) return m_box;
@@ -258,8 +271,17 @@ int ZrGeoLoop::GetVertexCount() const {
 
 BoundBox ZrGeoLoop::GetBoundBox() {
     if (!m_bDirty && m_box.IsValid()) return m_box;
+    // A straight edge's box is its two ends, and each end is some vertex's
+    // position: the positions and the arcs' boxes make the loop's box.
     BoundBox box;
-    for (ZrGeoVertex* v = GetFirstVertex(); v; v = GetNextVertex(v)) box.Combine(v->GetBoundBox());
+    for (ZrGeoVertex* v = GetFirstVertex(); v; v = GetNextVertex(v)) {
+        if (v->IsArc()) {
+            box.Combine(v->GetBoundBox());
+        } else {
+            const AcGePoint2d p = v->GetPosition();
+            box.Combine(p.x, p.y);
+        }
+    }
     m_box = box;
     m_bDirty = false;
     return m_box;

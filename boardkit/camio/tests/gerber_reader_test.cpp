@@ -2,6 +2,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdlib>
+#include <random>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -37,6 +39,48 @@ AcGePoint2d FlashAt(ZrEntity* e) { return static_cast<ZrFlash*>(e)->GetPosition(
 const std::string kMm = "%FSLAX24Y24*%%MOMM*%%ADD10C,1*%D10*";
 
 }  // namespace
+
+namespace {
+
+// The working copy as its rule states it, one character at a time: blanks
+// and line ends dropped, every "*" a line feed, a line feed before a "%"
+// that does not start a line, the text ending at its first zero byte.
+std::string ReferenceWorkingCopy(const std::string& text) {
+    std::string out;
+    for (char c : text) {
+        if (c == '\0') break;
+        if (c == '\t' || c == '\n' || c == '\r' || c == ' ') continue;
+        if (c == '%' && !out.empty() && out.back() != '\n') out += '\n';
+        out += c == '*' ? '\n' : c;
+    }
+    return out;
+}
+
+}  // namespace
+
+// The working copy equals the rule's on random texts of every length, so
+// that runs of ordinary characters end at every offset of a word, with the
+// special characters, bytes above 0x7F and zero bytes among them.
+TEST(GerberReader, WorkingCopyFollowsItsRuleOnRandomText) {
+    std::mt19937 rng(11);
+    const std::string alphabet = "0123456789XYDGIJ-+.,%*\n\r\t ABM\xC3\xA9\x7F";
+    std::uniform_int_distribution<std::size_t> pick(0, alphabet.size() - 1), zero(0, 400);
+    for (int n = 0; n < 300; ++n) {
+        std::string text;
+        for (int i = 0; i < n; ++i) text += zero(rng) == 0 ? '\0' : alphabet[pick(rng)];
+        FileFormat* format = camio_test::MakeFormat(text);
+        ZrLayerref* layer = ZrLayerref::Create();
+        layer->SetFileFormat(format);
+        {
+            RS274XParse reader(format, layer);
+            char* copy = reader.PreTreatment();
+            ASSERT_NE(copy, nullptr);
+            EXPECT_EQ(std::string(copy), ReferenceWorkingCopy(text)) << n;
+            std::free(copy);
+        }
+        layer->Release();
+    }
+}
 
 TEST(GerberReader, ReadsTheLineOfTheIssueExample) {
     GerberLayer g;

@@ -83,6 +83,29 @@ TEST(ZrGeoVertexTest, DegenerateEdgesHaveNoCurve) {
     EXPECT_FALSE(static_cast<ZrGeoArc*>(c)->IsCCW());
 }
 
+// A straight edge is boxed without its curve; the box is the one the curve
+// has once it is made, bit for bit, and a too-short edge keeps its point.
+TEST(ZrGeoVertexTest, StraightEdgeBoxIsTheBoxOfItsCurve) {
+    Owned<ZrGeoLoop> loop(Polygon({{-1.5, 2.25}, {3.1, -0.7}, {3.1, -0.7 + 1e-9}, {-0.0, 0.0}, {7e-3, 9.75}}));
+    std::vector<BoundBox> before;
+    for (ZrGeoVertex* v : Vertices(loop.get())) before.push_back(v->GetBoundBox());
+    std::size_t i = 0;
+    for (ZrGeoVertex* v : Vertices(loop.get())) {
+        ZrGeoCurve* curve = v->TransToCurve();
+        const BoundBox expected = curve ? curve->GetBoundBox() : v->GetBoundBox();
+        EXPECT_EQ(before[i].minx, expected.minx) << i;
+        EXPECT_EQ(before[i].miny, expected.miny) << i;
+        EXPECT_EQ(before[i].maxx, expected.maxx) << i;
+        EXPECT_EQ(before[i].maxy, expected.maxy) << i;
+        EXPECT_EQ(v->GetBoundBox().maxx, expected.maxx) << i;
+        ++i;
+    }
+    // The 1e-9 edge has no curve: its box is its own position.
+    EXPECT_EQ(Vertices(loop.get())[2]->TransToCurve(), nullptr);
+    EXPECT_EQ(before[2].miny, -0.7 + 1e-9);
+    EXPECT_EQ(before[2].maxy, -0.7 + 1e-9);
+}
+
 TEST(ZrGeoVertexTest, MirrorAndCloneKeepTheEdgeKind) {
     Owned<ZrGeoLoop> loop(CircleToLoop(AcGePoint2d(2, 1), 1, true));
     ZrGeoVertex* v = loop->GetFirstVertex();
