@@ -111,6 +111,7 @@ TEST(LayerAnalyzeTest, MainDrill) {
         {{{100, -1}, {500, 1}}, 0, "a blind drill is never main"},
         {{{0, -1}}, -1, "an empty drill is never main"},
         {{{5, 2}, {0, -1}}, -1, "only spans and empties"},
+        {{{5, 2}, {3, -1}, {9, 1}}, 1, "the one through drill among spans"},
     };
     for (const Case& c : cases) {
         TestBoard b;
