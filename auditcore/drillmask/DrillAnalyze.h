@@ -13,6 +13,7 @@
 namespace Json {
 class Value;
 }
+class LayerAnalyze;
 class ZrEntity;
 class ZrGeoShape;
 class ZrLayerref;
@@ -248,6 +249,8 @@ private:
     void seedSearch(ZrLayerref* paste, ZrLayerref* signal, ZrLayerref* drill, ZrGeoShape* hole);
     void SplitHoleSeg(ZrLayerref* top, ZrLayerref* bottom);
     void SortHoleSeg();
+    // HoleThroughSignal with the step's layer roles already found.
+    static int HoleThroughSignal(ZrEntity* hole, const LayerAnalyze& layers);
 };
 
 // True when the hole shape counts as a via: drill attribute 2, or not yet

@@ -106,10 +106,18 @@ void LayerAnalyze::StartAnalyze() {
     }
 
     // The main drill: the through drill with the most holes; a tie keeps the
-    // earlier layer and an empty layer is never taken.
+    // earlier layer and an empty layer is never taken. The holes are counted
+    // only when two or more through drills compete: counting walks every
+    // hole, and the hole checks find the layer roles often.
+    std::vector<ZrLayerref*> through;
+    for (ZrLayerref* ref : vecDrill)
+        if (ref->GetLayer()->GetStartPos() == -1) through.push_back(ref);
+    if (through.size() == 1) {
+        if (!list_empty(through.front()->GetEntityHead())) pMainDrill = through.front();
+        return;
+    }
     std::size_t best = 0;
-    for (ZrLayerref* ref : vecDrill) {
-        if (ref->GetLayer()->GetStartPos() != -1) continue;
+    for (ZrLayerref* ref : through) {
         const std::size_t n = EntityCount(ref);
         if (n > best) {
             best = n;
