@@ -861,6 +861,11 @@ bool DrillAnalyze::IsBlindHole() {
 bool DrillAnalyze::IslaserHole() {
     laserTables.clear();
     if (!IsBlindHole()) return false;
+    return LaserTablesOfBlindTables();
+}
+
+bool DrillAnalyze::LaserTablesOfBlindTables() {
+    laserTables.clear();
     for (DrlTable* t : blindTables)
         if (t->dia < 0.169) laserTables.push_back(t);
     return !laserTables.empty();
