@@ -7,6 +7,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <filesystem>
+#include <memory>
 
 #include "auditcore/workspace/ZrWorkspace.h"
 #include "boardkit/model/ZrEntity.h"
@@ -124,7 +125,8 @@ void AuditSet(const fs::path& set, const char* drillFile, const holepairs::HitFo
     LogFolder log;
     const std::string rules = WriteHoleItemRules(log.temp);
     const QString folder = QString::fromStdString(set.string());
-    ZrWorkspace* workspace = ImportHeadlessSet(folder);
+    const std::unique_ptr<ZrWorkspace, void (*)(ZrWorkspace*)> workspace(ImportHeadlessSet(folder),
+                                                                         [](ZrWorkspace* w) { w->Release(); });
     RunHeadlessAuditOnJob(workspace->GetCurJob(), folder, QString::fromStdString(rules));
 
     for (const char* name : {"RingHole", "Hole To Hole", "Hole To Copper", "Slot", "SpecialHole", "Hole In Pad"}) {
@@ -136,7 +138,6 @@ void AuditSet(const fs::path& set, const char* drillFile, const holepairs::HitFo
     ASSERT_EQ(pairs.size(), 3u);
     for (const std::string& cell : pairs) ExpectDistanceCell(cell, kPairReach);
     ExpectPairCellsMatchScan(workspace->GetCurJob()->GetWorkStep(), set / drillFile, format, pairs);
-    workspace->Release();
     const std::vector<std::string> copper = ValueCells(log, "Hole To Copper");
     ASSERT_EQ(copper.size(), 6u);
     for (int i : {0, 2}) ExpectDistanceCell(copper[i], 0.3556);
