@@ -2,6 +2,7 @@
 // holes on three drill layers: the hole size, annular ring, hole distance,
 // slot, special-hole and hole-in-pad items share one hole analyser. Reports
 // how often the general hole analysis ran per run (the items share it).
+// Range argument: the number of holes (the board grows with them).
 #include <benchmark/benchmark.h>
 
 #include "auditcore/drillmask/DrillAnalyze.h"
@@ -23,22 +24,21 @@
 
 namespace {
 
-constexpr int kHoles = 50000;
 constexpr int kDrillLayers = 3;
 
 // Outer and inner signal layers with a round pad under every hole; holes
 // on a grid of 0.6 mm, alternating vias and component holes.
 struct HoleBoard {
     TestBoard board;
-    HoleBoard() {
+    explicit HoleBoard(int holes) {
         const int perRow = 250;
-        board.SetProfile(BoundBox(0, perRow * 0.6 + 1, 0, (kHoles / perRow) * 0.6 + 1));
+        board.SetProfile(BoundBox(0, perRow * 0.6 + 1, 0, (holes / perRow) * 0.6 + 1));
         ZrLayerref* gtl = board.AddLayer(L"gtl", LAYER_SIGNAL);
         for (int i = 2; i <= 9; ++i) board.AddLayer(L"l" + std::to_wstring(i), LAYER_SIGNAL);
         ZrLayerref* gbl = board.AddLayer(L"gbl", LAYER_SIGNAL);
         std::vector<ZrLayerref*> drills;
         for (int d = 0; d < kDrillLayers; ++d) drills.push_back(board.AddDrill(L"drl" + std::to_wstring(d)));
-        for (int i = 0; i < kHoles; ++i) {
+        for (int i = 0; i < holes; ++i) {
             const AcGePoint2d at(0.5 + (i % perRow) * 0.6, 0.5 + (i / perRow) * 0.6);
             board.AddHole(drills[i % kDrillLayers], at, 0.3, i % 2 == 0 ? 2 : 0);
             board.AddRoundPad(gtl, at, 0.5);
@@ -57,7 +57,7 @@ void RunItem(ZrAuditContext& context, const char* key, std::vector<std::unique_p
 }
 
 void BM_HoleItemsOfOneRun(benchmark::State& state) {
-    HoleBoard b;
+    HoleBoard b(static_cast<int>(state.range(0)));
     int calls = 0;
     for (auto _ : state) {
         const int before = DrillAnalyze::generalAnalysisCalls;
@@ -78,6 +78,12 @@ void BM_HoleItemsOfOneRun(benchmark::State& state) {
     }
     state.counters["general_analysis_calls"] = calls;
 }
-BENCHMARK(BM_HoleItemsOfOneRun)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_HoleItemsOfOneRun)
+    ->Arg(3125)
+    ->Arg(6250)
+    ->Arg(12500)
+    ->Arg(25000)
+    ->Arg(50000)
+    ->Unit(benchmark::kMillisecond)->Iterations(1);
 
 }  // namespace

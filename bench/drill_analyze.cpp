@@ -76,5 +76,5 @@ void BM_ReAnalyzeGeneral(benchmark::State& state) {
 
 }  // namespace
 
-BENCHMARK(BM_StartAnalyze)->Arg(10000)->Arg(40000)->Arg(160000)->Unit(benchmark::kMillisecond)->Iterations(1);
-BENCHMARK(BM_ReAnalyzeGeneral)->Arg(10000)->Arg(40000)->Arg(160000)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_StartAnalyze)->RangeMultiplier(2)->Range(10000, 160000)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_ReAnalyzeGeneral)->RangeMultiplier(2)->Range(10000, 160000)->Unit(benchmark::kMillisecond)->Iterations(1);

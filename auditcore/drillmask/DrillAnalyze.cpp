@@ -793,6 +793,10 @@ int DrillAnalyze::HoleThroughSignal(ZrEntity* hole) {
     LayerAnalyze layers;
     layers.pStep = step;
     layers.StartAnalyze();
+    return HoleThroughSignal(hole, layers);
+}
+
+int DrillAnalyze::HoleThroughSignal(ZrEntity* hole, const LayerAnalyze& layers) {
     std::vector<ZrLayerref*> outers;
     for (ZrLayerref* l : {layers.pTopSignal, layers.pBotSignal})
         if (l) outers.push_back(l);
@@ -828,8 +832,10 @@ bool DrillAnalyze::IsBlindHole() {
         }
         if (kind == 1) continue;
         int blinds = 0, buried = 0, other = 0;
+        // The layer roles are found once for all holes: finding them walks
+        // every drill layer's entities.
         for (ZrEntity* e : drill->GetAllEntity()) {
-            const int r = HoleThroughSignal(e);
+            const int r = HoleThroughSignal(e, layers);
             (r == 1 ? blinds : r == 2 ? buried : other)++;
         }
         if (blinds > other || buried > other) blind.push_back(drill);
@@ -855,6 +861,11 @@ bool DrillAnalyze::IsBlindHole() {
 bool DrillAnalyze::IslaserHole() {
     laserTables.clear();
     if (!IsBlindHole()) return false;
+    return LaserTablesOfBlindTables();
+}
+
+bool DrillAnalyze::LaserTablesOfBlindTables() {
+    laserTables.clear();
     for (DrlTable* t : blindTables)
         if (t->dia < 0.169) laserTables.push_back(t);
     return !laserTables.empty();

@@ -13,6 +13,7 @@
 namespace Json {
 class Value;
 }
+class LayerAnalyze;
 class ZrEntity;
 class ZrGeoShape;
 class ZrLayerref;
@@ -175,6 +176,10 @@ public:
     void AnalyzeAnnlarRing(ZrLayerref* drill, ZrLayerref* signal);
     bool IsBlindHole();
     bool IslaserHole();
+    // Lists in `laserTables` the blind tables of holes below 0.169 mm, from
+    // the tables as the last IsBlindHole left them (IslaserHole without
+    // classifying every hole again); true when there are any.
+    bool LaserTablesOfBlindTables();
     int HoleThroughSignal(ZrEntity* hole);
     // Where a hole sits on a layer: 1 on a pad (centres within 0.025654 mm),
     // 2 when hole and pad only nest, 0 otherwise. The drill-format guesser's
@@ -248,6 +253,8 @@ private:
     void seedSearch(ZrLayerref* paste, ZrLayerref* signal, ZrLayerref* drill, ZrGeoShape* hole);
     void SplitHoleSeg(ZrLayerref* top, ZrLayerref* bottom);
     void SortHoleSeg();
+    // HoleThroughSignal with the step's layer roles already found.
+    static int HoleThroughSignal(ZrEntity* hole, const LayerAnalyze& layers);
 };
 
 // True when the hole shape counts as a via: drill attribute 2, or not yet

@@ -87,7 +87,7 @@ void DrillAttributeRecognizer::ApplyHoleLayerInfo() {
                 e->SetDrillAttribute(1);
             } else if (e->GetDrillAttribute() != 0 && e->GetDrillAttribute() != 2) {
                 e->SetDrillAttribute(3);
-                ClassifyByPastePad(e);
+                ClassifyByPastePad(e, layers);
             }
         }
     }
@@ -97,6 +97,10 @@ void DrillAttributeRecognizer::ClassifyByPastePad(ZrEntity* hole) {
     LayerAnalyze layers;
     layers.pStep = step;
     layers.StartAnalyze();
+    ClassifyByPastePad(hole, layers);
+}
+
+void DrillAttributeRecognizer::ClassifyByPastePad(ZrEntity* hole, const LayerAnalyze& layers) {
     ZrLayerref* paste = nullptr;
     ZrLayerref* marks = nullptr;
     if (layers.pTopPaste && layers.pGpt) {

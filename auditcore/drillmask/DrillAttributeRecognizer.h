@@ -25,6 +25,9 @@ public:
     ZrStep* step;
 
 private:
+    // ClassifyByPastePad with the layer roles already found (finding them
+    // walks every drill layer, so a loop over holes finds them once).
+    void ClassifyByPastePad(ZrEntity* hole, const LayerAnalyze& layers);
     // The board nets of the signal nets that start with a track or pour
     // (not a pad or text), the set ClassifyByConnection looks a hole up in.
     static std::set<int> TrackBoardNets(const LayerAnalyze& layers);

@@ -25,11 +25,35 @@ bool IsOneOf(const wchar_t* name, const wchar_t* a, const wchar_t* b = nullptr) 
     return LayerNameEquals(name, a) || (b && LayerNameEquals(name, b));
 }
 
-std::size_t EntityCount(ZrLayerref* ref) {
-    std::size_t n = 0;
-    list_head* head = ref->GetEntityHead();
-    for (list_head* p = head->next; p != head; p = p->next) ++n;
-    return n;
+// The layer with the most entities, the earliest on a tie; null when all
+// are empty. The lists are walked side by side, one node of each per step:
+// every node is a cache miss on a large layer, and side by side the misses
+// overlap. The walk stops once a single list is left, which then holds
+// strictly the most.
+ZrLayerref* LongestEntityList(const std::vector<ZrLayerref*>& refs) {
+    std::vector<list_head*> at;
+    for (ZrLayerref* ref : refs) at.push_back(ref->GetEntityHead()->next);
+    std::vector<std::size_t> counts(refs.size(), 0);
+    std::size_t active = refs.size();
+    while (active > 1) {
+        active = 0;
+        for (std::size_t i = 0; i < refs.size(); ++i) {
+            if (at[i] == refs[i]->GetEntityHead()) continue;
+            at[i] = at[i]->next;
+            ++counts[i];
+            ++active;
+        }
+    }
+    for (std::size_t i = 0; i < refs.size(); ++i)
+        if (at[i] != refs[i]->GetEntityHead()) return refs[i];
+    ZrLayerref* longest = nullptr;
+    std::size_t best = 0;
+    for (std::size_t i = 0; i < refs.size(); ++i)
+        if (counts[i] > best) {
+            best = counts[i];
+            longest = refs[i];
+        }
+    return longest;
 }
 
 }  // namespace
@@ -106,16 +130,12 @@ void LayerAnalyze::StartAnalyze() {
     }
 
     // The main drill: the through drill with the most holes; a tie keeps the
-    // earlier layer and an empty layer is never taken.
-    std::size_t best = 0;
-    for (ZrLayerref* ref : vecDrill) {
-        if (ref->GetLayer()->GetStartPos() != -1) continue;
-        const std::size_t n = EntityCount(ref);
-        if (n > best) {
-            best = n;
-            pMainDrill = ref;
-        }
-    }
+    // earlier layer and an empty layer is never taken. The hole checks find
+    // the layer roles often, so the holes are counted no further than needed.
+    std::vector<ZrLayerref*> through;
+    for (ZrLayerref* ref : vecDrill)
+        if (ref->GetLayer()->GetStartPos() == -1) through.push_back(ref);
+    pMainDrill = LongestEntityList(through);
 }
 
 void LayerAnalyze::StartAnalyzeGc() {

@@ -82,8 +82,9 @@ void ZrAuditSpecialHole::Run() {
 
     if (drill->IsHalfHole())
         GradeHalfHoles(drill->halfHole.halfHoles, OutlineLayer(context->step), grades[kHalf]);
+    // The laser holes are the small holes of the blind tables just made.
     const bool blind = drill->IsBlindHole();
-    drill->IslaserHole();
+    drill->LaserTablesOfBlindTables();
     state = 1;
     if (blind) GradeDrlTables(drill->blindTables, kBlind, grades[kBlind]);
 

@@ -38,10 +38,15 @@ int SignalLayerCount(ZrJob* job) {
 
 }  // namespace
 
-int RunHeadlessAudit(const QString& inputFolder, const QString& rulePath) {
+ZrWorkspace* ImportHeadlessSet(const QString& inputFolder) {
     ZrWorkspace* workspace = ZrWorkspace::Create();
     const std::wstring paths = GerberPathList(inputFolder);
     if (!paths.empty()) workspace->GerberFileImport(paths, nullptr, nullptr, false);
+    return workspace;
+}
+
+int RunHeadlessAudit(const QString& inputFolder, const QString& rulePath) {
+    ZrWorkspace* workspace = ImportHeadlessSet(inputFolder);
     const int result = RunHeadlessAuditOnJob(workspace->GetCurJob(), inputFolder, rulePath);
     workspace->Release();
     return result;

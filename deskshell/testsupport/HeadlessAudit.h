@@ -3,6 +3,7 @@
 #include <QString>
 
 class ZrJob;
+class ZrWorkspace;
 
 // The headless audit of the facade, done with the item registry for tests:
 // import a Gerber set, build the enabled items from a rule file, prepare
@@ -13,6 +14,11 @@ class ZrJob;
 // set into a workspace of its own and audits its job as RunHeadlessAuditOnJob
 // does; the workspace is released afterwards.
 int RunHeadlessAudit(const QString& inputFolder, const QString& rulePath);
+
+// A new workspace holding the regular files of `inputFolder` (in listing
+// order) imported as a Gerber set, as RunHeadlessAudit imports them; the
+// caller releases it. Lets a test audit the job and then read the model.
+ZrWorkspace* ImportHeadlessSet(const QString& inputFolder);
 
 // Audits the job's work step with the items that `rulePath` enables, each
 // given `inputPath` as its input path; a netlist is looked for in

@@ -111,6 +111,11 @@ TEST(LayerAnalyzeTest, MainDrill) {
         {{{100, -1}, {500, 1}}, 0, "a blind drill is never main"},
         {{{0, -1}}, -1, "an empty drill is never main"},
         {{{5, 2}, {0, -1}}, -1, "only spans and empties"},
+        {{{5, 2}, {3, -1}, {9, 1}}, 1, "the one through drill among spans"},
+        {{{4, -1}, {3, -1}}, 0, "the first is longer"},
+        {{{120, -1}, {121, -1}, {121, -1}}, 1, "the first of two longest"},
+        {{{3, -1}, {0, -1}, {7, -1}, {6, -1}}, 2, "the longest of four, one longer by one"},
+        {{{0, -1}, {0, -1}}, -1, "two empties"},
     };
     for (const Case& c : cases) {
         TestBoard b;

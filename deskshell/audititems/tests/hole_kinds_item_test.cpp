@@ -10,6 +10,8 @@
 #include "auditcore/outline/HalfHoleAnalyze.h"
 #include "auditcore/testsupport/TestBoard.h"
 #include "boardkit/model/ZrFlash.h"
+#include "boardkit/model/ZrLayer.h"
+#include "boardkit/model/ZrLayerref.h"
 #include "deskshell/audititems/ZrAuditHoleKinds.h"
 
 using namespace padedge;
@@ -203,6 +205,56 @@ TEST(SpecialHoleItem, SquareHoleLayersOnABuilderBoard) {
     ASSERT_EQ(cells.size(), 4u);
     EXPECT_EQ(cells[0], "100");
     EXPECT_EQ(cells[3], "3");
+}
+
+// Blind holes found both ways: a drill layer marked blind, and a span drill
+// whose holes meet only the top and inner copper. Holes of 0.1 to 0.3 mm, so
+// that some are laser holes.
+struct BlindBoard {
+    TestBoard board;
+    BlindBoard() {
+        board.SetProfile(BoundBox(0, 50, 0, 50));
+        std::vector<ZrLayerref*> copper;
+        for (const wchar_t* name : {L"gtl", L"l2", L"l3", L"gbl"}) copper.push_back(board.AddLayer(name, LAYER_SIGNAL));
+        ZrLayerref* drl = board.AddDrill(L"drl");
+        board.AddHole(drl, {5, 5}, 0.5, 2);
+        ZrLayerref* marked = board.AddDrill(L"marked", 3, 1, 2);
+        ZrLayerref* span = board.AddDrill(L"span", 1, 3);
+        const double sizes[] = {0.1, 0.15, 0.168, 0.17, 0.3};
+        for (int i = 0; i < 5; ++i) {
+            board.AddHole(marked, {10.0 + 3 * i, 10}, sizes[i], 2);
+            const AcGePoint2d at(10.0 + 3 * i, 30);
+            board.AddHole(span, at, sizes[4 - i], 2);
+            for (int l = 0; l < 3; ++l) board.AddRoundPad(copper[l], at, 0.45);
+        }
+        board.Finish();
+    }
+};
+
+TEST(SpecialHoleItem, BlindAndLaserRecordsFollowTheAnalyserTables) {
+    BlindBoard b;
+    DrillAnalyze reference;
+    reference.step = b.board.step();
+    ASSERT_TRUE(reference.IslaserHole());
+    ZrAuditContext context;
+    context.step = b.board.step();
+    ZrAuditSpecialHole item(&context);
+    item.SetJsonObject(ShippedRule("SpecialHole"));
+    item.Run();
+    for (const char* layer : {"marked", "span"}) {
+        SCOPED_TRACE(layer);
+        std::size_t blind = 0, laser = 0;
+        const std::wstring name = QString(layer).toStdWString();
+        for (const DrlTable* t : reference.blindTables)
+            if (t->layer->GetLayer()->GetName() == name) blind += t->holes.size();
+        for (const DrlTable* t : reference.laserTables)
+            if (t->layer->GetLayer()->GetName() == name) laser += t->holes.size();
+        EXPECT_EQ(blind, 5u);
+        EXPECT_EQ(laser, 3u);
+        EXPECT_EQ(Filed(context, kSpecial, layer, kSpecialKinds[1]).size(), blind);
+        EXPECT_EQ(Filed(context, kSpecial, layer, kSpecialKinds[3]).size(), laser);
+    }
+    EXPECT_TRUE(Filed(context, kSpecial, "drl", kSpecialKinds[1]).empty());
 }
 
 TEST(SpecialHoleItem, InterruptedRunEndsInStateZero) {
