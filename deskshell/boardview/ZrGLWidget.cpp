@@ -225,7 +225,10 @@ QString ZrGLWidget::ConvertMessage(int code, int& width) {
 void ZrGLWidget::OnConvertCount(int code) {
     int width = 0;
     const QString text = ConvertMessage(code, width);
-    if (text.isEmpty()) return;
+    if (!text.isEmpty()) ShowConvertMessage(text, width);
+}
+
+void ZrGLWidget::ShowConvertMessage(const QString& text, int width) {
     ZrMessageBox box(this);
     box.addButton(QMessageBox::Ok);
     box.setText(text);

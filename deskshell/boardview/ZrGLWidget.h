@@ -91,6 +91,8 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
     // Shows the context menu at a screen position; tests override it.
     virtual void PopupMenu(const QPoint& screen);
+    // Shows a conversion message in a modal box; tests override it.
+    virtual void ShowConvertMessage(const QString& text, int width);
     // Creates a loading thread; tests substitute their own.
     virtual ZrLoadJobThread* CreateLoadThread();
 

@@ -69,6 +69,8 @@ int ZrLoadJobThread::UpLoadFile(const QString& path, QString& md5, QString& desi
     return ZrNetConnect::GetInstance()->UpLoadFile(path, md5, designType);
 }
 
+QString ZrLoadJobThread::CachePath() const { return ZrNetConnect::GetInstance()->GetCachePath(); }
+
 int ZrLoadJobThread::LayerCount() const {
     ZrJob* job = workspace->GetCurJob();
     return job ? static_cast<int>(job->GetLayers().size()) : 0;
@@ -125,7 +127,11 @@ void ZrLoadJobThread::ImportOpen(const std::wstring& paths) {
     }
     const QString archive = ArchivePath(urls);
     if (archive.isEmpty()) return;
-    const QString folder = DecompressFolder(ZrNetConnect::GetInstance()->GetCachePath(), Today());
+    // Without a cache folder the archive would unpack under the file system's
+    // root: nothing is imported then.
+    const QString cache = CachePath();
+    if (cache.isEmpty()) return;
+    const QString folder = DecompressFolder(cache, Today());
     QDir().mkpath(folder);
     workspace->TgzImport(QDir::toNativeSeparators(folder).toStdWString(),
                          QDir::toNativeSeparators(archive).toStdWString());

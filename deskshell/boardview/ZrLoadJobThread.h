@@ -57,6 +57,8 @@ protected:
     virtual int UpLoadFile(const QString& path, QString& md5, QString& designType);
     // The day that names the archive's folder.
     virtual QDate Today() const { return QDate::currentDate(); }
+    // The service client's cache folder.
+    virtual QString CachePath() const;
 
 private:
     void ImportOpen(const std::wstring& paths);

@@ -53,3 +53,8 @@ struct BoardViewRig {
 };
 
 inline QUrl FolderUrl(const QString& folder) { return QUrl::fromLocalFile(folder + QStringLiteral("/")); }
+
+// Any Qt warning (a widget touched from the loading thread, a thread
+// destroyed while running) ends the test program; set before the
+// application object reads it.
+inline const bool kBoardTestsFatalWarnings = qputenv("QT_FATAL_WARNINGS", "1");
