@@ -85,6 +85,8 @@ protected:
         t->uploadMd5 = uploadMd5;
         t->designType = designType;
         t->cache = cache;
+        // Connected before the thread starts, so no code is missed.
+        connect(t, &ZrLoadJobThread::ConvertCount, this, [this](int c) { codes << c; });
         ++threads;
         return t;
     }
@@ -93,6 +95,7 @@ protected:
 
 public:
     QList<QPair<QString, int>> messages;
+    QList<int> codes;
 };
 
 }  // namespace loadfix
