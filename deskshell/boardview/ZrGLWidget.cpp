@@ -81,6 +81,10 @@ QAction* ZrGLWidget::AddAction(const char* text, ushort glyph, void (ZrGLWidget:
     return action;
 }
 
+bool ZrGLWidget::SingleClickPending() const { return m_singleClickTimer->isActive(); }
+
+QList<QAction*> ZrGLWidget::MenuActions() const { return m_menu->actions(); }
+
 ZrWorkspace* ZrGLWidget::Workspace() const { return winMsg ? winMsg->workspace : nullptr; }
 
 bool ZrGLWidget::Ready() const { return winMsg && winMsg->ready && winMsg->workspace; }

@@ -38,6 +38,9 @@ public:
     QMenu* ContextMenu() const { return m_menu; }
     const std::string& ButtonName() const { return m_buttonName; }
     bool ButtonHeld() const { return m_buttonHeld; }
+    // Whether a left press waits for its single-click delay.
+    bool SingleClickPending() const;
+    QList<QAction*> MenuActions() const;
     // True from the start of a load until its thread finished.
     bool IsLoading() const { return m_loadThread != nullptr; }
     ZrLoadJobThread* LoadThread() const { return m_loadThread; }

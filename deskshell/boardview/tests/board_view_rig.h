@@ -1,6 +1,8 @@
 #pragma once
 
 #include <QSignalSpy>
+#include <cstdio>
+#include <cstdlib>
 #include <QTest>
 #include <QUrl>
 #include <gtest/gtest.h>
@@ -55,6 +57,13 @@ struct BoardViewRig {
 inline QUrl FolderUrl(const QString& folder) { return QUrl::fromLocalFile(folder + QStringLiteral("/")); }
 
 // Any Qt warning (a widget touched from the loading thread, a thread
-// destroyed while running) ends the test program; set before the
-// application object reads it.
-inline const bool kBoardTestsFatalWarnings = qputenv("QT_FATAL_WARNINGS", "1");
+// destroyed while running) ends the test program, as QT_FATAL_WARNINGS
+// would; only the offscreen platform's notice that it cannot pass size
+// hints on is let through. Installed before the application object exists.
+inline void BoardTestMessages(QtMsgType type, const QMessageLogContext&, const QString& text) {
+    std::fprintf(stderr, "%s\n", qPrintable(text));
+    if (type == QtDebugMsg || type == QtInfoMsg) return;
+    if (text.contains(QLatin1String("does not support propagateSizeHints"))) return;
+    std::abort();
+}
+inline const QtMessageHandler kBoardTestsPreviousHandler = qInstallMessageHandler(BoardTestMessages);
