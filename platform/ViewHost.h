@@ -10,10 +10,13 @@
 // interfaces over its own window, tests over OSMesa (OsMesaViewHost).
 //
 // Rules for the desktop shell's implementation: the board view is a QWindow
-// with its own QOpenGLContext (not a QOpenGLWidget, whose frame buffer object
-// would take the place of the window's buffers); every position and size is
-// in device pixels; wheel deltas are gathered into steps of +-120 before they
-// are delivered.
+// embedded with QWidget::createWindowContainer. It draws through OSMesa, not
+// a QOpenGLContext: BoardKit's OpenGL calls go to OSMesa, so a context that Qt
+// made current would never receive them. Its surface is an
+// OSMesaWindowSurface of the window's size; a buffer swap publishes the front
+// buffer, which the window paints through its QBackingStore. Every position
+// and size is in device pixels; wheel deltas are gathered into steps of +-120
+// before they are delivered.
 namespace platform {
 
 // A position in window (client) pixels from the top-left corner, or on the

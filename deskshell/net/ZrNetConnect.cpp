@@ -2,6 +2,7 @@
 
 #include <QCoreApplication>
 
+#include "deskshell/boardview/ZrLoadJobThread.h"
 #include "deskshell/shell/ZrBasicSettings.h"
 
 namespace {
@@ -41,4 +42,30 @@ int ZrNetConnect::UpLoadFile(const QString&, QString& md5, QString& designType)
     return 1;
 }
 
-void ZrNetConnect::StopProcessResult() {}
+namespace {
+
+void CancelWait(ZrLoadJobThread* thread)
+{
+    if (!thread || thread->HasConvertResult()) return;
+    ZrConvertResult cancelled;
+    cancelled.result = -1;
+    thread->SetConvertResult(cancelled);
+}
+
+}  // namespace
+
+void ZrNetConnect::StopProcessResult()
+{
+    CancelWait(m_loadThread);
+}
+
+void ZrNetConnect::SetLoadJobThread(ZrLoadJobThread* thread)
+{
+    if (m_loadThread != thread) CancelWait(m_loadThread);
+    m_loadThread = thread;
+}
+
+ZrLoadJobThread* ZrNetConnect::GetLoadJobThread() const
+{
+    return m_loadThread.data();
+}

@@ -1,11 +1,15 @@
 #pragma once
 
 #include <QObject>
+#include <QPointer>
 #include <QString>
+
+class ZrLoadJobThread;
 
 // A usage record of the user interface; the shell sets the operation id.
 struct ZrOperationInfo {
     int operationId = 0;
+    qint64 values[4] = {0, 0, 0, 0};
 };
 
 // The user interface's entry to the online services. This build holds what
@@ -29,8 +33,14 @@ public:
     // Uploads a design file for conversion; no service is configured, so
     // nothing is sent and the non-zero code 1 is returned.
     int UpLoadFile(const QString& path, QString& md5, QString& designType);
-    // Cancels the conversion in progress; none is in progress here.
+    // Cancels the conversion in progress: the loading thread waiting for it
+    // receives the result code -1.
     void StopProcessResult();
+    // The loading thread that receives the next conversion result. A thread
+    // registered before and still waiting receives -1, so that it ends
+    // rather than wait for a result that will never be handed to it.
+    void SetLoadJobThread(ZrLoadJobThread* thread);
+    ZrLoadJobThread* GetLoadJobThread() const;
 
 Q_SIGNALS:
     void FileDownFinish(QString path);
@@ -39,4 +49,5 @@ private:
     explicit ZrNetConnect(QObject* parent);
 
     int m_loginState = 0;
+    QPointer<ZrLoadJobThread> m_loadThread;
 };

@@ -1,0 +1,77 @@
+#pragma once
+
+#include <QDate>
+#include <QList>
+#include <QString>
+#include <QStringList>
+#include <QThread>
+#include <QUrl>
+#include <atomic>
+#include <string>
+
+#include "deskshell/boardview/ZrConvertResult.h"
+
+class ZrWorkspace;
+
+// Opens a design away from the user interface: a Gerber/Excellon set, an
+// ODB++ archive, or one native design file the online service converts to
+// Gerber data first. It has the workspace import it, measures the board
+// outline, names the job, reports the files to the recent-file list and
+// queues usage records. One thread per open or append; the board view sets
+// the fields before start and deletes the thread when it finishes.
+class ZrLoadJobThread : public QThread {
+    Q_OBJECT
+public:
+    explicit ZrLoadJobThread(QObject* parent = nullptr);
+    ~ZrLoadJobThread() override;
+
+    bool append = false;
+    ZrWorkspace* workspace = nullptr;
+    QList<QUrl> urls;
+    quint32 jobId = 0;
+
+    // Called on the main thread: copies the result, then marks it done (the
+    // copy is published before the flag) and emits ConvertCount.
+    void SetConvertResult(const ZrConvertResult& result);
+    bool HasConvertResult() const { return m_done.load(std::memory_order_acquire) != 0; }
+
+    // The local paths, native separators, each followed by a line feed.
+    static std::wstring PathList(const QList<QUrl>& urls);
+    // "<cache>/Decompress/YYYY-MM-DD".
+    static QString DecompressFolder(const QString& cachePath, const QDate& day);
+    // The first path whose suffix is "tgz" in any letter case and that is a
+    // file, or "".
+    static QString ArchivePath(const QList<QUrl>& urls);
+
+Q_SIGNALS:
+    void StartType(const int& type);
+    void ConvertCount(int code);
+    void InitialPCBSize(const double& width, const double& height);
+    void UpdateFileList(quint32 id, const QList<QUrl> urls);
+    void UpdatePCBFileList(quint32 id, const QString name, const QList<QUrl> urls, const QStringList paths,
+                           quint32 type);
+
+protected:
+    void run() override;
+    // Uploads the design file for conversion; the service client's upload.
+    virtual int UpLoadFile(const QString& path, QString& md5, QString& designType);
+    // The day that names the archive's folder.
+    virtual QDate Today() const { return QDate::currentDate(); }
+    // The service client's cache folder.
+    virtual QString CachePath() const;
+
+private:
+    void ImportOpen(const std::wstring& paths);
+    // True when the conversion loaded the job (the plain completion is
+    // then skipped).
+    bool Convert();
+    bool WaitForResult();
+    void ReportBoardSize();
+    void PlainCompletion();
+    int LayerCount() const;
+    int SignalLayerCount() const;
+    void QueueUsage(int operationId, qint64 firstValue) const;
+
+    ZrConvertResult m_result;
+    std::atomic<int> m_done{0};
+};

@@ -1,0 +1,3 @@
+#include "deskshell/boardview/ZrWinMsg.h"
+
+ZrWinMsg::ZrWinMsg(QObject* parent) : QObject(parent) {}

@@ -1,0 +1,49 @@
+#pragma once
+
+#include <QObject>
+#include <QString>
+
+class DeskShell;
+class QLabel;
+class QWidget;
+class ZrWorkspace;
+
+class ZrWinMsg;
+
+// The second base of every widget that acts on the current design: it knows
+// that design's event bridge. Not owned; the owner sets and re-points it.
+class ZrAttachMsg {
+public:
+    ZrWinMsg* winMsg = nullptr;
+};
+
+// The event bridge of one design: its workspace, ready flag, status label and
+// environment values, and the signals through which views, tools and dialogs
+// tell the windows to refresh.
+class ZrWinMsg : public QObject {
+    Q_OBJECT
+public:
+    explicit ZrWinMsg(QObject* parent = nullptr);
+
+    DeskShell* mainWidget = nullptr;
+    QWidget* parentWidget = nullptr;
+    QLabel* statusLabel = nullptr;
+    // Created together with the bridge by its creator; not released here.
+    ZrWorkspace* workspace = nullptr;
+    bool showImage = false;
+    int layerClickMode = 0;
+    // Set while the workspace holds a loaded job that may be drawn and used.
+    bool ready = false;
+    QString appDir;
+    QString dataDir;
+    double dpiFactor = 0.0;
+
+Q_SIGNALS:
+    void SetLabel(const QString& msg);
+    void PosInGL(const int& x, const int& y);
+    void UpdateSelCnt();
+    void UpdateLP();
+    void UpdateShowPic(const bool& isshow);
+    void CloseAllDlg();
+    void UpdateLayer();
+};
