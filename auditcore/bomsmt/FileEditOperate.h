@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "auditcore/bomsmt/BomFileData.h"
+#include "auditcore/bomsmt/BomTitleAnalysis.h"
 #include "auditcore/bomsmt/NewBomColManagement.h"
 #include "auditcore/bomsmt/PartNumber.h"
 
@@ -61,9 +62,20 @@ public:
     int ParseCSV();
     // Pads every row to the widest and removes blank rows and columns.
     void AdjustData();
-    // The column recognition after every load. It assigns no column yet:
-    // the keyword and content recognisers come separately.
+    // The column recognition after every load: the heading keywords first,
+    // then, when they found fewer than three kinds, the contents of the
+    // first 50 rows. Changes only the catalogue's column assignment.
     void AnalysisColTitle();
+    // The heading pass: the number of kinds it assigned.
+    int AnalysisByBomTitil();
+    // The kind that a heading names within its heading row (code -1 first).
+    bool MatchColByHeadFeature(std::string rowText, std::string heading, int& code);
+    // Among quantity-like columns (highest index first), the first that is
+    // no running item number; -1 when none is.
+    int GetMatchColFromQuantityCol(const std::vector<int>& candidates);
+    // A new content recogniser for the codes 0, 3, 4 and 5 (owned by the
+    // caller); null for the other codes.
+    static BomTitleAnalysisBase* GetBomAnalysisInstance(int code, std::string name);
     void clearData();
     // True when the last workbook load left rows or columns past the limits.
     bool IsTruncated() const { return m_truncated; }
@@ -132,6 +144,9 @@ public:
 
 private:
     int ReadWorkbook(bool xml);
+    int HeadingCode(const std::string& rowText, const std::string& heading);
+    bool KindIsFree(int code) const;
+    bool AnalysisByContent(int width);
     void FinishLoad();
     std::string ExportTitle(int col) const;
 
