@@ -2,7 +2,6 @@
 // BOM column kind, from the heading keywords and, failing those, from the
 // contents of the first rows.
 #include <algorithm>
-#include <charconv>
 #include <memory>
 #include <set>
 
@@ -68,14 +67,6 @@ int FindGroup(const std::string& heading) {
         }
     }
     return -1;
-}
-
-// The value of a cell of digits only, range-checked; -1 for anything else.
-int DigitValue(const std::string& cell) {
-    if (!IsAllDigits(cell)) return -1;
-    int value = 0;
-    const auto [end, error] = std::from_chars(cell.data(), cell.data() + cell.size(), value);
-    return error == std::errc() && end == cell.data() + cell.size() ? value : -1;
 }
 
 // One sheet column during the content pass.
@@ -204,7 +195,7 @@ int FileEditOperate::GetMatchColFromQuantityCol(const std::vector<int>& candidat
         int digits = 0, steps = 0, jumps = 0, breaks = 0, previous = -1;
         for (const STUFILEDATA* record : m_rows) {
             if (col < 0 || static_cast<size_t>(col) >= record->cells.size()) continue;
-            const int value = DigitValue(record->cells[static_cast<size_t>(col)]);
+            const int value = ReadDigitsValue(record->cells[static_cast<size_t>(col)]);
             if (value < 0) {  // also a digit run beyond the int range
                 if (digits > 0 && previous != -1) ++breaks;
                 previous = -1;

@@ -218,3 +218,9 @@ bool SmtPackageInfoParser::AliasCompare(const std::string& text, const std::stri
     }
     return false;
 }
+
+std::string FindPackageName(const std::string& text) {
+    std::string name;
+    SmtPackageInfoParser::GetInstance()->GetPackageInfo(text, name);
+    return name;
+}

@@ -93,3 +93,7 @@ private:
     std::wstring m_path;
     std::shared_ptr<const bomsmt_detail::PackageSnapshot> m_snapshot;
 };
+
+// The package name that the process-wide table finds in the text; empty
+// when it finds none.
+std::string FindPackageName(const std::string& text);
