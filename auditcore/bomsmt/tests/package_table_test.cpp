@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cstdio>
 #include <cstdlib>
 #include <string>
 #include <thread>
@@ -11,6 +12,8 @@
 
 #include "auditcore/bomsmt/SmtPackageInfo.h"
 #include "auditcore/bomsmt/tests/bom_sheet_fixtures.h"
+#include "boardkit/model/ZrPathUtil.h"
+#include "boardkit/model/ZrStringUtil.h"
 #include "platform/CodePage936.h"
 
 using namespace bom_sheet_test;
@@ -172,6 +175,16 @@ TEST_F(PackageFile, PathFailures) {
     EXPECT_FALSE(parser.GetAllPackageInfo(table));  // emptied
     EXPECT_TRUE(table.empty());
     EXPECT_TRUE(parser.SetFilePath(Write("")));  // no usable line still reads
+}
+
+TEST_F(PackageFile, ProgramFolderFile) {
+    // The file beside the test program (inside the build tree), removed again.
+    const std::string path = ZrWStringToString(GetModuleDirW()) + "PackageInfoFormat.txt";
+    WriteBytes(path, platform::Utf8ToCp936("types\nstandard;1\n0603,1608,1.6,0,0.8,0,0.45,0,2\n"));
+    SmtPackageInfoParser parser;
+    EXPECT_TRUE(parser.ReadPackageInfo());
+    std::remove(path.c_str());
+    EXPECT_EQ(Lookup(parser, "C 1608 X7R"), "1608");
 }
 
 TEST_F(PackageFile, InsertStatements) {
