@@ -14,15 +14,19 @@ struct BoundedText {
 };
 
 BoundedText Bound(const std::string& text) {
+    return {text.begin(), text.begin() + static_cast<std::ptrdiff_t>(BomPatternTextEnd(text))};
+}
+
+}  // namespace
+
+std::size_t BomPatternTextEnd(const std::string& text) {
     std::size_t n = text.size();
     if (n > kBomPatternTextLimit) {
         n = kBomPatternTextLimit;
         while (n > 0 && (static_cast<unsigned char>(text[n]) & 0xC0) == 0x80) --n;
     }
-    return {text.begin(), text.begin() + static_cast<std::ptrdiff_t>(n)};
+    return n;
 }
-
-}  // namespace
 
 std::regex CompileBomPattern(const char* pattern, bool icase) {
     std::regex compiled;

@@ -20,6 +20,11 @@
 
 constexpr std::size_t kBomPatternTextLimit = 1024;
 
+// The length of the part of the text that the searches look at: the whole
+// text, or its first kBomPatternTextLimit bytes backed up to the start of a
+// UTF-8 character.
+std::size_t BomPatternTextEnd(const std::string& text);
+
 std::regex CompileBomPattern(const char* pattern, bool icase);
 
 // The leftmost match anywhere in the text; match receives the whole matched

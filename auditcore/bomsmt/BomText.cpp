@@ -1,5 +1,7 @@
 #include "auditcore/bomsmt/BomText.h"
 
+#include <charconv>
+
 #include <clocale>
 #include <cmath>
 #include <cstdlib>
@@ -220,4 +222,11 @@ std::string JoinDashRanges(const std::string& text) {
         }
     }
     return out;
+}
+
+int ReadDigitsValue(const std::string& text) {
+    if (!IsAllDigits(text)) return -1;
+    int value = 0;
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+    return error == std::errc() && end == text.data() + text.size() ? value : -1;
 }

@@ -57,6 +57,9 @@ int CompareContained(std::string a, std::string b);
 bool HasChineseText(const std::string& text);
 // Not empty and nothing but the digits 0 to 9.
 bool IsAllDigits(const std::string& text);
+// The value of a text of decimal digits only, range-checked; -1 for any
+// other text, the empty text and a digit run beyond the int range.
+int ReadDigitsValue(const std::string& text);
 // Every run of blanks, commas or semicolons around a dash joined into a
 // plain "-": "C1 , - C5" gives "C1-C5".
 std::string JoinDashRanges(const std::string& text);

@@ -164,8 +164,6 @@ void FileEditOperate::AdjustData() {
     DeleteMutiColData(blankCols);
 }
 
-void FileEditOperate::AnalysisColTitle() {}
-
 int FileEditOperate::GetExcelSheetName(const std::wstring& path, std::vector<std::wstring>& names) {
     bomsmt_detail::BookHandle book = NewBookForPath(path);
     if (!book) return 255;

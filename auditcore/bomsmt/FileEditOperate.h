@@ -6,6 +6,8 @@
 #include <vector>
 
 #include "auditcore/bomsmt/BomFileData.h"
+#include "auditcore/bomsmt/BomRowInfo.h"
+#include "auditcore/bomsmt/BomTitleAnalysis.h"
 #include "auditcore/bomsmt/NewBomColManagement.h"
 #include "auditcore/bomsmt/PartNumber.h"
 
@@ -61,9 +63,20 @@ public:
     int ParseCSV();
     // Pads every row to the widest and removes blank rows and columns.
     void AdjustData();
-    // The column recognition after every load. It assigns no column yet:
-    // the keyword and content recognisers come separately.
+    // The column recognition after every load: the heading keywords first,
+    // then, when they found fewer than three kinds, the contents of the
+    // first 50 rows. Changes only the catalogue's column assignment.
     void AnalysisColTitle();
+    // The heading pass: the number of kinds it assigned.
+    int AnalysisByBomTitil();
+    // The kind that a heading names within its heading row (code -1 first).
+    bool MatchColByHeadFeature(std::string rowText, std::string heading, int& code);
+    // Among quantity-like columns (highest index first), the first that is
+    // no running item number; -1 when none is.
+    int GetMatchColFromQuantityCol(const std::vector<int>& candidates);
+    // A new content recogniser for the codes 0, 3, 4 and 5 (owned by the
+    // caller); null for the other codes.
+    static BomTitleAnalysisBase* GetBomAnalysisInstance(int code, std::string name);
     void clearData();
     // True when the last workbook load left rows or columns past the limits.
     bool IsTruncated() const { return m_truncated; }
@@ -121,6 +134,33 @@ public:
     void GetExcelColName(std::vector<std::string>& out) const;
     void GetNoSetExcelData(std::vector<STUCOLNAME>& out, const std::vector<STUCOLNAME>& titles) const;
 
+    // ---- the check ----
+    // The sheet as row records (every row, the heading row included); the
+    // out int becomes -1. Returns 0.
+    int TransDataToBomData(std::vector<STUBOMINFO>& rows, int& unused);
+    // row < 1 checks every row, row >= 1 that row only; a stop request or a
+    // row past the end keeps the stored results. Always true; nothing
+    // throws out of it (a row that fails is left unchecked).
+    bool CheckBomData(int row);
+    // A copy of the row's result; false outside the table.
+    bool GetRowResult(int row, STUBOMCHECKRESULT& out) const;
+    // The rows by their flags, larger values first.
+    void SortCheckResult();
+    static void SortCheckResult(std::vector<STUFILEDATA*>& rows);
+    // Sets a check item (0 to 4) on (non-zero) or off, adding it when missing.
+    void UpdateCheckItem(int item, int on);
+    const std::map<int, int>& GetCheckItems() const { return m_checkItems; }
+    // The first decoder that accepts the part number (owned by the sheet,
+    // holding its texts until the next Parse), or null.
+    PartNumberBase* GetPartNumberByPartNumber(const std::string& partNumber);
+    // The decoders only: true with the four texts of the decoder.
+    bool GetDataByPartNumber(const std::string& partNumber, std::string& caseSize, std::string& value,
+                             std::string& voltage, std::string& tolerance);
+    // The decoders, then the lookup callback with the description parsers;
+    // the package normalised through the package table.
+    bool GetDataByPartNumber(const std::string& partNumber, std::string& package, std::string& value,
+                             std::string& voltage, std::string& tolerance, std::string& description);
+
     // ---- export ----
     // kind 0 a workbook, 1 a CSV file of the listed columns in their order;
     // titles non-zero puts a row of export names first.
@@ -132,6 +172,9 @@ public:
 
 private:
     int ReadWorkbook(bool xml);
+    int HeadingCode(const std::string& rowText, const std::string& heading);
+    bool KindIsFree(int code) const;
+    bool AnalysisByContent(int width);
     void FinishLoad();
     std::string ExportTitle(int col) const;
 

@@ -45,6 +45,8 @@ protected:
     void SetUp() override {
         sheet.SetBomTitle(Catalogue());
         FillSheet(sheet, folder, kSheet);
+        // Only the columns named here have a kind (loading recognised some).
+        sheet.ResetColState();
         sheet.SetColAlias(3, "Designator");
         sheet.SetColAlias(2, "Description 1");
     }
