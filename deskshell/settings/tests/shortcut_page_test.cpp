@@ -1,4 +1,6 @@
+#include <QContextMenuEvent>
 #include <QLabel>
+#include <QMenu>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
@@ -291,4 +293,25 @@ TEST_F(ShortcutPageTest, MousePageShowsStoredFlagsAndOkStoresThemAndTellsTheWork
     mouse->findChild<QPushButton*>(QStringLiteral("pushButton"))->click();
     EXPECT_EQ(Stored("mouse_mid_mode"), QStringLiteral("true"));
     workspace->Release();
+}
+
+TEST_F(ShortcutPageTest, ContextMenuOffersKeyMouseAndDelete)
+{
+    WriteUserFile("[General]\nmeasure=Ctrl,M\n");
+    m_manager->LoadShortcuts(QString());
+    m_page->show();
+    Select("Measure");
+    QStringList offered;
+    QTimer::singleShot(50, [&] {
+        auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+        if (!menu) return;
+        for (QAction* a : menu->actions()) offered << a->text();
+        menu->actions().value(2)->trigger();
+        menu->close();
+    });
+    QContextMenuEvent event(QContextMenuEvent::Mouse, QPoint(20, 20), m_page->mapToGlobal(QPoint(20, 20)));
+    QApplication::sendEvent(m_page.get(), &event);
+    EXPECT_EQ(offered, (QStringList{"add key shortcut", "add mouse shortcut", "delete"}));
+    EXPECT_EQ(Cell("Measure"), QString());
+    EXPECT_EQ(Stored("measure"), QString());
 }
