@@ -14,8 +14,7 @@ namespace {
 
 const char kButtonStyle[] = "QPushButton{border:1px solid rgb(124,124,124);border-radius:4px;}";
 
-QLabel* AddIndentedLine(QVBoxLayout* layout, QWidget* parent, const char* objectName, const QString& text)
-{
+QLabel* AddIndentedLine(QVBoxLayout* layout, QWidget* parent, const char* objectName, const QString& text) {
     auto* row = new QHBoxLayout();
     row->addItem(new QSpacerItem(20, 20, QSizePolicy::Fixed, QSizePolicy::Minimum));
     auto* label = new QLabel(text, parent);
@@ -25,8 +24,7 @@ QLabel* AddIndentedLine(QVBoxLayout* layout, QWidget* parent, const char* object
     return label;
 }
 
-QPushButton* MakeButton(QWidget* parent, const char* objectName, const QString& text)
-{
+QPushButton* MakeButton(QWidget* parent, const char* objectName, const QString& text) {
     auto* button = new QPushButton(text, parent);
     button->setObjectName(QString::fromLatin1(objectName));
     button->setMinimumSize(80, 20);
@@ -36,16 +34,14 @@ QPushButton* MakeButton(QWidget* parent, const char* objectName, const QString& 
 
 }  // namespace
 
-ZrMouseSettingWidget::ZrMouseSettingWidget(QWidget* parent) : ZrDialog(parent)
-{
+ZrMouseSettingWidget::ZrMouseSettingWidget(QWidget* parent) : ZrDialog(parent) {
     BuildForm();
     QMetaObject::connectSlotsByName(this);
 }
 
 ZrMouseSettingWidget::~ZrMouseSettingWidget() = default;
 
-void ZrMouseSettingWidget::BuildForm()
-{
+void ZrMouseSettingWidget::BuildForm() {
     setObjectName(QStringLiteral("ZrMouseSettingWidget"));
     resize(449, 301);
     setWindowTitle(tr("ZrMouseSettingWidget"));
@@ -64,8 +60,7 @@ void ZrMouseSettingWidget::BuildForm()
 
     auto* group = new QGroupBox(frame);
     group->setObjectName(QStringLiteral("groupBox"));
-    group->setStyleSheet(
-        QStringLiteral("QGroupBox{border-radius:9px;border:1px solid rgb(124,124,124);}"));
+    group->setStyleSheet(QStringLiteral("QGroupBox{border-radius:9px;border:1px solid rgb(124,124,124);}"));
     auto* modes = new QVBoxLayout(group);
     auto* heading = new QLabel(tr("ZoomIn and out shortcut setting"), group);
     heading->setObjectName(QStringLiteral("label_5"));
@@ -94,20 +89,17 @@ void ZrMouseSettingWidget::BuildForm()
     inner->addLayout(buttons);
 }
 
-void ZrMouseSettingWidget::SetMouseState(bool centreOnDoubleClick, bool wheelZoomMode)
-{
+void ZrMouseSettingWidget::SetMouseState(bool centreOnDoubleClick, bool wheelZoomMode) {
     m_doubleClick->setChecked(centreOnDoubleClick);
     m_mode1->setChecked(wheelZoomMode);
     m_mode2->setChecked(!wheelZoomMode);
 }
 
-void ZrMouseSettingWidget::on_pushButton_clicked()
-{
+void ZrMouseSettingWidget::on_pushButton_clicked() {
     Q_EMIT writeMsg(m_doubleClick->isChecked(), m_mode1->isChecked());
     close();
 }
 
-void ZrMouseSettingWidget::on_pushButton_2_clicked()
-{
+void ZrMouseSettingWidget::on_pushButton_2_clicked() {
     close();
 }

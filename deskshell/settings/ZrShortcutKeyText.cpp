@@ -6,8 +6,7 @@ namespace zrshortcut {
 
 namespace {
 
-bool NamesModifier(const QString& text)
-{
+bool NamesModifier(const QString& text) {
     static const char* const kModifiers[] = {"Ctrl", "Shift", "Alt", "Meta"};
     for (const char* modifier : kModifiers)
         if (text.contains(QLatin1String(modifier))) return true;
@@ -16,34 +15,29 @@ bool NamesModifier(const QString& text)
 
 }  // namespace
 
-QString NormaliseKeyText(const QString& text)
-{
+QString NormaliseKeyText(const QString& text) {
     QString result = text;
     result.replace(QLatin1Char(','), QLatin1Char('+'));
     if (!NamesModifier(result)) result.replace(QLatin1Char('+'), QLatin1Char(','));
     return result;
 }
 
-QKeySequence SequenceOf(const QString& normalised)
-{
+QKeySequence SequenceOf(const QString& normalised) {
     return QKeySequence(normalised, QKeySequence::NativeText);
 }
 
-QString PageForm(const QString& text)
-{
+QString PageForm(const QString& text) {
     QString result = text;
     result.replace(QLatin1Char(','), QLatin1Char('+'));
     return result;
 }
 
-bool SameSequence(const QString& a, const QString& b)
-{
+bool SameSequence(const QString& a, const QString& b) {
     const QKeySequence first = SequenceOf(NormaliseKeyText(a));
     return !first.isEmpty() && first == SequenceOf(NormaliseKeyText(b));
 }
 
-QVector<KeyClash> FindClashes(const QStringList& texts)
-{
+QVector<KeyClash> FindClashes(const QStringList& texts) {
     QVector<KeyClash> clashes;
     // Portable text of each sequence seen -> index of its first holder.
     QHash<QString, int> firstHolder;

@@ -20,21 +20,21 @@ enum class OpKind {
 // The window's own operations reached through `OpKind::Call`.
 enum class Call {
     None,
-    DfmRun,                  // start a DFM run while a design is open
-    BoardSize,               // the board-size dialog while a design is open
-    AppendFile,              // append files to the open job
-    SortLayers,              // the layer panel's layer management
-    AffectAllOff,            // layer panel: no layer affected
-    AffectAllOn,             // layer panel: every layer affected
-    AffectBoardOn,           // layer panel: the board layers affected
-    LayersAllOn,             // layer panel: every layer shown
-    LayersAllOff,            // layer panel: every layer hidden
-    MeasurePointToPoint,     // workspace measure type 0
-    MeasureSolidToSolid,     // workspace measure type 1
-    MeasureNetToNet,         // workspace measure type 2
-    AlignmentLine,           // workspace alignment line on/off
-    SwitchGrabLayer,         // workspace: next grab layer
-    SwitchWorkLayers,        // workspace: next work layer
+    DfmRun,               // start a DFM run while a design is open
+    BoardSize,            // the board-size dialog while a design is open
+    AppendFile,           // append files to the open job
+    SortLayers,           // the layer panel's layer management
+    AffectAllOff,         // layer panel: no layer affected
+    AffectAllOn,          // layer panel: every layer affected
+    AffectBoardOn,        // layer panel: the board layers affected
+    LayersAllOn,          // layer panel: every layer shown
+    LayersAllOff,         // layer panel: every layer hidden
+    MeasurePointToPoint,  // workspace measure type 0
+    MeasureSolidToSolid,  // workspace measure type 1
+    MeasureNetToNet,      // workspace measure type 2
+    AlignmentLine,        // workspace alignment line on/off
+    SwitchGrabLayer,      // workspace: next grab layer
+    SwitchWorkLayers,     // workspace: next work layer
 };
 
 struct ActionRow {

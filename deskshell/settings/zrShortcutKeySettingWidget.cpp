@@ -13,26 +13,28 @@
 namespace {
 
 // The name of a key: the native text of a one-key sequence of its code.
-QString KeyName(int key)
-{
+QString KeyName(int key) {
     return QKeySequence(key).toString(QKeySequence::NativeText);
 }
 
 // The name of a modifier key pressed on its own ("" for other keys): a
 // sequence of a modifier code alone has no readable text.
-QString ModifierKeyName(int key)
-{
+QString ModifierKeyName(int key) {
     switch (key) {
-    case Qt::Key_Shift: return QStringLiteral("Shift");
-    case Qt::Key_Control: return QStringLiteral("Ctrl");
-    case Qt::Key_Meta: return QStringLiteral("Meta");
-    case Qt::Key_Alt: return QStringLiteral("Alt");
-    default: return QString();
+        case Qt::Key_Shift:
+            return QStringLiteral("Shift");
+        case Qt::Key_Control:
+            return QStringLiteral("Ctrl");
+        case Qt::Key_Meta:
+            return QStringLiteral("Meta");
+        case Qt::Key_Alt:
+            return QStringLiteral("Alt");
+        default:
+            return QString();
     }
 }
 
-int ModifierBits(Qt::KeyboardModifiers modifiers)
-{
+int ModifierBits(Qt::KeyboardModifiers modifiers) {
     int bits = 0;
     if (modifiers & Qt::ShiftModifier) bits |= Qt::SHIFT;
     if (modifiers & Qt::ControlModifier) bits |= Qt::CTRL;
@@ -43,16 +45,14 @@ int ModifierBits(Qt::KeyboardModifiers modifiers)
 
 }  // namespace
 
-zrShortcutKeySettingWidget::zrShortcutKeySettingWidget(QWidget* parent) : ZrDialog(parent)
-{
+zrShortcutKeySettingWidget::zrShortcutKeySettingWidget(QWidget* parent) : ZrDialog(parent) {
     BuildForm();
     QMetaObject::connectSlotsByName(this);
 }
 
 zrShortcutKeySettingWidget::~zrShortcutKeySettingWidget() = default;
 
-void zrShortcutKeySettingWidget::BuildForm()
-{
+void zrShortcutKeySettingWidget::BuildForm() {
     setObjectName(QStringLiteral("zrShortcutKeySettingWidget"));
     resize(317, 96);
     setWindowTitle(tr("Shortcut setting"));
@@ -86,15 +86,13 @@ void zrShortcutKeySettingWidget::BuildForm()
     layout->addLayout(buttons);
 }
 
-void zrShortcutKeySettingWidget::SetKeyInfo(const QString& name, const QString& key)
-{
+void zrShortcutKeySettingWidget::SetKeyInfo(const QString& name, const QString& key) {
     m_label->setText(name + tr(" New Shortcut setting"));
     m_lineEdit->setText(key);
     m_held.clear();
 }
 
-bool zrShortcutKeySettingWidget::event(QEvent* event)
-{
+bool zrShortcutKeySettingWidget::event(QEvent* event) {
     if (event->type() == QEvent::ShortcutOverride) {
         // Keys pressed here are captured, not taken by a shortcut.
         event->accept();
@@ -107,8 +105,7 @@ bool zrShortcutKeySettingWidget::event(QEvent* event)
     return ZrDialog::event(event);
 }
 
-void zrShortcutKeySettingWidget::keyPressEvent(QKeyEvent* event)
-{
+void zrShortcutKeySettingWidget::keyPressEvent(QKeyEvent* event) {
     const int key = event->key();
     const QString modifier = ModifierKeyName(key);
     if (!modifier.isEmpty()) {
@@ -124,8 +121,7 @@ void zrShortcutKeySettingWidget::keyPressEvent(QKeyEvent* event)
     const QString name = KeyName(key);
     if (!m_held.contains(name)) m_held.append(name);
     if (m_held.size() < 2) {
-        const QString text =
-            QKeySequence(key | ModifierBits(event->modifiers())).toString(QKeySequence::NativeText);
+        const QString text = QKeySequence(key | ModifierBits(event->modifiers())).toString(QKeySequence::NativeText);
         qDebug().noquote() << "New KeySequence:" << text;
         m_lineEdit->setText(text);
     } else {
@@ -133,43 +129,36 @@ void zrShortcutKeySettingWidget::keyPressEvent(QKeyEvent* event)
     }
 }
 
-void zrShortcutKeySettingWidget::keyReleaseEvent(QKeyEvent* event)
-{
+void zrShortcutKeySettingWidget::keyReleaseEvent(QKeyEvent* event) {
     if (event->isAutoRepeat()) return;
     m_held.removeOne(KeyName(event->key()));
 }
 
-void zrShortcutKeySettingWidget::showEvent(QShowEvent* event)
-{
+void zrShortcutKeySettingWidget::showEvent(QShowEvent* event) {
     m_held.clear();
     ZrDialog::showEvent(event);
 }
 
-void zrShortcutKeySettingWidget::hideEvent(QHideEvent* event)
-{
+void zrShortcutKeySettingWidget::hideEvent(QHideEvent* event) {
     m_held.clear();
     ZrDialog::hideEvent(event);
 }
 
-void zrShortcutKeySettingWidget::focusOutEvent(QFocusEvent* event)
-{
+void zrShortcutKeySettingWidget::focusOutEvent(QFocusEvent* event) {
     m_held.clear();
     ZrDialog::focusOutEvent(event);
 }
 
-void zrShortcutKeySettingWidget::changeEvent(QEvent* event)
-{
+void zrShortcutKeySettingWidget::changeEvent(QEvent* event) {
     if (event->type() == QEvent::ActivationChange && !isActiveWindow()) m_held.clear();
     ZrDialog::changeEvent(event);
 }
 
-void zrShortcutKeySettingWidget::on_pushButton_ok_clicked()
-{
+void zrShortcutKeySettingWidget::on_pushButton_ok_clicked() {
     Q_EMIT keyPressOk(m_lineEdit->text());
     close();
 }
 
-void zrShortcutKeySettingWidget::on_pushButton_close_clicked()
-{
+void zrShortcutKeySettingWidget::on_pushButton_close_clicked() {
     close();
 }

@@ -47,8 +47,7 @@ const TreeGroup kGroups[] = {
      {QT_TRANSLATE_NOOP("zrShortcutWidget", "Graphicmode"), QT_TRANSLATE_NOOP("zrShortcutWidget", "Negativeview")}},
     {QT_TRANSLATE_NOOP("zrShortcutWidget", "Operation"),
      {QT_TRANSLATE_NOOP("zrShortcutWidget", "Areamagnification"), QT_TRANSLATE_NOOP("zrShortcutWidget", "Click"),
-      QT_TRANSLATE_NOOP("zrShortcutWidget", "Boxselection"),
-      QT_TRANSLATE_NOOP("zrShortcutWidget", "Samelayernetwork"),
+      QT_TRANSLATE_NOOP("zrShortcutWidget", "Boxselection"), QT_TRANSLATE_NOOP("zrShortcutWidget", "Samelayernetwork"),
       QT_TRANSLATE_NOOP("zrShortcutWidget", "Electricalnetwork"), QT_TRANSLATE_NOOP("zrShortcutWidget", "Polyline"),
       QT_TRANSLATE_NOOP("zrShortcutWidget", "Measure")}},
     {QT_TRANSLATE_NOOP("zrShortcutWidget", "Tool"),
@@ -62,9 +61,8 @@ const TreeGroup kGroups[] = {
       QT_TRANSLATE_NOOP("zrShortcutWidget", "Padoncharacter")}},
     {QT_TRANSLATE_NOOP("zrShortcutWidget", "BOM"), {}},
     {QT_TRANSLATE_NOOP("zrShortcutWidget", "Setup"),
-     {QT_TRANSLATE_NOOP("zrShortcutWidget", "Parametersetting"),
-      QT_TRANSLATE_NOOP("zrShortcutWidget", "Objectcapture"), QT_TRANSLATE_NOOP("zrShortcutWidget", "Systemsettings"),
-      QT_TRANSLATE_NOOP("zrShortcutWidget", "Proxysettings")}},
+     {QT_TRANSLATE_NOOP("zrShortcutWidget", "Parametersetting"), QT_TRANSLATE_NOOP("zrShortcutWidget", "Objectcapture"),
+      QT_TRANSLATE_NOOP("zrShortcutWidget", "Systemsettings"), QT_TRANSLATE_NOOP("zrShortcutWidget", "Proxysettings")}},
     {QT_TRANSLATE_NOOP("zrShortcutWidget", "Help"),
      {QT_TRANSLATE_NOOP("zrShortcutWidget", "Usingthetutorial"), QT_TRANSLATE_NOOP("zrShortcutWidget", "Forum"),
       QT_TRANSLATE_NOOP("zrShortcutWidget", "Aboutus"), QT_TRANSLATE_NOOP("zrShortcutWidget", "OnlineService")}},
@@ -73,28 +71,36 @@ const TreeGroup kGroups[] = {
     {QT_TRANSLATE_NOOP("zrShortcutWidget", "Additionaldocuments"), {}},
     {QT_TRANSLATE_NOOP("zrShortcutWidget", "Managementofthelayer"), {}},
     {QT_TRANSLATE_NOOP("zrShortcutWidget", "Other"),
-     {QT_TRANSLATE_NOOP("zrShortcutWidget", "Viewleft"), QT_TRANSLATE_NOOP("zrShortcutWidget", "Viewright"),
-      QT_TRANSLATE_NOOP("zrShortcutWidget", "Viewup"), QT_TRANSLATE_NOOP("zrShortcutWidget", "Viewdown"),
-      QT_TRANSLATE_NOOP("zrShortcutWidget", "Center"), QT_TRANSLATE_NOOP("zrShortcutWidget", "Zoomin"),
-      QT_TRANSLATE_NOOP("zrShortcutWidget", "Zoomout"), QT_TRANSLATE_NOOP("zrShortcutWidget", "Revoke"),
-      QT_TRANSLATE_NOOP("zrShortcutWidget", "Redo"), QT_TRANSLATE_NOOP("zrShortcutWidget", "Closeallinfluencelayers"),
+     {QT_TRANSLATE_NOOP("zrShortcutWidget", "Viewleft"),
+      QT_TRANSLATE_NOOP("zrShortcutWidget", "Viewright"),
+      QT_TRANSLATE_NOOP("zrShortcutWidget", "Viewup"),
+      QT_TRANSLATE_NOOP("zrShortcutWidget", "Viewdown"),
+      QT_TRANSLATE_NOOP("zrShortcutWidget", "Center"),
+      QT_TRANSLATE_NOOP("zrShortcutWidget", "Zoomin"),
+      QT_TRANSLATE_NOOP("zrShortcutWidget", "Zoomout"),
+      QT_TRANSLATE_NOOP("zrShortcutWidget", "Revoke"),
+      QT_TRANSLATE_NOOP("zrShortcutWidget", "Redo"),
+      QT_TRANSLATE_NOOP("zrShortcutWidget", "Closeallinfluencelayers"),
       QT_TRANSLATE_NOOP("zrShortcutWidget", "Affectalllayers"),
       QT_TRANSLATE_NOOP("zrShortcutWidget", "Influenceboardattributelayer"),
-      QT_TRANSLATE_NOOP("zrShortcutWidget", "Openall"), QT_TRANSLATE_NOOP("zrShortcutWidget", "Closeall"),
-      QT_TRANSLATE_NOOP("zrShortcutWidget", "Displaysettings"), QT_TRANSLATE_NOOP("zrShortcutWidget", "Dcodelist"),
-      QT_TRANSLATE_NOOP("zrShortcutWidget", "Drillingformat"), QT_TRANSLATE_NOOP("zrShortcutWidget", "Outputlayer"),
+      QT_TRANSLATE_NOOP("zrShortcutWidget", "Openall"),
+      QT_TRANSLATE_NOOP("zrShortcutWidget", "Closeall"),
+      QT_TRANSLATE_NOOP("zrShortcutWidget", "Displaysettings"),
+      QT_TRANSLATE_NOOP("zrShortcutWidget", "Dcodelist"),
+      QT_TRANSLATE_NOOP("zrShortcutWidget", "Drillingformat"),
+      QT_TRANSLATE_NOOP("zrShortcutWidget", "Outputlayer"),
       QT_TRANSLATE_NOOP("zrShortcutWidget", "Measurementpointtopoint"),
       QT_TRANSLATE_NOOP("zrShortcutWidget", "Measuresolidtosolid"),
       QT_TRANSLATE_NOOP("zrShortcutWidget", "Measuringnetworktonetwork"),
-      QT_TRANSLATE_NOOP("zrShortcutWidget", "Alignmentline"), QT_TRANSLATE_NOOP("zrShortcutWidget", "Switchgrablayer"),
+      QT_TRANSLATE_NOOP("zrShortcutWidget", "Alignmentline"),
+      QT_TRANSLATE_NOOP("zrShortcutWidget", "Switchgrablayer"),
       QT_TRANSLATE_NOOP("zrShortcutWidget", "Switchworklayers")}},
 };
 
 const char kHomeFlag[] = "is_pressmidMouse_home";
 const char kModeFlag[] = "mouse_mid_mode";
 
-QPushButton* AddButton(QWidget* parent, QHBoxLayout* row, const char* objectName, const QString& text)
-{
+QPushButton* AddButton(QWidget* parent, QHBoxLayout* row, const char* objectName, const QString& text) {
     auto* button = new QPushButton(text, parent);
     button->setObjectName(QString::fromLatin1(objectName));
     button->setMinimumWidth(75);
@@ -103,8 +109,7 @@ QPushButton* AddButton(QWidget* parent, QHBoxLayout* row, const char* objectName
 }
 
 // The first row, depth-first, whose column `column` shows `text`.
-QTreeWidgetItem* FirstRowShowing(QTreeWidget* tree, int column, const QString& text)
-{
+QTreeWidgetItem* FirstRowShowing(QTreeWidget* tree, int column, const QString& text) {
     for (QTreeWidgetItemIterator it(tree); *it; ++it)
         if ((*it)->text(column) == text) return *it;
     return nullptr;
@@ -112,8 +117,7 @@ QTreeWidgetItem* FirstRowShowing(QTreeWidget* tree, int column, const QString& t
 
 }  // namespace
 
-zrShortcutWidget::zrShortcutWidget(QWidget* parent) : ZrDialog(parent)
-{
+zrShortcutWidget::zrShortcutWidget(QWidget* parent) : ZrDialog(parent) {
     BuildForm();
     RemoveRowNamed(QStringLiteral("BOM"));
     setWindowTitle(tr("Shortcut setting"));
@@ -127,14 +131,12 @@ zrShortcutWidget::zrShortcutWidget(QWidget* parent) : ZrDialog(parent)
     QMetaObject::connectSlotsByName(this);
 }
 
-zrShortcutWidget::~zrShortcutWidget()
-{
+zrShortcutWidget::~zrShortcutWidget() {
     delete m_keyDialog;
     delete m_mousePage;
 }
 
-void zrShortcutWidget::BuildForm()
-{
+void zrShortcutWidget::BuildForm() {
     setObjectName(QStringLiteral("zrShortcutWidget"));
     resize(530, 478);
     auto* outer = new QVBoxLayout(this);
@@ -164,49 +166,41 @@ void zrShortcutWidget::BuildForm()
     inner->addLayout(buttons);
 }
 
-void zrShortcutWidget::FillTree()
-{
+void zrShortcutWidget::FillTree() {
     for (const TreeGroup& group : kGroups) {
         auto* top = new QTreeWidgetItem(m_tree, {tr(group.text), QString()});
         for (const char* row : group.rows) new QTreeWidgetItem(top, {tr(row), QString()});
     }
 }
 
-void zrShortcutWidget::RemoveRowNamed(const QString& text)
-{
+void zrShortcutWidget::RemoveRowNamed(const QString& text) {
     delete FirstRowShowing(m_tree, 0, text);
 }
 
-void zrShortcutWidget::onitemPressed(QTreeWidgetItem* item, int)
-{
+void zrShortcutWidget::onitemPressed(QTreeWidgetItem* item, int) {
     m_currentRow = item;
 }
 
-void zrShortcutWidget::onitemDoublePressed(QTreeWidgetItem* item, int)
-{
+void zrShortcutWidget::onitemDoublePressed(QTreeWidgetItem* item, int) {
     m_currentRow = item;
     OpenKeyDialog(item);
 }
 
-void zrShortcutWidget::OpenKeyDialog(QTreeWidgetItem* row)
-{
+void zrShortcutWidget::OpenKeyDialog(QTreeWidgetItem* row) {
     if (!row) return;
     m_keyDialog->SetKeyInfo(row->text(0), row->text(1));
     m_keyDialog->show();
 }
 
-void zrShortcutWidget::on_pushButton_new_clicked()
-{
+void zrShortcutWidget::on_pushButton_new_clicked() {
     OpenKeyDialog(m_currentRow);
 }
 
-void zrShortcutWidget::actionOneSlot()
-{
+void zrShortcutWidget::actionOneSlot() {
     OpenKeyDialog(m_currentRow);
 }
 
-void zrShortcutWidget::contextMenuEvent(QContextMenuEvent* event)
-{
+void zrShortcutWidget::contextMenuEvent(QContextMenuEvent* event) {
     QMenu menu;
     connect(menu.addAction(QStringLiteral("add key shortcut")), &QAction::triggered, this,
             &zrShortcutWidget::actionOneSlot);
@@ -218,20 +212,17 @@ void zrShortcutWidget::contextMenuEvent(QContextMenuEvent* event)
 
 void zrShortcutWidget::showMenu(QPoint&) {}
 
-void zrShortcutWidget::actionThreeSlot()
-{
+void zrShortcutWidget::actionThreeSlot() {
     if (!m_currentRow) return;
     m_currentRow->setText(1, QString());
     Q_EMIT settingShortcutMsg(m_currentRow->text(0), QString());
 }
 
-void zrShortcutWidget::onKeyChanged(const QString& msg, const QString& key)
-{
+void zrShortcutWidget::onKeyChanged(const QString& msg, const QString& key) {
     if (QTreeWidgetItem* row = FirstRowShowing(m_tree, 0, msg)) row->setText(1, zrshortcut::PageForm(key));
 }
 
-bool zrShortcutWidget::AskYes(const QString& text)
-{
+bool zrShortcutWidget::AskYes(const QString& text) {
     ZrMessageBox box;
     box.setText(text);
     box.addButton(QMessageBox::Yes);
@@ -239,8 +230,7 @@ bool zrShortcutWidget::AskYes(const QString& text)
     return box.exec() == QMessageBox::Yes;
 }
 
-void zrShortcutWidget::onkeyPressOk(const QString& msg)
-{
+void zrShortcutWidget::onkeyPressOk(const QString& msg) {
     qDebug().noquote() << QStringLiteral("key == ") + msg;
     // An empty capture changes nothing: "delete" is the way to clear a row.
     if (!m_currentRow || msg.isEmpty()) return;
@@ -260,39 +250,33 @@ void zrShortcutWidget::onkeyPressOk(const QString& msg)
     Q_EMIT settingShortcutMsg(name, m_currentRow->text(1));
 }
 
-void zrShortcutWidget::on_pushButton_recovery_clicked()
-{
+void zrShortcutWidget::on_pushButton_recovery_clicked() {
     if (!AskYes(tr("Restore default?"))) return;
     if (m_manager) m_manager->LoadShortcuts(QStringLiteral(":/data/shortcut_default.ini"));
 }
 
-void zrShortcutWidget::on_pushButton_clicked()
-{
+void zrShortcutWidget::on_pushButton_clicked() {
     const bool mode = QShortcutManagement::ReadFlag(QString::fromLatin1(kModeFlag));
     const bool home = QShortcutManagement::ReadFlag(QString::fromLatin1(kHomeFlag));
     m_mousePage->SetMouseState(home, mode);
     m_mousePage->show();
 }
 
-void zrShortcutWidget::actionTwoSlot()
-{
+void zrShortcutWidget::actionTwoSlot() {
     on_pushButton_clicked();
 }
 
-void zrShortcutWidget::onMouseMsg(bool is_mid_home, bool ismid_mode)
-{
+void zrShortcutWidget::onMouseMsg(bool is_mid_home, bool ismid_mode) {
     QShortcutManagement::WriteFlag(QString::fromLatin1(kHomeFlag), is_mid_home);
     QShortcutManagement::WriteFlag(QString::fromLatin1(kModeFlag), ismid_mode);
     ZrWorkspace* workspace = m_workspace ? m_workspace() : nullptr;
     if (workspace) workspace->SetMidMouse(is_mid_home, ismid_mode);
 }
 
-void zrShortcutWidget::on_pushButton_ok_clicked()
-{
+void zrShortcutWidget::on_pushButton_ok_clicked() {
     close();
 }
 
-void zrShortcutWidget::on_pushButton_close_clicked()
-{
+void zrShortcutWidget::on_pushButton_close_clicked() {
     close();
 }

@@ -1,3 +1,4 @@
+#include <gtest/gtest.h>
 #include <QApplication>
 #include <QFocusEvent>
 #include <QLabel>
@@ -5,7 +6,6 @@
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTest>
-#include <gtest/gtest.h>
 
 #include <functional>
 
@@ -13,25 +13,21 @@
 
 namespace {
 
-QString Shown(zrShortcutKeySettingWidget& d)
-{
+QString Shown(zrShortcutKeySettingWidget& d) {
     return d.findChild<QLineEdit*>(QStringLiteral("lineEdit"))->text();
 }
 
-void Press(zrShortcutKeySettingWidget& d, Qt::Key key, Qt::KeyboardModifiers mods = Qt::NoModifier)
-{
+void Press(zrShortcutKeySettingWidget& d, Qt::Key key, Qt::KeyboardModifiers mods = Qt::NoModifier) {
     QTest::keyPress(&d, key, mods);
 }
 
-void Release(zrShortcutKeySettingWidget& d, Qt::Key key, Qt::KeyboardModifiers mods = Qt::NoModifier)
-{
+void Release(zrShortcutKeySettingWidget& d, Qt::Key key, Qt::KeyboardModifiers mods = Qt::NoModifier) {
     QTest::keyRelease(&d, key, mods);
 }
 
 }  // namespace
 
-TEST(KeyCaptureDialog, CapturesFromKeyEvents)
-{
+TEST(KeyCaptureDialog, CapturesFromKeyEvents) {
     const struct {
         const char* what;
         std::function<void(zrShortcutKeySettingWidget&)> keys;
@@ -106,8 +102,7 @@ TEST(KeyCaptureDialog, CapturesFromKeyEvents)
     }
 }
 
-TEST(KeyCaptureDialog, OkSendsTheShownTextAndCloseSendsNothing)
-{
+TEST(KeyCaptureDialog, OkSendsTheShownTextAndCloseSendsNothing) {
     zrShortcutKeySettingWidget dialog;
     dialog.SetKeyInfo(QStringLiteral("Graphicmode"), QStringLiteral("F"));
     EXPECT_EQ(dialog.findChild<QLabel*>(QStringLiteral("label"))->text(),
@@ -127,8 +122,7 @@ TEST(KeyCaptureDialog, OkSendsTheShownTextAndCloseSendsNothing)
     EXPECT_FALSE(dialog.isVisible());
 }
 
-TEST(KeyCaptureDialog, KeysReleasedElsewhereAreNotHeldAtTheNextCapture)
-{
+TEST(KeyCaptureDialog, KeysReleasedElsewhereAreNotHeldAtTheNextCapture) {
     const struct {
         const char* what;
         std::function<void(zrShortcutKeySettingWidget&)> lose;
@@ -145,7 +139,8 @@ TEST(KeyCaptureDialog, KeysReleasedElsewhereAreNotHeldAtTheNextCapture)
              QFocusEvent out(QEvent::FocusOut, Qt::ActiveWindowFocusReason);
              QApplication::sendEvent(&d, &out);
          }},
-        {"hidden and shown", [](auto& d) {
+        {"hidden and shown",
+         [](auto& d) {
              d.hide();
              d.show();
          }},

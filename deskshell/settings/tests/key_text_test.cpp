@@ -4,8 +4,7 @@
 
 using namespace zrshortcut;
 
-TEST(ShortcutKeyText, NormalisationTable)
-{
+TEST(ShortcutKeyText, NormalisationTable) {
     const struct {
         const char* in;
         const char* normalised;
@@ -34,8 +33,7 @@ TEST(ShortcutKeyText, NormalisationTable)
     }
 }
 
-TEST(ShortcutKeyText, ModifiersOfParsedSequences)
-{
+TEST(ShortcutKeyText, ModifiersOfParsedSequences) {
     EXPECT_EQ(SequenceOf(QStringLiteral("Ctrl++"))[0], int(Qt::CTRL | Qt::Key_Plus));
     EXPECT_EQ(SequenceOf(QStringLiteral("Alt+X"))[0], int(Qt::ALT | Qt::Key_X));
     EXPECT_EQ(SequenceOf(QStringLiteral("Meta+Q"))[0], int(Qt::META | Qt::Key_Q));
@@ -44,8 +42,7 @@ TEST(ShortcutKeyText, ModifiersOfParsedSequences)
     EXPECT_EQ(ag[1], int(Qt::Key_G));
 }
 
-TEST(ShortcutKeyText, PageFormAndSameSequence)
-{
+TEST(ShortcutKeyText, PageFormAndSameSequence) {
     EXPECT_EQ(PageForm(QStringLiteral("A,G")), QStringLiteral("A+G"));
     EXPECT_EQ(PageForm(QStringLiteral("Ctrl++")), QStringLiteral("Ctrl++"));
     const struct {
@@ -53,16 +50,14 @@ TEST(ShortcutKeyText, PageFormAndSameSequence)
         const char* b;
         bool same;
     } cases[] = {
-        {"A,G", "A+G", true},      {"Ctrl,A", "Ctrl+A", true}, {"F", "F", true},
-        {"A,G", "G,A", false},     {"Ctrl+A", "A", false},     {"Alt,X", "Alt+X", true},
-        {"", "", false},           {"F", "", false},
+        {"A,G", "A+G", true},   {"Ctrl,A", "Ctrl+A", true}, {"F", "F", true}, {"A,G", "G,A", false},
+        {"Ctrl+A", "A", false}, {"Alt,X", "Alt+X", true},   {"", "", false},  {"F", "", false},
     };
     for (const auto& c : cases)
         EXPECT_EQ(SameSequence(QString::fromLatin1(c.a), QString::fromLatin1(c.b)), c.same) << c.a << " / " << c.b;
 }
 
-TEST(ShortcutKeyText, ClashTable)
-{
+TEST(ShortcutKeyText, ClashTable) {
     const struct {
         QStringList texts;
         std::vector<std::pair<int, int>> clashes;  // (later, earlier)

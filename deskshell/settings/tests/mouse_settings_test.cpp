@@ -1,8 +1,8 @@
+#include <gtest/gtest.h>
 #include <QCheckBox>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSignalSpy>
-#include <gtest/gtest.h>
 
 #include "deskshell/settings/ZrMouseSettingWidget.h"
 
@@ -14,9 +14,7 @@ struct MouseForm {
           mode1(w.findChild<QRadioButton*>(QStringLiteral("radioButton"))),
           mode2(w.findChild<QRadioButton*>(QStringLiteral("radioButton_2"))),
           ok(w.findChild<QPushButton*>(QStringLiteral("pushButton"))),
-          close(w.findChild<QPushButton*>(QStringLiteral("pushButton_2")))
-    {
-    }
+          close(w.findChild<QPushButton*>(QStringLiteral("pushButton_2"))) {}
     QCheckBox* check;
     QRadioButton* mode1;
     QRadioButton* mode2;
@@ -26,14 +24,11 @@ struct MouseForm {
 
 }  // namespace
 
-TEST(MouseSettingWidget, SetMouseStateFillsTheForm)
-{
+TEST(MouseSettingWidget, SetMouseStateFillsTheForm) {
     ZrMouseSettingWidget page;
     MouseForm form(page);
     EXPECT_TRUE(form.check->isChecked());
-    const struct {
-        bool home, mode;
-    } cases[] = {{true, true}, {false, true}, {true, false}, {false, false}};
+    const struct { bool home, mode; } cases[] = {{true, true}, {false, true}, {true, false}, {false, false}};
     for (const auto& c : cases) {
         page.SetMouseState(c.home, c.mode);
         EXPECT_EQ(form.check->isChecked(), c.home);
@@ -42,8 +37,7 @@ TEST(MouseSettingWidget, SetMouseStateFillsTheForm)
     }
 }
 
-TEST(MouseSettingWidget, OkReportsTheFormAndCloseReportsNothing)
-{
+TEST(MouseSettingWidget, OkReportsTheFormAndCloseReportsNothing) {
     const struct {
         bool home;
         bool pickMode1;

@@ -1,10 +1,10 @@
+#include <gtest/gtest.h>
 #include <QMainWindow>
 #include <QMenu>
 #include <QMenuBar>
 #include <QShortcut>
 #include <QSignalSpy>
 #include <QTest>
-#include <gtest/gtest.h>
 
 #include "auditcore/workspace/ZrWorkspace.h"
 #include "deskshell/settings/QShortcutManagement.h"
@@ -14,8 +14,7 @@
 
 namespace {
 
-int RowOf(const char* fileKey)
-{
+int RowOf(const char* fileKey) {
     for (int i = 0; i < zrshortcut::ActionCount(); ++i)
         if (QLatin1String(zrshortcut::Row(i).fileKey) == QLatin1String(fileKey)) return i;
     return -1;
@@ -37,8 +36,7 @@ protected:
 
 }  // namespace
 
-TEST_F(ShortcutManagerTest, CommaFormsAreStoredBackNormalised)
-{
+TEST_F(ShortcutManagerTest, CommaFormsAreStoredBackNormalised) {
     // Unquoted, Qt reads Ctrl,A as a list; quoted as one text: both are Ctrl+A.
     const struct {
         QByteArray file;
@@ -72,8 +70,7 @@ TEST_F(ShortcutManagerTest, CommaFormsAreStoredBackNormalised)
     }
 }
 
-TEST_F(ShortcutManagerTest, WithoutUserFileEveryShortcutIsEmptyAndTheFileIsWritten)
-{
+TEST_F(ShortcutManagerTest, WithoutUserFileEveryShortcutIsEmptyAndTheFileIsWritten) {
     QShortcutManagement manager(&m_window);
     QSignalSpy mouse(&manager, &QShortcutManagement::mouseKeyUpdate);
     manager.LoadShortcuts(QString());
@@ -88,8 +85,7 @@ TEST_F(ShortcutManagerTest, WithoutUserFileEveryShortcutIsEmptyAndTheFileIsWritt
     EXPECT_EQ(mouse.at(0), (QList<QVariant>{false, false}));
 }
 
-TEST_F(ShortcutManagerTest, SetShortcutKeyStoresAppliesAndReports)
-{
+TEST_F(ShortcutManagerTest, SetShortcutKeyStoresAppliesAndReports) {
     QShortcutManagement manager(&m_window);
     manager.LoadShortcuts(QString());
     QSignalSpy changed(&manager, &QShortcutManagement::keyChanged);
@@ -118,8 +114,7 @@ TEST_F(ShortcutManagerTest, SetShortcutKeyStoresAppliesAndReports)
     EXPECT_EQ(changed.at(2), (QList<QVariant>{QStringLiteral("NoSuchAction"), QStringLiteral("Q,W")}));
 }
 
-TEST_F(ShortcutManagerTest, ResetLoadsTheDefaultsWithoutClashesAndKeepsTheUserMouseFlags)
-{
+TEST_F(ShortcutManagerTest, ResetLoadsTheDefaultsWithoutClashesAndKeepsTheUserMouseFlags) {
     WriteUserFile("[General]\nzoomin=Ctrl,I\nzoomout=Ctrl,O\nis_pressmidMouse_home=false\nmouse_mid_mode=true\n");
     QShortcutManagement manager(&m_window);
     manager.LoadShortcuts(QString());
@@ -144,7 +139,8 @@ TEST_F(ShortcutManagerTest, ResetLoadsTheDefaultsWithoutClashesAndKeepsTheUserMo
     for (int i = 0; i < zrshortcut::ActionCount(); ++i) {
         const char* d = zrshortcut::Row(i).defaultKey;
         if (i == openall || !d) continue;
-        EXPECT_EQ(manager.Shortcut(i)->key(), zrshortcut::SequenceOf(zrshortcut::NormaliseKeyText(QString::fromLatin1(d))))
+        EXPECT_EQ(manager.Shortcut(i)->key(),
+                  zrshortcut::SequenceOf(zrshortcut::NormaliseKeyText(QString::fromLatin1(d))))
             << zrshortcut::Row(i).fileKey;
     }
     EXPECT_EQ(Stored("Closeallinfluencelayers"), QStringLiteral("A,G"));
@@ -153,8 +149,7 @@ TEST_F(ShortcutManagerTest, ResetLoadsTheDefaultsWithoutClashesAndKeepsTheUserMo
     EXPECT_EQ(mouse.at(0), (QList<QVariant>{false, true}));
 }
 
-TEST_F(ShortcutManagerTest, ClashInTheUserFileIsResolvedInTableOrder)
-{
+TEST_F(ShortcutManagerTest, ClashInTheUserFileIsResolvedInTableOrder) {
     WriteUserFile("[General]\nNegativeview=F\nGraphicmode=F\nSwitchgrablayer=A+G\nCloseallinfluencelayers=A,G\n");
     QShortcutManagement manager(&m_window);
     manager.LoadShortcuts(QString());
@@ -167,8 +162,7 @@ TEST_F(ShortcutManagerTest, ClashInTheUserFileIsResolvedInTableOrder)
     EXPECT_EQ(manager.FindHolder(QString()), -1);
 }
 
-TEST_F(ShortcutManagerTest, MouseFlagsReachTheWorkspaceInOrder)
-{
+TEST_F(ShortcutManagerTest, MouseFlagsReachTheWorkspaceInOrder) {
     WriteUserFile("[General]\nis_pressmidMouse_home=true\nmouse_mid_mode=false\n");
     ZrWorkspace* workspace = ZrWorkspace::Create();
     workspace->SetMidMouse(false, true);
@@ -181,15 +175,14 @@ TEST_F(ShortcutManagerTest, MouseFlagsReachTheWorkspaceInOrder)
     workspace->Release();
 }
 
-TEST_F(ShortcutManagerTest, FileRoundTripsEveryActionAndTheFlags)
-{
+TEST_F(ShortcutManagerTest, FileRoundTripsEveryActionAndTheFlags) {
     QStringList given;
     {
         QShortcutManagement manager(&m_window);
         manager.LoadShortcuts(QString());
         // A distinct key for every action: F1..F12, then Ctrl+ and Shift+ letters.
         for (int i = 0; i < zrshortcut::ActionCount(); ++i) {
-            const QString key = i < 12 ? QStringLiteral("F%1").arg(i + 1)
+            const QString key = i < 12   ? QStringLiteral("F%1").arg(i + 1)
                                 : i < 38 ? QStringLiteral("Ctrl,%1").arg(QChar('A' + i - 12))
                                 : i < 64 ? QStringLiteral("Shift,%1").arg(QChar('A' + i - 38))
                                          : QStringLiteral("Q,%1").arg(QChar('A' + i - 64));
@@ -212,8 +205,7 @@ TEST_F(ShortcutManagerTest, FileRoundTripsEveryActionAndTheFlags)
     EXPECT_FALSE(QShortcutManagement::ReadFlag(QStringLiteral("no_such_flag")));
 }
 
-TEST_F(ShortcutManagerTest, ShortcutsDriveTheirOperations)
-{
+TEST_F(ShortcutManagerTest, ShortcutsDriveTheirOperations) {
     QShortcutManagement manager(&m_window);
     RecordingReceiver receiver;
     manager.ConnectOperations(&receiver);
@@ -258,8 +250,7 @@ TEST_F(ShortcutManagerTest, ShortcutsDriveTheirOperations)
     EXPECT_EQ(silent, 12);
 }
 
-TEST_F(ShortcutManagerTest, HelpRowTriggersTheDocumentationAfterItsMenuHasClosed)
-{
+TEST_F(ShortcutManagerTest, HelpRowTriggersTheDocumentationAfterItsMenuHasClosed) {
     QMainWindow window;
     QMenu* help = window.menuBar()->addMenu(QStringLiteral("Help"));
     help->addAction(QStringLiteral("Forum"));
@@ -267,8 +258,7 @@ TEST_F(ShortcutManagerTest, HelpRowTriggersTheDocumentationAfterItsMenuHasClosed
     struct MenuReceiver : RecordingReceiver {
         QMainWindow* window = nullptr;
         QMenu* menu = nullptr;
-        void PopupMenu(const QString& title) override
-        {
+        void PopupMenu(const QString& title) override {
             calls << QStringLiteral("menu ") + title;
             QTimer::singleShot(50, menu, [this] {
                 calls << QStringLiteral("open %1").arg(menu->isVisible());
@@ -283,12 +273,10 @@ TEST_F(ShortcutManagerTest, HelpRowTriggersTheDocumentationAfterItsMenuHasClosed
     QShortcutManagement manager(&window);
     manager.ConnectOperations(&receiver);
     Q_EMIT manager.Shortcut(RowOf("help"))->activated();
-    EXPECT_EQ(receiver.calls,
-              (QStringList{"menu Help", "open 1", "closed", "action Help Documentation"}));
+    EXPECT_EQ(receiver.calls, (QStringList{"menu Help", "open 1", "closed", "action Help Documentation"}));
 }
 
-TEST_F(ShortcutManagerTest, KeyPressesFireTheDefaultsAfterReset)
-{
+TEST_F(ShortcutManagerTest, KeyPressesFireTheDefaultsAfterReset) {
     QWidget window;
     window.resize(200, 100);
     QShortcutManagement manager(&window);

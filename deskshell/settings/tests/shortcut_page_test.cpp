@@ -1,16 +1,16 @@
+#include <gtest/gtest.h>
+#include <QCheckBox>
 #include <QContextMenuEvent>
 #include <QLabel>
-#include <QMenu>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QCheckBox>
 #include <QShortcut>
 #include <QSignalSpy>
 #include <QTest>
 #include <QTreeWidget>
 #include <QTreeWidgetItemIterator>
-#include <gtest/gtest.h>
 
 #include "auditcore/workspace/ZrWorkspace.h"
 #include "deskshell/settings/ZrMouseSettingWidget.h"
@@ -25,8 +25,7 @@ namespace {
 // The page and the manager connected as the audit window connects them.
 class ShortcutPageTest : public ShortcutFileTest {
 protected:
-    void SetUp() override
-    {
+    void SetUp() override {
         ShortcutFileTest::SetUp();
         m_manager = std::make_unique<QShortcutManagement>(&m_window);
         m_page = std::make_unique<zrShortcutWidget>();
@@ -36,34 +35,27 @@ protected:
         QObject::connect(m_page.get(), &zrShortcutWidget::settingShortcutMsg, m_manager.get(),
                          &QShortcutManagement::setShortcutKey);
     }
-    void TearDown() override
-    {
+    void TearDown() override {
         m_page.reset();
         m_manager.reset();
         ShortcutFileTest::TearDown();
     }
 
     QTreeWidget* Tree() const { return m_page->findChild<QTreeWidget*>(QStringLiteral("treeWidget")); }
-    QTreeWidgetItem* RowNamed(const char* text) const
-    {
+    QTreeWidgetItem* RowNamed(const char* text) const {
         for (QTreeWidgetItemIterator it(Tree()); *it; ++it)
             if ((*it)->text(0) == QLatin1String(text)) return *it;
         return nullptr;
     }
-    QString Cell(const char* text) const
-    {
+    QString Cell(const char* text) const {
         QTreeWidgetItem* row = RowNamed(text);
         return row ? row->text(1) : QStringLiteral("<no row>");
     }
-    QShortcut* ShortcutOf(const char* displayName) const
-    {
+    QShortcut* ShortcutOf(const char* displayName) const {
         return m_manager->Shortcut(zrshortcut::IndexOfName(QString::fromLatin1(displayName)));
     }
     void Select(const char* text) { Q_EMIT Tree()->itemPressed(RowNamed(text), 0); }
-    void Click(const char* button)
-    {
-        m_page->findChild<QPushButton*>(QString::fromLatin1(button))->click();
-    }
+    void Click(const char* button) { m_page->findChild<QPushButton*>(QString::fromLatin1(button))->click(); }
 
     QWidget m_window;
     std::unique_ptr<QShortcutManagement> m_manager;
@@ -72,8 +64,7 @@ protected:
 
 }  // namespace
 
-TEST_F(ShortcutPageTest, TreeHoldsGroupsAndActionsWithoutBom)
-{
+TEST_F(ShortcutPageTest, TreeHoldsGroupsAndActionsWithoutBom) {
     EXPECT_EQ(m_page->windowTitle(), QStringLiteral("Shortcut setting"));
     EXPECT_EQ(Tree()->columnWidth(0), 300);
     EXPECT_EQ(RowNamed("BOM"), nullptr);
@@ -91,8 +82,7 @@ TEST_F(ShortcutPageTest, TreeHoldsGroupsAndActionsWithoutBom)
     }
 }
 
-TEST_F(ShortcutPageTest, LoadShowsKeysInThePageForm)
-{
+TEST_F(ShortcutPageTest, LoadShowsKeysInThePageForm) {
     WriteUserFile("[General]\naddto=Ctrl,A\nCloseallinfluencelayers=A,G\nGraphicmode=F\n");
     m_manager->LoadShortcuts(QString());
     EXPECT_EQ(Cell("Addto"), QStringLiteral("Ctrl+A"));
@@ -101,8 +91,7 @@ TEST_F(ShortcutPageTest, LoadShowsKeysInThePageForm)
     EXPECT_EQ(Cell("Negativeview"), QString());
 }
 
-TEST_F(ShortcutPageTest, KeyHeldElsewhereAsksBeforeMovingIt)
-{
+TEST_F(ShortcutPageTest, KeyHeldElsewhereAsksBeforeMovingIt) {
     WriteUserFile("[General]\nGraphicmode=F\n");
     m_manager->LoadShortcuts(QString());
     Select("Negativeview");
@@ -130,8 +119,7 @@ TEST_F(ShortcutPageTest, KeyHeldElsewhereAsksBeforeMovingIt)
     EXPECT_EQ(m_manager->keyMap.value(QStringLiteral("F")), ShortcutOf("Negativeview"));
 }
 
-TEST_F(ShortcutPageTest, OwnKeyAsksAndYesKeepsIt)
-{
+TEST_F(ShortcutPageTest, OwnKeyAsksAndYesKeepsIt) {
     WriteUserFile("[General]\nGraphicmode=F\n");
     m_manager->LoadShortcuts(QString());
     Select("Graphicmode");
@@ -143,8 +131,7 @@ TEST_F(ShortcutPageTest, OwnKeyAsksAndYesKeepsIt)
     EXPECT_EQ(Stored("Graphicmode"), QStringLiteral("F"));
 }
 
-TEST_F(ShortcutPageTest, TwoKeyClashAsksAndMovesTheSequence)
-{
+TEST_F(ShortcutPageTest, TwoKeyClashAsksAndMovesTheSequence) {
     WriteUserFile("[General]\nCloseallinfluencelayers=A,G\n");
     m_manager->LoadShortcuts(QString());
     Select("Switchgrablayer");
@@ -159,8 +146,7 @@ TEST_F(ShortcutPageTest, TwoKeyClashAsksAndMovesTheSequence)
     EXPECT_EQ(Stored("Switchgrablayer"), QStringLiteral("A,G"));
 }
 
-TEST_F(ShortcutPageTest, FreeKeyIsGivenWithoutAQuestion)
-{
+TEST_F(ShortcutPageTest, FreeKeyIsGivenWithoutAQuestion) {
     m_manager->LoadShortcuts(QString());
     Select("File");  // a group row: the File menu's pop-up
     BoxAnswerer yes(QMessageBox::Yes);
@@ -171,8 +157,7 @@ TEST_F(ShortcutPageTest, FreeKeyIsGivenWithoutAQuestion)
     EXPECT_EQ(Stored("file"), QStringLiteral("Alt+F"));
 }
 
-TEST_F(ShortcutPageTest, EmptyCaptureAndMissingRowChangeNothing)
-{
+TEST_F(ShortcutPageTest, EmptyCaptureAndMissingRowChangeNothing) {
     WriteUserFile("[General]\nGraphicmode=F\n");
     m_manager->LoadShortcuts(QString());
     BoxAnswerer yes(QMessageBox::Yes);
@@ -187,8 +172,7 @@ TEST_F(ShortcutPageTest, EmptyCaptureAndMissingRowChangeNothing)
     EXPECT_TRUE(ShortcutOf("Alignmentline")->key().isEmpty());
 }
 
-TEST_F(ShortcutPageTest, DeleteClearsTheRowAndItsStoredValue)
-{
+TEST_F(ShortcutPageTest, DeleteClearsTheRowAndItsStoredValue) {
     WriteUserFile("[General]\nmeasure=Ctrl,M\n");
     m_manager->LoadShortcuts(QString());
     QSignalSpy asked(m_page.get(), &zrShortcutWidget::settingShortcutMsg);
@@ -203,8 +187,7 @@ TEST_F(ShortcutPageTest, DeleteClearsTheRowAndItsStoredValue)
     EXPECT_EQ(Stored("measure"), QString());
 }
 
-TEST_F(ShortcutPageTest, ResetAsksAndOnlyYesRestoresTheDefaults)
-{
+TEST_F(ShortcutPageTest, ResetAsksAndOnlyYesRestoresTheDefaults) {
     WriteUserFile("[General]\nGraphicmode=Q\n");
     m_manager->LoadShortcuts(QString());
     {
@@ -226,8 +209,7 @@ TEST_F(ShortcutPageTest, ResetAsksAndOnlyYesRestoresTheDefaults)
     EXPECT_EQ(Stored("Graphicmode"), QStringLiteral("F"));
 }
 
-TEST_F(ShortcutPageTest, DoubleClickAndNewKeyFillTheCaptureDialog)
-{
+TEST_F(ShortcutPageTest, DoubleClickAndNewKeyFillTheCaptureDialog) {
     WriteUserFile("[General]\nCloseallinfluencelayers=A,G\n");
     m_manager->LoadShortcuts(QString());
     zrShortcutKeySettingWidget* dialog = m_page->KeyDialog();
@@ -253,8 +235,7 @@ TEST_F(ShortcutPageTest, DoubleClickAndNewKeyFillTheCaptureDialog)
     EXPECT_EQ(Stored("Graphicmode"), QStringLiteral("Ctrl+N"));
 }
 
-TEST_F(ShortcutPageTest, MousePageShowsStoredFlagsAndOkStoresThemAndTellsTheWorkspace)
-{
+TEST_F(ShortcutPageTest, MousePageShowsStoredFlagsAndOkStoresThemAndTellsTheWorkspace) {
     WriteUserFile("[General]\nis_pressmidMouse_home=false\nmouse_mid_mode=true\n");
     ZrWorkspace* workspace = ZrWorkspace::Create();
     workspace->SetMidMouse(false, true);
@@ -295,8 +276,7 @@ TEST_F(ShortcutPageTest, MousePageShowsStoredFlagsAndOkStoresThemAndTellsTheWork
     workspace->Release();
 }
 
-TEST_F(ShortcutPageTest, ContextMenuOffersKeyMouseAndDelete)
-{
+TEST_F(ShortcutPageTest, ContextMenuOffersKeyMouseAndDelete) {
     WriteUserFile("[General]\nmeasure=Ctrl,M\n");
     m_manager->LoadShortcuts(QString());
     m_page->show();

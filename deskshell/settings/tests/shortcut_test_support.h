@@ -1,12 +1,12 @@
 #pragma once
 
+#include <gtest/gtest.h>
 #include <QApplication>
 #include <QFile>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QSettings>
 #include <QTimer>
-#include <gtest/gtest.h>
 
 #include <memory>
 
@@ -17,8 +17,7 @@
 // Each test starts without a user shortcut file in the data folder.
 class ShortcutFileTest : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
+    void SetUp() override {
         ZrApp::GetInstance()->InitDataFolder();
         m_path = QShortcutManagement::UserFilePath();
         QFile::remove(m_path);
@@ -26,21 +25,18 @@ protected:
     void TearDown() override { QFile::remove(m_path); }
 
     // Writes the user's file as it stands in `text`.
-    void WriteUserFile(const QByteArray& text)
-    {
+    void WriteUserFile(const QByteArray& text) {
         QFile f(m_path);
         ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
         f.write(text);
     }
     // A value of the user's file as stored text (QStringList joined by ",").
-    QString Stored(const char* key) const
-    {
+    QString Stored(const char* key) const {
         QSettings file(m_path, QSettings::IniFormat);
         const QVariant v = file.value(QString::fromLatin1(key));
         return v.type() == QVariant::StringList ? v.toStringList().join(QLatin1Char(',')) : v.toString();
     }
-    bool Has(const char* key) const
-    {
+    bool Has(const char* key) const {
         QSettings file(m_path, QSettings::IniFormat);
         return file.contains(QString::fromLatin1(key));
     }
@@ -51,8 +47,7 @@ protected:
 // Answers the next message box that appears with `button` and keeps its text.
 class BoxAnswerer {
 public:
-    explicit BoxAnswerer(QMessageBox::StandardButton button) : m_button(button)
-    {
+    explicit BoxAnswerer(QMessageBox::StandardButton button) : m_button(button) {
         m_timer.setInterval(10);
         QObject::connect(&m_timer, &QTimer::timeout, [this] { TryAnswer(); });
         m_timer.start();
@@ -61,8 +56,7 @@ public:
     const QString& LastText() const { return m_text; }
 
 private:
-    void TryAnswer()
-    {
+    void TryAnswer() {
         for (QWidget* w : QApplication::topLevelWidgets()) {
             auto* box = qobject_cast<QMessageBox*>(w);
             if (!box || !box->isVisible() || !box->button(m_button)) continue;
