@@ -187,6 +187,7 @@ public:
         isMouseMode = mouseMode;
     }
     bool getIsMouseMode() const { return isMouseMode; }
+    bool getMidZoomHome() const { return midZoomHome; }
     void SetImageZoomable(bool on) { imageZoomable = on; }
     void SetImageTopSide(bool on) { imageTopSide = on; }
 
