@@ -2,6 +2,7 @@
 
 #include <QCoreApplication>
 
+#include "deskshell/net/HttpTransport.h"
 #include "deskshell/shell/ZrBasicSettings.h"
 
 namespace {
@@ -42,3 +43,14 @@ int ZrNetConnect::UpLoadFile(const QString&, QString& md5, QString& designType)
 }
 
 void ZrNetConnect::StopProcessResult() {}
+
+int ZrNetConnect::HttpPost(const QString& body, const QString& url, QString& reply, int timeoutMs)
+{
+    QNetworkRequest request = http_transport::MakeRequest(url, http_transport::kPostUserAgent);
+    request.setRawHeader("Content-Type", "application/json");
+    http_transport::UseSystemTls(request);
+    QByteArray answer;
+    const int status = http_transport::PostAndWait(request, body.toUtf8(), timeoutMs, &answer);
+    if (status == 0) reply = QString::fromUtf8(answer);
+    return status;
+}

@@ -32,6 +32,13 @@ public:
     // Cancels the conversion in progress; none is in progress here.
     void StopProcessResult();
 
+    // Posts the JSON body (UTF-8) and waits at most `timeoutMs` without a
+    // byte of the answer (callers pass 2000). Returns 0, the reply's error
+    // number, or 4 when the limit ran out; on 0 `reply` receives the answer
+    // text, otherwise it is left as it was. An https URL verifies its peer
+    // against the system's trusted roots.
+    static int HttpPost(const QString& body, const QString& url, QString& reply, int timeoutMs);
+
 Q_SIGNALS:
     void FileDownFinish(QString path);
 
