@@ -10,8 +10,9 @@ struct ZrOperationInfo {
 
 // The user interface's entry to the online services. This build holds what
 // the shell needs while no service is configured: the cache folders of the
-// user settings, a logged-out state in which usage records are dropped, and
-// no traffic at all.
+// user settings, a logged-out state in which usage records are dropped, no
+// service traffic of its own, and the JSON post the BOM pages use for their
+// part lookups.
 class ZrNetConnect : public QObject {
     Q_OBJECT
 public:
