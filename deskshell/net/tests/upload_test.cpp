@@ -13,6 +13,9 @@ using netkit::HttpTestServer;
 
 namespace {
 
+// The uploaded file: binary bytes, line ends and a text like a delimiter.
+const QByteArray kBoardBytes("PK\x03\x04 zipped board\r\n--boundary-like\r\n");
+
 // Points the program folder (where "velmora.crt" lies) and the upload
 // address at a test's values and puts them back afterwards.
 class UploadSettingsGuard {
@@ -37,7 +40,7 @@ protected:
         ASSERT_TRUE(m_dir.isValid());
         LoopbackHttp::Get();
         ServiceClientSettings::Instance().SetAppDir(m_dir.path().toStdString());
-        m_file = Write("board.zip", QByteArray("PK\x03\x04 zipped board\r\n--boundary-like\r\n", 40));
+        m_file = Write("board.zip", kBoardBytes);
     }
     std::string Write(const QString& name, const QByteArray& bytes) const {
         QFile file(m_dir.path() + "/" + name);
@@ -126,7 +129,7 @@ TEST_F(UploadManagerTest, TheFormCarriesItsPartsInOrder) {
     EXPECT_EQ(withType.parts[1].data, "pcbfile");
     EXPECT_EQ(withType.parts[2].name, "file");
     EXPECT_EQ(withType.parts[2].fileName, QByteArray::fromStdString(m_file));
-    EXPECT_EQ(withType.parts[2].data, QByteArray("PK\x03\x04 zipped board\r\n--boundary-like\r\n", 40));
+    EXPECT_EQ(withType.parts[2].data, kBoardBytes);
     for (const netkit::HttpPart& part : withType.parts) EXPECT_EQ(part.headers.size(), 1);
 
     // An empty type: no type part at all.
