@@ -14,7 +14,7 @@ PACKAGES=(
   libosmesa6-dev libgl-dev libopengl-dev libegl-dev libglu1-mesa-dev libgl1-mesa-dri libegl-mesa0 libglx-mesa0
   libpng-dev libjpeg-dev libsqlcipher-dev sqlcipher libfreexl-dev libxlsxwriter-dev libexpat1-dev
   xvfb xauth fontconfig fonts-dejavu-core fonts-wqy-microhei fonts-font-awesome
-  python3 python3-xlwt python3-openpyxl python3-xlrd python3-thrift poppler-utils locales qttranslations5-l10n openssl
+  python3 python3-xlwt python3-openpyxl python3-xlrd python3-thrift poppler-utils locales qttranslations5-l10n openssl zip unzip
   libgeos-dev
 )
 # The fuzz build (scripts/fuzz.sh, "install-deps.sh --fuzz") needs clang and

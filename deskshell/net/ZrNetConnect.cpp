@@ -3,6 +3,7 @@
 #include <QCoreApplication>
 
 #include "deskshell/boardview/ZrLoadJobThread.h"
+#include "deskshell/net/HttpTransport.h"
 #include "deskshell/shell/ZrBasicSettings.h"
 
 namespace {
@@ -68,4 +69,15 @@ void ZrNetConnect::SetLoadJobThread(ZrLoadJobThread* thread)
 ZrLoadJobThread* ZrNetConnect::GetLoadJobThread() const
 {
     return m_loadThread.data();
+}
+
+int ZrNetConnect::HttpPost(const QString& body, const QString& url, QString& reply, int timeoutMs)
+{
+    QNetworkRequest request = http_transport::MakeRequest(url, http_transport::kPostUserAgent);
+    request.setRawHeader("Content-Type", "application/json");
+    http_transport::UseSystemTls(request);
+    QByteArray answer;
+    const int status = http_transport::PostAndWait(request, body.toUtf8(), timeoutMs, &answer);
+    if (status == 0) reply = QString::fromUtf8(answer);
+    return status;
 }

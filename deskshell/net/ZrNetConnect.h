@@ -14,8 +14,9 @@ struct ZrOperationInfo {
 
 // The user interface's entry to the online services. This build holds what
 // the shell needs while no service is configured: the cache folders of the
-// user settings, a logged-out state in which usage records are dropped, and
-// no traffic at all.
+// user settings, a logged-out state in which usage records are dropped, no
+// service traffic of its own, and the JSON post the BOM pages use for their
+// part lookups.
 class ZrNetConnect : public QObject {
     Q_OBJECT
 public:
@@ -41,6 +42,13 @@ public:
     // rather than wait for a result that will never be handed to it.
     void SetLoadJobThread(ZrLoadJobThread* thread);
     ZrLoadJobThread* GetLoadJobThread() const;
+
+    // Posts the JSON body (UTF-8) and waits at most `timeoutMs` without a
+    // byte of the answer (callers pass 2000). Returns 0, the reply's error
+    // number, or 4 when the limit ran out; on 0 `reply` receives the answer
+    // text, otherwise it is left as it was. An https URL verifies its peer
+    // against the system's trusted roots.
+    static int HttpPost(const QString& body, const QString& url, QString& reply, int timeoutMs);
 
 Q_SIGNALS:
     void FileDownFinish(QString path);

@@ -71,7 +71,8 @@ HttpPart ParsePart(const QByteArray& chunk) {
 
 QByteArray StatusHead(const HttpReply& reply, qint64 contentLength) {
     QByteArray head = "HTTP/1.1 " + QByteArray::number(reply.status) + " " + reply.reason + "\r\n";
-    head += "Content-Length: " + QByteArray::number(contentLength) + "\r\nConnection: close\r\n";
+    if (reply.announceLength) head += "Content-Length: " + QByteArray::number(contentLength) + "\r\n";
+    head += "Connection: close\r\n";
     for (const auto& header : reply.headers) head += header.first + ": " + header.second + "\r\n";
     return head + "\r\n";
 }
@@ -161,7 +162,23 @@ private:
                 break;
             case HttpReply::Behaviour::Silence:
                 break;
+            case HttpReply::Behaviour::Trickle:
+                socket->write(StatusHead(reply, reply.body.size()));
+                SendPiece(socket, reply, 0);
+                break;
         }
+    }
+
+    // One piece of a trickled body; the next follows after the interval.
+    static void SendPiece(QTcpSocket* socket, const HttpReply& reply, int offset) {
+        const int size = std::max(1, reply.pieceBytes);
+        socket->write(reply.body.mid(offset, size));
+        if (offset + size >= reply.body.size()) {
+            socket->disconnectFromHost();
+            return;
+        }
+        QTimer::singleShot(reply.pieceIntervalMs, socket,
+                           [socket, reply, offset, size] { SendPiece(socket, reply, offset + size); });
     }
 
     HttpTestServer& m_owner;
@@ -248,6 +265,11 @@ void HttpTestServer::SetReply(const QByteArray& path, const HttpReply& reply) {
     m_replies[path] = reply;
 }
 
+void HttpTestServer::QueueReply(const QByteArray& path, const HttpReply& reply) {
+    QMutexLocker lock(&m_mutex);
+    m_queued[path].append(reply);
+}
+
 void HttpTestServer::SetDefaultReply(const HttpReply& reply) {
     QMutexLocker lock(&m_mutex);
     m_default = reply;
@@ -278,8 +300,10 @@ void HttpTestServer::Record(const HttpRequest& request) {
     m_requests.append(request);
 }
 
-HttpReply HttpTestServer::ReplyFor(const HttpRequest& request) const {
+HttpReply HttpTestServer::ReplyFor(const HttpRequest& request) {
     QMutexLocker lock(&m_mutex);
+    auto queued = m_queued.find(request.Path());
+    if (queued != m_queued.end() && !queued->isEmpty()) return queued->takeFirst();
     const auto scripted = m_replies.find(request.Path());
     if (scripted != m_replies.end()) return *scripted;
     HttpReply reply;

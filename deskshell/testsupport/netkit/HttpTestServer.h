@@ -21,6 +21,8 @@ struct HttpReply {
         Progress,  // headers announcing the whole body, its first byte, then a stall
         Drop,      // the connection is closed without an answer
         Silence,   // nothing is sent and the connection stays open
+        Trickle,   // headers announcing the whole body, then the body in
+                   // pieces of `pieceBytes`, one every `pieceIntervalMs`
     };
     int status = 200;
     QByteArray reason = "OK";
@@ -28,6 +30,9 @@ struct HttpReply {
     QByteArray body;
     int delayMs = 0;  // before anything is sent
     Behaviour behaviour = Behaviour::Answer;
+    int pieceBytes = 1;        // Trickle only
+    int pieceIntervalMs = 100;  // Trickle only
+    bool announceLength = true;  // false: no Content-Length, the end of the body closes the connection
 };
 
 // One part of a multipart/form-data body.
@@ -76,6 +81,9 @@ public:
     QString BaseUrl() const;
 
     void SetReply(const QByteArray& path, const HttpReply& reply);
+    // A reply used once, for the next request of the path (queued replies
+    // go in order, before the path's scripted reply).
+    void QueueReply(const QByteArray& path, const HttpReply& reply);
     void SetDefaultReply(const HttpReply& reply);
     // GET <prefix>/<name> answers the file <folder>/<name> (404 when it is
     // missing or the name leaves the folder).
@@ -87,7 +95,7 @@ public:
     bool WaitForRequests(int count, int timeoutMs) const;
 
     // Used by the server's thread.
-    HttpReply ReplyFor(const HttpRequest& request) const;
+    HttpReply ReplyFor(const HttpRequest& request);
     void Record(const HttpRequest& request);
 
 private:
@@ -101,6 +109,7 @@ private:
 
     mutable QMutex m_mutex;
     QMap<QByteArray, HttpReply> m_replies;
+    QMap<QByteArray, QList<HttpReply>> m_queued;
     HttpReply m_default;
     QByteArray m_folderPrefix;
     QString m_folder;

@@ -181,3 +181,26 @@ TEST(HttpTestServer, ServesTheFilesOfAFolder) {
         EXPECT_EQ(fetched.body, c.body);
     }
 }
+
+TEST(HttpTestServer, QueuedRepliesComeFirstAndTrickledBodiesArriveWhole) {
+    HttpTestServer server;
+    HttpReply queued;
+    queued.status = 503;
+    queued.reason = "Service Unavailable";
+    server.QueueReply("/q", queued);
+    HttpReply trickle;
+    trickle.behaviour = HttpReply::Behaviour::Trickle;
+    trickle.body = QByteArray(30, 'x');
+    trickle.pieceBytes = 7;
+    trickle.pieceIntervalMs = 20;
+    server.SetReply("/q", trickle);
+    EXPECT_EQ(Fetch(RequestTo(server, "/q")).status, 503);
+    const Fetched whole = Fetch(RequestTo(server, "/q"));
+    EXPECT_EQ(whole.status, 200);
+    EXPECT_EQ(whole.body, trickle.body);
+    // Without a length the body ends with the connection.
+    trickle.announceLength = false;
+    server.SetReply("/q", trickle);
+    const Fetched unannounced = Fetch(RequestTo(server, "/q"));
+    EXPECT_EQ(unannounced.body, trickle.body);
+}
