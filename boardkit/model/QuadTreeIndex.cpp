@@ -123,9 +123,9 @@ void QuadTreeIndex::InsertAll(const std::vector<void*>& items, InserterInterface
     }
     // Which node an entry ends in depends only on its box and on how many
     // entries reach each node, not on the order of placing; the search order
-    // comes from the insertion order kept in each entry.
-    // The entries themselves are sorted, not indexes to them: placing then
-    // reads them in memory order.
+    // comes from the insertion order kept in each entry. The entries
+    // themselves are sorted, not indexes to them, so that placing reads them
+    // in memory order.
     const QuadTreeNode& root = m_nodes.front();
     std::vector<std::pair<std::uint64_t, QuadTreeEntry>> keyed;
     keyed.reserve(pending.size());
