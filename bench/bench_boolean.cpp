@@ -140,20 +140,26 @@ void BM_SurfaceOffset(benchmark::State& state) {
 }  // namespace
 
 BENCHMARK_CAPTURE(BM_Contourize, cuts_after_pads, false)
+    ->Arg(1250)
+    ->Arg(2500)
     ->Arg(5000)
     ->Arg(10000)
     ->Arg(20000)
     ->Unit(benchmark::kMillisecond)
     ->Complexity(benchmark::oNLogN);
 BENCHMARK_CAPTURE(BM_Contourize, cuts_among_pads, true)
+    ->Arg(1250)
+    ->Arg(2500)
     ->Arg(5000)
     ->Arg(10000)
     ->Arg(20000)
     ->Unit(benchmark::kMillisecond)
     ->Complexity(benchmark::oNLogN);
 BENCHMARK(BM_SurfaceOffset)
+    ->Arg(6250)
     ->Arg(12500)
     ->Arg(25000)
     ->Arg(50000)
+    ->Arg(100000)
     ->Unit(benchmark::kMillisecond)
     ->Complexity(benchmark::oNLogN);

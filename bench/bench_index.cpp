@@ -1,5 +1,5 @@
 // The shape index at layer size: building it (tree and insertion of every
-// shape) and 10,000 random box searches through a BoxSearchGeoVisitor, for N
+// shape, item by item or the whole list at once) and 10,000 random box searches through a BoxSearchGeoVisitor, for N
 // small stroked segments spread evenly over a 200 x 200 mm board. The stray
 // variant adds one more segment 1 m away, so the root box grows about
 // sixfold; the tree's depth follows the density, so it should cost nothing.
@@ -50,13 +50,18 @@ std::unique_ptr<Shapes> MakeShapes(int n, bool stray) {
     return shapes;
 }
 
-QuadTreeIndex* BuildIndex(const Shapes& shapes) {
+// atOnce: the whole list stored at once (as a layer does), else item by item.
+QuadTreeIndex* BuildIndex(const Shapes& shapes, bool atOnce = true) {
     BoundBox all;
     for (ZrGeoShape* s : shapes.all) all.Combine(s->GetBoundBox());
     QuadTreeIndex* index = QuadTreeIndex::Create();
     index->CreateTree(all);
     ZrGeoInserter* inserter = ZrGeoInserter::Create();
-    for (ZrGeoShape* s : shapes.all) index->InsertData(s, inserter);
+    if (atOnce) {
+        index->InsertAll(std::vector<void*>(shapes.all.begin(), shapes.all.end()), inserter);
+    } else {
+        for (ZrGeoShape* s : shapes.all) index->InsertData(s, inserter);
+    }
     inserter->Release();
     return index;
 }
@@ -90,10 +95,11 @@ Fixture& Cached(int n, bool stray) {
 void BM_IndexBuild(benchmark::State& state) {
     const int n = static_cast<int>(state.range(0));
     const bool stray = state.range(1) != 0;
+    const bool atOnce = state.range(2) != 0;
     std::unique_ptr<Shapes> shapes = MakeShapes(n, stray);
     double nodes = 0, depth = 0;
     for (auto _ : state) {
-        QuadTreeIndex* index = BuildIndex(*shapes);
+        QuadTreeIndex* index = BuildIndex(*shapes, atOnce);
         nodes = static_cast<double>(index->GetNodeCount());
         depth = index->GetDepthReached();
         index->Release();
@@ -143,7 +149,17 @@ void Sizes(benchmark::internal::Benchmark* b) {
     b->ArgNames({"n", "stray"})->Unit(benchmark::kMillisecond);
 }
 
-BENCHMARK(BM_IndexBuild)->Apply(Sizes);
+// The build also item by item, to compare with storing the list at once.
+void BuildSizes(benchmark::internal::Benchmark* b) {
+    for (int atOnce : {0, 1}) {
+        for (int stray : {0, 1}) {
+            for (int n : {25000, 50000, 100000, 200000, 400000}) b->Args({n, stray, atOnce});
+        }
+    }
+    b->ArgNames({"n", "stray", "at_once"})->Unit(benchmark::kMillisecond);
+}
+
+BENCHMARK(BM_IndexBuild)->Apply(BuildSizes);
 BENCHMARK(BM_IndexQuery)->Apply(Sizes);
 
 }  // namespace

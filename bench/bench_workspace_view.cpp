@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <random>
 #include <string>
+#include <vector>
 
 #include "auditcore/workspace/ZrWorkspace.h"
 #include "boardkit/model/ZrContext.h"
@@ -112,6 +113,20 @@ void BM_SnappedMouseMove(benchmark::State& state) {
         ++i;
     }
     benchmark::DoNotOptimize(op->moves);
+    // Features the snap rule weighs per move (all those within the snap
+    // radius), at random places over the board, outside the timed loop.
+    ZrLayerref* snapLayer = b.step->GetAllLayerref().front();
+    const double radius = b.ws->GetSnapSize() * b.ws->GetActiveContext()->GetPixelWidth();
+    std::mt19937 rng(3);
+    std::uniform_real_distribution<double> x(0, 300), y(0, 200);
+    std::size_t within = 0;
+    std::vector<ZrEntity*> found;
+    for (int k = 0; k < 1000; ++k) {
+        found.clear();
+        snapLayer->PointSearchEntity(AcGePoint2d(x(rng), y(rng)), radius, found);
+        within += found.size();
+    }
+    state.counters["within_snap"] = static_cast<double>(within) / 1000;
     state.SetComplexityN(state.range(0));
 }
 BENCHMARK(BM_SnappedMouseMove)

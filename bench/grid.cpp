@@ -34,6 +34,6 @@ void BM_GridSearch(benchmark::State& state) {
     }
     state.SetComplexityN(4 * n);
 }
-BENCHMARK(BM_GridSearch)->Arg(50)->Arg(100)->Arg(200)->Arg(400)->Unit(benchmark::kMillisecond)->Complexity();
+BENCHMARK(BM_GridSearch)->Arg(25)->Arg(50)->Arg(100)->Arg(200)->Arg(400)->Unit(benchmark::kMillisecond)->Complexity();
 
 }  // namespace

@@ -80,4 +80,4 @@ void BM_IpcMatchMissing(benchmark::State& state) {
 }  // namespace
 
 BENCHMARK(BM_IpcMatchShifted)->Arg(10000)->Arg(20000)->Arg(40000)->Unit(benchmark::kMillisecond)->Complexity(benchmark::oNLogN);
-BENCHMARK(BM_IpcMatchMissing)->Arg(10000)->Arg(20000)->Arg(40000)->Unit(benchmark::kMillisecond)->Complexity(benchmark::oNLogN);
+BENCHMARK(BM_IpcMatchMissing)->Arg(5000)->Arg(10000)->Arg(20000)->Arg(40000)->Arg(80000)->Unit(benchmark::kMillisecond)->Complexity(benchmark::oNLogN);

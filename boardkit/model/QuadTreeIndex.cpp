@@ -85,6 +85,61 @@ void QuadTreeIndex::InsertData(void* item, InserterInterface* inserter) {
     Place(0, entry);
 }
 
+namespace {
+
+// Spreads the low 16 bits of v over the even bits of the result.
+std::uint32_t SpreadBits(std::uint32_t v) {
+    v &= 0xFFFF;
+    v = (v | (v << 8)) & 0x00FF00FF;
+    v = (v | (v << 4)) & 0x0F0F0F0F;
+    v = (v | (v << 2)) & 0x33333333;
+    v = (v | (v << 1)) & 0x55555555;
+    return v;
+}
+
+// The place of v in [lo, lo + side) on 65,536 steps, clamped.
+std::uint32_t Step16(double v, double lo, double side) {
+    const double t = (v - lo) / side * 65536.0;
+    if (!(t > 0)) return 0;  // NaN too
+    return t >= 65535.0 ? 65535u : static_cast<std::uint32_t>(t);
+}
+
+}  // namespace
+
+void QuadTreeIndex::InsertAll(const std::vector<void*>& items, InserterInterface* inserter) {
+    if (m_nodes.empty() || !inserter) return;
+    std::vector<QuadTreeEntry> pending;
+    pending.reserve(items.size());
+    for (void* item : items) {
+        if (inserter->IsInterrupt()) break;
+        QuadTreeEntry entry;
+        entry.box = inserter->GetDataBox(item);
+        entry.item = item;
+        entry.order = static_cast<std::uint32_t>(m_nCount++);
+        if (entry.box.IsValid())
+            pending.push_back(entry);
+        else
+            m_nodes.front().entries.push_back(entry);  // as InsertData does
+    }
+    // Which node an entry ends in depends only on its box and on how many
+    // entries reach each node, not on the order of placing; the search order
+    // comes from the insertion order kept in each entry. The entries
+    // themselves are sorted, not indexes to them, so that placing reads them
+    // in memory order.
+    const QuadTreeNode& root = m_nodes.front();
+    std::vector<std::pair<std::uint64_t, QuadTreeEntry>> keyed;
+    keyed.reserve(pending.size());
+    for (std::size_t i = 0; i < pending.size(); ++i) {
+        const AcGePoint2d c = pending[i].box.Center();
+        const std::uint32_t z =
+            SpreadBits(Step16(c.x, root.minx, root.side)) | (SpreadBits(Step16(c.y, root.miny, root.side)) << 1);
+        keyed.emplace_back((static_cast<std::uint64_t>(z) << 32) | pending[i].order, pending[i]);
+    }
+    std::vector<QuadTreeEntry>().swap(pending);
+    std::sort(keyed.begin(), keyed.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    for (const auto& k : keyed) Place(0, k.second);
+}
+
 std::int32_t QuadTreeIndex::ChildFor(std::int32_t node, const QuadTreeEntry& entry) {
     const int q = QuadrantOf(m_nodes[node], entry.box);
     std::int32_t child = m_nodes[node].child[q];

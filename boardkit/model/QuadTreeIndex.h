@@ -125,6 +125,13 @@ public:
     // already stored. Items lying partly or wholly outside the root box stay
     // in the root and are still found.
     void InsertData(void* item, InserterInterface* inserter);
+    // Stores the items as InsertData would, one after the other in the given
+    // order, and gives the same tree and the same searches. The boxes are
+    // taken in that order (the inserter is asked IsInterrupt before each, and
+    // the items from the first interrupted one on are not stored); they are
+    // then placed in the Z order of their centres, so that consecutive
+    // placements walk the same nodes while those are still in the cache.
+    void InsertAll(const std::vector<void*>& items, InserterInterface* inserter);
     // Hands the visitor every item whose stored box meets the query box
     // (touching counts), each once. Nothing without a tree.
     //

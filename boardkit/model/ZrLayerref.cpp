@@ -355,9 +355,10 @@ void ZrLayerref::Update() {
     // Entities without extent give no root box, and the index no tree.
     const BoundBox root = GetBoundBox();
     if (root.IsValid()) m_pEntityIndex->CreateTree(root);
+    std::vector<void*> items;
+    for (list_head* p = m_entities.next; p != &m_entities; p = p->next) items.push_back(EntityOf(p));
     ZrEntityInserter* inserter = ZrEntityInserter::Create();
-    for (list_head* p = m_entities.next; p != &m_entities; p = p->next)
-        m_pEntityIndex->InsertData(EntityOf(p), inserter);
+    m_pEntityIndex->InsertAll(items, inserter);
     inserter->Release();
     // The box taken for the root is the layer's box: inserting changes no
     // entity.
@@ -376,7 +377,7 @@ void ZrLayerref::UpdateGeoShapeIndex() {
         root.Combine(ZrGeoShape::FromLink(p)->GetBoundBox());
     m_pShapeIndex = QuadTreeIndex::Create();
     if (root.IsValid()) m_pShapeIndex->CreateTree(root);
-    ZrGeoInserter* inserter = ZrGeoInserter::Create();
+    std::vector<void*> items;
     std::vector<ZrGeoShape*> parts;
     for (list_head* p = m_shapes.next; p != &m_shapes; p = p->next) {
         ZrGeoShape* shape = ZrGeoShape::FromLink(p);
@@ -387,11 +388,13 @@ void ZrLayerref::UpdateGeoShapeIndex() {
             for (ZrGeoShape* part : parts) {
                 part->SetSourceEntity(shape->GetSourceEntity());
                 part->SetParentGeoShape(shape);
-                m_pShapeIndex->InsertData(part, inserter);
+                items.push_back(part);
             }
         }
-        m_pShapeIndex->InsertData(shape, inserter);
+        items.push_back(shape);
     }
+    ZrGeoInserter* inserter = ZrGeoInserter::Create();
+    m_pShapeIndex->InsertAll(items, inserter);
     inserter->Release();
 }
 

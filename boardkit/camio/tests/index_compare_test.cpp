@@ -50,6 +50,27 @@ void BuildGrid(reference_index::GridIndex& grid, const std::vector<void*>& items
     grid.ExtendTree(inserter);
 }
 
+// A tree over the same root with the items inserted one by one, in order.
+QuadTreeIndex* ItemByItem(const BoundBox& root, const std::vector<void*>& items, InserterInterface* inserter) {
+    QuadTreeIndex* index = QuadTreeIndex::Create();
+    index->CreateTree(root);
+    for (void* item : items) index->InsertData(item, inserter);
+    return index;
+}
+
+// Records what a search hands over, in order.
+struct OrderRecorder : VisitorInterface {
+    std::vector<void*> seen;
+    void Access(void* item) override { seen.push_back(item); }
+    void Release() override {}
+};
+
+std::vector<void*> Handed(const QuadTreeIndex* index, const BoundBox& query) {
+    OrderRecorder r;
+    index->SearchData(query, &r);
+    return r.seen;
+}
+
 // Search places: the centre and a corner of features spread over the layer
 // (at most 120 of them), and random points over the layer's box.
 std::vector<AcGePoint2d> Probes(ZrLayerref* layer, std::mt19937& rng) {
@@ -79,6 +100,16 @@ void CompareSearches(const std::string& name, ZrLayerref* layer) {
     reference_index::GridIndex entities, shapes;
     BuildGrid(entities, ItemsInOrder(layer->GetEntSpaceIndex()), entityInserter);
     BuildGrid(shapes, ItemsInOrder(layer->GetGeoSpaceIndex()), shapeInserter);
+    // The layer stores its lists at once; inserted one by one, the trees
+    // hand over the same items in the same order.
+    BoundBox shapeRoot = layer->GetBoundBox();
+    for (void* item : ItemsInOrder(layer->GetGeoSpaceIndex()))
+        shapeRoot.Combine(static_cast<ZrGeoShape*>(item)->GetBoundBox());
+    QuadTreeIndex* singleEntities =
+        ItemByItem(layer->GetBoundBox(), ItemsInOrder(layer->GetEntSpaceIndex()), entityInserter);
+    QuadTreeIndex* singleShapes = ItemByItem(shapeRoot, ItemsInOrder(layer->GetGeoSpaceIndex()), shapeInserter);
+    ASSERT_EQ(singleEntities->GetNodeCount(), layer->GetEntSpaceIndex()->GetNodeCount()) << name;
+    ASSERT_EQ(singleShapes->GetNodeCount(), layer->GetGeoSpaceIndex()->GetNodeCount()) << name;
 
     std::mt19937 rng(static_cast<unsigned>(name.size()));
     std::uniform_real_distribution<double> radius(0.01, 2.0), side(0.0, 5.0);
@@ -88,6 +119,11 @@ void CompareSearches(const std::string& name, ZrLayerref* layer) {
         const BoundBox around(p.x - r, p.x + r, p.y - r, p.y + r);
         const double w = side(rng), h = side(rng);
         const BoundBox box(p.x - w / 2, p.x + w / 2, p.y - h / 2, p.y + h / 2);
+
+        ASSERT_EQ(Handed(layer->GetEntSpaceIndex(), around), Handed(singleEntities, around)) << name;
+        ASSERT_EQ(Handed(layer->GetEntSpaceIndex(), box), Handed(singleEntities, box)) << name;
+        ASSERT_EQ(Handed(layer->GetGeoSpaceIndex(), around), Handed(singleShapes, around)) << name;
+        ASSERT_EQ(Handed(layer->GetGeoSpaceIndex(), box), Handed(singleShapes, box)) << name;
 
         std::vector<ZrEntity*> got, old;
         layer->PointSearchEntity(p, r, got);
@@ -130,6 +166,8 @@ void CompareSearches(const std::string& name, ZrLayerref* layer) {
         ASSERT_EQ(AsSet(gotShapes).size(), gotShapes.size()) << name;
     }
     EXPECT_GT(found, 0u) << name;
+    singleEntities->Release();
+    singleShapes->Release();
     entityInserter->Release();
     shapeInserter->Release();
 }

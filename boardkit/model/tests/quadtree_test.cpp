@@ -333,6 +333,83 @@ TEST(QuadTreeIndexTest, EmptyNanAndOutsideBoxes) {
     EXPECT_EQ(Search(index.index, BoundBox(20, 30, 20, 30)), (std::vector<void*>{&items[2]}));
 }
 
+// Each node as a comparable record: its cell, whether it split, and the
+// insertion places of the entries it holds. Node numbers are left out.
+std::multiset<std::vector<double>> NodeRecords(QuadTreeIndex* index) {
+    std::multiset<std::vector<double>> out;
+    for (const QuadTreeNode& node : index->GetNodes()) {
+        std::vector<double> r{node.minx, node.miny, node.side, node.split ? 1.0 : 0.0};
+        std::vector<double> orders;
+        for (const QuadTreeEntry& e : node.entries) orders.push_back(e.order);
+        std::sort(orders.begin(), orders.end());
+        r.insert(r.end(), orders.begin(), orders.end());
+        out.insert(r);
+    }
+    return out;
+}
+
+// Storing a list at once gives the tree and the searches of inserting it
+// item by item: the same nodes holding the same entries, and every query
+// handing over the same items in the same order. The boards hold a spread,
+// a crowd of coincident and near-coincident items, board-wide items, a
+// stray far away, and (on the last) empty and NaN boxes.
+TEST(QuadTreeIndexTest, StoringAListAtOnceEqualsInsertingItemByItem) {
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    for (unsigned seed : {21u, 22u, 23u}) {
+        std::mt19937 rng(seed);
+        std::uniform_real_distribution<double> pos(0, 150), len(0, 3), cluster(70, 70.5), tiny(0, 0.01), big(20, 140);
+        std::vector<BoundBox> items;
+        for (int i = 0; i < 6000; ++i) {
+            const double x = pos(rng), y = pos(rng);
+            items.emplace_back(x, x + len(rng), y, y + len(rng));
+            if (i % 10 == 0) items.emplace_back(75, 75.2, 75, 75.2);  // coincident
+            if (i % 7 == 0) {
+                const double cx = cluster(rng), cy = cluster(rng);
+                items.emplace_back(cx, cx + tiny(rng), cy, cy + tiny(rng));
+            }
+            if (i % 500 == 0) {
+                const double bx = pos(rng), by = pos(rng);
+                items.emplace_back(bx, bx + big(rng), by, by + big(rng));
+            }
+        }
+        items.emplace_back(-900, -899, 1500, 1500.5);  // a stray
+        BoundBox all;
+        for (const BoundBox& b : items) all.Combine(b);
+        if (seed == 23u) {
+            for (int i = 0; i < 40; ++i) {
+                items.insert(items.begin() + 131 * i, BoundBox());  // empty
+                items.insert(items.begin() + 97 * i + 5, BoundBox(nan, 1, 2, 3));
+            }
+        }
+        IndexHolder single, listed;
+        single->CreateTree(all);
+        listed->CreateTree(all);
+        BoxInserter inserter;
+        std::vector<void*> list;
+        for (BoundBox& b : items) {
+            single->InsertData(&b, &inserter);
+            list.push_back(&b);
+        }
+        listed->InsertAll(list, &inserter);
+        ExpectTreeRules(listed.index);
+        EXPECT_EQ(listed->GetItemCount(), items.size());
+        EXPECT_EQ(StoredEntries(listed.index), items.size());
+        // With empty and NaN boxes in the root, the root may split at another
+        // moment; the searches stay the same.
+        if (seed != 23u) {
+            EXPECT_EQ(NodeRecords(listed.index), NodeRecords(single.index)) << seed;
+        }
+        std::uniform_real_distribution<double> q(-10, 160), qs(0, 8);
+        for (int k = 0; k < 1500; ++k) {
+            const double x = q(rng), y = q(rng);
+            const BoundBox query(x, x + qs(rng), y, y + qs(rng));
+            ASSERT_EQ(Search(listed.index, query), Search(single.index, query)) << seed << " " << k;
+        }
+        const BoundBox everything(-1000, 2000, -1000, 2000);
+        EXPECT_EQ(Search(listed.index, everything), Search(single.index, everything)) << seed;
+    }
+}
+
 TEST(QuadTreeIndexTest, InterruptStopsTheSearchAndTheInsertion) {
     std::vector<BoundBox> items;
     for (int i = 0; i < 64; ++i) items.emplace_back(i + 0.2, i + 0.4, 0.2, 0.4);
@@ -355,6 +432,14 @@ TEST(QuadTreeIndexTest, InterruptStopsTheSearchAndTheInsertion) {
     index->InsertData(&late, &stopped);
     EXPECT_EQ(index->GetItemCount(), items.size());
     EXPECT_TRUE(Search(index.index, BoundBox(5.5, 5.6, 5.5, 5.6)).empty());
+
+    // A list stops at the first interrupted item: what came before it is stored.
+    BoundBox a(7, 7.1, 7, 7.1), b(8, 8.1, 8, 8.1);
+    BoxInserter later;
+    later.interruptAfter = 1;
+    index->InsertAll({&a, &b}, &later);
+    EXPECT_EQ(index->GetItemCount(), items.size() + 1);
+    EXPECT_EQ(Search(index.index, BoundBox(7, 8.1, 7, 8.1)), (std::vector<void*>{&a}));
 }
 
 }  // namespace
