@@ -39,6 +39,21 @@ int FirstAxisDigits(const std::string& line, char axis) {
 }
 
 // "(METRIC|MM|INCH),(TZ|LZ)" anywhere in the line.
+// The number format and offset of one format onto another: units, zeros,
+// decimal point, the X digits and the shift.
+void CopyNumberFormat(const FileFormat* from, FileFormat* to) {
+    to->SetUnitType(from->GetUnitType());
+    to->SetToolUnit(from->GetToolUnit());
+    to->SetLZero(from->GetLZero());
+    to->SetDecimal(from->IsDecimal());
+    int i = 0, d = 0;
+    from->GetDigtalFormatX(i, d);
+    to->SetDigtalFormatX(i, d);
+    double ox = 0.0, oy = 0.0;
+    from->GetOffset(ox, oy);
+    to->SetOffset(ox, oy);
+}
+
 bool IsUnitZeroLine(const std::string& line) {
     static const char* const kUnits[] = {"METRIC,", "MM,", "INCH,"};
     for (const char* u : kUnits) {
@@ -139,7 +154,22 @@ bool AutoDrillFormat::StartAnalyzeDrillFormat() {
         GetMaybeFormat();
     }
     if (m_candidates.empty()) return false;
-    if (DrillAlign()) return true;
+    // What the file's header declared, as the reader seeded it.
+    FileFormat* declared = m_bHeaderFormat ? m_pAlignFormat->Clone() : nullptr;
+    if (DrillAlign()) {
+        if (declared) declared->Release();
+        return true;
+    }
+    if (declared) {
+        // A header that names its unit and zeros gives the customary digits
+        // of that unit; the first candidate would only guess at them (an
+        // "INCH,TZ" file of four-digit coordinates read a hundred times too
+        // large).
+        CopyNumberFormat(declared, m_pAlignFormat);
+        declared->Release();
+        m_pAlignFormat->SetOffset(0.0, 0.0);
+        return false;
+    }
     ApplyCandidate(m_candidates.front(), false);
     // A trial may have left a shift behind; the fallback reads unshifted.
     m_pAlignFormat->SetOffset(0.0, 0.0);
@@ -190,6 +220,7 @@ void AutoDrillFormat::GetMaybeFormat() {
 
 void AutoDrillFormat::BuildCandidates(const std::string& text) {
     m_candidates.clear();
+    m_bHeaderFormat = false;
     int ffInt = -1, ffDec = -1;
     int unit = -1;  // 1 metric, 0 inch
     int zero = -1;
@@ -217,6 +248,7 @@ void AutoDrillFormat::BuildCandidates(const std::string& text) {
         if (IsUnitZeroLine(line)) {
             unit = Contains(line, "INCH") ? 0 : 1;
             zero = Contains(line, "LZ") ? 2 : 1;
+            m_bHeaderFormat = true;
         }
         int xd = -1, yd = -1;
         if (!comment) {
@@ -373,17 +405,7 @@ bool AutoDrillFormat::DrillAlign() {
         releaseAll();
         return false;
     }
-    const FileFormat* f = best->format;
-    m_pAlignFormat->SetUnitType(f->GetUnitType());
-    m_pAlignFormat->SetToolUnit(f->GetToolUnit());
-    m_pAlignFormat->SetLZero(f->GetLZero());
-    m_pAlignFormat->SetDecimal(f->IsDecimal());
-    int i = 0, d = 0;
-    f->GetDigtalFormatX(i, d);
-    m_pAlignFormat->SetDigtalFormatX(i, d);
-    double ox = 0.0, oy = 0.0;
-    f->GetOffset(ox, oy);
-    m_pAlignFormat->SetOffset(ox, oy);
+    CopyNumberFormat(best->format, m_pAlignFormat);
     releaseAll();
     return true;
 }

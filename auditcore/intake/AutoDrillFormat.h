@@ -73,8 +73,10 @@ public:
     FileFormat* GetAlignFormat() const { return m_pAlignFormat; }
 
     // True when a candidate aligned the holes with the pads. Otherwise the
-    // first candidate is applied (offset 0) and the answer is false; without
-    // a step, a text or any candidate the format is left as it was.
+    // answer is false and, offset 0, the format is the one the file's
+    // header declared (unit and zeros, the unit's customary digits) or,
+    // without such a header, the first candidate's; without a step, a text
+    // or any candidate the format is left as it was.
     bool StartAnalyzeDrillFormat();
 
     // How one hole meets the pads of a layer: 1 a pad centre within
@@ -107,6 +109,9 @@ private:
     ZrLayerref* m_pDrill = nullptr;
     FileFormat* m_pAlignFormat = nullptr;
     bool m_bMultiDrl = false;
+    // The header named the unit and the zeros ("INCH,TZ"): without an
+    // aligned candidate its own reading stands.
+    bool m_bHeaderFormat = false;
     std::string m_text;
     LayerAnalyze m_analyze;
     std::vector<DrillFormatCandidate> m_candidates;

@@ -28,6 +28,12 @@ bool StartsWith(const char* text, const char* prefix) {
     return std::strncmp(text, prefix, std::strlen(prefix)) == 0;
 }
 
+// Whether the next line that is not blank opens a header (M48).
+bool HeaderFollows(const char* p) {
+    while (*p == ' ' || *p == '\t' || *p == '\r' || *p == '\n') ++p;
+    return StartsWith(p, "M48");
+}
+
 // The rout id a piece carries, 0 without one.
 std::uint32_t RoutIdOf(ZrEntity* entity) {
     Attribute* attr = entity->GetObjectAttribute();
@@ -82,6 +88,7 @@ bool ExcellonParse::SeedFormatFromHeader(const char* text, FileFormat* format) {
     bool seeded = false;
     bool unitSeen = false;
     bool digitsSeen = false;
+    bool m48Seen = false;
     const char* p = text;
     while (*p) {
         const char* end = p;
@@ -93,7 +100,10 @@ bool ExcellonParse::SeedFormatFromHeader(const char* text, FileFormat* format) {
         if (first == std::string::npos) continue;
         line.erase(0, first);
         // The body starts at "%" or M95, or at the first bare tool select or
-        // coordinate.
+        // coordinate. A "%" before the M48 that opens the header (some CAM
+        // outputs begin with one) ends nothing.
+        if (StartsWith(line.c_str(), "M48")) m48Seen = true;
+        if (line == "%" && !m48Seen && HeaderFollows(p)) continue;
         if (line == "%" || StartsWith(line.c_str(), "M95")) break;
         if (line[0] == 'X' || line[0] == 'Y') break;
         if (line[0] == 'T' && line.size() > 1 &&
@@ -189,6 +199,7 @@ void ExcellonParse::Parse(char* text) {
         char* end = std::strchr(p, '\n');
         if (end) *end = '\0';
         m_lineStart = p;
+        m_nextLine = end ? end + 1 : nullptr;
         if (*p) ParseLine(p);
         if (!end) break;
         p = end + 1;
@@ -198,7 +209,8 @@ void ExcellonParse::Parse(char* text) {
 void ExcellonParse::ParseLine(const char* line) {
     m_bCoord = false;
     if (!m_bBodyStarted) {
-        bool start = std::strcmp(line, "%") == 0;
+        // A "%" just before the M48 that opens the header starts no body.
+        bool start = std::strcmp(line, "%") == 0 && !(m_nextLine && HeaderFollows(m_nextLine));
         if (!start && line[0] == 'T' && line[1]) {
             start = true;
             for (const char* c = line + 1; *c; ++c)

@@ -108,4 +108,6 @@ private:
     // The working copy and the start of the line being read in it.
     const char* m_text = nullptr;
     const char* m_lineStart = nullptr;
+    // The text after the line being read; null at the last line.
+    const char* m_nextLine = nullptr;
 };

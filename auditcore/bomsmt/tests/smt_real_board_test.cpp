@@ -3,10 +3,8 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
-#include <regex>
 #include <string>
 
-#include "auditcore/bomsmt/tests/bom_sheet_fixtures.h"
 #include "auditcore/bomsmt/tests/smt_analyze_fixtures.h"
 #include "boardkit/model/ZrLayer.h"
 #include "boardkit/model/ZrStep.h"
@@ -51,31 +49,6 @@ int CountPlugHoles(const fs::path& path) {
     return count;
 }
 
-// Copies an Excellon file of "INCH,TZ" four-decimal coordinates with the
-// decimal points written out (X1743 becomes X0.1743).
-bool WritePointedDrill(const fs::path& from, const std::string& to) {
-    std::ifstream in(from);
-    std::ofstream out(to);
-    if (!in || !out) return false;
-    const std::regex coord("([XY])(-?)([0-9]+)");
-    std::string line;
-    while (std::getline(in, line)) {
-        if (!line.empty() && line.back() == '\r') line.pop_back();
-        if (!line.empty() && line[0] == 'X') {
-            std::string pointed;
-            for (std::sregex_iterator it(line.begin(), line.end(), coord), e; it != e; ++it) {
-                std::string digits = (*it)[3].str();
-                if (digits.size() < 5) digits.insert(0, 5 - digits.size(), '0');
-                pointed += (*it)[1].str() + (*it)[2].str() + digits.substr(0, digits.size() - 4) + "." +
-                           digits.substr(digits.size() - 4);
-            }
-            line = pointed;
-        }
-        out << line << "\n";
-    }
-    return true;
-}
-
 }  // namespace
 
 TEST(SmtRealBoard, JointCountsOfAGerberSet) {
@@ -85,13 +58,8 @@ TEST(SmtRealBoard, JointCountsOfAGerberSet) {
     std::vector<std::wstring> files;
     for (const char* name : {"core.GTL", "core.GBL", "core.GTS", "core.GBS", "core.GTP", "core.GBP"})
         files.push_back((dir / name).wstring());
-    // The drill file writes "INCH,TZ" coordinates without a point, which the
-    // importer reads a hundred times too large (this set means 0.1743 inch by
-    // X1743). A copy with the decimal points written out is unambiguous.
-    bom_sheet_test::Folder folder;
-    const std::string drill = folder.Path("core.TXT");
-    ASSERT_TRUE(WritePointedDrill(dir / "core.TXT", drill));
-    files.push_back(fs::path(drill).wstring());
+    // The drill file begins with a "%" before its M48 header.
+    files.push_back((dir / "core.TXT").wstring());
     ASSERT_TRUE(board.ImportFiles(files));
     // The layers take their roles from the file extensions, as the set's
     // manifest gives them.

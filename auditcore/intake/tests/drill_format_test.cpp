@@ -250,6 +250,31 @@ TEST(AutoDrillFormatTest, WithoutCopperOrMaskTheFirstCandidateIsApplied) {
     EXPECT_EQ(f->GetToolUnit(), ZR_UNIT_INCH);
 }
 
+TEST(AutoDrillFormatTest, WithoutAlignmentADeclaredHeaderKeepsItsOwnReading) {
+    // "INCH,TZ" with four-digit coordinates and no digit clue: the first
+    // candidate (2:2) would read X1743 as 17.43 in; the header's reading is
+    // the customary 2:4, 0.1743 in.
+    TestBoard b;
+    b.AddLayer(L"gto", LAYER_SILK_SCREEN);
+    ZrLayerref* drill = b.AddDrill(L"drill");
+    const std::string text = "M48\nM72\nINCH,TZ\nT01C0.0118\n%\nT01\nX1743Y1155\nX2143Y755\nM30\n";
+    SetDrillText(drill, text);
+    FileFormat* f = drill->GetFileFormat();
+    ASSERT_TRUE(ExcellonParse::SeedFormatFromHeader(text.c_str(), f));
+    AutoDrillFormat a;
+    a.SetLayerref(drill);
+    EXPECT_FALSE(a.StartAnalyzeDrillFormat());
+    EXPECT_GT(a.GetCandidates().size(), 1u);
+    int i = 0, d = 0;
+    f->GetDigtalFormatX(i, d);
+    EXPECT_EQ(Describe(Cand(f->IsDecimal(), f->GetLZero(), f->GetUnitType(), i, d)),
+              Describe(Cand(false, ZERO_LEADING, 0, 2, 4)));
+    double ox = 1, oy = 1;
+    f->GetOffset(ox, oy);
+    EXPECT_EQ(ox, 0.0);
+    EXPECT_EQ(oy, 0.0);
+}
+
 TEST(AutoDrillFormatTest, NothingToWorkOnLeavesTheFormat) {
     AutoDrillFormat none;
     EXPECT_FALSE(none.StartAnalyzeDrillFormat());

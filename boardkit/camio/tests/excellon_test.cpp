@@ -215,6 +215,11 @@ TEST(ExcellonReader, HeaderSeedsTheFormat) {
         {"INCH,LZ", "M48\nINCH,LZ\nT1C0.04\n%\nT1\nX01Y005\n", "P(25.4,12.7)#1"},
         {"FILE_FORMAT digits", "M48\n;FILE_FORMAT=3:3\nMETRIC,LZ\nT1C1.0\n%\nT1\nX001500Y0015\n", "P(1.5,1.5)#1"},
         {"digit pattern on the unit line", "M48\nMETRIC,LZ,000.00\nT1C1.0\n%\nT1\nX00150Y001\n", "P(1.5,1)#1"},
+        // A "%" before the M48 (as some CAM outputs write) ends no header:
+        // inch 2.4, leading zeros omitted, X1743 is 0.1743 in.
+        {"a % before M48", "%\nM48\nM72\nINCH,TZ\nT01C0.0118\n%\nT01\nX1743Y1155\nM30\n", "P(4.4272,2.9337)#1"},
+        // Without an M48 after it the "%" still starts the body.
+        {"a % without M48", "%\nINCH,TZ\nT1\nX01Y005\n", "P(25.4,12.7)#1"},
         // Nothing declared: the caller's inch 2.5, trailing zeros omitted.
         {"no header uses the caller's format", "T1C0.04\nX01Y005\n", "P(25.4,12.7)#1"},
     };
