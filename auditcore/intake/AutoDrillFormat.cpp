@@ -39,21 +39,6 @@ int FirstAxisDigits(const std::string& line, char axis) {
 }
 
 // "(METRIC|MM|INCH),(TZ|LZ)" anywhere in the line.
-// The number format and offset of one format onto another: units, zeros,
-// decimal point, the X digits and the shift.
-void CopyNumberFormat(const FileFormat* from, FileFormat* to) {
-    to->SetUnitType(from->GetUnitType());
-    to->SetToolUnit(from->GetToolUnit());
-    to->SetLZero(from->GetLZero());
-    to->SetDecimal(from->IsDecimal());
-    int i = 0, d = 0;
-    from->GetDigtalFormatX(i, d);
-    to->SetDigtalFormatX(i, d);
-    double ox = 0.0, oy = 0.0;
-    from->GetOffset(ox, oy);
-    to->SetOffset(ox, oy);
-}
-
 bool IsUnitZeroLine(const std::string& line) {
     static const char* const kUnits[] = {"METRIC,", "MM,", "INCH,"};
     for (const char* u : kUnits) {
@@ -165,7 +150,7 @@ bool AutoDrillFormat::StartAnalyzeDrillFormat() {
         // of that unit; the first candidate would only guess at them (an
         // "INCH,TZ" file of four-digit coordinates read a hundred times too
         // large).
-        CopyNumberFormat(declared, m_pAlignFormat);
+        m_pAlignFormat->TakeNumberFormat(declared);
         declared->Release();
         m_pAlignFormat->SetOffset(0.0, 0.0);
         return false;
@@ -405,7 +390,7 @@ bool AutoDrillFormat::DrillAlign() {
         releaseAll();
         return false;
     }
-    CopyNumberFormat(best->format, m_pAlignFormat);
+    m_pAlignFormat->TakeNumberFormat(best->format);
     releaseAll();
     return true;
 }

@@ -77,24 +77,6 @@ void Reread(ZrLayerref* ref) {
     ref->Update();
 }
 
-// The number format: every field IsSameFormat compares. The file itself
-// (path and text) stays the target's own.
-void TakeNumberFormat(FileFormat* to, const FileFormat* from) {
-    to->SetUnitType(from->GetUnitType());
-    to->SetToolUnit(from->GetToolUnit());
-    to->SetAbsCoord(from->GetAbsCoord());
-    to->SetDecimal(from->IsDecimal());
-    to->SetLZero(from->GetLZero());
-    int integer = 0, decimal = 0;
-    from->GetDigtalFormatX(integer, decimal);
-    to->SetDigtalFormatX(integer, decimal);
-    from->GetDigtalFormatY(integer, decimal);
-    to->SetDigtalFormatY(integer, decimal);
-    double x = 0, y = 0;
-    from->GetOffset(x, y);
-    to->SetOffset(x, y);
-}
-
 // Guesses the layer's format; reads the file again when the format changed.
 // Returns whether the guess aligned the holes.
 bool GuessAndReread(ZrLayerref* ref, bool multiDrill) {
@@ -160,7 +142,7 @@ void GuessDrillFormats(ZrStep* step, std::string& warning) {
     }
     if (!reference) return;
     for (ZrLayerref* r : reread) {
-        TakeNumberFormat(r->GetFileFormat(), reference);
+        r->GetFileFormat()->TakeNumberFormat(reference);
         Reread(r);
     }
     reference->Release();
@@ -244,7 +226,7 @@ bool AutoTreatParseGcFile(ZrJob* job, const std::vector<std::wstring>& paths, st
             if (!drl2->GetFileFormat()->IsSameFormat(drl->GetFileFormat())) {
                 // Only the number format is taken: the file read stays the
                 // layer's own.
-                TakeNumberFormat(drl2->GetFileFormat(), drl->GetFileFormat());
+                drl2->GetFileFormat()->TakeNumberFormat(drl->GetFileFormat());
                 Reread(drl2);
             }
         }

@@ -72,6 +72,22 @@ void FileFormat::SetBuffer(char* buffer) {
     m_buffer = buffer;
 }
 
+void FileFormat::TakeNumberFormat(const FileFormat* from) {
+    SetUnitType(from->GetUnitType());
+    SetToolUnit(from->GetToolUnit());
+    SetAbsCoord(from->GetAbsCoord());
+    SetDecimal(from->IsDecimal());
+    SetLZero(from->GetLZero());
+    int integer = 0, decimal = 0;
+    from->GetDigtalFormatX(integer, decimal);
+    SetDigtalFormatX(integer, decimal);
+    from->GetDigtalFormatY(integer, decimal);
+    SetDigtalFormatY(integer, decimal);
+    double x = 0, y = 0;
+    from->GetOffset(x, y);
+    SetOffset(x, y);
+}
+
 bool FileFormat::IsSameFormat(const FileFormat* other) const {
     if (!other) return false;
     return m_absolute == other->m_absolute && m_zeros == other->m_zeros && m_unit == other->m_unit &&

@@ -57,6 +57,10 @@ public:
     // Equal absolute flag, zero omission, unit, tool unit, decimal flag and X
     // digit counts, and offsets within 0.00254 mm on each axis.
     bool IsSameFormat(const FileFormat* other) const;
+    // Takes every field IsSameFormat compares (units, coordinates, zeros,
+    // decimal point, digits, offset) from another format; the file itself
+    // (path and text) stays this format's own.
+    void TakeNumberFormat(const FileFormat* from);
     // The text after the last "\" or "/" of the path; "default" when the path
     // holds neither.
     std::wstring GetFileName() const;
