@@ -11,20 +11,9 @@
 
 namespace {
 
-constexpr int kDefaultWorkers = 5;
-constexpr int kMaxWorkers = 32;
-
 const char* const kConfigError = "读配置文件出错";
 const char* const kBadCommandLine = "非法命令行";
 const char* const kQueryFailed = "http请求查询参数失败";
-
-// A whole-number setting; the default for a missing or unreadable value.
-int ReadIntSetting(const std::string& text, int fallback) {
-    if (text.empty()) return fallback;
-    char* end = nullptr;
-    const long value = std::strtol(text.c_str(), &end, 10);
-    return end == text.c_str() ? fallback : static_cast<int>(std::clamp(value, -1L, 1000000L));
-}
 
 }  // namespace
 
@@ -65,8 +54,7 @@ int ClientLoadFile::ReadConfig() {
         return 1;
     }
     m_queryPrefix = domain + "/cam/queryResult?";
-    const int count = ReadIntSetting(platform::GetProfileString(ini, "Client", "threadCount", "", 32), kDefaultWorkers);
-    m_workerCount = count < 1 ? kDefaultWorkers : std::min(count, kMaxWorkers);
+    m_workerCount = fetchagent::WorkerCountSetting(platform::GetProfileString(ini, "Client", "threadCount", "", 32));
     return 0;
 }
 

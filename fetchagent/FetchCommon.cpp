@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdlib>
 #include <mutex>
 
 #include "auditcore/framework/AuditJson.h"
@@ -79,6 +80,15 @@ bool ReadReplyText(const Json::Value& data, const char* key, std::string& out) {
     if (!v->isString()) return false;
     out = v->asString();
     return true;
+}
+
+int WorkerCountSetting(const std::string& text) {
+    constexpr int kDefault = 5;
+    constexpr int kMost = 32;
+    char* end = nullptr;
+    const long value = std::strtol(text.c_str(), &end, 10);
+    if (text.empty() || end == text.c_str() || value < 1) return kDefault;
+    return value > kMost ? kMost : static_cast<int>(value);
 }
 
 bool MakeFolder(const std::string& path) {

@@ -39,6 +39,10 @@ bool ParseServiceReply(const std::string& body, Json::Value& data);
 // The text of data[key]: "" when it is missing, false when it is not a text.
 bool ReadReplyText(const Json::Value& data, const char* key, std::string& out);
 
+// The worker count of a threadCount setting: 5 for a missing, unreadable or
+// non-positive value, at most 32.
+int WorkerCountSetting(const std::string& text);
+
 // Makes the folder (one level) unless it is there already.
 bool MakeFolder(const std::string& path);
 // Makes <cache> and <cache>/<id> (one level each). path is the job folder,

@@ -114,8 +114,10 @@ bool GerberFileItem::Fetch() {
 void GerberFileItem::Process(ClientLoadFile& loader) {
     const char* error = nullptr;
     try {
-        const std::size_t slash = localPath.rfind('/');
-        const bool safe = fetchagent::IsSafeLocalName(localPath.substr(slash == std::string::npos ? 0 : slash + 1));
+        // The name the reply gave, after the job folder and its "/".
+        const std::string& folder = loader.m_cacheFolder;
+        const bool safe = localPath.size() > folder.size() &&
+                          fetchagent::IsSafeLocalName(localPath.substr(folder.size() + 1));
         if (!safe || !Fetch())
             error = kDownloadFailed;
         else if (ImportLayer(loader.m_job, loader.m_result, loader) != 0)
