@@ -11,8 +11,10 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// Every "/"-separated component of the sub folder must be a plain name.
+// Every "/"-separated component of the sub folder must be a plain name (an
+// empty sub folder stands for the root itself).
 bool SafeSubFolder(const std::string& subFolder) {
+    if (subFolder.empty()) return true;
     std::size_t start = 0;
     while (true) {
         const std::size_t end = subFolder.find('/', start);

@@ -158,7 +158,13 @@ int GcClientLoadFile::LoadParseTgz() {
     const std::string digest = MD5().FileToMD5(m_archivePath);
     const bool unpacked = fetchagent::FileReadWritable(marker) && FileText(marker) == digest;
     if (!unpacked) std::remove(marker.c_str());
-    JobArchive archive(ZrStringToWString(unpacked ? folder : m_archivePath), ZrStringToWString(m_jobFolder));
+    // The unpacked folder holds the job below it, as the archive did.
+    std::wstring input = ZrStringToWString(m_archivePath);
+    if (unpacked) {
+        input = JobArchive::GetStepDirPath(ZrStringToWString(folder));
+        if (input.empty()) input = ZrStringToWString(folder);
+    }
+    JobArchive archive(input, ZrStringToWString(m_jobFolder));
     archive.SetThisJob(m_job);
     std::atomic<int> done{0}, total{0};
     if (!archive.Parse(done, total)) {
