@@ -277,6 +277,27 @@ TEST_F(ClientLoadTest, DownloadNotMatchingItsDigestFails) {
     EXPECT_EQ(Summaries(job.get()).size(), 2u);
 }
 
+// A layer file whose server stalls after the first byte ends by the
+// download's low-speed limit: the load returns with the download failure
+// instead of waiting forever, and the other files are layers.
+TEST_F(ClientLoadTest, StalledLayerFileEndsTheWait) {
+    HttpReply stall;
+    stall.behaviour = HttpReply::Behaviour::Progress;
+    stall.body = QByteArray(4096, 's');
+    server.SetReply("/files/top.gtl.zip", stall);
+    JobPtr job(ZrJob::Create());
+    ClientLoadFile loader;
+    loader.SetParam(job.get(), "\"key=1&sign=2\"");
+    EXPECT_EQ(loader.StartWork(), 1);
+    EXPECT_STREQ(loader.GetErrMessage(), "gerber文件下载失败");
+    int done = 0, total = 0;
+    loader.GetFileNum(done, total);
+    EXPECT_EQ(done, 3);
+    EXPECT_EQ(Summaries(job.get()).size(), 2u);
+    EXPECT_FALSE(fs::exists(JobFolder() / "top.gtl.zip"));
+    EXPECT_FALSE(fs::exists(JobFolder() / "top.gtl.zip.part"));
+}
+
 TEST_F(ClientLoadTest, EmptyListGivesNoLayers) {
     SetQuery("job-1", {});
     JobPtr job(ZrJob::Create());
