@@ -1,7 +1,5 @@
 #include "fetchagent/ClientLoadFile.h"
 
-#include <algorithm>
-
 #include "auditcore/framework/AuditResultInfo.h"
 #include "boardkit/model/ZrJob.h"
 #include "boardkit/model/ZrStringUtil.h"
