@@ -5,8 +5,10 @@
 
 #include "auditcore/framework/AuditJson.h"
 #include "auditcore/framework/ResultBase.h"
+#include "boardkit/model/Attribute.h"
 #include "boardkit/model/ZrArc.h"
 #include "boardkit/model/ZrEntity.h"
+#include "boardkit/model/ZrJob.h"
 #include "boardkit/model/ZrLayerref.h"
 #include "boardkit/model/ZrSeg.h"
 #include "boardkit/model/ZrStep.h"
@@ -14,6 +16,25 @@
 AuditResultInfo* AuditResultInfo::Create(ZrJob* job) { return new AuditResultInfo(job); }
 
 void AuditResultInfo::Release() { delete this; }
+
+void AttachJobAuditResult(ZrJob* job, AuditResultInfo* result) {
+    if (!job) return;
+    ReleaseJobAuditResult(job);
+    Attribute* table = job->GetObjectAttribute();
+    if (!table) {
+        table = Attribute::Create();
+        job->SetObjectAttribute(table);
+    }
+    table->SetValue(kJobAuditResultKey, ZrVariant::FromPointer(result));
+}
+
+void ReleaseJobAuditResult(ZrJob* job) {
+    Attribute* table = job ? job->GetObjectAttribute() : nullptr;
+    _variant_t value;
+    if (!table || !table->GetValue(kJobAuditResultKey, value)) return;
+    table->RemoveValue(kJobAuditResultKey);
+    if (auto* held = value.GetPointerAs<AuditResultInfo>()) held->Release();
+}
 
 int AuditResultInfo::LoadAuditResult(const char* text) {
     root = Json::Value();

@@ -25,10 +25,24 @@ public:
 
     Json::Value root;     // null until a text is loaded
     ZrJob* job = nullptr;  // not owned
+    // The three remark texts of an order that the engine job loader fills
+    // in: order remark, market remark, customer requirement.
+    std::wstring orderRemark;
+    std::wstring marketRemark;
+    std::wstring customerRequire;
 
 private:
     explicit AuditResultInfo(ZrJob* owner) : job(owner) {}
 };
+
+// The job attribute under which a loaded result is kept with its job.
+constexpr const char* kJobAuditResultKey = "ptr_job_auditResultInfo";
+// Keeps the result with the job (the job's attribute table is made when it
+// has none), releasing a result it held before.
+void AttachJobAuditResult(ZrJob* job, AuditResultInfo* result);
+// Removes the job's result attribute and releases the result it named;
+// nothing happens when the job holds none.
+void ReleaseJobAuditResult(ZrJob* job);
 
 // Turns the result list stored under the name back into records on the
 // layers of the step, finding entities again by their stored coordinates.

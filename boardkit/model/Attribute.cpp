@@ -18,6 +18,8 @@ void Attribute::SetValue(std::string key, const _variant_t& value) {
     m_values[std::move(key)] = value;
 }
 
+bool Attribute::RemoveValue(const std::string& key) { return m_values.erase(key) > 0; }
+
 bool Attribute::GetValue(std::string key, _variant_t& value) const {
     auto it = m_values.find(key);
     if (it == m_values.end()) return false;

@@ -31,6 +31,9 @@ public:
     // Inserts the key or replaces its value.
     void SetValue(std::string key, const _variant_t& value);
 
+    // Removes the key; false when it was not there.
+    bool RemoveValue(const std::string& key);
+
     // Copies the key's value into the caller's variant and returns true; an
     // absent key returns false and leaves the variant untouched.
     bool GetValue(std::string key, _variant_t& value) const;

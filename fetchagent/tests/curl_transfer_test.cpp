@@ -1,0 +1,166 @@
+#include <gtest/gtest.h>
+
+#include <QDir>
+
+#include "deskshell/testsupport/netkit/TestCa.h"
+#include "fetchagent/CurlTransfer.h"
+#include "fetchagent/tests/fetch_test_support.h"
+
+namespace {
+
+using fetchtest::FetchTest;
+using netkit::HttpReply;
+namespace fs = std::filesystem;
+
+constexpr const char* kUserAgent =
+    "Mozilla/5.0 (Windows NT 6.1; WOW64) AppleWebKit/537.36 (KHTML, like Gecko) Chrome/65.0.3325.181 Safari/537.36";
+
+HttpReply Body(const QByteArray& body, int status = 200) {
+    HttpReply r;
+    r.status = status;
+    r.reason = status == 200 ? "OK" : "Error";
+    r.body = body;
+    return r;
+}
+
+using CurlTransferTest = FetchTest;
+
+TEST(ReplaceAllText, ReplacesEveryOccurrenceOnce) {
+    struct Case {
+        const char* text;
+        const char* what;
+        const char* by;
+        const char* expected;
+    };
+    const Case cases[] = {{"a b c", " ", "%20", "a%20b%20c"}, {"##", "#", "%23", "%23%23"},
+                          {"aaa", "a", "aa", "aaaaaa"},       {"abc", "", "x", "abc"},
+                          {"", "a", "b", ""},                 {"xyx", "xy", "", "x"}};
+    for (const Case& c : cases) EXPECT_EQ(ReplaceAll(c.text, c.what, c.by), c.expected) << c.text;
+}
+
+// The download escapes "#" and blanks only; the GET sends its URL as given.
+// Both send the one User-Agent line.
+TEST_F(CurlTransferTest, DownloadEscapesGetSendsUnchanged) {
+    server.SetDefaultReply(Body("payload"));
+    const fs::path target = root / "file.zip";
+    const CurlResult download = CurlDownloadFile(base + "/a b#c.zip", target.string());
+    EXPECT_TRUE(download.success) << download.text;
+    EXPECT_EQ(download.text, "");
+    EXPECT_EQ(fetchtest::ReadAll(target), "payload");
+    EXPECT_FALSE(fs::exists(target.string() + ".part"));
+
+    const CurlResult get = CurlGetString(base + "/cam/q?key=1&sign=a%2Fb");
+    EXPECT_TRUE(get.success);
+    EXPECT_EQ(get.text, "payload");
+
+    const auto requests = server.Requests();
+    ASSERT_EQ(requests.size(), 2);
+    EXPECT_EQ(requests[0].target, "/a%20b%23c.zip");
+    EXPECT_EQ(requests[1].target, "/cam/q?key=1&sign=a%2Fb");
+    for (const auto& r : requests) {
+        EXPECT_EQ(r.Header("User-Agent"), kUserAgent);
+        EXPECT_EQ(r.method, "GET");
+    }
+}
+
+// An error page is no success: the status is the text, and a download leaves
+// no file at the path (an older one is gone too) nor a part file.
+TEST_F(CurlTransferTest, ErrorStatusFailsAndLeavesNoFile) {
+    for (const int status : {404, 500, 403}) {
+        server.SetDefaultReply(Body("<html>error page</html>", status));
+        const fs::path target = root / "layer.zip";
+        fetchtest::WriteBytes(target, "older copy");
+        const CurlResult download = CurlDownloadFile(base + "/layer.zip", target.string());
+        EXPECT_FALSE(download.success);
+        EXPECT_EQ(download.text, "HTTP " + std::to_string(status));
+        EXPECT_FALSE(fs::exists(target));
+        EXPECT_FALSE(fs::exists(target.string() + ".part"));
+
+        const CurlResult get = CurlGetString(base + "/cam/queryResult?key=1");
+        EXPECT_FALSE(get.success);
+        EXPECT_EQ(get.text, "HTTP " + std::to_string(status));
+    }
+}
+
+// A connection closed before the whole body, or without any answer, fails
+// with libcurl's text and leaves no partial file.
+TEST_F(CurlTransferTest, DroppedConnectionLeavesNoPartialFile) {
+    HttpReply drop;
+    drop.behaviour = HttpReply::Behaviour::Drop;
+    server.SetReply("/drop.zip", drop);
+    const fs::path target = root / "drop.zip";
+    const CurlResult result = CurlDownloadFile(base + "/drop.zip", target.string());
+    EXPECT_FALSE(result.success);
+    EXPECT_FALSE(result.text.empty());
+    EXPECT_FALSE(fs::exists(target));
+    EXPECT_FALSE(fs::exists(target.string() + ".part"));
+}
+
+TEST_F(CurlTransferTest, DownloadIntoMissingFolderFailsWithEmptyText) {
+    server.SetDefaultReply(Body("x"));
+    const CurlResult result = CurlDownloadFile(base + "/x.zip", (root / "missing" / "x.zip").string());
+    EXPECT_FALSE(result.success);
+    EXPECT_EQ(result.text, "");
+    EXPECT_TRUE(server.Requests().isEmpty());
+}
+
+// A server that accepts and never answers ends the GET by its time limit.
+TEST_F(CurlTransferTest, SilentServerEndsTheGetWithLibcurlText) {
+    HttpReply silence;
+    silence.behaviour = HttpReply::Behaviour::Silence;
+    server.SetDefaultReply(silence);
+    const CurlResult result = CurlGetString(base + "/cam/queryResult?key=1&sign=2");
+    EXPECT_FALSE(result.success);
+    EXPECT_EQ(result.text, curl_easy_strerror(CURLE_OPERATION_TIMEDOUT));
+}
+
+// The GET does not follow a redirect; the download does, but only to
+// HTTP(S): a redirect to a local file is refused.
+TEST_F(CurlTransferTest, RedirectsFollowedByDownloadOnlyOverHttp) {
+    HttpReply moved = Body("", 302);
+    moved.reason = "Found";
+    moved.headers.append(qMakePair(QByteArray("Location"), QByteArray("/real.zip")));
+    server.SetReply("/moved.zip", moved);
+    server.SetReply("/real.zip", Body("real bytes"));
+    const fs::path target = root / "moved.zip";
+    EXPECT_TRUE(CurlDownloadFile(base + "/moved.zip", target.string()).success);
+    EXPECT_EQ(fetchtest::ReadAll(target), "real bytes");
+
+    const CurlResult get = CurlGetString(base + "/moved.zip");
+    EXPECT_TRUE(get.success);
+    EXPECT_EQ(get.text, "");
+    EXPECT_EQ(fetchtest::RequestsUnder(server, "/real.zip"), 1);
+
+    fetchtest::WriteBytes(root / "secret.txt", "local secret");
+    HttpReply toFile = Body("", 302);
+    toFile.headers.append(qMakePair(QByteArray("Location"), QByteArray(QByteArray("file://") + QByteArray::fromStdString((root / "secret.txt").string()))));
+    server.SetReply("/tofile.zip", toFile);
+    const fs::path copy = root / "copy.zip";
+    EXPECT_FALSE(CurlDownloadFile(base + "/tofile.zip", copy.string()).success);
+    EXPECT_FALSE(fs::exists(copy));
+    EXPECT_FALSE(CurlDownloadFile("file://" + (root / "secret.txt").string(), copy.string()).success);
+    EXPECT_FALSE(fs::exists(copy));
+}
+
+// Certificates are verified: a server whose certificate no trusted
+// authority signed fails both transfers before any request is made.
+TEST_F(CurlTransferTest, UntrustedHttpsServerFails) {
+    const QString folder = QString::fromStdString((root / "ca").string());
+    netkit::TestCa ca(folder);
+    if (!ca.Ok()) GTEST_SKIP() << ca.Error().toStdString();
+    netkit::HttpTestServer tls(netkit::TestCa::LoadCertificate(ca.ServerCertificatePath()),
+                               netkit::TestCa::LoadKey(ca.ServerKeyPath()));
+    ASSERT_TRUE(tls.Listening());
+    tls.SetDefaultReply(Body("secret"));
+    const std::string url = tls.BaseUrl().toStdString() + "/r.zip";
+    ASSERT_EQ(url.rfind("https://127.0.0.1:", 0), 0u);
+    const CurlResult get = CurlGetString(url);
+    EXPECT_FALSE(get.success);
+    EXPECT_FALSE(get.text.empty());
+    const fs::path target = root / "r.zip";
+    EXPECT_FALSE(CurlDownloadFile(url, target.string()).success);
+    EXPECT_FALSE(fs::exists(target));
+    EXPECT_TRUE(tls.Requests().isEmpty());
+}
+
+}  // namespace
