@@ -128,6 +128,11 @@ bool WritePng(const platform::Bitmap& b, std::FILE* file) {
     png_init_io(png, file);
     png_set_IHDR(png, info, static_cast<png_uint_32>(b.Width()), static_cast<png_uint_32>(b.Height()), 8,
                  PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+    // Every row filtered against the row above. Layer pictures are mostly
+    // rows equal to the previous one, which this turns into zeros; trying
+    // all five filters per row (the library's default) gives files about 2 %
+    // smaller at about twice the time. The pixels read back are the same.
+    png_set_filter(png, PNG_FILTER_TYPE_BASE, PNG_FILTER_UP);
     png_write_info(png, info);
     // Rows are blue, green, red and an ignored byte: swap to RGB and drop it.
     png_set_bgr(png);

@@ -499,6 +499,20 @@ TEST(LayerPictureTest, SavedFilesReadBack) {
     EXPECT_EQ(upper.At(1, 1), kGreen);
     EXPECT_TRUE(app.SaveBitmapFile(*pic, dir + "/photo.jpeg"));
     EXPECT_EQ(ReadJpg(dir + "/photo.jpeg").width, 4);
+    // A picture with changes along rows, down columns and from pixel to
+    // pixel reads back pixel for pixel.
+    std::unique_ptr<platform::Bitmap> varied = platform::Bitmap::Create(37, 23);
+    for (int y = 0; y < varied->Height(); ++y)
+        for (int x = 0; x < varied->Width(); ++x)
+            varied->SetPixel(x, y, y < 8 ? (x < 20 ? kGreen : kRed) : (x * 2654435761u) ^ (y * 40503u) ^ 0x00A5C3u);
+    ASSERT_TRUE(app.SaveBitmapFile(*varied, dir + "/varied.png"));
+    Png variedBack;
+    ASSERT_TRUE(ReadPng(dir + "/varied.png", variedBack));
+    ASSERT_EQ(variedBack.width, varied->Width());
+    ASSERT_EQ(variedBack.height, varied->Height());
+    for (int y = 0; y < varied->Height(); ++y)
+        for (int x = 0; x < varied->Width(); ++x)
+            ASSERT_EQ(variedBack.At(x, y), varied->GetPixel(x, y) & 0xFFFFFFu) << x << "," << y;
     EXPECT_FALSE(app.SaveBitmapFile(*pic, dir + "/picture.bmp"));
     EXPECT_FALSE(fs::exists(dir + "/picture.bmp"));
     EXPECT_FALSE(app.SaveBitmapFile(*pic, dir + "/no/such/folder/p.png"));
