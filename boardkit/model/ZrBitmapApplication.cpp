@@ -80,14 +80,37 @@ void DrawLayerInColour(ZrContext* ctx, ZrLayerref* layer, std::uint32_t colour, 
     if (highlight) layer->DrawHighLightEntitys(ctx, true);
 }
 
-bool DrawLayersInColour(platform::MemoryDC* dc, const std::vector<ZrLayerref*>& layers, const BoundBox& view, int width,
-                        int height, std::uint32_t background, std::uint32_t colour, bool highlight) {
-    PictureContext pc(dc, view, width, height, background);
-    if (!pc.get()) return false;
-    for (ZrLayerref* layer : layers) DrawLayerInColour(pc.get(), layer, colour, highlight);
-    return true;
+// Draws with `draw` on the caller's picture, cleared to the background with
+// the view box fitted in. A picture of exactly the drawn size is drawn on
+// the kept canvas and copied over, all four bytes of every pixel: the bytes
+// a context made for the picture gives, without compiling the renderer's
+// shaders for a new context. Another size gets a context of its own, which
+// clears the whole picture as before.
+template <class Draw>
+bool DrawForDc(platform::MemoryDC* dc, const BoundBox& view, int width, int height, std::uint32_t background,
+               const Draw& draw) {
+    if (!dc || !dc->GetBitmap() || width <= 0 || height <= 0) return false;
+    if (dc->GetBitmap()->Width() != width || dc->GetBitmap()->Height() != height) {
+        PictureContext pc(dc, view, width, height, background);
+        if (!pc.get()) return false;
+        draw(pc.get());
+        return true;
+    }
+    SharedPictureCanvas lease;
+    PictureCanvas& canvas = lease.get();
+    ZrContext* ctx = canvas.Begin(view, width, height, background);
+    if (!ctx) return false;
+    draw(ctx);
+    canvas.End();
+    return dc->BitBlt(0, 0, width, height, canvas.Dc(), 0, 0, platform::RasterOp::kCopy, false);
 }
 
+bool DrawLayersInColour(platform::MemoryDC* dc, const std::vector<ZrLayerref*>& layers, const BoundBox& view, int width,
+                        int height, std::uint32_t background, std::uint32_t colour, bool highlight) {
+    return DrawForDc(dc, view, width, height, background, [&](ZrContext* ctx) {
+        for (ZrLayerref* layer : layers) DrawLayerInColour(ctx, layer, colour, highlight);
+    });
+}
 
 BoundBox LayersBox(const std::vector<ZrLayerref*>& layers) {
     BoundBox box;
@@ -326,10 +349,8 @@ bool DrawLayersOnDc(platform::MemoryDC* dc, const std::vector<ZrLayerref*>& laye
 
 bool DrawGeoShapeOnDc(platform::MemoryDC* dc, const std::vector<ZrGeoShape*>& shapes, const BoundBox& view,
                       int width, int height, std::uint32_t backgroundColour, std::uint32_t shapeColour) {
-    PictureContext pc(dc, view, width, height, backgroundColour);
-    if (!pc.get()) return false;
-    pc.get()->DrawGeoShape(shapes, shapeColour);
-    return true;
+    return DrawForDc(dc, view, width, height, backgroundColour,
+                     [&](ZrContext* ctx) { ctx->DrawGeoShape(shapes, shapeColour); });
 }
 
 bool AppendLayerToBitmap(platform::MemoryDC* dc, ZrLayerref* layer, std::uint32_t layerColour,
