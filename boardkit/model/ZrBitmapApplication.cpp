@@ -80,17 +80,24 @@ void DrawLayerInColour(ZrContext* ctx, ZrLayerref* layer, std::uint32_t colour, 
     if (highlight) layer->DrawHighLightEntitys(ctx, true);
 }
 
+// The largest picture drawn for a caller on the kept canvas (16 MB of
+// pixels). The canvas keeps its last picture, and the copy needs both at
+// once, so larger pictures, where drawing outweighs the renderer's start-up,
+// get a context of their own.
+constexpr std::int64_t kKeptCanvasMaxPixels = 4LL * 1024 * 1024;
+
 // Draws with `draw` on the caller's picture, cleared to the background with
 // the view box fitted in. A picture of exactly the drawn size is drawn on
 // the kept canvas and copied over, all four bytes of every pixel: the bytes
 // a context made for the picture gives, without compiling the renderer's
-// shaders for a new context. Another size gets a context of its own, which
-// clears the whole picture as before.
+// shaders for a new context. Another size, or a large picture, gets a
+// context of its own, which clears the whole picture as before.
 template <class Draw>
 bool DrawForDc(platform::MemoryDC* dc, const BoundBox& view, int width, int height, std::uint32_t background,
                const Draw& draw) {
     if (!dc || !dc->GetBitmap() || width <= 0 || height <= 0) return false;
-    if (dc->GetBitmap()->Width() != width || dc->GetBitmap()->Height() != height) {
+    if (dc->GetBitmap()->Width() != width || dc->GetBitmap()->Height() != height ||
+        static_cast<std::int64_t>(width) * height > kKeptCanvasMaxPixels) {
         PictureContext pc(dc, view, width, height, background);
         if (!pc.get()) return false;
         draw(pc.get());

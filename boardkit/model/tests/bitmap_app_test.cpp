@@ -508,6 +508,14 @@ TEST(LayerPictureTest, PicturesForADeviceContextHaveTheBytesOfAContextOfTheirOwn
         for (int round = 0; round < 2; ++round)
             expectSame(threaded[t][round], "thread " + std::to_string(t) + " round " + std::to_string(round));
 
+    // A large picture (drawn through a context of its own) has the same bytes.
+    const CanvasCase big{2100, 2100, 0x102030, kBlue};
+    std::unique_ptr<platform::Bitmap> bigPicture = ZrCreateBitmapMemory(nullptr, big.width, big.height);
+    platform::MemoryDC bigDc;
+    bigDc.SelectBitmap(bigPicture.get());
+    ASSERT_TRUE(DrawLayerOnDc(&bigDc, layer.get(), kView, big.width, big.height, big.background, big.colour, true));
+    EXPECT_TRUE(BytesOf(*bigPicture) == FreshPicture(layer.get(), big));
+
     // A picture larger than the drawn size: drawn, the view in the drawn part.
     std::unique_ptr<platform::Bitmap> large = ZrCreateBitmapMemory(nullptr, 100, 60);
     platform::MemoryDC largeDc;
