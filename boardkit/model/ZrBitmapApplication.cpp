@@ -80,11 +80,12 @@ void DrawLayerInColour(ZrContext* ctx, ZrLayerref* layer, std::uint32_t colour, 
     if (highlight) layer->DrawHighLightEntitys(ctx, true);
 }
 
-// The largest picture drawn for a caller on the kept canvas (16 MB of
-// pixels). The canvas keeps its last picture, and the copy needs both at
-// once, so larger pictures, where drawing outweighs the renderer's start-up,
-// get a context of their own.
-constexpr std::int64_t kKeptCanvasMaxPixels = 4LL * 1024 * 1024;
+// The largest picture drawn for a caller on the kept canvas: 4096 x 4096
+// pixels (64 MB), the largest picture the area raster keeps on it already.
+// The canvas keeps its last picture, and the copy needs both at once, so
+// larger pictures, where drawing outweighs the renderer's start-up, get a
+// context of their own.
+constexpr std::int64_t kKeptCanvasMaxPixels = 4096LL * 4096;
 
 // Draws with `draw` on the caller's picture, cleared to the background with
 // the view box fitted in. A picture of exactly the drawn size is drawn on

@@ -509,7 +509,7 @@ TEST(LayerPictureTest, PicturesForADeviceContextHaveTheBytesOfAContextOfTheirOwn
             expectSame(threaded[t][round], "thread " + std::to_string(t) + " round " + std::to_string(round));
 
     // A large picture (drawn through a context of its own) has the same bytes.
-    const CanvasCase big{2100, 2100, 0x102030, kBlue};
+    const CanvasCase big{8200, 2100, 0x102030, kBlue};
     std::unique_ptr<platform::Bitmap> bigPicture = ZrCreateBitmapMemory(nullptr, big.width, big.height);
     platform::MemoryDC bigDc;
     bigDc.SelectBitmap(bigPicture.get());
