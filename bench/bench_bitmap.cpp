@@ -4,11 +4,18 @@
 //
 // Each layer is one off-screen render plus one blit into the picture, so the
 // time should grow about linearly with the layers and with the pixels.
+//
+// BM_SavePng writes such a picture as a PNG file: a sparse layer (1000
+// features) and a dense one (100k features), the report pictures' kind of
+// content, at 1000 x 750 and 2000 x 1500 pixels.
 #include <benchmark/benchmark.h>
+#include <unistd.h>
 
 #include <cstdlib>
+#include <filesystem>
 #include <memory>
 #include <random>
+#include <string>
 #include <vector>
 
 #include "boardkit/model/ZrBitmapApplication.h"
@@ -28,7 +35,7 @@ struct Layer {
     ZrLayer* layer = ZrLayer::Create();
     ZrLayerref* l = ZrLayerref::Create();
 
-    Layer(unsigned seed, std::uint32_t colour) {
+    Layer(unsigned seed, std::uint32_t colour, int features = kFeatures) {
         layer->SetColor(colour);
         l->SetLayer(layer);
         ZrSymbolCircle* round = ZrSymbolCircle::Create();
@@ -40,7 +47,7 @@ struct Layer {
         l->AppendMirrorSymbol(rect);
         std::mt19937 rng(seed);
         std::uniform_real_distribution<double> pos(0, kBoard), len(-3, 3);
-        for (int i = 0; i < kFeatures; ++i) {
+        for (int i = 0; i < features; ++i) {
             const AcGePoint2d a(pos(rng), pos(rng));
             if (i % 2 == 0) {
                 ZrSeg* s = ZrSeg::Create();
@@ -92,6 +99,36 @@ BENCHMARK(BM_OrPicture)
     ->Args({1, 4000})
     ->Args({2, 4000})
     ->Args({1, 2000})
+    ->Unit(benchmark::kMillisecond);
+
+void BM_SavePng(benchmark::State& state) {
+    setenv("MESA_SHADER_CACHE_DISABLE", "true", 0);
+    const int features = static_cast<int>(state.range(0));
+    const int width = static_cast<int>(state.range(1)), height = width * 3 / 4;
+    Layer layer(7, 0x0000FF, features);
+    ZrBitmapApplication app;
+    std::unique_ptr<platform::Bitmap> picture = app.CreateLayerBitmap({layer.l}, 0, width, height);
+    if (!picture) {
+        state.SkipWithError("no picture");
+        return;
+    }
+    const std::string path =
+        (std::filesystem::temp_directory_path() / ("pellora_bench_png_" + std::to_string(::getpid()) + ".png")).string();
+    for (auto _ : state) {
+        if (!app.SaveBitmapFile(*picture, path)) {
+            state.SkipWithError("the picture could not be written");
+            break;
+        }
+    }
+    state.counters["bytes"] = static_cast<double>(std::filesystem::file_size(path));
+    std::filesystem::remove(path);
+}
+BENCHMARK(BM_SavePng)
+    ->ArgNames({"features", "width"})
+    ->Args({1000, 1000})
+    ->Args({1000, 2000})
+    ->Args({100000, 1000})
+    ->Args({100000, 2000})
     ->Unit(benchmark::kMillisecond);
 
 }  // namespace

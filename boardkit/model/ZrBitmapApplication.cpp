@@ -80,14 +80,45 @@ void DrawLayerInColour(ZrContext* ctx, ZrLayerref* layer, std::uint32_t colour, 
     if (highlight) layer->DrawHighLightEntitys(ctx, true);
 }
 
-bool DrawLayersInColour(platform::MemoryDC* dc, const std::vector<ZrLayerref*>& layers, const BoundBox& view, int width,
-                        int height, std::uint32_t background, std::uint32_t colour, bool highlight) {
-    PictureContext pc(dc, view, width, height, background);
-    if (!pc.get()) return false;
-    for (ZrLayerref* layer : layers) DrawLayerInColour(pc.get(), layer, colour, highlight);
-    return true;
+// The largest picture drawn for a caller on the kept canvas: 4096 x 4096
+// pixels (64 MB), the largest picture the area raster keeps on it already.
+// The canvas keeps its last picture, and the copy needs both at once, so
+// larger pictures, where drawing outweighs the renderer's start-up, get a
+// context of their own.
+constexpr std::int64_t kKeptCanvasMaxPixels = 4096LL * 4096;
+
+// Draws with `draw` on the caller's picture, cleared to the background with
+// the view box fitted in. A picture of exactly the drawn size is drawn on
+// the kept canvas and copied over, all four bytes of every pixel: the bytes
+// a context made for the picture gives, without compiling the renderer's
+// shaders for a new context. Another size, or a large picture, gets a
+// context of its own, which clears the whole picture as before.
+template <class Draw>
+bool DrawForDc(platform::MemoryDC* dc, const BoundBox& view, int width, int height, std::uint32_t background,
+               const Draw& draw) {
+    if (!dc || !dc->GetBitmap() || width <= 0 || height <= 0) return false;
+    if (dc->GetBitmap()->Width() != width || dc->GetBitmap()->Height() != height ||
+        static_cast<std::int64_t>(width) * height > kKeptCanvasMaxPixels) {
+        PictureContext pc(dc, view, width, height, background);
+        if (!pc.get()) return false;
+        draw(pc.get());
+        return true;
+    }
+    SharedPictureCanvas lease;
+    PictureCanvas& canvas = lease.get();
+    ZrContext* ctx = canvas.Begin(view, width, height, background);
+    if (!ctx) return false;
+    draw(ctx);
+    canvas.End();
+    return dc->BitBlt(0, 0, width, height, canvas.Dc(), 0, 0, platform::RasterOp::kCopy, false);
 }
 
+bool DrawLayersInColour(platform::MemoryDC* dc, const std::vector<ZrLayerref*>& layers, const BoundBox& view, int width,
+                        int height, std::uint32_t background, std::uint32_t colour, bool highlight) {
+    return DrawForDc(dc, view, width, height, background, [&](ZrContext* ctx) {
+        for (ZrLayerref* layer : layers) DrawLayerInColour(ctx, layer, colour, highlight);
+    });
+}
 
 BoundBox LayersBox(const std::vector<ZrLayerref*>& layers) {
     BoundBox box;
@@ -128,6 +159,11 @@ bool WritePng(const platform::Bitmap& b, std::FILE* file) {
     png_init_io(png, file);
     png_set_IHDR(png, info, static_cast<png_uint_32>(b.Width()), static_cast<png_uint_32>(b.Height()), 8,
                  PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+    // Every row filtered against the row above. Layer pictures are mostly
+    // rows equal to the previous one, which this turns into zeros; trying
+    // all five filters per row (the library's default) gives files about 2 %
+    // smaller at about twice the time. The pixels read back are the same.
+    png_set_filter(png, PNG_FILTER_TYPE_BASE, PNG_FILTER_UP);
     png_write_info(png, info);
     // Rows are blue, green, red and an ignored byte: swap to RGB and drop it.
     png_set_bgr(png);
@@ -321,10 +357,8 @@ bool DrawLayersOnDc(platform::MemoryDC* dc, const std::vector<ZrLayerref*>& laye
 
 bool DrawGeoShapeOnDc(platform::MemoryDC* dc, const std::vector<ZrGeoShape*>& shapes, const BoundBox& view,
                       int width, int height, std::uint32_t backgroundColour, std::uint32_t shapeColour) {
-    PictureContext pc(dc, view, width, height, backgroundColour);
-    if (!pc.get()) return false;
-    pc.get()->DrawGeoShape(shapes, shapeColour);
-    return true;
+    return DrawForDc(dc, view, width, height, backgroundColour,
+                     [&](ZrContext* ctx) { ctx->DrawGeoShape(shapes, shapeColour); });
 }
 
 bool AppendLayerToBitmap(platform::MemoryDC* dc, ZrLayerref* layer, std::uint32_t layerColour,

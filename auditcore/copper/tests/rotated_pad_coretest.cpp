@@ -1,7 +1,9 @@
-// Clearances to rounded-rectangle pads flashed from an aperture macro, at
-// every rotation, against the exact figure.
+// Clearances, copper-to-edge distances and hole rings of rounded-rectangle
+// pads flashed from an aperture macro, at every rotation, against the exact
+// figure.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
@@ -11,14 +13,39 @@
 #include "auditcore/copper/CopperDistanceEdge.h"
 #include "auditcore/copper/MinLineSpace.h"
 #include "auditcore/copper/tests/core_helpers.h"
+#include "auditcore/drillmask/DrillAnalyze.h"
 #include "boardkit/model/ZrLayer.h"
 #include "boardkit/model/ZrStep.h"
 
 namespace {
 
-// The two forms writers use: the pad's rotation as the last modifier of
-// every primitive, or the corners turned already and rotation 0.
-std::string RoundRectMacro(bool rotationModifier) {
+// The forms writers use: the pad's rotation as the last modifier of every
+// primitive; the corners turned already and rotation 0; and the latter as
+// KiCad plots it, with its comment lines, rotation 0 on the circles too and
+// a tenth parameter the primitives do not use.
+enum class MacroForm { RotationModifier, TurnedCorners, KiCadPlot };
+constexpr MacroForm kMacroForms[] = {MacroForm::RotationModifier, MacroForm::TurnedCorners, MacroForm::KiCadPlot};
+
+const char* FormName(MacroForm form) {
+    switch (form) {
+    case MacroForm::RotationModifier: return "rotation modifier, ";
+    case MacroForm::TurnedCorners: return "turned corners, ";
+    case MacroForm::KiCadPlot: return "KiCad plot, ";
+    }
+    return "";
+}
+
+std::string RoundRectMacro(MacroForm form) {
+    if (form == MacroForm::KiCadPlot)
+        return "%AMRoundRect*\n0 Rectangle with rounded corners*\n0 $1 Rounding radius*\n"
+               "0 $2 $3 $4 $5 $6 $7 $8 $9 X,Y pos of 4 corners*\n"
+               "0 Add a 4 corners polygon primitive as box body*\n"
+               "4,1,4,$2,$3,$4,$5,$6,$7,$8,$9,$2,$3,0*\n0 Add four circle primitives for the rounded corners*\n"
+               "1,1,$1+$1,$2,$3,0*\n1,1,$1+$1,$4,$5,0*\n1,1,$1+$1,$6,$7,0*\n1,1,$1+$1,$8,$9,0*\n"
+               "0 Add four rect primitives between the rounded corners*\n"
+               "20,1,$1+$1,$2,$3,$4,$5,0*\n20,1,$1+$1,$4,$5,$6,$7,0*\n20,1,$1+$1,$6,$7,$8,$9,0*\n"
+               "20,1,$1+$1,$8,$9,$2,$3,0*%\n";
+    const bool rotationModifier = form == MacroForm::RotationModifier;
     const std::string rot = rotationModifier ? "$10" : "0";
     const std::string circleRot = rotationModifier ? ",$10" : "";
     std::string m = "%AMRoundRect*\n0 Rectangle with rounded corners*\n";
@@ -41,7 +68,8 @@ double PadTop(int deg) {
 
 // That pad flashed at (0, y) (micrometres), and `tail` (more commands), as
 // one Gerber file.
-std::string PadFile(bool rotationModifier, int deg, long y, const std::string& tail) {
+std::string PadFile(MacroForm form, int deg, long y, const std::string& tail) {
+    const bool rotationModifier = form == MacroForm::RotationModifier;
     const double t = deg * M_PI / 180;
     auto turnX = [&](double x, double v) { return rotationModifier ? x : x * std::cos(t) - v * std::sin(t); };
     auto turnY = [&](double x, double v) { return rotationModifier ? v : x * std::sin(t) + v * std::cos(t); };
@@ -51,18 +79,18 @@ std::string PadFile(bool rotationModifier, int deg, long y, const std::string& t
                   "%%ADD11RoundRect,%.6fX%.6fX%.6fX%.6fX%.6fX%.6fX%.6fX%.6fX%.6fX%d*%%\n", kCorner, turnX(-hx, -hy),
                   turnY(-hx, -hy), turnX(hx, -hy), turnY(hx, -hy), turnX(hx, hy), turnY(hx, hy), turnX(-hx, hy),
                   turnY(-hx, hy), rotationModifier ? deg : 0);
-    return "%FSLAX46Y46*%\n%MOMM*%\n" + RoundRectMacro(rotationModifier) + "%ADD10C,0.200000*%\n" + aperture +
+    return "%FSLAX46Y46*%\n%MOMM*%\n" + RoundRectMacro(form) + "%ADD10C,0.200000*%\n" + aperture +
            "D11*\nX0Y" + std::to_string(y) + "D03*\n" + tail + "M02*\n";
 }
 
 // The pad at the origin and a 0.2 mm track passing above it at about `gap`;
 // the exact gap of the written coordinates goes to exactGap.
-std::string PadAndTrack(bool rotationModifier, int deg, double gap, double& exactGap) {
+std::string PadAndTrack(MacroForm form, int deg, double gap, double& exactGap) {
     const long y = std::lround((PadTop(deg) + gap + 0.1) * 1e6);
     exactGap = y * 1e-6 - 0.1 - PadTop(deg);
     const std::string track =
         "D10*\nX-5000000Y" + std::to_string(y) + "D02*\nX5000000Y" + std::to_string(y) + "D01*\n";
-    return PadFile(rotationModifier, deg, 0, track);
+    return PadFile(form, deg, 0, track);
 }
 
 // Imports the file as the top copper layer of a fresh board.
@@ -77,17 +105,17 @@ ZrLayerref* ImportCopper(TestBoard& board, const std::filesystem::path& file) {
 
 TEST(RotatedRoundRectPad, ClearanceExactAtEveryRotation) {
     const std::filesystem::path file = std::filesystem::temp_directory_path() / "rotated_pad_clearance.gtl";
-    for (bool modifier : {true, false}) {
+    for (MacroForm form : kMacroForms) {
         for (int deg = 0; deg < 360; deg += 15) {
             double exact = 0;
-            std::ofstream(file) << PadAndTrack(modifier, deg, 0.1495, exact);
+            std::ofstream(file) << PadAndTrack(form, deg, 0.1495, exact);
             TestBoard board;
             ASSERT_NE(ImportCopper(board, file), nullptr);
             MinLineSpace* space = MinLineSpace::Create();
             space->pStep = board.step();
             space->AnalyseMinLineSpace();
             EXPECT_NEAR(space->GetMinSpaceValue(), exact, 0.0005)
-                << (modifier ? "rotation modifier, " : "turned corners, ") << deg << " degrees";
+                << FormName(form) << deg << " degrees";
             MinLineSpace::Release(space);
         }
     }
@@ -96,22 +124,70 @@ TEST(RotatedRoundRectPad, ClearanceExactAtEveryRotation) {
 
 TEST(RotatedRoundRectPad, CopperToEdgeExactAtEveryRotation) {
     const std::filesystem::path file = std::filesystem::temp_directory_path() / "rotated_pad_edge.gtl";
-    for (bool modifier : {true, false}) {
+    for (MacroForm form : kMacroForms) {
         for (int deg = 0; deg < 360; deg += 15) {
             // The pad's lowest point about 0.2 above the profile's bottom edge.
             const long y = std::lround((PadTop(deg) + 0.2) * 1e6);
             const double exact = y * 1e-6 - PadTop(deg);
-            std::ofstream(file) << PadFile(modifier, deg, y, "");
+            std::ofstream(file) << PadFile(form, deg, y, "");
             TestBoard board;
             ASSERT_NE(ImportCopper(board, file), nullptr);
             board.SetProfile(BoundBox(-5, 5, 0, 10));
             CopperDistanceEdge* edge = CopperDistanceEdge::Create();
             edge->pStep = board.step();
             edge->StartAnalyze();
-            const std::string where = (modifier ? "rotation modifier, " : "turned corners, ") + std::to_string(deg);
+            const std::string where = FormName(form) + std::to_string(deg);
             ASSERT_EQ(edge->vecResult.size(), 1u) << where;
             EXPECT_NEAR(edge->vecResult[0]->dDistance, exact, 0.0005) << where << " degrees";
             edge->Release();
+        }
+    }
+    std::filesystem::remove(file);
+}
+
+// Distance from a point inside the pad (in the pad's own axes, centre at
+// the origin) to the pad's outline.
+double InsideToOutline(double x, double y) {
+    const double dx = std::fabs(x) - kHalfX, dy = std::fabs(y) - kHalfY;
+    if (dx > 0 && dy > 0) return kCorner - std::hypot(dx, dy);
+    return kCorner - std::max(dx, dy);
+}
+
+// A plated hole in the pad at every rotation of the pad: the ring is the
+// distance from the hole's edge to the pad's outline, whichever part of the
+// outline (straight side or corner arc) is nearest.
+TEST(RotatedRoundRectPad, RingExactAtEveryRotation) {
+    struct Row {
+        const char* name;
+        double x, y, dia;  // the hole's centre in the pad's own axes
+    };
+    const Row rows[] = {
+        {"centred, long sides nearest", 0, 0, 0.6},
+        {"towards a corner, corner arc nearest", 0.3, 0.2, 0.2},
+        {"towards a short side", 0.3, -0.05, 0.3},
+    };
+    const std::filesystem::path file = std::filesystem::temp_directory_path() / "rotated_pad_ring.gtl";
+    for (const Row& r : rows) {
+        const double exact = InsideToOutline(r.x, r.y) - r.dia / 2;
+        for (MacroForm form : kMacroForms) {
+            for (int deg = 0; deg < 360; deg += 15) {
+                const std::string where = r.name + std::string(", ") + FormName(form) + std::to_string(deg);
+                const double t = deg * M_PI / 180;
+                std::ofstream(file) << PadFile(form, deg, 0, "");
+                TestBoard board;
+                ASSERT_NE(ImportCopper(board, file), nullptr);
+                board.SetProfile(BoundBox(-5, 5, -5, 5));
+                ZrLayerref* drill = board.AddDrill(L"drl");
+                board.AddHole(drill, AcGePoint2d(r.x * std::cos(t) - r.y * std::sin(t), r.x * std::sin(t) + r.y * std::cos(t)),
+                              r.dia, 0);
+                board.Finish();
+                DrillAnalyze ring;
+                ring.step = board.step();
+                ring.ringLimit = 0.3;
+                ring.startAnalyzeRingHole();
+                ASSERT_EQ(ring.ring.size(), 1u) << where;
+                EXPECT_NEAR(ring.ring[0]->dist, exact, 0.0005) << where << " degrees";
+            }
         }
     }
     std::filesystem::remove(file);

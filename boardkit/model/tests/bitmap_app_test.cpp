@@ -12,6 +12,7 @@
 
 #include "boardkit/model/ZrBitmapApplication.h"
 #include "boardkit/model/ZrColor.h"
+#include "boardkit/model/ZrContext.h"
 #include "boardkit/model/ZrFlash.h"
 #include "boardkit/model/ZrLayer.h"
 #include "boardkit/model/ZrSurface.h"
@@ -296,13 +297,25 @@ Bytes BytesOf(const platform::Bitmap& b) {
     return Bytes(b.Bits(), b.Bits() + b.SizeBytes());
 }
 
+// The picture of `draw` on a new canvas, i.e. through a rendering context
+// made for it alone.
+template <class Draw>
+Bytes OwnContextPicture(const CanvasCase& c, const Draw& draw) {
+    PictureCanvas canvas;
+    ZrContext* ctx = canvas.Begin(kView, c.width, c.height, c.background);
+    EXPECT_NE(ctx, nullptr);
+    if (!ctx) return Bytes();
+    draw(ctx);
+    canvas.End();
+    return BytesOf(*canvas.Picture());
+}
+
 // Each case on a picture of its own through a context of its own.
 Bytes FreshPicture(ZrLayerref* layer, const CanvasCase& c) {
-    std::unique_ptr<platform::Bitmap> pic = ZrCreateBitmapMemory(nullptr, c.width, c.height);
-    platform::MemoryDC dc;
-    dc.SelectBitmap(pic.get());
-    EXPECT_TRUE(DrawLayerOnDc(&dc, layer, kView, c.width, c.height, c.background, c.colour, true));
-    return BytesOf(*pic);
+    return OwnContextPicture(c, [&](ZrContext* ctx) {
+        layer->DrawEntitys(ctx, true, c.colour);
+        layer->DrawHighLightEntitys(ctx, true);
+    });
 }
 
 // Every case through one canvas, in order.
@@ -417,6 +430,102 @@ TEST(LayerPictureTest, KeptCanvasServesEveryUserWithTheSameBytes) {
     }
 }
 
+// Pictures drawn for a caller's device context (one layer, several layers,
+// shapes) come from the kept canvas when the picture has the drawn size: the
+// caller's picture, whatever it held, gets every byte a context of its own
+// gives, alone, inside another lease and on two threads at once. A picture
+// of another size is still drawn.
+TEST(LayerPictureTest, PicturesForADeviceContextHaveTheBytesOfAContextOfTheirOwn) {
+    VariedLayer layer;
+    PadLayer second(kGreen);
+    second.Pad(20, 10, 8);
+    ZrGeoShape* disc = ZrGeoShape::Create(new ZrGeoCircle(AcGePoint2d(30, 10), 3));
+    ZrGeoShape* seg = ZrGeoShape::Create(new ZrGeoSeg(AcGePoint2d(2, 2), AcGePoint2d(38, 17), 0.75));
+    const std::vector<ZrGeoShape*> shapes = {disc, seg};
+    const std::vector<ZrLayerref*> both = {layer.get(), second.get()};
+
+    struct Expected {
+        Bytes one, several, drawnShapes;
+    };
+    std::vector<Expected> expected;
+    for (const CanvasCase& c : kCanvasCases) {
+        Expected e;
+        e.one = FreshPicture(layer.get(), c);
+        e.several = OwnContextPicture(c, [&](ZrContext* ctx) {
+            for (ZrLayerref* l : both) {
+                l->DrawEntitys(ctx, true, c.colour);
+                l->DrawHighLightEntitys(ctx, true);
+            }
+        });
+        e.drawnShapes = OwnContextPicture(c, [&](ZrContext* ctx) { ctx->DrawGeoShape(shapes, c.colour); });
+        expected.push_back(std::move(e));
+    }
+    // Every case through the three calls, on pictures filled with another
+    // colour first; the pictures in case order.
+    auto drawnForDc = [&] {
+        std::vector<Expected> out;
+        for (const CanvasCase& c : kCanvasCases) {
+            Expected e;
+            for (int call = 0; call < 3; ++call) {
+                std::unique_ptr<platform::Bitmap> pic = ZrCreateBitmapMemory(nullptr, c.width, c.height);
+                pic->Fill(0x5A6B7C);
+                platform::MemoryDC dc;
+                dc.SelectBitmap(pic.get());
+                bool ok = false;
+                if (call == 0) ok = DrawLayerOnDc(&dc, layer.get(), kView, c.width, c.height, c.background, c.colour, true);
+                if (call == 1) ok = DrawLayersOnDc(&dc, both, kView, c.width, c.height, c.background, c.colour, true);
+                if (call == 2) ok = DrawGeoShapeOnDc(&dc, shapes, kView, c.width, c.height, c.background, c.colour);
+                EXPECT_TRUE(ok) << call;
+                (call == 0 ? e.one : call == 1 ? e.several : e.drawnShapes) = BytesOf(*pic);
+            }
+            out.push_back(std::move(e));
+        }
+        return out;
+    };
+    auto expectSame = [&](const std::vector<Expected>& got, const std::string& where) {
+        ASSERT_EQ(got.size(), expected.size()) << where;
+        for (std::size_t i = 0; i < got.size(); ++i) {
+            EXPECT_EQ(got[i].one, expected[i].one) << where << ", one layer, case " << i;
+            EXPECT_EQ(got[i].several, expected[i].several) << where << ", several layers, case " << i;
+            EXPECT_EQ(got[i].drawnShapes, expected[i].drawnShapes) << where << ", shapes, case " << i;
+        }
+    };
+    expectSame(drawnForDc(), "alone");
+    {
+        SharedPictureCanvas outer;
+        ASSERT_NE(outer.get().Begin(kView, 80, 40, 0), nullptr);
+        expectSame(drawnForDc(), "inside a lease");
+        outer.get().End();
+    }
+    std::vector<Expected> threaded[2][2];  // [thread][round]
+    std::thread workers[2];
+    for (int t = 0; t < 2; ++t)
+        workers[t] = std::thread([&, t] {
+            for (std::vector<Expected>& round : threaded[t]) round = drawnForDc();
+        });
+    for (std::thread& w : workers) w.join();
+    for (int t = 0; t < 2; ++t)
+        for (int round = 0; round < 2; ++round)
+            expectSame(threaded[t][round], "thread " + std::to_string(t) + " round " + std::to_string(round));
+
+    // A large picture (drawn through a context of its own) has the same bytes.
+    const CanvasCase big{8200, 2100, 0x102030, kBlue};
+    std::unique_ptr<platform::Bitmap> bigPicture = ZrCreateBitmapMemory(nullptr, big.width, big.height);
+    platform::MemoryDC bigDc;
+    bigDc.SelectBitmap(bigPicture.get());
+    ASSERT_TRUE(DrawLayerOnDc(&bigDc, layer.get(), kView, big.width, big.height, big.background, big.colour, true));
+    EXPECT_TRUE(BytesOf(*bigPicture) == FreshPicture(layer.get(), big));
+
+    // A picture larger than the drawn size: drawn, the view in the drawn part.
+    std::unique_ptr<platform::Bitmap> large = ZrCreateBitmapMemory(nullptr, 100, 60);
+    platform::MemoryDC largeDc;
+    largeDc.SelectBitmap(large.get());
+    ASSERT_TRUE(DrawGeoShapeOnDc(&largeDc, {disc}, kView, 80, 40, 0, kGreen));
+    EXPECT_GT(GetColorPixelCount(&largeDc, large.get(), 100, 60, 2), 0);
+    disc->Release();
+    seg->Release();
+}
+
 TEST(LayerPictureTest, ChannelCounts) {
     std::unique_ptr<platform::Bitmap> blue = platform::Bitmap::Create(7, 5);
     blue->Fill(kBlue);
@@ -499,6 +608,20 @@ TEST(LayerPictureTest, SavedFilesReadBack) {
     EXPECT_EQ(upper.At(1, 1), kGreen);
     EXPECT_TRUE(app.SaveBitmapFile(*pic, dir + "/photo.jpeg"));
     EXPECT_EQ(ReadJpg(dir + "/photo.jpeg").width, 4);
+    // A picture with changes along rows, down columns and from pixel to
+    // pixel reads back pixel for pixel.
+    std::unique_ptr<platform::Bitmap> varied = platform::Bitmap::Create(37, 23);
+    for (int y = 0; y < varied->Height(); ++y)
+        for (int x = 0; x < varied->Width(); ++x)
+            varied->SetPixel(x, y, y < 8 ? (x < 20 ? kGreen : kRed) : (x * 2654435761u) ^ (y * 40503u) ^ 0x00A5C3u);
+    ASSERT_TRUE(app.SaveBitmapFile(*varied, dir + "/varied.png"));
+    Png variedBack;
+    ASSERT_TRUE(ReadPng(dir + "/varied.png", variedBack));
+    ASSERT_EQ(variedBack.width, varied->Width());
+    ASSERT_EQ(variedBack.height, varied->Height());
+    for (int y = 0; y < varied->Height(); ++y)
+        for (int x = 0; x < varied->Width(); ++x)
+            ASSERT_EQ(variedBack.At(x, y), varied->GetPixel(x, y) & 0xFFFFFFu) << x << "," << y;
     EXPECT_FALSE(app.SaveBitmapFile(*pic, dir + "/picture.bmp"));
     EXPECT_FALSE(fs::exists(dir + "/picture.bmp"));
     EXPECT_FALSE(app.SaveBitmapFile(*pic, dir + "/no/such/folder/p.png"));
