@@ -1,10 +1,15 @@
 #include "fetchagent/CurlTransfer.h"
 
+#include <atomic>
 #include <cstdio>
 #include <mutex>
 #include <string>
 
 namespace {
+
+std::atomic<long> g_getSeconds{CurlLimits().getSeconds};
+std::atomic<long> g_connectSeconds{CurlLimits().connectSeconds};
+std::atomic<long> g_lowSpeedSeconds{CurlLimits().lowSpeedSeconds};
 
 // The one header line both transfers send.
 constexpr const char* kUserAgentLine =
@@ -58,6 +63,20 @@ CurlResult Outcome(CURL* handle, CURLcode code) {
 
 }  // namespace
 
+CurlLimits GetCurlLimits() {
+    CurlLimits limits;
+    limits.getSeconds = g_getSeconds.load();
+    limits.connectSeconds = g_connectSeconds.load();
+    limits.lowSpeedSeconds = g_lowSpeedSeconds.load();
+    return limits;
+}
+
+void SetCurlLimits(const CurlLimits& limits) {
+    g_getSeconds.store(limits.getSeconds);
+    g_connectSeconds.store(limits.connectSeconds);
+    g_lowSpeedSeconds.store(limits.lowSpeedSeconds);
+}
+
 AutoCleanMyCurl::~AutoCleanMyCurl() {
     if (m_handle) curl_easy_cleanup(m_handle);
     if (m_headers) curl_slist_free_all(m_headers);
@@ -83,7 +102,7 @@ CurlResult CurlGetString(const std::string& url) {
     curl_easy_setopt(handle, CURLOPT_URL, url.c_str());
     curl_easy_setopt(handle, CURLOPT_WRITEFUNCTION, AppendToString);
     curl_easy_setopt(handle, CURLOPT_WRITEDATA, &body);
-    curl_easy_setopt(handle, CURLOPT_TIMEOUT, 15L);
+    curl_easy_setopt(handle, CURLOPT_TIMEOUT, g_getSeconds.load());
     curl_easy_setopt(handle, CURLOPT_FOLLOWLOCATION, 0L);
     SetCommonOptions(handle, headers);
     CurlResult result = Outcome(handle, curl_easy_perform(handle));
@@ -109,9 +128,9 @@ CurlResult CurlDownloadFile(const std::string& url, const std::string& localPath
     curl_easy_setopt(handle, CURLOPT_ACCEPT_ENCODING, "deflate");
     // A stalled server must not hold the caller forever: no connection
     // within 15 s, or under 1 byte/s for 60 s, ends the transfer.
-    curl_easy_setopt(handle, CURLOPT_CONNECTTIMEOUT, 15L);
+    curl_easy_setopt(handle, CURLOPT_CONNECTTIMEOUT, g_connectSeconds.load());
     curl_easy_setopt(handle, CURLOPT_LOW_SPEED_LIMIT, 1L);
-    curl_easy_setopt(handle, CURLOPT_LOW_SPEED_TIME, 60L);
+    curl_easy_setopt(handle, CURLOPT_LOW_SPEED_TIME, g_lowSpeedSeconds.load());
     SetCommonOptions(handle, headers);
     CurlResult result = Outcome(handle, curl_easy_perform(handle));
     const bool closed = std::fclose(file) == 0;

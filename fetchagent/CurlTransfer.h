@@ -33,6 +33,17 @@ private:
 // changes nothing).
 std::string ReplaceAll(std::string text, const std::string& what, const std::string& by);
 
+// The limits that end a stalled transfer, in seconds: the whole GET, the
+// connection of a download, and how long a download may move under one
+// byte a second. The program keeps the defaults; tests shorten them.
+struct CurlLimits {
+    long getSeconds = 15;
+    long connectSeconds = 15;
+    long lowSpeedSeconds = 60;
+};
+CurlLimits GetCurlLimits();
+void SetCurlLimits(const CurlLimits& limits);
+
 // GET of the URL as it stands (nothing escaped), within 15 seconds, without
 // following redirects; the body comes back as the text.
 CurlResult CurlGetString(const std::string& url);

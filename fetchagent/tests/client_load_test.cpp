@@ -4,6 +4,7 @@
 #include "boardkit/camio/FileFormat.h"
 #include "boardkit/model/Attribute.h"
 #include "fetchagent/ClientLoadFile.h"
+#include "fetchagent/CurlTransfer.h"
 #include "fetchagent/tests/fetch_job_fixture.h"
 
 namespace {
@@ -285,10 +286,18 @@ TEST_F(ClientLoadTest, StalledLayerFileEndsTheWait) {
     stall.behaviour = HttpReply::Behaviour::Progress;
     stall.body = QByteArray(4096, 's');
     server.SetReply("/files/top.gtl.zip", stall);
+    // The program's 60 s low-speed limit, shortened so the test does not
+    // wait it out.
+    const CurlLimits saved = GetCurlLimits();
+    CurlLimits shorter = saved;
+    shorter.lowSpeedSeconds = 3;
+    SetCurlLimits(shorter);
     JobPtr job(ZrJob::Create());
     ClientLoadFile loader;
     loader.SetParam(job.get(), "\"key=1&sign=2\"");
-    EXPECT_EQ(loader.StartWork(), 1);
+    const int started = loader.StartWork();
+    SetCurlLimits(saved);
+    EXPECT_EQ(started, 1);
     EXPECT_STREQ(loader.GetErrMessage(), "gerber文件下载失败");
     int done = 0, total = 0;
     loader.GetFileNum(done, total);

@@ -109,7 +109,13 @@ TEST_F(CurlTransferTest, SilentServerEndsTheGetWithLibcurlText) {
     HttpReply silence;
     silence.behaviour = HttpReply::Behaviour::Silence;
     server.SetDefaultReply(silence);
+    // The program's 15 s, shortened so the test does not wait it out.
+    const CurlLimits saved = GetCurlLimits();
+    CurlLimits shorter = saved;
+    shorter.getSeconds = 2;
+    SetCurlLimits(shorter);
     const CurlResult result = CurlGetString(base + "/cam/queryResult?key=1&sign=2");
+    SetCurlLimits(saved);
     EXPECT_FALSE(result.success);
     EXPECT_EQ(result.text, curl_easy_strerror(CURLE_OPERATION_TIMEDOUT));
 }
