@@ -2,7 +2,9 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <stdexcept>
+#include <thread>
 #include <vector>
 
 #include "platform/Parallel.h"
@@ -28,6 +30,10 @@ TEST(RunInParallel, AFailingItemStopsTheRestAndIsRethrown) {
             platform::RunInParallel(10000, threads, [&](std::size_t i) {
                 started.fetch_add(1);
                 if (i == 3) throw std::runtime_error("item 3");
+                // The other items take a moment, so that the threads cannot
+                // run through all of them while the thread of item 3 waits
+                // for a core.
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
             });
             ADD_FAILURE() << "no exception on " << threads;
         } catch (const std::runtime_error& e) {
