@@ -33,9 +33,9 @@ private:
 };
 
 // Component values with a unit: 100nF, 4.7k, 10uH, 1MΩ.
-class SpecificationAnaylsis : public BomTitleAnalysisBase {
+class ValueColumnAnalysis : public BomTitleAnalysisBase {
 public:
-    explicit SpecificationAnaylsis(std::string name);
+    explicit ValueColumnAnalysis(std::string name);
     bool AnalysisCell(std::string cell) override;
 };
 
