@@ -131,8 +131,11 @@ bool ZrDesignFileDetector::Detect() {
     m_tool.clear();
     std::error_code error;
     if (!fs::is_regular_file(fs::u8path(m_path), error)) return false;
+    // The extension is that of the file name: a dot in a folder name
+    // ("/tmp/job.v2/board") gives the file none.
+    const size_t nameStart = m_path.find_last_of("/\\");
     const size_t dot = m_path.find_last_of('.');
-    if (dot == std::string::npos) {
+    if (dot == std::string::npos || (nameStart != std::string::npos && dot < nameStart)) {
         m_tool = ContentTool(m_path);
         return !m_tool.empty();
     }

@@ -88,12 +88,17 @@ TEST(DesignFileDetector, FoldersAndMissingFilesAreNotDesigns) {
     const fs::path root = fs::u8path(dir.path().toStdString());
     fs::create_directories(root / "x.pcb");
     WriteBytes(root / "a.b" / "noext", "PCB 5.0 Binary File and more");
-    for (const fs::path& path : {root / "x.pcb", root / "a.b" / "noext", root / "missing.pcb"}) {
+    for (const fs::path& path : {root / "x.pcb", root / "missing.pcb"}) {
         SCOPED_TRACE(path.string());
         ZrDesignFileDetector detector(path.u8string());
         EXPECT_FALSE(detector.Detect());
         EXPECT_EQ(detector.tool(), "");
     }
+    // A dot in a folder name is no extension of the file: its contents
+    // decide.
+    ZrDesignFileDetector inDottedFolder((root / "a.b" / "noext").u8string());
+    EXPECT_TRUE(inDottedFolder.Detect());
+    EXPECT_EQ(inDottedFolder.tool(), "AD");
     // An unreadable pcb file: the content check cannot run, but the
     // extension still makes it "UnknownPCB".
     WriteBytes(root / "locked.pcb", "PCB 4.0 Binary File and more");
