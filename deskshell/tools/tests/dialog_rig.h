@@ -13,6 +13,7 @@
 #include <string>
 
 #include "auditcore/workspace/ZrWorkspace.h"
+#include "platform/testsupport/OsMesaViewHost.h"
 #include "boardkit/model/ZrJob.h"
 #include "boardkit/model/ZrLayer.h"
 #include "boardkit/model/ZrLayerref.h"
@@ -33,6 +34,9 @@ public:
         bridge = new ZrWinMsg(this);
         bridge->mainWidget = this;
         bridge->workspace = ZrWorkspace::Create();
+        // An offscreen board window gives the workspace its drawing context.
+        bridge->workspace->AttachClientWindow(&host);
+        bridge->workspace->MsgWndProc(host.Resize(320, 240));
         bridge->workspace->setWorkSpaceIsActive(true);
         bridge->ready = true;
         view = new ZrGLWidget(tabWidget);
@@ -74,6 +78,7 @@ public:
         return nullptr;
     }
 
+    platform::OsMesaViewHost host{320, 240};
     ZrWinMsg* bridge = nullptr;
     ZrGLWidget* view = nullptr;
 };
