@@ -372,12 +372,17 @@ void ZrIPCComparison::ClearTable() {
 }
 
 void ZrIPCComparison::AddRows(const std::vector<ZrNetResultRow>& rows) {
-    for (const ZrNetResultRow& row : rows) AddRow(row);
+    // Thousands of rows: the table repaints and lays out once at the end.
+    const bool updates = m_table->updatesEnabled();
+    m_table->setUpdatesEnabled(false);
+    const int first = m_table->rowCount();
+    m_table->setRowCount(first + static_cast<int>(rows.size()));
+    for (std::size_t i = 0; i < rows.size(); ++i) AddRow(rows[i], first + static_cast<int>(i));
+    for (int r = first; r < m_table->rowCount(); ++r) m_table->resizeRowToContents(r);
+    m_table->setUpdatesEnabled(updates);
 }
 
-void ZrIPCComparison::AddRow(const ZrNetResultRow& row) {
-    const int at = m_table->rowCount();
-    m_table->insertRow(at);
+void ZrIPCComparison::AddRow(const ZrNetResultRow& row, int at) {
     const char* word = row.kind == ZrNetRowKind::Off ? "Off" : row.kind == ZrNetRowKind::Short ? "Short" : "Normal";
     m_table->setItem(at, kIpcColumn, TextItem(row.ipcNets.join(QLatin1Char('\n'))));
     m_table->setItem(at, kBoardColumn, TextItem(row.boardNets.join(QLatin1Char('\n'))));
@@ -401,7 +406,6 @@ void ZrIPCComparison::AddRow(const ZrNetResultRow& row) {
         box->addWidget(button);
     }
     m_table->setCellWidget(at, kDetailsColumn, details);
-    m_table->resizeRowToContents(at);
 }
 
 void ZrIPCComparison::AddNormalRows() {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QPointer>
+#include <QPushButton>
 #include <QString>
 #include <memory>
 #include <vector>
@@ -17,7 +18,6 @@ class QComboBox;
 class QDoubleSpinBox;
 class QGroupBox;
 class QLabel;
-class QPushButton;
 class QTableWidget;
 class QPathSelectLineEdit;
 class ZrAnalysisItemSol;
@@ -118,7 +118,8 @@ private:
     QString PlainStyle() const;
     void ClearTable();
     void AddRows(const std::vector<ZrNetResultRow>& rows);
-    void AddRow(const ZrNetResultRow& row);
+    // Fills table row `at` (already there); its height is fitted by AddRows.
+    void AddRow(const ZrNetResultRow& row, int at);
     void AddOffRows();
     void AddShortRows();
     void AddNormalRows();
