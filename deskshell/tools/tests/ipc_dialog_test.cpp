@@ -199,7 +199,16 @@ TEST(IPCComparisonDialog, HighlightsTheResultOnTheClickedLayer) {
     EXPECT_FALSE(o[2]->IsBorrow());
     EXPECT_EQ(o[3]->GetColor(), 0x0FEB00u);
     EXPECT_EQ(o[4]->GetColor(), 0xF014FFu);
-    EXPECT_GT(IPCRig::Shapes(o[2]), 0u);
+    // Each board net's one netlist point on this layer gets its number as
+    // four digits.
+    const QStringList boardNets = rig.Column(1)[off].split('\n');
+    for (int i = 0; i < 2; ++i) {
+        ZrString probe = rig.dlg.LabelText();
+        probe.text = boardNets[i].mid(6).toStdString();  // after "KW-Net"
+        ASSERT_EQ(probe.text.size(), 4u);
+        probe.UpdataLineCollection();
+        EXPECT_EQ(IPCRig::Shapes(o[2 + 2 * i]), probe.GetLines().size());
+    }
     EXPECT_GT(IPCRig::Shapes(o[0]), 0u);  // the other nets of the bottom copper
 
     // "none" drops the labels at once; unchecking "Show" drops the grey nets.
@@ -251,6 +260,48 @@ TEST(IPCComparisonDialog, ShortAndNormalLabels) {
     ASSERT_GT(probe.GetLines().size(), 0u);
     EXPECT_EQ(IPCRig::Shapes(o[1]), 2 * probe.GetLines().size());
     EXPECT_EQ(IPCRig::Shapes(o[0]), 3u);  // two pads and the track
+}
+
+// A bar of 27 top pads: one copper area carrying 27 netlist nets.
+void WriteBarBoard(const TempFolder& tmp) {
+    const std::string head = "%FSLAX33Y33*%\n%MOMM*%\n%ADD10C,0.300*%\n%ADD11C,0.600*%\n";
+    std::string top = head + "D10*\nX1000Y5000D02*\nX27000Y5000D01*\nD11*\n";
+    std::string ipc = "P  JOB   BAR\nP  UNITS CUST 1\n";
+    for (int i = 1; i <= 27; ++i) {
+        top += "X" + std::to_string(i * 1000) + "Y5000D03*\n";
+        char rec[96];
+        std::snprintf(rec, sizeof rec, "327%-17s%-6s-%-4d %-6sA01X+%06dY+005000X0600Y0600\n",
+                      ("S" + std::to_string(i)).c_str(), "U1", i, "", i * 1000);
+        ipc += rec;
+    }
+    tmp.Write("devices.gtl", top + "M02*\n");
+    for (const char* ext : {"gbl", "gtp", "gbp"}) tmp.Write(std::string("devices.") + ext, head + "D11*\nX40000Y40000D03*\nM02*\n");
+    tmp.Write("devices.drl", "M48\nMETRIC\nT1C0.300\n%\nT1\nX40.000Y40.000\nM30\n");
+    tmp.Write("bar.ipc", ipc + "999\n");
+}
+
+TEST(IPCComparisonDialog, PositionLettersRunFromAToZAndAgain) {
+    TempFolder tmp;
+    WriteBarBoard(tmp);
+    IPCRig rig(false);
+    rig.doc.Open(QString::fromStdString(tmp.path.string()));
+    rig.Reopen();
+    rig.dlg.StartComparison();
+    ASSERT_EQ(rig.Column(2), QStringList{"Short"});
+    rig.dlg.findChild<QCheckBox*>("BackgroundNetsCheckBox")->setChecked(false);
+    rig.Buttons(0)[0]->click();
+    const std::vector<std::shared_ptr<ZrSpirit>> o = rig.Overlays();
+    ASSERT_EQ(o.size(), 1u + 27u);
+    const int table[16] = {0x0A00E1, 0x0FEB00, 0xE10000, 0x08CDE1, 0xFF00FF, 0xFFFF00, 0xFF007F, 0x007FFF,
+                           0x7F00FF, 0xC0C0C0, 0xFFFFFF, 0xC08989, 0x8989C0, 0x7AD0D0, 0x6BDF6B, 0xDF6BDF};
+    for (int k = 0; k < 27; ++k) {
+        SCOPED_TRACE(k);
+        ZrString probe = rig.dlg.LabelText();
+        probe.text = std::string(1, char('A' + k % 26));
+        probe.UpdataLineCollection();
+        EXPECT_EQ(IPCRig::Shapes(o[1 + k]), probe.GetLines().size());
+        EXPECT_EQ(o[1 + k]->GetColor(), static_cast<std::uint32_t>(table[(2 * k + 1) % 16]));
+    }
 }
 
 TEST(IPCComparisonDialog, StaleResultsAreDroppedNotUsed) {
