@@ -5,6 +5,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QThread>
 #include <QVBoxLayout>
@@ -158,20 +159,24 @@ bool ZrTypesDevicesDlg::analyzeComponents(QString path) {
     if (!step || !view) return false;
     m_last = ZrTypesDevices::ComputeAnalysis(step, path);
     if (QThread::currentThread() == thread()) {
-        Install(m_last);
+        Install(view, m_last);
     } else {
+        // The board view analysed, even when another tab is in front by the
+        // time the main thread takes the result over.
         const ZrComponentAnalysis result = m_last;
-        QMetaObject::invokeMethod(this, [this, result] { Install(result); }, Qt::QueuedConnection);
+        QPointer<ZrGLWidget> target(view);
+        QMetaObject::invokeMethod(this, [this, target, result] { Install(target, result); }, Qt::QueuedConnection);
     }
     return m_last.bomRead;
 }
 
-void ZrTypesDevicesDlg::Install(const ZrComponentAnalysis& analysis) {
+void ZrTypesDevicesDlg::Install(ZrGLWidget* view, const ZrComponentAnalysis& analysis) {
+    if (!view) return;
+    if (view->AuditState()) view->AuditState()->typesDevices = analysis.devices;
+    if (view != BoardView()) return;  // the dialog shows the view in front
     // The old lists refer to the pads the old statistics came from.
     m_highlight.clear();
     m_allGroups.clear();
-    if (ZrGLWidget* view = BoardView())
-        if (view->AuditState()) view->AuditState()->typesDevices = analysis.devices;
     statistics = analysis.devices;
     if (analysis.bomRead) {
         fallback = false;

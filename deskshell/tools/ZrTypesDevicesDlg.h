@@ -88,7 +88,8 @@ public Q_SLOTS:
 
 private:
     void BuildForm();
-    void Install(const ZrComponentAnalysis& analysis);
+    // The main thread's take-over: the view's record keeps the statistics.
+    void Install(ZrGLWidget* view, const ZrComponentAnalysis& analysis);
     ZrWorkspace* Workspace() const;
     ZrStep* WorkStep() const;
     ZrGLWidget* BoardView() const;

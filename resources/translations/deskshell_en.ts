@@ -107,4 +107,11 @@
         <translation>Qty. of Tested Pads</translation>
     </message>
 </context>
+<context>
+    <name>ZrIPCComparison</name>
+    <message>
+        <source>ZrIPCComparison</source>
+        <translation>Open/Short Check</translation>
+    </message>
+</context>
 </TS>
