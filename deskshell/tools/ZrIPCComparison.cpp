@@ -227,7 +227,9 @@ QString ZrIPCComparison::JobFolder(bool) const {
 }
 
 int ZrIPCComparison::SelectIPCPath() {
-    if (m_tool) m_path = QDir::toNativeSeparators(QString::fromStdString(m_tool->getFilePath()));
+    // Runs on the analysis thread too: the tool is only compared, never
+    // used, unless it is still the current view's.
+    if (ToolIsCurrent()) m_path = QDir::toNativeSeparators(QString::fromStdString(m_tool->getFilePath()));
     const QString found = FindIPCFile(JobFolder(false));
     if (found.isEmpty()) {
         m_path.clear();
@@ -312,17 +314,23 @@ void ZrIPCComparison::InstallComparison(ZrGLWidget* view, ZrIPCComparisonResult&
     m_resultsPending = true;
 }
 
-IPCNetsComparisonTool* ZrIPCComparison::CurrentTool() {
-    if (!m_tool) return nullptr;
+bool ZrIPCComparison::ToolIsCurrent() const {
+    if (!m_tool) return false;
     ZrGLWidget* view = BoardView();
     ZrViewAuditState* state = view ? view->AuditState() : nullptr;
     ZrStep* step = WorkStep();
-    bool current = state && state->ipcTool.get() == m_tool && step && m_tool->pStep == step;
+    // The pointer is compared first: a tool released with its view's record
+    // is never touched.
+    if (!state || state->ipcTool.get() != m_tool || !step || m_tool->pStep != step) return false;
     // Rebuilt shapes (new layers, or nets marked for extraction again) leave
     // the tool's shape references dangling.
-    if (current && step->GetAllLayerref() != state->ipcLayers) current = false;
-    if (current && state->ipcNetsFresh && step->NeedBoardNet(IPCParseDevice::kNetGap)) current = false;
-    if (current) return m_tool;
+    if (step->GetAllLayerref() != state->ipcLayers) return false;
+    return !(state->ipcNetsFresh && step->NeedBoardNet(IPCParseDevice::kNetGap));
+}
+
+IPCNetsComparisonTool* ZrIPCComparison::CurrentTool() {
+    if (!m_tool) return nullptr;
+    if (ToolIsCurrent()) return m_tool;
     m_tool = nullptr;
     m_resultsPending = false;
     ForgetHighlight();

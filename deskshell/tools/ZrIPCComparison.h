@@ -107,6 +107,8 @@ private:
     ZrGLWidget* BoardView() const;
     // The job's folder from its file record ("" without one).
     QString JobFolder(bool forFileDialog) const;
+    // The tool is still the current view's and its shapes are current.
+    bool ToolIsCurrent() const;
     // The tool when it is still the current view's and its shapes are
     // current; otherwise clears table, highlight and overlays and gives null.
     IPCNetsComparisonTool* CurrentTool();

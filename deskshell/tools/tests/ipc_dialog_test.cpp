@@ -318,6 +318,17 @@ TEST(IPCComparisonDialog, StaleResultsAreDroppedNotUsed) {
     EXPECT_EQ(rig.table()->rowCount(), 0);
     EXPECT_EQ(rig.dlg.Tool(), nullptr);
 
+    // A new job replaces the view's record and releases its tool: the
+    // dialog's reference is dropped, not used.
+    rig.dlg.StartComparison();
+    ASSERT_NE(rig.dlg.Tool(), nullptr);
+    rig.doc.view->AuditState()->ipcTool.reset();
+    EXPECT_EQ(rig.dlg.SelectIPCPath(), 0);
+    rig.dlg.SetResultsPending(true);
+    rig.dlg.InitDialog();
+    EXPECT_EQ(rig.table()->rowCount(), 0);
+    EXPECT_EQ(rig.dlg.Tool(), nullptr);
+
     // A button that names a record past the tool's list does nothing.
     rig.dlg.StartComparison();
     QPushButton* off = rig.Buttons(0)[0];
