@@ -126,6 +126,23 @@ TEST(TypesDevicesDialog, WholeBoardDesignatorsSelectAndFrame) {
     EXPECT_TRUE(rig.dlg.HighlightList().empty());
 }
 
+TEST(TypesDevicesDialog, PlugInRowsReferToThePlugInGroups) {
+    DevicesRig rig;
+    ASSERT_TRUE(rig.dlg.analyzeComponents(rig.Bom("bom.csv", kBom)));
+    rig.dlg.updateCounts();
+    rig.Click("pushButton_plug_com");
+    EXPECT_EQ(rig.ListItems(), QStringList{"HDR10;"});
+    rig.Click("pushButton_plug_solid");
+    EXPECT_EQ(rig.dlg.HighlightList().size(), 10u);
+    EXPECT_EQ(rig.dlg.Side(), 3);
+    // A part-key row picked now still names the plug-in group: J1's pins.
+    rig.dlg.onShowEntys(0);
+    ASSERT_EQ(rig.dlg.HighlightList().size(), 10u);
+    for (ZrEntity* e : rig.dlg.HighlightList()) EXPECT_TRUE(e->IsSelected());
+    rig.dlg.onShowEntys(1);  // no such group: nothing selected, nothing else
+    EXPECT_TRUE(rig.dlg.HighlightList().empty());
+}
+
 TEST(TypesDevicesDialog, CheckOnZeroChangesNothing) {
     DevicesRig rig;
     // No bottom part in this BOM.
