@@ -332,7 +332,13 @@ TEST(IPCComparisonDialog, StaleResultsAreDroppedNotUsed) {
     // A button that names a record past the tool's list does nothing.
     rig.dlg.StartComparison();
     QPushButton* off = rig.Buttons(0)[0];
+    const QVariant index = off->property("ResultIndex");
     off->setProperty("ResultIndex", 999);
+    off->click();
+    for (const auto& s : rig.Overlays()) EXPECT_NE(s->GetColor(), 0x0A00E1u);
+    // Nor does one whose layer is not a layer of the work step.
+    off->setProperty("ResultIndex", index);
+    off->setProperty("Layer", QVariant::fromValue(static_cast<ZrLayerref*>(nullptr)));
     off->click();
     for (const auto& s : rig.Overlays()) EXPECT_NE(s->GetColor(), 0x0A00E1u);
 }
