@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 
 class ZrStep;
 
@@ -16,3 +17,15 @@ QString findIpcNetlist(const QString& folder);
 
 // The netlist beside the files of a job, by the job's recent-file record.
 QString findJobIpcNetlist(int jobId);
+
+// The names of the regular, not hidden files of a folder (either
+// separator), sorted as folder listings are; empty for a missing folder.
+QStringList visibleFolderFiles(const QString& folder);
+// The first of visibleFolderFiles as a path in native separators; empty
+// without one.
+QString firstFolderFile(const QString& folder);
+// The folder where a headless run looks for the BOM of an input path: the
+// path with every component that is exactly "Gerber" replaced by "BOM"
+// (".../job/Gerber" gives ".../job/BOM"); a path without such a component,
+// such as "MyGerberFiles/x", is its own folder.
+QString headlessBomFolder(const QString& inputPath);

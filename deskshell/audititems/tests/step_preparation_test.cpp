@@ -161,6 +161,42 @@ TEST(FindIpcNetlistTest, CommonNetlistExtensions) {
     }
 }
 
+TEST(BomFolderTest, OnlyAGerberComponentBecomesBom) {
+    const struct {
+        const char* input;
+        const char* folder;
+    } cases[] = {
+        {"/jobs/job/Gerber", "/jobs/job/BOM"},
+        {"/jobs/job/Gerber/", "/jobs/job/BOM/"},
+        {"Gerber/x", "BOM/x"},
+        {"C:\\jobs\\Gerber\\board", "C:\\jobs\\BOM\\board"},
+        {"/Gerber/a/Gerber", "/BOM/a/BOM"},
+        // Names that merely contain the word stay as they are.
+        {"MyGerberFiles/x", "MyGerberFiles/x"},
+        {"/jobs/Gerbers", "/jobs/Gerbers"},
+        {"/jobs/gerber", "/jobs/gerber"},  // case-sensitive
+        {"", ""},
+    };
+    for (const auto& c : cases) EXPECT_EQ(headlessBomFolder(c.input), QString(c.folder)) << c.input;
+}
+
+TEST(BomFolderTest, FirstVisibleFileBySortedName) {
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    ASSERT_TRUE(QDir(dir.path()).mkdir("a-folder"));
+    Touch(dir.filePath("c.csv"));
+    Touch(dir.filePath("B.xlsx"));
+    Touch(dir.filePath(".hidden.csv"));
+    EXPECT_EQ(visibleFolderFiles(dir.path()), (QStringList{"B.xlsx", "c.csv"}));
+    EXPECT_EQ(firstFolderFile(dir.path()), dir.filePath("B.xlsx"));
+    EXPECT_EQ(firstFolderFile(dir.path() + "/"), dir.filePath("B.xlsx"));
+    EXPECT_EQ(firstFolderFile(dir.filePath("missing")), QString());
+    EXPECT_EQ(firstFolderFile(QString()), QString());
+    QTemporaryDir empty;
+    ASSERT_TRUE(QDir(empty.path()).mkdir("only-a-folder"));
+    EXPECT_EQ(firstFolderFile(empty.path()), QString());
+}
+
 TEST(FindIpcNetlistTest, JobRecordChoosesTheFolder) {
     QTemporaryDir gerber;
     QTemporaryDir converted;
