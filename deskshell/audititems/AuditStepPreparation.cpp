@@ -12,6 +12,8 @@
 #include "auditcore/intake/LayerLine2Pad.h"
 #include "auditcore/workspace/ZrWorkspace.h"
 #include "boardkit/model/ZrStep.h"
+#include "deskshell/audititems/ZrAuditContext.h"
+#include "deskshell/audititems/ZrAuditHost.h"
 #include "deskshell/shell/ZrRecentlyFile.h"
 #include "platform/Folders.h"
 
@@ -92,6 +94,11 @@ QString firstFolderFile(const QString& folder) {
 QString headlessBomFolder(const QString& inputPath) {
     static const QRegularExpression gerberComponent(QStringLiteral("(^|[/\\\\])Gerber(?=[/\\\\]|$)"));
     return QString(inputPath).replace(gerberComponent, QStringLiteral("\\1BOM"));
+}
+
+QString findAuditBomFile(const ZrAuditContext* context, const QString& inputPath) {
+    ZrAuditHost* host = context ? context->auditHost() : nullptr;
+    return firstFolderFile(host ? host->GetBomFilePath() : headlessBomFolder(inputPath));
 }
 
 QString findIpcNetlist(const QString& folder) {

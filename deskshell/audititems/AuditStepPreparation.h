@@ -3,6 +3,7 @@
 #include <QString>
 #include <QStringList>
 
+class ZrAuditContext;
 class ZrStep;
 
 // Prepares the work step before the first item runs: classifies the layers,
@@ -29,3 +30,7 @@ QString firstFolderFile(const QString& folder);
 // (".../job/Gerber" gives ".../job/BOM"); a path without such a component,
 // such as "MyGerberFiles/x", is its own folder.
 QString headlessBomFolder(const QString& inputPath);
+// The BOM file of a run: the first file of the audit window's BOM folder
+// when the context has a window, else of the headless BOM folder of the
+// input path; empty without one.
+QString findAuditBomFile(const ZrAuditContext* context, const QString& inputPath);

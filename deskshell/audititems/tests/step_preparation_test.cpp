@@ -17,6 +17,8 @@
 #include "boardkit/model/ZrStep.h"
 #include "boardkit/shapes/ZrGeo.h"
 #include "deskshell/audititems/AuditStepPreparation.h"
+#include "deskshell/audititems/ZrAuditContext.h"
+#include "deskshell/audititems/tests/fake_audit_host.h"
 #include "deskshell/shell/ZrRecentlyFile.h"
 
 namespace {
@@ -195,6 +197,26 @@ TEST(BomFolderTest, FirstVisibleFileBySortedName) {
     QTemporaryDir empty;
     ASSERT_TRUE(QDir(empty.path()).mkdir("only-a-folder"));
     EXPECT_EQ(firstFolderFile(empty.path()), QString());
+}
+
+TEST(BomFolderTest, TheWindowsBomFolderOrTheOneBesideTheInput) {
+    QTemporaryDir job;
+    ASSERT_TRUE(QDir(job.path()).mkpath("Gerber"));
+    ASSERT_TRUE(QDir(job.path()).mkpath("BOM"));
+    ASSERT_TRUE(QDir(job.path()).mkpath("window"));
+    Touch(job.filePath("BOM/parts.csv"));
+    Touch(job.filePath("window/list.xlsx"));
+    ZrAuditContext context;
+    EXPECT_EQ(findAuditBomFile(&context, job.filePath("Gerber")), job.filePath("BOM/parts.csv"));
+    EXPECT_EQ(findAuditBomFile(nullptr, job.filePath("Gerber")), job.filePath("BOM/parts.csv"));
+    // Without a Gerber component the input folder itself holds no file.
+    EXPECT_EQ(findAuditBomFile(&context, job.filePath("window2")), QString());
+
+    FakeAuditHost host;
+    host.bomPath = job.filePath("window");
+    context.setAuditHost(&host);
+    EXPECT_EQ(findAuditBomFile(&context, job.filePath("Gerber")), job.filePath("window/list.xlsx"));
+    EXPECT_EQ(host.calls, QStringList{"GetBomFilePath"});
 }
 
 TEST(FindIpcNetlistTest, JobRecordChoosesTheFolder) {
