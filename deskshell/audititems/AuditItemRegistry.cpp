@@ -12,6 +12,7 @@
 #include "deskshell/audititems/ZrAuditHoleKinds.h"
 #include "deskshell/audititems/ZrAuditHoleToHole.h"
 #include "deskshell/audititems/ZrAuditHoleToLine.h"
+#include "deskshell/audititems/ZrAuditIPCComparison.h"
 #include "deskshell/audititems/ZrAuditMarkerPoints.h"
 #include "deskshell/audititems/ZrAuditMaskCheck.h"
 #include "deskshell/audititems/ZrAuditMinLineSpace.h"
@@ -21,7 +22,9 @@
 #include "deskshell/audititems/ZrAuditPadWidthAnalyze.h"
 #include "deskshell/audititems/ZrAuditRout.h"
 #include "deskshell/audititems/ZrAuditSlot.h"
+#include "deskshell/audititems/ZrAuditStandardsCheck.h"
 #include "deskshell/audititems/ZrAuditTestPoint.h"
+#include "deskshell/audititems/ZrAuditTypesDevice.h"
 #include "deskshell/audititems/ZrRingHole.h"
 
 QMap<QString, AuditItemCreator> auditItemRegistry;
@@ -35,7 +38,7 @@ constexpr AuditInputKind kPattern = AuditInputKind::Pattern;
 const char* const kLength = "^([0-9.]+)(mil|mm)";
 const char* const kLengthHint = "Input example: 8mil Or 0.2mm";
 
-// The checks in registry order. A creator stays null until its class exists.
+// The checks in registry order.
 const AuditItemDescriptor kItems[] = {
     {"RingHole", "ZrRingHole", "Signal Check", false, "RingHole", "Ring Hole", 0, true, kSilent, nullptr, nullptr,
      nullptr, createAuditItem<ZrRingHole>},
@@ -63,7 +66,7 @@ const AuditItemDescriptor kItems[] = {
     {"SpecialHole", "ZrAuditSpecialHole", "Other Check", false, "SpecialHole", "", 0, true, kSilent, nullptr, nullptr,
      nullptr, createAuditItem<ZrAuditSpecialHole>},
     {"StandardsCheck", "ZrAuditStandardsCheck", "Other Check", false, "Standard Check", "", 0, false, kSilent,
-     nullptr, nullptr, nullptr, nullptr},
+     nullptr, nullptr, nullptr, createAuditItem<ZrAuditStandardsCheck>},
     {"HoleInPad", "ZrAuditHoleInPad", "Drill Check", false, "Hole In Pad", "SMD pads are punched", 0, true, kNone,
      nullptr, nullptr, nullptr, createAuditItem<ZrAuditHoleInPad>},
     {"CopperToEdge", "ZrAuditCopperToEdge", "Other Check", false, "Copper To Edge",
@@ -81,9 +84,9 @@ const AuditItemDescriptor kItems[] = {
     {"PCBSize", "ZrAuditPCBSize", "Other Check", false, "Dimensions", "PCB board size", 0, false, kNone, nullptr,
      nullptr, nullptr, createAuditItem<ZrAuditPCBSize>},
     {"IPCComparison", "ZrAuditIPCComparison", "Other Check", false, "IPC Net Check", "IPC off/short", 2, false, kNone,
-     nullptr, nullptr, nullptr, nullptr},
+     nullptr, nullptr, nullptr, createAuditItem<ZrAuditIPCComparison>},
     {"TypesDevices", "ZrAuditTypesDevice", "", true, "TypesDevices", "", 2, false, kNone, nullptr, nullptr, nullptr,
-     nullptr},
+     createAuditItem<ZrAuditTypesDevice>},
     {"MarkerPoints", "ZrAuditMarkerPoints", "MarkPoints", true, "MarkPoints", "", 1, false, kNone, nullptr, nullptr,
      nullptr, createAuditItem<ZrAuditMarkerPoints>},
     {"RoutCheck", "ZrAuditRout", "RoutCheck", true, "RoutCheck", "", 1, false, kNone, nullptr, nullptr, nullptr,

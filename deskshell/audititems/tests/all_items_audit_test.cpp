@@ -74,6 +74,8 @@ int ItemsWithRecords(const ZrAuditContext& context) {
 void AuditTwice(const fs::path& set, const char* probe) {
     if (!fs::exists(set / probe)) GTEST_SKIP() << "no test data at " << set;
     const std::map<std::string, std::string> files = EnabledItemFiles();
+    // The shipped rules switch every one of the 24 items on.
+    EXPECT_EQ(files.size(), 24u);
     LogFolder log;
     const QString input = QString::fromStdString(set.string());
     const QString rules = QString::fromStdString(ShippedRulePath());
