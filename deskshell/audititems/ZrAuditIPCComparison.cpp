@@ -72,9 +72,9 @@ bool ZrAuditIPCComparison::CompareInWindow(ZrAuditHost& host) {
 }
 
 void ZrAuditIPCComparison::CompareHeadless(const QString& netlist) {
+    if (!context->step) return;
     IPCNetsComparisonTool tool;
     tool.pStep = context->step;
-    if (!context->step) return;
     tool.NetIPCComparison(netlist.toStdString());
     for (const IPC_NET_INFORMATION& net : tool.vecNetInfo)
         if (net.setBoardNet.size() > 1) ++openCount;

@@ -92,7 +92,9 @@ void AuditTwice(const fs::path& set, const char* probe) {
             const std::vector<std::string> lines = log.Lines(name);
             const std::size_t header = HasLogHeader(key) ? 1 : 0;
             ASSERT_GT(lines.size(), header);
-            if (header) EXPECT_TRUE(lines[0].rfind(",", 0) == 0) << lines[0];
+            if (header) {
+                EXPECT_EQ(lines[0].rfind(",", 0), 0u) << lines[0];
+            }
             const std::vector<std::string> block(lines.begin() + header, lines.end());
             if (run == 0) {
                 // One record line, then only the extra lines some items add.
