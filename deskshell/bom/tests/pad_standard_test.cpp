@@ -84,6 +84,14 @@ TEST(BomStandardCheck, WhichComponentsAreExamined) {
     analysis.step = step;
     analysis.CheckPadStandards();
     EXPECT_EQ(Designators(analysis.spacingErrors), (QStringList{"C1", "C1"}));
+
+    // A BOM that could not be read leaves nothing to examine.
+    BomStandardAnalysis unread;
+    EXPECT_FALSE(unread.ReadBomParts(QString::fromStdString(scratch.Path("absent.csv"))));
+    unread.step = step;
+    unread.CheckPadStandards();
+    EXPECT_TRUE(unread.spacingErrors.isEmpty());
+    EXPECT_TRUE(unread.padSizeErrors.isEmpty());
 }
 
 // A gap may be 20 % narrower or 40 % wider than the package's pinspace.
