@@ -429,5 +429,13 @@
         <source>Save</source>
         <translation>Save</translation>
     </message>
+    <message>
+        <source>The rules were not saved: the value &quot;%1&quot; of %2 in the rule %3 is not a number.</source>
+        <translation>The rules were not saved: the value &quot;%1&quot; of %2 in the rule %3 is not a number.</translation>
+    </message>
+    <message>
+        <source>The rules could not be saved to %1: %2</source>
+        <translation>The rules could not be saved to %1: %2</translation>
+    </message>
 </context>
 </TS>

@@ -477,5 +477,13 @@
         <source>Save</source>
         <translation>保存</translation>
     </message>
+    <message>
+        <source>The rules were not saved: the value &quot;%1&quot; of %2 in the rule %3 is not a number.</source>
+        <translation>规则未保存：规则 %3 中 %2 的值“%1”不是数字。</translation>
+    </message>
+    <message>
+        <source>The rules could not be saved to %1: %2</source>
+        <translation>规则无法保存到 %1：%2</translation>
+    </message>
 </context>
 </TS>
