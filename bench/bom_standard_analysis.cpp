@@ -90,7 +90,8 @@ std::string BomText() {
     std::string text = "\"Comment\",\"Designator\",\"Footprint\"\r\n";
     for (int row = 0; row < kBomRows; ++row) {
         std::string designators;
-        for (int d = row; d < kBomDesignators; d += kBomRows) designators += (designators.empty() ? "" : ", ") + Designator(d);
+        for (int d = row; d < kBomDesignators; d += kBomRows)
+            designators += (designators.empty() ? "" : ", ") + Designator(d);
         text += "\"100n\",\"" + designators + "\",\"" + kFootprints[row % 5] + "\"\r\n";
     }
     return text;

@@ -50,9 +50,9 @@ struct PadStandardResult {
     ZrLayerref* layer = nullptr;  // the layer the second netlist point was matched on; not owned
     PadStandardSize padA;
     PadStandardSize padB;
-    AcGePoint2d nearestA;  // the point of the first pad nearest to the second
-    AcGePoint2d nearestB;  // the point of the second pad nearest to the first
-    double spacing = 0;    // the measured gap between the two pads
+    AcGePoint2d nearestA;        // the point of the first pad nearest to the second
+    AcGePoint2d nearestB;        // the point of the second pad nearest to the first
+    double spacing = 0;          // the measured gap between the two pads
     double standardSpacing = 0;  // the package's pinspace
     bool spacingError = false;
     bool lengthError = false;
@@ -92,7 +92,10 @@ public:
     // it. Each footprint is asked once for the life of the object, also when
     // its lookup failed.
     void LoadPackageInfo();
-    // Examines every component of the step's netlist; step must be set.
+    // Examines every component of the step's netlist (nothing without a
+    // step): a component with exactly two points, the first a surface-mount
+    // point, both matched to a pad, whose designator's first BOM part has a
+    // package named by digits alone with a pinspace above 0.
     void CheckPadStandards();
 
     // The package of the first BOM part that lists the designator (exact,

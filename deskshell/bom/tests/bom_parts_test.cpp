@@ -54,9 +54,9 @@ TEST(BomStandardColumns, NamesAndCatalogue) {
 TEST(BomStandardRead, PartsOfTheBom) {
     Scratch scratch;
     BomStandardAnalysis analysis;
-    const std::string bom = scratch.Write(
-        "bom.csv", CsvLine({"Comment", "Designator", "Footprint"}) + CsvLine({"10k", "R1, R2", "0603"}) +
-                       CsvLine({"100n", "C1,,C2", "0402"}) + CsvLine({"1u", "\tC3 ,", "0805"}));
+    const std::string bom =
+        scratch.Write("bom.csv", CsvLine({"Comment", "Designator", "Footprint"}) + CsvLine({"10k", "R1, R2", "0603"}) +
+                                     CsvLine({"100n", "C1,,C2", "0402"}) + CsvLine({"1u", "\tC3 ,", "0805"}));
     ASSERT_TRUE(analysis.ReadBomParts(QString::fromStdString(bom)));
     ASSERT_EQ(analysis.bomParts.size(), 3);
     // Pieces are trimmed of blanks and tabs and empty pieces dropped.
@@ -151,27 +151,25 @@ TEST(BomStandardRead, FirstPartDecides) {
     Scratch scratch;
     LoadPackageTable(scratch, {{"0402", 1.0, 0.05, 0.5, 0.05, 0.5}, {"0603", 1.6, 0.05, 0.8, 0.05, 0.8}});
     BomStandardAnalysis analysis;
+    // Rows 2 to 8 of the sheet.
+    const std::vector<std::pair<const char*, const char*>> rows = {
+        {"C5, C6", "CUSTOM1"}, {"R1", "0603"}, {"r2", "0603"}, {"C7", "0402"},
+        {"R2", "0402"},        {"C5", "0402"}, {"R1", "0402"},
+    };
     std::string csv = CsvLine({"Designator", "Footprint", "Value"});
-    for (const auto& row : std::vector<std::pair<const char*, const char*>>{
-             {"C5, C6", "CUSTOM1"}, {"R1", "0603"}, {"r2", "0603"}, {"C7", "0402"},
-             {"R2", "0402"}, {"C5", "0402"}, {"R1", "0402"}})
-        csv += CsvLine({row.first, row.second, "1k"});
+    for (const auto& row : rows) csv += CsvLine({row.first, row.second, "1k"});
     ASSERT_TRUE(analysis.ReadBomParts(QString::fromStdString(scratch.Write("bom.csv", csv))));
     analysis.LoadPackageInfo();
 
+    // C5 and C6: row 2's footprint is unknown; R1: row 3, not row 8; "r2"
+    // is another designator than R2; C8 is in no row.
     const struct {
         const char* designator;
         bool found;
         const char* footprint;
     } cases[] = {
-        {"C5", false, ""},      // row 2's footprint is unknown
-        {"C6", false, ""},      // the same row
-        {"R1", true, "0603"},   // row 3, not row 8
-        {"R2", true, "0402"},   // "r2" is another designator
-        {"r2", true, "0603"},
-        {"C7", true, "0402"},
-        {"C8", false, ""},      // in no row
-        {"", false, ""},
+        {"C5", false, ""},    {"C6", false, ""},    {"R1", true, "0603"}, {"R2", true, "0402"},
+        {"r2", true, "0603"}, {"C7", true, "0402"}, {"C8", false, ""},    {"", false, ""},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.designator);

@@ -178,7 +178,8 @@ public:
     // Prepares the board and loads the netlist into the step.
     ZrStep* Load(const Scratch& scratch) {
         board.Finish();
-        const std::string path = scratch.Write("board.ipc", "P  JOB   BOMTEST\r\nP  UNITS CUST 1\r\n" + netlist_ + "999\r\n");
+        const std::string header = "P  JOB   BOMTEST\r\nP  UNITS CUST 1\r\n";
+        const std::string path = scratch.Write("board.ipc", header + netlist_ + "999\r\n");
         board.step()->setDefaultPathAndAnalysis(path);
         EXPECT_NE(board.step()->GetIPCDataLayerref(), nullptr);
         return board.step();

@@ -65,12 +65,12 @@ TEST(BomStandardCheck, WhichComponentsAreExamined) {
 
     BomStandardAnalysis analysis;
     RunAnalysis(analysis, scratch, step,
-                {{"C1", "1206"},        // examined
-                 {"C2", "SOT-23"},      // package name with letters
-                 {"C3", "0603A"},       // the same
-                 {"C4", "2010"},        // package without a spacing
-                 {"C5", "unknown"},     // no package
-                 {"C6, C7", "0406"},   // no package either; C7 listed again below
+                {{"C1", "1206"},      // examined
+                 {"C2", "SOT-23"},    // package name with letters
+                 {"C3", "0603A"},     // the same
+                 {"C4", "2010"},      // package without a spacing
+                 {"C5", "unknown"},   // no package
+                 {"C6, C7", "0406"},  // no package either; C7 listed again below
                  {"C7, U1, J1, Q1", "1206"}});
     EXPECT_EQ(analysis.packageInfos.value("SOT-23").name, "sot-23");
     EXPECT_EQ(analysis.packageInfos.value("0603A").name, "0603a");
@@ -84,6 +84,14 @@ TEST(BomStandardCheck, WhichComponentsAreExamined) {
     analysis.step = step;
     analysis.CheckPadStandards();
     EXPECT_EQ(Designators(analysis.spacingErrors), (QStringList{"C1", "C1"}));
+
+    // A BOM that could not be read leaves nothing to examine.
+    BomStandardAnalysis unread;
+    EXPECT_FALSE(unread.ReadBomParts(QString::fromStdString(scratch.Path("absent.csv"))));
+    unread.step = step;
+    unread.CheckPadStandards();
+    EXPECT_TRUE(unread.spacingErrors.isEmpty());
+    EXPECT_TRUE(unread.padSizeErrors.isEmpty());
 }
 
 // A gap may be 20 % narrower or 40 % wider than the package's pinspace.
@@ -95,7 +103,7 @@ TEST(BomStandardCheck, SpacingRule) {
         const char* designator;
         double gap;
         bool error;
-    } cases[] = {{"C1", 0.39, true}, {"C2", 0.41, false}, {"C3", 0.5, false},
+    } cases[] = {{"C1", 0.39, true},  {"C2", 0.41, false}, {"C3", 0.5, false},
                  {"C4", 0.60, false}, {"C5", 0.69, false}, {"C6", 0.71, true}};
     PartBoard b;
     int slot = 0;
