@@ -4,7 +4,6 @@
 // Expected well under 1 s per round trip.
 #include <benchmark/benchmark.h>
 
-#include <cstdlib>
 #include <memory>
 
 #include <QCoreApplication>
@@ -26,6 +25,7 @@
 #include "deskshell/net/zrDataTransManagement.h"
 #include "deskshell/testsupport/netkit/DispatchTestServer.h"
 #include "deskshell/testsupport/netkit/HttpTestServer.h"
+#include "loopback_bench_main.h"
 
 namespace {
 
@@ -131,14 +131,6 @@ BENCHMARK(BM_ConversionRoundTrip)->Unit(benchmark::kMillisecond)->UseRealTime()-
 }  // namespace
 
 int main(int argc, char** argv) {
-    // Only the loopback servers: no proxy from the environment.
-    for (const char* name : {"http_proxy", "https_proxy", "HTTP_PROXY", "HTTPS_PROXY", "ALL_PROXY", "all_proxy"})
-        unsetenv(name);
-    setenv("no_proxy", "*", 1);
-    QCoreApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    zrDataTransManagement::GetInstance()->ClearResource();
-    return 0;
+    // The client's result threads end while the application object lives.
+    return RunLoopbackBenchmarks(argc, argv, [] { zrDataTransManagement::GetInstance()->ClearResource(); });
 }

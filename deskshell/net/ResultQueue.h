@@ -17,6 +17,16 @@ QString InsertWithUniqueKey(QMap<QString, T>& queue, const QString& key, const T
     return used;
 }
 
+// Copies the first entry in key order, leaving it queued; false when the
+// queue is empty. The caller holds the queue's mutex.
+template <typename T>
+bool CopyFirstEntry(const QMap<QString, T>& queue, QString& key, T& value) {
+    if (queue.isEmpty()) return false;
+    key = queue.firstKey();
+    value = queue.first();
+    return true;
+}
+
 // Waits until the thread has finished, checking every 10 ms and handling
 // the calling thread's events meanwhile: a worker may be blocked in a
 // blocking queued emission to this very thread, which must be served for

@@ -66,10 +66,7 @@ void ZRThreadDownLoad::WaitFinished() {
 
 bool ZRThreadDownLoad::TakeFirst(QString& key, ResultData& result) const {
     QMutexLocker lock(&m_mutex);
-    if (m_queue.isEmpty()) return false;
-    key = m_queue.firstKey();
-    result = m_queue.first();
-    return true;
+    return CopyFirstEntry(m_queue, key, result);
 }
 
 // The flag starts cleared at construction, so a stop requested before the

@@ -40,10 +40,7 @@ void ZRThreadGetResult::RemoveCmd(const QString& key) {
 
 bool ZRThreadGetResult::GetFirstCmd(QString& key, ZrGetResultCmd& command) const {
     QMutexLocker lock(&m_mutex);
-    if (m_queue.isEmpty()) return false;
-    key = m_queue.firstKey();
-    command = m_queue.first();
-    return true;
+    return CopyFirstEntry(m_queue, key, command);
 }
 
 QString ZRThreadGetResult::BaseKey(const QString& key) {

@@ -48,6 +48,18 @@ protected:
         QFile file(folder + "/content.txt");
         return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
     }
+    // A result whose three kinds are ready (code 0) at archives of the
+    // served folder.
+    ResultData AllKinds(const char* md5, const QString& gerber, const QString& bom, const QString& coord) const {
+        ResultData result;
+        result.md5 = md5;
+        result.code = 0;
+        result.gerberresult = result.bomresult = result.coordresult = 0;
+        result.gerberurl = Url(gerber);
+        result.bomurl = Url(bom);
+        result.coordurl = Url(coord);
+        return result;
+    }
     ResultData Fetched(ResultData result) {
         m_download.ProcessDownResult(result);
         return result;
@@ -86,14 +98,7 @@ TEST_F(DownloadFixture, KindsAreFetchedIntoOneResultFolder) {
     ServeArchive("gerber.zip", "gerber data");
     ServeArchive("bom.zip", "bom data");
     ServeArchive("coord.zip", "coord data");
-    ResultData result = Result("m1");
-    result.gerberresult = 0;
-    result.gerberurl = Url("gerber.zip");
-    result.bomresult = 0;
-    result.bomurl = Url("bom.zip");
-    result.coordresult = 0;
-    result.coordurl = Url("coord.zip");
-    const ResultData fetched = Fetched(result);
+    const ResultData fetched = Fetched(AllKinds("m1", "gerber.zip", "bom.zip", "coord.zip"));
     // The name comes from the first archive fetched.
     EXPECT_EQ(fetched.gerberurl, DownDir() + "gerber/gerber");
     EXPECT_EQ(fetched.bomurl, DownDir() + "gerber/bom");
@@ -124,14 +129,7 @@ TEST_F(DownloadFixture, SkippedAndFailedKinds) {
     EXPECT_EQ(skipped.bomurl, Url("bom.zip"));
     EXPECT_EQ(m_server.Requests().size(), 0);
 
-    ResultData failing = Result("b");
-    failing.gerberresult = 0;
-    failing.gerberurl = Url("missing.zip");
-    failing.bomresult = 0;
-    failing.bomurl = Url("bom.zip");
-    failing.coordresult = 0;
-    failing.coordurl = Url("wrongkey.zip");
-    const ResultData fetched = Fetched(failing);
+    const ResultData fetched = Fetched(AllKinds("b", "missing.zip", "bom.zip", "wrongkey.zip"));
     EXPECT_EQ(fetched.gerberresult, -10);
     EXPECT_EQ(fetched.gerberurl, "");
     EXPECT_EQ(fetched.bomresult, 0);
