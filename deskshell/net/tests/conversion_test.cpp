@@ -246,3 +246,26 @@ TEST_F(ConversionTest, FileUploadsReturnTheStoredAddress) {
     m_http.SetReply("/upload", AnswerWith(R"({"code":"0"})"));
     EXPECT_EQ(Client()->uploadFileServer(Path("bom.xlsx"), url, untouched, "bomfile"), 2);
 }
+
+TEST_F(ConversionTest, FileDownReportsTheSavedPathOnTheClientsThread) {
+    m_http.SetReply("/db/package.db", AnswerWith("database bytes"));
+    netkit::HttpReply missing;
+    missing.status = 404;
+    missing.reason = "Not Found";
+    m_http.SetReply("/db/missing.db", missing);
+    QStringList reports;
+    const QMetaObject::Connection connection =
+        QObject::connect(Client(), &zrDataTransManagement::fileDownFinish, [&](QString path) {
+            EXPECT_EQ(QThread::currentThread(), Client()->thread());
+            reports.append(path);
+        });
+    Client()->FileDown(m_http.BaseUrl() + "/db/package.db", Path("package.db"));
+    Client()->FileDown(m_http.BaseUrl() + "/db/missing.db", Path("missing.db"));
+    ASSERT_TRUE(WaitUntil([&] { return reports.size() == 2; }));
+    QObject::disconnect(connection);
+    EXPECT_TRUE(reports.contains(Path("package.db")));
+    EXPECT_TRUE(reports.contains(QString()));
+    QFile file(Path("package.db"));
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(file.readAll(), "database bytes");
+}
