@@ -111,6 +111,8 @@ int ZRThreadDownLoad::DownHttpFile(const QString& url, const QString& folder, QS
 
     const QString archive = base + kind + '_' + name + Extension(fileName);
     QHttpDownLoad downloader;
+    // A stop (the client's exit) ends a transfer in progress at once.
+    downloader.SetStopFlag(&m_stop);
     if (downloader.downLoadFile(url, archive) != 0) {
         ServiceLog("DownHttpFile down Error " + QStringToAnsi(url));
         return -1;

@@ -14,7 +14,8 @@
 // accepted and, one at a time, fetches their Gerber, BOM and coordinate
 // archives, unpacks them with the service key into folders below
 // "tmpDownDir" of the cache folder and emits the result with those folders
-// in place of the URLs.
+// in place of the URLs. A stop ends a transfer in progress at once (the
+// kind then fails).
 class ZRThreadDownLoad : public QThread, public ResultDownloadWorker {
     Q_OBJECT
 public:

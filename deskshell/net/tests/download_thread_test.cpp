@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <QElapsedTimer>
 #include <QTemporaryDir>
 
 #include "deskshell/net/ServiceClientSettings.h"
@@ -196,4 +197,26 @@ TEST_F(DownloadFixture, QueuedResultsAreHandledInTurnOnTheThread) {
     EXPECT_EQ(m_collector.results.at(1).level, 2);
     EXPECT_EQ(m_collector.results.at(0).gerberurl, DownDir() + "board/gerber");
     EXPECT_EQ(m_collector.results.at(1).gerberurl, DownDir() + "board_1/gerber");
+}
+
+TEST_F(DownloadFixture, StopEndsADownloadInProgress) {
+    // The archive's server announces the body, sends one byte and stalls.
+    netkit::HttpReply stalled;
+    stalled.behaviour = netkit::HttpReply::Behaviour::Progress;
+    stalled.body = QByteArray(100000, 'z');
+    m_server.SetReply("/files/stalled.zip", stalled);
+    ResultData result = Result("stalled");
+    result.gerberresult = 0;
+    result.gerberurl = Url("stalled.zip");
+    m_download.AddResult("stalled", result);
+    m_download.start();
+    ASSERT_TRUE(WaitUntil([&] { return m_server.Requests().size() == 1; }));
+    QElapsedTimer timer;
+    timer.start();
+    m_download.SetStop();
+    m_download.WaitFinished();
+    // Well below the transfer's idle limit of a minute.
+    EXPECT_LT(timer.elapsed(), 20000);
+    ASSERT_EQ(m_collector.results.size(), 1);
+    EXPECT_EQ(m_collector.results.at(0).gerberresult, -10);
 }
