@@ -1,6 +1,7 @@
 #include "auditcore/bomsmt/SmtInquire.h"
 
 #include <cwctype>
+#include <initializer_list>
 #include <fstream>
 #include <iterator>
 
@@ -12,6 +13,16 @@
 #include "platform/CodePage936.h"
 
 namespace {
+
+// Column roles of a layout whose columns come in a fixed order: the n-th
+// role named takes column n, and the row has as many columns as roles.
+SmtColumnRoles RolesInOrder(std::initializer_list<int SmtColumnRoles::*> order) {
+    SmtColumnRoles roles;
+    int column = 0;
+    for (int SmtColumnRoles::*role : order) roles.*role = column++;
+    roles.count = column;
+    return roles;
+}
 
 std::wstring LowerWide(std::wstring text) {
     for (wchar_t& c : text)
@@ -148,14 +159,8 @@ std::vector<std::string> SmtInquire::QuotedLineFields(const std::string& line) {
     std::smatch m;
     if (!SearchLine(QuotedLinePattern(), line, m)) return {};
     if (!m_headerFound) {
-        m_roles = SmtColumnRoles();
-        m_roles.centreX = 0;
-        m_roles.centreY = 1;
-        m_roles.designator = 2;
-        m_roles.layer = 3;
-        m_roles.rotation = 4;
-        m_roles.package = 5;
-        m_roles.count = 6;
+        m_roles = RolesInOrder({&SmtColumnRoles::centreX, &SmtColumnRoles::centreY, &SmtColumnRoles::designator,
+                                &SmtColumnRoles::layer, &SmtColumnRoles::rotation, &SmtColumnRoles::package});
         m_unit = 2;
         m_unitFixed = true;
         m_headerFound = true;
@@ -175,14 +180,8 @@ std::vector<std::string> SmtInquire::LowerTextFields(const std::string& line) {
     case TextLayout::Symbol:
         if (!SearchLine(SymbolLinePattern(), line, m)) return {};
         if (!m_headerFound) {
-            m_roles = SmtColumnRoles();
-            m_roles.designator = 0;
-            m_roles.package = 1;
-            m_roles.centreX = 2;
-            m_roles.centreY = 3;
-            m_roles.rotation = 4;
-            m_roles.layer = 5;
-            m_roles.count = 6;
+            m_roles = RolesInOrder({&SmtColumnRoles::designator, &SmtColumnRoles::package, &SmtColumnRoles::centreX,
+                                    &SmtColumnRoles::centreY, &SmtColumnRoles::rotation, &SmtColumnRoles::layer});
             m_headerFound = true;
         }
         return {m[1].str(), WordFromEnd(m[2].str(), 1), m[3].str(), m[4].str(), m[5].str(), m[6].str()};
@@ -256,14 +255,8 @@ void SmtInquire::HandleRow(const std::vector<std::string>& fields, const std::st
     m_unit = unit;
     m_unitFixed = true;
     m_headerFound = true;
-    m_roles = SmtColumnRoles();
-    m_roles.designator = 0;
-    m_roles.centreX = 1;
-    m_roles.centreY = 2;
-    m_roles.rotation = 3;
-    m_roles.mirror = 4;
-    m_roles.package = 5;
-    m_roles.count = 6;
+    m_roles = RolesInOrder({&SmtColumnRoles::designator, &SmtColumnRoles::centreX, &SmtColumnRoles::centreY,
+                            &SmtColumnRoles::rotation, &SmtColumnRoles::mirror, &SmtColumnRoles::package});
 }
 
 void SmtInquire::ParseRoles(const std::vector<std::string>& fields) {
