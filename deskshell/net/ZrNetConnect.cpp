@@ -12,6 +12,7 @@
 #include "deskshell/net/NetFacadeSettings.h"
 #include "deskshell/net/zrDataTransManagement.h"
 #include "deskshell/shell/ZrApp.h"
+#include "deskshell/shell/ZrDataFolder.h"
 #include "deskshell/shell/ZrLog.h"
 #include "deskshell/shell/zrWebSiteMangement.h"
 
@@ -68,6 +69,10 @@ void CancelWait(ZrLoadJobThread* thread) {
 ZrNetConnect::ZrNetConnect(QObject* parent) : QObject(parent) {
     m_programPath = QCoreApplication::applicationDirPath();
     m_dataPath = ZrApp::GetInstance()->GetDataPath();
+    // Before the application has set up its data folder (a tool or a test
+    // that uses the facade alone), the same per-user folder all the same:
+    // never an empty path, which would put the working folders at the root.
+    if (m_dataPath.isEmpty()) m_dataPath = zrdata::DefaultDataFolder();
     m_redirect = zrWebSiteMangement::GetInstance()->GetUrl(4);
     zrDataTransManagement* client = zrDataTransManagement::GetInstance();
     client->setParameter(net_facade_settings::DispatchHost(), kDispatchPort, kConnectTimeoutMs, kReceiveTimeoutMs,
@@ -77,9 +82,7 @@ ZrNetConnect::ZrNetConnect(QObject* parent) : QObject(parent) {
     ReadMachineAddresses();
     connect(client, &zrDataTransManagement::fileDownFinish, this, &ZrNetConnect::FileDownFinish);
     LoadTables();
-    LoadSalesChannel();
-    LoadProxy();
-    ApplyProxy();
+    LoadSettings();
 }
 
 ZrNetConnect::~ZrNetConnect() {

@@ -133,6 +133,10 @@ public:
     void GetProxyParameters(ZrProxyInfo& info) const;
     void SetProxyParameters(const ZrProxyInfo& info);
     bool IsStandardChannel() const;
+    // Reads the sales channel ("salesman.json" beside the program) and the
+    // proxy settings of basic.json, and applies the proxy to the client; the
+    // constructor does it once.
+    void LoadSettings();
     QString GetSalesChannel() const { return m_salesChannel; }
     static QString GetFileMd5(const QString& path);
     // Removes the folder with everything in it; symbolic links are removed

@@ -62,9 +62,14 @@ void ZrNetConnect::UpdatePackageFile() {
     }
     auto* thread = new QSimpleFileDownThread();
     connect(thread, &QThread::finished, thread, &QObject::deleteLater);
-    connect(thread, &QSimpleFileDownThread::fileDownFinish, this, &ZrNetConnect::packageFileDownFinish);
+    const QString candidate = UniqueServiceFile(QStringLiteral(".db"));
+    // A failed download reports no path but may have left part of the file.
+    connect(thread, &QSimpleFileDownThread::fileDownFinish, this, [this, candidate](const QString& path) {
+        packageFileDownFinish(path);
+        if (path.isEmpty()) QFile::remove(candidate);
+    });
     ZrLogInfo(m_dbUrl + QLatin1Char(' '));
-    thread->SetParam(m_dbUrl, UniqueServiceFile(QStringLiteral(".db")));
+    thread->SetParam(m_dbUrl, candidate);
     thread->start(QThread::InheritPriority);
 }
 

@@ -86,7 +86,14 @@ void ZrNetConnect::SetStackCachePath(const QString& path) {
     ZrBasicSettings(m_dataPath).SetStackCachePath(path);
 }
 
+void ZrNetConnect::LoadSettings() {
+    LoadSalesChannel();
+    LoadProxy();
+    ApplyProxy();
+}
+
 void ZrNetConnect::LoadProxy() {
+    m_proxy = ZrProxyInfo();
     QJsonObject basic;
     if (!ZrBasicSettings(m_dataPath).Read(basic) || !basic.contains(QStringLiteral("proxy"))) return;
     const QJsonObject o = basic.value(QStringLiteral("proxy")).toObject();
@@ -131,6 +138,7 @@ void ZrNetConnect::SetProxyParameters(const ZrProxyInfo& info) {
 }
 
 void ZrNetConnect::LoadSalesChannel() {
+    m_salesChannel.clear();
     QFile file(m_programPath + QStringLiteral("/salesman.json"));
     if (!file.open(QIODevice::ReadOnly)) return;
     m_salesChannel = QJsonDocument::fromJson(file.readAll()).object().value(QStringLiteral("salesman")).toString();
