@@ -133,8 +133,7 @@ int ZrNetConnect::LoginIn(const QString& loginMode, const QString& areaCode, con
     bool answered = false;
     ResultData reply;
     if (loginType != kMachineLogin || !m_mac.isEmpty()) {
-        const QString account = loginType == kMachineLogin ? m_mac : user;
-        answered = zrDataTransManagement::GetInstance()->loginIn(loginMode, areaCode, account, password, m_mac,
+        answered = zrDataTransManagement::GetInstance()->loginIn(loginMode, areaCode, user, password, m_mac,
                                                                   ZrApp::GetInstance()->GetVersion(), loginType,
                                                                   m_salesChannel, m_redirect, packageMd5, reply);
         result = reply.code;

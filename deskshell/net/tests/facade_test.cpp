@@ -75,7 +75,7 @@ TEST_F(FacadeTest, AMachineLoginWithoutAMacSendsNothing) {
     EXPECT_EQ(attempts.remainingLockTime, 8);
 }
 
-TEST_F(FacadeTest, AMachineLoginSendsTheMacAsAccount) {
+TEST_F(FacadeTest, AMachineLoginSendsTheMacAndBecomesTheMachinesAccount) {
     ZrNetConnect::SetInterfaceSource(&OneEthernet);
     Net()->ReadMachineAddresses();
     Json::Value data(Json::objectValue);
@@ -84,13 +84,20 @@ TEST_F(FacadeTest, AMachineLoginSendsTheMacAsAccount) {
     data["username"] = "kept out";
     m_dispatch.SetAnswer("LoginIn", FacadeLoginReply("0", data));
     ZrLoginAttempts attempts;
-    EXPECT_EQ(Net()->LoginIn("0", "86", "ignored", "ignored", attempts, 0), 0);
+    EXPECT_EQ(Net()->LoginIn("0", "86", "machine", "", attempts, 0), 0);
     EXPECT_EQ(Net()->GetLoginState(), 1);
     EXPECT_EQ(Net()->GetUserId(), "u-77");
     const ServiceEnvelope request = LastEnvelope(CallsOf("LoginIn"));
-    EXPECT_EQ(request.body.userid, "525400ABCDEF");
+    EXPECT_EQ(request.body.userid, "machine");
     EXPECT_EQ(request.body.mac, "525400ABCDEF");
     EXPECT_EQ(request.body.type, "0");
+    // The machine is the account of the usage records and orders.
+    ZrNetOrderInfoData form;
+    ZrNetOrderValuationResult result;
+    QString message;
+    Net()->GetOrderValuation(form, result, message);
+    const Json::Value order = JsonOf(LastEnvelope(CallsOf("ValuationOrder")).body.orderinfo);
+    EXPECT_EQ(order["union_user"].asString(), "525400ABCDEF");
 }
 
 TEST_F(FacadeTest, TheAccessTokenIsTheTextAfterTheLastMarker) {
