@@ -68,7 +68,9 @@ TEST_F(FacadeTest, AMachineLoginWithoutAMacSendsNothing) {
     ZrNetConnect::SetInterfaceSource(&LoopbackAndDownOnly);
     Net()->ReadMachineAddresses();
     ZrLoginAttempts attempts{7, 8};
+    ServiceLogRecorder log;
     EXPECT_EQ(Net()->LoginIn("0", "86", "", "", attempts, 0), -10000);
+    EXPECT_NE(log.Text().find("Login Fail:-10000"), std::string::npos);
     EXPECT_EQ(Net()->GetLoginState(), 0);
     EXPECT_EQ(DispatchCallsSinceStart(), 0);
     EXPECT_EQ(attempts.remainingAttempts, 7);
@@ -144,7 +146,10 @@ TEST_F(FacadeTest, ASuccessCodeWithoutATokenIsAFailedLogin) {
     data["usernum"] = "u-1";
     m_dispatch.SetAnswer("LoginIn", FacadeLoginReply("0", data));
     ZrLoginAttempts attempts;
+    ServiceLogRecorder log;
     EXPECT_EQ(Net()->LoginIn("0", "86", "carol", "pw", attempts, 1), -1);
+    EXPECT_NE(log.Text().find("Login Fail:-1"), std::string::npos);
+    EXPECT_EQ(log.Text().find("Login Success"), std::string::npos);
     EXPECT_EQ(Net()->GetLoginState(), 0);
     EXPECT_TRUE(Posts("/operation").isEmpty());
 }
