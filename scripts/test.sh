@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Installs the dependencies, configures, builds with every core and runs the
 # whole test suite, then the readers of outside input a second time under
-# the sanitizers. Exits non-zero on any failure. Prints how long each phase
+# the sanitizers and the threaded programs under ThreadSanitizer. Exits non-zero on any failure. Prints how long each phase
 # took: wall seconds and the CPU seconds (user + system) of its processes.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
@@ -56,36 +56,49 @@ chmod 700 "$XDG_RUNTIME_DIR"
 (cd "$build" && ctest --output-on-failure -j "$jobs" --timeout 600)
 phase "tests"
 
-# The readers of outside files run a second time under AddressSanitizer and
-# UndefinedBehaviorSanitizer: the test programs listed in
-# scripts/sanitized-tests.txt, built in a build tree of their own.
-mapfile -t sanitized < <(sed -e 's/#.*//' -e '/^[[:space:]]*$/d' "$root/scripts/sanitized-tests.txt")
-if [ "${#sanitized[@]}" -gt 0 ]; then
-  asan="$build/sanitized"
+# sanitized_run <label> <list file> <build folder> <cmake arguments...>:
+# builds the test programs named in the list (one a line, # comments) in a
+# build tree of their own and runs them side by side, each into a log of its
+# own that is shown when it fails.
+sanitized_run() {
+  local label=$1 list=$2 tree=$3; shift 3
+  local names
+  mapfile -t names < <(sed -e 's/#.*//' -e '/^[[:space:]]*$/d' "$list")
+  [ "${#names[@]}" -gt 0 ] || return 0
   # Unoptimised with line tables only: the sanitizers' reports keep file and
   # line, the build costs half of an -O1 one, and these programs run about
   # as fast as at -O1 (measured). Assertions stay on.
-  pellora_configure "$asan" -DPELLORA_SANITIZE=ON -DPELLORA_BUILD_BENCH=OFF \
+  pellora_configure "$tree" "$@" -DPELLORA_BUILD_BENCH=OFF \
     -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG="-O0 -g1" -DCMAKE_C_FLAGS_DEBUG="-O0 -g1"
-  cmake --build "$asan" -j "$jobs" --target "${sanitized[@]}"
-  phase "sanitized build"
-  export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=0}
-  export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
-  # The programs run side by side, each into a log of its own that is shown
-  # when it fails.
-  logs="$asan/logs"
+  cmake --build "$tree" -j "$jobs" --target "${names[@]}"
+  phase "$label build"
+  local logs="$tree/logs"
   rm -rf "$logs" && mkdir -p "$logs"
-  printf '%s\n' "${sanitized[@]}" | xargs -P "$jobs" -I{} \
-    sh -c 'cd "$1/tests" && if ./"$2" --gtest_brief=1 > "$3/$2.log" 2>&1; then echo "== $2 (sanitized): passed"; else echo "== $2 (sanitized): FAILED"; touch "$3/$2.failed"; fi' \
-    _ "$asan" {} "$logs"
-  failed=0
-  for name in "${sanitized[@]}"; do
+  printf '%s\n' "${names[@]}" | xargs -P "$jobs" -I{} \
+    sh -c 'cd "$1/tests" && if ./"$2" --gtest_brief=1 > "$3/$2.log" 2>&1; then echo "== $2 ($4): passed"; else echo "== $2 ($4): FAILED"; touch "$3/$2.failed"; fi' \
+    _ "$tree" {} "$logs" "$label"
+  local failed=0 name
+  for name in "${names[@]}"; do
     if [ -e "$logs/$name.failed" ]; then
       failed=1
-      echo "== $name (sanitized) output:"
+      echo "== $name ($label) output:"
       cat "$logs/$name.log"
     fi
   done
-  phase "sanitized tests"
-  [ "$failed" -eq 0 ] || { echo "sanitized tests failed" >&2; exit 1; }
-fi
+  phase "$label tests"
+  [ "$failed" -eq 0 ] || { echo "$label tests failed" >&2; exit 1; }
+}
+
+# The readers of outside files run a second time under AddressSanitizer and
+# UndefinedBehaviorSanitizer: the test programs listed in
+# scripts/sanitized-tests.txt, built in a build tree of their own.
+export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=0}
+export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
+sanitized_run sanitized "$root/scripts/sanitized-tests.txt" "$build/sanitized" -DPELLORA_SANITIZE=ON
+
+# The programs of threads that share a model run a third time under
+# ThreadSanitizer (scripts/tsan-tests.txt). Qt itself is not instrumented:
+# its locks are invisible to the checker, so accesses made inside Qt's own
+# code are not checked (a race in our code still is).
+export TSAN_OPTIONS=${TSAN_OPTIONS:-ignore_noninstrumented_modules=1:halt_on_error=0}
+sanitized_run tsan "$root/scripts/tsan-tests.txt" "$build/tsan" -DPELLORA_SANITIZE_THREAD=ON

@@ -33,7 +33,12 @@ ZrAnalysisThread::ZrAnalysisThread(QObject* parent) : QThread(parent) {
     ZrRecentlyFile::GetInstance();
 }
 
-ZrAnalysisThread::~ZrAnalysisThread() = default;
+ZrAnalysisThread::~ZrAnalysisThread() { runEnded.load(std::memory_order_acquire); }
+
+const QVector<ZrAnalysisItemSol>& ZrAnalysisThread::Results() const {
+    runEnded.load(std::memory_order_acquire);
+    return results;
+}
 
 void ZrAnalysisThread::SetStop(const bool& value) {
     stop.exchange(value);
@@ -57,6 +62,7 @@ ZrAnalysisItemSol summarizeAuditItem(ZrAuditItem* item, int state) {
 }
 
 void ZrAnalysisThread::run() {
+    runEnded.store(false, std::memory_order_relaxed);
     results.clear();
     stop.store(false);
     Q_EMIT StopState(false);
@@ -65,7 +71,7 @@ void ZrAnalysisThread::run() {
         // Nothing to audit: end the run as a stopped one.
         stop.store(true);
         Q_EMIT StopState(true);
-        currentCategory.clear();
+        EndRun();
         return;
     }
     Q_EMIT Pretreatment();
@@ -74,14 +80,19 @@ void ZrAnalysisThread::run() {
         // The flag stays set for whoever raised it.
         stop.store(true);
         Q_EMIT StopState(true);
-        currentCategory.clear();
+        EndRun();
         return;
     }
     const int count = static_cast<int>(items.size());
     for (int i = 0; i < count && !stop.load(); ++i) RunItem(items[static_cast<size_t>(i)], i, count);
     stop.store(true);
     Q_EMIT StopState(true);
+    EndRun();
+}
+
+void ZrAnalysisThread::EndRun() {
     currentCategory.clear();
+    runEnded.store(true, std::memory_order_release);
 }
 
 void ZrAnalysisThread::PrepareStep() {

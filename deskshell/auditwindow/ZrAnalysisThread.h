@@ -33,7 +33,7 @@ public:
     void SetItems(const std::vector<ZrAuditItem*>& value) { items = value; }
     // Summaries of the items finished in the current or last run; read it
     // only after StopState(true) has arrived.
-    const QVector<ZrAnalysisItemSol>& Results() const { return results; }
+    const QVector<ZrAnalysisItemSol>& Results() const;
     bool IsStopRequested() const { return stop.load(); }
 
     // Exchanges the stop flag with `value`; when an item runs, asks it to
@@ -56,6 +56,8 @@ protected:
 private:
     // Step preparation, netlist and the one general hole analysis.
     void PrepareStep();
+    // Forgets the category and marks the run's end.
+    void EndRun();
     // Runs one item with its signals; `index` counts from 0.
     void RunItem(ZrAuditItem* item, int index, int count);
 
@@ -66,6 +68,10 @@ private:
     std::atomic<bool> stop{false};
     // Written by the worker, read by SetStop on the main thread.
     std::atomic<ZrAuditItem*> currentItem{nullptr};
+    // Stored last by every run and loaded before the main thread reads what
+    // the run wrote. Waiting on the thread orders the same, but through Qt's
+    // own locks, which race checkers cannot see; this pair they can.
+    std::atomic<bool> runEnded{true};
 };
 
 // The summary of an item after its run, with `state` as the state shown.
