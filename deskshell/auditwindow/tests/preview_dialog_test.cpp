@@ -271,10 +271,12 @@ TEST(AuditSolSimple, ShowsTextAndPictureAndAsksForThePreviewOnClose) {
     EXPECT_EQ(reopen.count(), 1);
 }
 
-// Screenshots of a run under way (orange badge, three tiles) and of a
-// finished one, written for a look at the dialog.
+// Screenshots of the idle dialog, of a run under way (orange badge, three
+// tiles and a running one) and of a finished one, for a look at the dialog.
 TEST_F(PreviewTest, Screenshots) {
     dialog.show();
+    QApplication::processEvents();
+    EXPECT_TRUE(dialog.grab().save(PicturePath("audit_preview_idle")));
     StartRun();
     Item("Signal Check", "Min Track", 3, 20, 1, 4);
     Item("Signal Check", "Min Spacing", 2, 15, 2, 4);
