@@ -272,9 +272,9 @@ TEST(RuleForm, FreshFormShowsMillimetresEmptyBoxesAndNoChoice)
 TEST(RuleForm, SpecialRowsKeepTheirShape)
 {
     BareForm f;
-    QLayout* bom = f.form.Specification_yes_2->parentWidget()->layout();
+    QLayout* bom = f.form.ValueCheck_yes_2->parentWidget()->layout();
     int index = -1;
-    QBoxLayout* row = ruleform::RowOf(bom, f.form.Specification_yes_2, &index);
+    QBoxLayout* row = ruleform::RowOf(bom, f.form.ValueCheck_yes_2, &index);
     ASSERT_TRUE(row);
     ASSERT_EQ(row->count(), 6);
     EXPECT_EQ(row->itemAt(3)->spacerItem()->sizeHint(), QSize(40, 20));

@@ -365,7 +365,7 @@ TEST_F(RuleSettings, SaveWritesTheThirtyRulesInTheirOrder)
     WriteRuleFile(QJsonDocument(root).toJson());
     Open(ZR_UNIT_INCH);
     EXPECT_TRUE(dialog->tag_number_no_3->isChecked());
-    EXPECT_TRUE(dialog->Specification_yes_2->isChecked());
+    EXPECT_TRUE(dialog->ValueCheck_yes_2->isChecked());
     EXPECT_TRUE(Save().isEmpty());
 
     const QByteArray saved = Saved();
