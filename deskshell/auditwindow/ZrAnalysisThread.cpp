@@ -69,8 +69,6 @@ void ZrAnalysisThread::run() {
     ZrJob* job = workspace ? workspace->GetCurJob() : nullptr;
     if (!job || !job->GetWorkStep()) {
         // Nothing to audit: end the run as a stopped one.
-        stop.store(true);
-        Q_EMIT StopState(true);
         EndRun();
         return;
     }
@@ -78,19 +76,17 @@ void ZrAnalysisThread::run() {
     PrepareStep();
     if (ZrWorkspace::getInterrupt()) {
         // The flag stays set for whoever raised it.
-        stop.store(true);
-        Q_EMIT StopState(true);
         EndRun();
         return;
     }
     const int count = static_cast<int>(items.size());
     for (int i = 0; i < count && !stop.load(); ++i) RunItem(items[static_cast<size_t>(i)], i, count);
-    stop.store(true);
-    Q_EMIT StopState(true);
     EndRun();
 }
 
 void ZrAnalysisThread::EndRun() {
+    stop.store(true);
+    Q_EMIT StopState(true);
     currentCategory.clear();
     runEnded.store(true, std::memory_order_release);
 }

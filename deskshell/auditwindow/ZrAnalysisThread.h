@@ -56,7 +56,8 @@ protected:
 private:
     // Step preparation, netlist and the one general hole analysis.
     void PrepareStep();
-    // Forgets the category and marks the run's end.
+    // Sets the stop flag, emits StopState(true), forgets the category and
+    // marks the run's end.
     void EndRun();
     // Runs one item with its signals; `index` counts from 0.
     void RunItem(ZrAuditItem* item, int index, int count);
