@@ -66,6 +66,7 @@ void QHttpDownLoad::loadProgress(qint64 bytesReceived, qint64 bytesTotal) {
     m_sinceBytes.restart();
     const double percent = bytesTotal > 0 ? static_cast<double>(bytesReceived) * 100.0 / static_cast<double>(bytesTotal) : 0.0;
     Q_EMIT downLoadProgress(m_fileName, percent);
+    Q_EMIT downLoadBytes(m_fileName, bytesReceived, bytesTotal);
 }
 
 QSimpleFileDownThread::QSimpleFileDownThread(QObject* parent) : QThread(parent) {}
