@@ -59,9 +59,14 @@ TEST_F(UpdateProgramRun, AFullUpdateThroughTheWorkingCopy) {
 TEST_F(UpdateProgramRun, ASecondUpdaterEndsAtOnceWithoutDoingAnything) {
     ASSERT_TRUE(QFile::copy(UpdateProgram(), app + "/Update"));
     ServeList({Serve("readme.txt", "read me")});
-    // This process holds the lock of its temporary folder (TMPDIR).
-    update_start::AcquireSingleInstance();
-    EXPECT_EQ(RunWithTmp(app + "/Update", {"old"}, QDir::tempPath(), 5000), 0);
+    // This process holds the lock of a temporary folder of its own.
+    const QString tmp = app + "/../locktmp";
+    QDir().mkpath(tmp);
+    const QByteArray saved = qgetenv("TMPDIR");
+    qputenv("TMPDIR", QFile::encodeName(tmp));
+    EXPECT_TRUE(update_start::AcquireSingleInstance());
+    qputenv("TMPDIR", saved);
+    EXPECT_EQ(RunWithTmp(app + "/Update", {"old"}, tmp, 5000), 0);
     SleepWithEvents(1500);
     EXPECT_TRUE(RequestPaths().isEmpty());
     EXPECT_FALSE(FileExists(app + "/standin.log"));

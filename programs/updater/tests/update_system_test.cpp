@@ -137,12 +137,23 @@ TEST(UpdateSystem, FolderCopySkipsHiddenEntriesAndLinksAndRemovalNeverFollowsLin
 }
 
 TEST(UpdateSystem, TheUpdateLockIsHeldOncePerMachine) {
-    // The tests' temporary folder is the build tree's (TMPDIR), so the lock
-    // lives there.
-    ASSERT_TRUE(update_start::AcquireSingleInstance());
+    // The lock lives in the system temporary folder (TMPDIR): this test
+    // gives it a folder of its own.
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QByteArray saved = qgetenv("TMPDIR");
+    qputenv("TMPDIR", QFile::encodeName(dir.path()));
+    EXPECT_TRUE(update_start::AcquireSingleInstance());
     EXPECT_FALSE(update_start::AcquireSingleInstance());
-    // The lock file is never opened through a link.
-    EXPECT_FALSE(QFileInfo(QDir::tempPath() + "/ZRZiviDuzorUpdate.exe.lock").isSymLink());
+    EXPECT_TRUE(QFileInfo::exists(dir.path() + "/ZRZiviDuzorUpdate.exe.lock"));
+    // A link in place of the lock file is never followed.
+    QTemporaryDir other;
+    ASSERT_TRUE(other.isValid());
+    qputenv("TMPDIR", QFile::encodeName(other.path()));
+    ASSERT_TRUE(QFile::link(dir.path() + "/elsewhere", other.path() + "/ZRZiviDuzorUpdate.exe.lock"));
+    EXPECT_FALSE(update_start::AcquireSingleInstance());
+    EXPECT_FALSE(QFileInfo::exists(dir.path() + "/elsewhere"));
+    qputenv("TMPDIR", saved);
 }
 
 TEST(UpdateSystem, RunProgramGoesThroughTheReplaceableStarter) {
