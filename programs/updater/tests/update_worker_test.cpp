@@ -1,5 +1,7 @@
 #include <sys/stat.h>
 
+#include "deskshell/testsupport/netkit/TestCa.h"
+
 #include "programs/updater/tests/UpdateLoopback.h"
 
 using namespace updater_test;
@@ -143,6 +145,21 @@ TEST_F(UpdateWorker, AnUnreachableServerLeavesEverythingAndTheMainProgramStarts)
     RunUpdate();
     EXPECT_EQ(Starts(), QStringList{MainStart()});
     EXPECT_FALSE(FileExists(app + "/updata.xml"));
+}
+
+TEST_F(UpdateWorker, AnHttpsServerMustHaveACertificateTheSystemTrusts) {
+    const netkit::TestCa ca(app + "/../ca");
+    if (!ca.Ok()) GTEST_SKIP() << ca.Error().toStdString();
+    netkit::HttpTestServer tls(netkit::TestCa::LoadCertificate(ca.ServerCertificatePath()),
+                               netkit::TestCa::LoadKey(ca.ServerKeyPath()));
+    ASSERT_TRUE(tls.Listening());
+    tls.ServeFolder("/Tollvane", served);
+    ServeList({Serve("readme.txt", "text")});
+    Configure(tls.BaseUrl());
+    RunUpdate();
+    EXPECT_FALSE(FileExists(app + "/readme.txt"));
+    EXPECT_FALSE(FileExists(app + "/updata.xml"));
+    EXPECT_EQ(Starts(), QStringList{MainStart()});
 }
 
 TEST_F(UpdateWorker, WithoutAServerNothingIsDownloadedAndTheMainProgramStarts) {
