@@ -13,6 +13,11 @@
 #include "programs/updater/ZRUpdateConfig.h"
 
 int main(int argc, char* argv[]) {
+    // Without a display the update still runs, its window drawn offscreen.
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") && qEnvironmentVariableIsEmpty("DISPLAY") &&
+        qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY")) {
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    }
     QApplication application(argc, argv);
     const QString program = QDir::toNativeSeparators(QCoreApplication::applicationFilePath());
     const QStringList arguments = QCoreApplication::arguments();
