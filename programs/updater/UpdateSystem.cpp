@@ -202,6 +202,25 @@ bool RemoveDirRecursive(const QString& folder) {
     return true;
 }
 
+bool MakePrivateFolder(const QString& root, const QString& folder) {
+    const QString top = QDir::cleanPath(root);
+    QString path = QDir::cleanPath(folder);
+    if (path != top && !path.startsWith(top + "/")) return false;
+    QStringList chain;
+    for (; path.size() >= top.size(); path = QFileInfo(path).path()) {
+        chain.prepend(path);
+        if (path == top) break;
+    }
+    for (const QString& step : chain) {
+        const QByteArray name = QFile::encodeName(step);
+        if (mkdir(name.constData(), 0700) != 0 && errno != EEXIST) return false;
+        struct stat info {};
+        if (lstat(name.constData(), &info) != 0 || !S_ISDIR(info.st_mode) || info.st_uid != geteuid()) return false;
+        if ((info.st_mode & 077) != 0 && chmod(name.constData(), 0700) != 0) return false;
+    }
+    return true;
+}
+
 bool FileExists(const QString& path) {
     return QFileInfo::exists(path);
 }

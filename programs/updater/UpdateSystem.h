@@ -56,6 +56,13 @@ bool CopyFileOverwrite(const QString& source, const QString& target, bool overwr
 // any parents left empty. Returns whether the folder itself was removed.
 bool RemoveDirRecursive(const QString& folder);
 
+// Makes `root` and the folders from it down to `folder` (which lies inside
+// it), each a real folder (no link) owned by this user and closed to others
+// (0700). False when one of them is a link, belongs to someone else or
+// cannot be made so: in a shared temporary folder another user could
+// otherwise swap what was downloaded and checked before it is installed.
+bool MakePrivateFolder(const QString& root, const QString& folder);
+
 // Whether a file or folder exists at the path.
 bool FileExists(const QString& path);
 

@@ -103,7 +103,10 @@ bool ZRThreadDownLoad::CopyFolder(const QString& source, const QString& target) 
 // signature over its exact bytes verifies against the configured key.
 bool ZRThreadDownLoad::DownloadServerList() {
     const ZRUpdateConfig& config = ZRUpdateConfig::GetInstance();
-    QDir().mkpath(config.tempDir);
+    // The download folder is ours alone, or nothing is downloaded.
+    if (!QDir().mkpath(QFileInfo(config.tempRoot).path()) || !MakePrivateFolder(config.tempRoot, config.tempDir)) {
+        return false;
+    }
     Tip("downStartTip");
     const QString listPath = config.tempDir + config.newListName;
     const QString signaturePath = listPath + QStringLiteral(".sig");

@@ -34,5 +34,6 @@ void ZRUpdateConfig::Init(const QString& programFolder) {
         QString::fromStdString(platform::GetProfileString(settings, kGroup, "publicKey", "update_key.der", kMaxSetting));
     publicKeyPath = key.isEmpty() ? QString() : (QDir::isAbsolutePath(key) ? key : programDir + "/" + key);
 
-    tempDir = QDir::tempPath() + "/tmpUpdata/" + channelFolder;
+    tempRoot = QDir::tempPath() + "/tmpUpdata";
+    tempDir = tempRoot + "/" + channelFolder;
 }

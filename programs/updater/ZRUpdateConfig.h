@@ -25,7 +25,8 @@ public:
     int retryCount = 5;  // attempts made for each download
 
     QString programDir;     // the program folder, without a trailing "/"
-    QString tempDir;        // <system temporary folder>/tmpUpdata/Tollvane/
+    QString tempRoot;       // <system temporary folder>/tmpUpdata
+    QString tempDir;        // <tempRoot>/Tollvane/
     QString publicKeyPath;  // the DER public key of the list signature
 
     // The server list's signature: the list's name with ".sig" appended.

@@ -62,7 +62,8 @@ protected:
         WriteBytes(app + "/Update.ini", ("[Update]\nserver=" + serverUrl + "\n" + extra).toUtf8());
         ZRUpdateConfig& config = ZRUpdateConfig::GetInstance();
         config.Init(app);
-        config.tempDir = m_root.path() + "/tmp/tmpUpdata/" + config.channelFolder;
+        config.tempRoot = m_root.path() + "/tmp/tmpUpdata";
+        config.tempDir = config.tempRoot + "/" + config.channelFolder;
     }
 
     QString Temp() const { return ZRUpdateConfig::GetInstance().tempDir; }

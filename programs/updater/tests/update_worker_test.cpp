@@ -241,6 +241,27 @@ TEST_F(UpdateWorker, EntriesLeadingOutOfTheFoldersAreRefusedAndNothingIsInstalle
     EXPECT_FALSE(FileExists(Temp() + "../evil"));
 }
 
+TEST_F(UpdateWorker, ADownloadFolderThatIsALinkOrOpenToOthersIsNotUsed) {
+    ServeList({Serve("readme.txt", "text")});
+    const QString root = ZRUpdateConfig::GetInstance().tempRoot;
+    QDir().mkpath(app + "/../elsewhere");
+    QDir().mkpath(QFileInfo(root).path());
+    ASSERT_TRUE(QFile::link(app + "/../elsewhere", root));
+    RunUpdate();
+    EXPECT_TRUE(RequestPaths().isEmpty());
+    EXPECT_TRUE(QDir(app + "/../elsewhere").isEmpty());
+    EXPECT_EQ(Starts(), QStringList{MainStart()});
+
+    // A real folder others may write to is closed to them first.
+    ASSERT_TRUE(QFile::remove(root));
+    QDir().mkpath(root);
+    QFile::setPermissions(root, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner |
+                                    QFileDevice::WriteOther | QFileDevice::ExeOther | QFileDevice::ReadOther);
+    RunUpdate();
+    EXPECT_EQ(ReadBytes(app + "/readme.txt"), "text");
+    EXPECT_EQ(QFileInfo(root).permissions() & (QFileDevice::WriteOther | QFileDevice::ReadOther), 0);
+}
+
 TEST_F(UpdateWorker, AnArchiveMemberLeadingOutIsNotWrittenAndTheListStays) {
     ASSERT_TRUE(MakeZip(served + "/pack.zip", {{"fine.txt", "fine"}, {"../../evil", "evil"}}));
     ServeList({ListEntry{"pack.zip", "1", Md5Hex(ReadBytes(served + "/pack.zip")), ""}});
