@@ -8,6 +8,12 @@
 
 #include "deskshell/net/HttpTransport.h"
 
+namespace {
+
+constexpr qint64 kReadBufferBytes = 1 << 20;
+
+}  // namespace
+
 QHttpDownLoad::QHttpDownLoad(QObject* parent) : QObject(parent) {}
 
 int QHttpDownLoad::downLoadFile(const QString& url, const QString& filePath) {
@@ -24,6 +30,9 @@ int QHttpDownLoad::downLoadFile(const QString& url, const QString& filePath) {
     http_transport::UseSystemTls(request);
     connect(manager, &QNetworkAccessManager::finished, this, &QHttpDownLoad::replyFinished);
     m_reply = manager->get(request);
+    // The reply holds at most this much that has not been written yet, so
+    // memory does not grow with the file when the network outpaces the disk.
+    m_reply->setReadBufferSize(kReadBufferBytes);
     Q_EMIT downLoadProgress(m_fileName, 0);
     connect(m_reply, &QNetworkReply::readyRead, this, &QHttpDownLoad::readContent);
     connect(m_reply, &QNetworkReply::downloadProgress, this, &QHttpDownLoad::loadProgress);
@@ -66,6 +75,7 @@ void QHttpDownLoad::loadProgress(qint64 bytesReceived, qint64 bytesTotal) {
     m_sinceBytes.restart();
     const double percent = bytesTotal > 0 ? static_cast<double>(bytesReceived) * 100.0 / static_cast<double>(bytesTotal) : 0.0;
     Q_EMIT downLoadProgress(m_fileName, percent);
+    Q_EMIT downLoadBytes(m_fileName, bytesReceived, bytesTotal);
 }
 
 QSimpleFileDownThread::QSimpleFileDownThread(QObject* parent) : QThread(parent) {}

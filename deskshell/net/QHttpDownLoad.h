@@ -32,6 +32,8 @@ public:
 Q_SIGNALS:
     // Percent of the announced total; 0 while the total is unknown.
     void downLoadProgress(const QString& name, double progress);
+    // The same report in bytes; the total is -1 or 0 while it is unknown.
+    void downLoadBytes(const QString& name, qint64 received, qint64 total);
 
 public Q_SLOTS:
     void readContent();

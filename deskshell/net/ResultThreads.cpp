@@ -13,6 +13,8 @@ void WaitThreadFinished(QThread& thread) {
         QCoreApplication::processEvents(QEventLoop::AllEvents);
         thread.wait(kResultPassSleepMs);
     }
+    // What the thread posted just before it ended is delivered too.
+    QCoreApplication::processEvents(QEventLoop::AllEvents);
 }
 
 ServiceWorkers CreateResultThreads(zrDataTransManagement& client) {

@@ -33,11 +33,5 @@ int zrDataTransManagement::CalculationImpedance(ImpedanceRequest& request, QStri
 }
 
 int zrDataTransManagement::UploadOperationdata(QVector<OperationRecorde>& records, QString url, int& encrypt) {
-    std::vector<ServiceUsageRecord> list;
-    ServiceUsageRecord::FromOperationRecordes(records, list);
-    std::string document = ServiceUsageRecord::ListToJson(list);
-    // Enciphered, the document travels as the Base64 text of one member.
-    if (encrypt == 1) document = "{\"log\":\"" + AesCbcEncryptBase64(document) + "\"}";
-    zrHttpUploadManage http;
-    return http.PostJson(document, url.toStdString());
+    return UploadUsageRecords(records, url, encrypt);
 }

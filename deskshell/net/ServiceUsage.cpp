@@ -1,7 +1,9 @@
 #include "deskshell/net/ServiceUsage.h"
 
+#include "deskshell/net/ServiceCipher.h"
 #include "deskshell/net/ServiceJson.h"
 #include "deskshell/net/ServiceText.h"
+#include "deskshell/net/zrHttpUploadManage.h"
 
 void ServiceUsageRecord::FromOperationRecordes(const QVector<OperationRecorde>& records,
                                                std::vector<ServiceUsageRecord>& list) {
@@ -23,7 +25,7 @@ void ServiceUsageRecord::FromOperationRecordes(const QVector<OperationRecorde>& 
     }
 }
 
-std::string ServiceUsageRecord::ListToJson(const std::vector<ServiceUsageRecord>& list) {
+std::string ServiceUsageRecord::ListToJson(const std::vector<ServiceUsageRecord>& list, UsageRecordForm form) {
     Json::Value records;  // null while the list is empty
     for (const ServiceUsageRecord& wire : list) {
         Json::Value object(Json::objectValue);
@@ -33,15 +35,28 @@ std::string ServiceUsageRecord::ListToJson(const std::vector<ServiceUsageRecord>
         SetTextMember(object, "desc", wire.desc);
         SetTextMember(object, "layercnt", wire.layercnt);
         SetTextMember(object, "mac", wire.mac);
-        SetTextMember(object, "bommd5", wire.bommd5);
+        if (form == UsageRecordForm::Full) SetTextMember(object, "bommd5", wire.bommd5);
         SetTextMember(object, "creattime", wire.creattime);
         object["firstlogin"] = wire.firstlogin;
-        object["boardthick"] = wire.boardthick;
-        object["impecalculation"] = wire.impecalculation;
-        object["impeexport"] = wire.impeexport;
+        if (form == UsageRecordForm::Full) {
+            object["boardthick"] = wire.boardthick;
+            object["impecalculation"] = wire.impecalculation;
+            object["impeexport"] = wire.impeexport;
+        }
         records.append(object);
     }
     Json::Value document(Json::objectValue);
     document["optrecord"] = records;
     return ServiceJsonWrite(document);
+}
+
+int UploadUsageRecords(const QVector<OperationRecorde>& records, const QString& url, int encrypt,
+                       UsageRecordForm form) {
+    std::vector<ServiceUsageRecord> list;
+    ServiceUsageRecord::FromOperationRecordes(records, list);
+    std::string document = ServiceUsageRecord::ListToJson(list, form);
+    // Enciphered, the document travels as the Base64 text of one member.
+    if (encrypt == 1) document = "{\"log\":\"" + AesCbcEncryptBase64(document) + "\"}";
+    zrHttpUploadManage http;
+    return http.PostJson(document, url.toStdString());
 }

@@ -1,0 +1,73 @@
+#include <QProcessEnvironment>
+
+#include "programs/updater/UpdateStart.h"
+#include "programs/updater/tests/UpdateLoopback.h"
+
+using namespace updater_test;
+
+namespace {
+
+// The built updater.
+QString UpdateProgram() {
+    return QString::fromUtf8(PELLORA_PROGRAM_DIR) + "/Update";
+}
+
+// Runs a program with TMPDIR (and so the update lock) in `tmp`; its exit
+// code, or -1 when it did not end within the time.
+int RunWithTmp(const QString& program, const QStringList& arguments, const QString& tmp, int ms = 20000) {
+    QDir().mkpath(tmp);
+    QProcess process;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert("TMPDIR", tmp);
+    environment.insert("QT_QPA_PLATFORM", "offscreen");
+    process.setProcessEnvironment(environment);
+    process.start(program, arguments);
+    if (!process.waitForFinished(ms) || process.exitStatus() != QProcess::NormalExit) {
+        process.kill();
+        process.waitForFinished(5000);
+        return -1;
+    }
+    return process.exitCode();
+}
+
+using UpdateProgramRun = UpdateLoopback;
+
+}  // namespace
+
+// The whole program: Update copies itself to Update_Old, which takes the
+// lock, downloads and verifies, stops the stand-in, installs and starts it
+// again.
+TEST_F(UpdateProgramRun, AFullUpdateThroughTheWorkingCopy) {
+    StartStandin();
+    ASSERT_TRUE(QFile::copy(UpdateProgram(), app + "/Update"));
+    WriteBytes(app + "/Update_Old", "an old copy");
+    ServeList({Serve("readme.txt", "read me"), Serve("lib/libx.so", "library")});
+
+    EXPECT_EQ(RunWithTmp(app + "/Update", {}, app + "/../childtmp"), 0);
+    EXPECT_TRUE(QFileInfo(app + "/Update_Old").isExecutable());
+    EXPECT_EQ(ReadBytes(app + "/Update_Old"), ReadBytes(UpdateProgram()));
+
+    EXPECT_TRUE(WaitFor([this] { return StandinCount(app, "start") == 2; }, 60000));
+    EXPECT_EQ(StandinCount(app, "term"), 1);
+    EXPECT_EQ(ReadBytes(app + "/readme.txt"), "read me");
+    EXPECT_EQ(ReadBytes(app + "/lib/libx.so"), "library");
+    EXPECT_EQ(ReadBytes(app + "/updata.xml"), serverList);
+    // The downloads went to the system temporary folder of the copy.
+    EXPECT_EQ(ReadBytes(app + "/../childtmp/tmpUpdata/Tollvane/readme.txt"), "read me");
+}
+
+TEST_F(UpdateProgramRun, ASecondUpdaterEndsAtOnceWithoutDoingAnything) {
+    ASSERT_TRUE(QFile::copy(UpdateProgram(), app + "/Update"));
+    ServeList({Serve("readme.txt", "read me")});
+    // This process holds the lock of a temporary folder of its own.
+    const QString tmp = app + "/../locktmp";
+    QDir().mkpath(tmp);
+    const QByteArray saved = qgetenv("TMPDIR");
+    qputenv("TMPDIR", QFile::encodeName(tmp));
+    EXPECT_TRUE(update_start::AcquireSingleInstance());
+    qputenv("TMPDIR", saved);
+    EXPECT_EQ(RunWithTmp(app + "/Update", {"old"}, tmp, 5000), 0);
+    SleepWithEvents(1500);
+    EXPECT_TRUE(RequestPaths().isEmpty());
+    EXPECT_FALSE(FileExists(app + "/standin.log"));
+}
