@@ -75,7 +75,12 @@ protected:
     static void OnWorker(const std::function<void()>& operation) {
         std::unique_ptr<QThread> thread(QThread::create(operation));
         thread->start();
-        WaitUntil([&] { return thread->isFinished(); }, 60000);
+        // The client's events keep being served for as long as the worker
+        // runs: a worker waiting on this thread must never meet a blocked one.
+        if (!WaitUntil([&] { return thread->isFinished(); }, 60000)) {
+            ADD_FAILURE() << "the operation on the worker thread took more than 60 s";
+            while (!thread->isFinished()) WaitUntil([&] { return thread->isFinished(); }, 60000);
+        }
         thread->wait();
     }
     int UpdateFile(const QString& path, QString& md5, QString& tool) {
