@@ -3,6 +3,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <gtest/gtest.h>
 
 #include <QTemporaryDir>
 #include <QThread>
