@@ -155,6 +155,13 @@ void ZrLayerref::GetSelectedEntity(std::vector<ZrEntity*>& out) {
         if (EntityOf(p)->IsSelected()) out.push_back(EntityOf(p));
 }
 
+std::size_t ZrLayerref::CountSelectedEntity() {
+    std::size_t count = 0;
+    for (list_head* p = m_entities.next; p != &m_entities; p = p->next)
+        if (EntityOf(p)->IsSelected()) ++count;
+    return count;
+}
+
 void ZrLayerref::AppendGeoShape(ZrGeoShape* shape) {
     list_add_tail(shape->GetLink(), &m_shapes);
 }

@@ -125,6 +125,8 @@ public:
     void EntityInverseSelect();
     // Appends the selected entities in order.
     void GetSelectedEntity(std::vector<ZrEntity*>& out);
+    // How many entities carry the selected mark.
+    std::size_t CountSelectedEntity();
 
     // Shapes.
     // Links the shape at the end of the shape list; the layer in step owns it.

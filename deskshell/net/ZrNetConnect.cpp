@@ -31,8 +31,9 @@ QString ZrNetConnect::GetCachePath() const
     return ZrBasicSettings().GetCachePath();
 }
 
-void ZrNetConnect::AddOperationRecord(const ZrOperationInfo&)
+void ZrNetConnect::AddOperationRecord(const ZrOperationInfo& record)
 {
+    if (m_recordHook) m_recordHook(record);
     // Records are kept only for a logged-in user, and nobody logs in here.
 }
 

@@ -3,6 +3,7 @@
 #include <QObject>
 #include <QPointer>
 #include <QString>
+#include <functional>
 
 class ZrLoadJobThread;
 
@@ -31,6 +32,10 @@ public:
     int GetLoginState() const { return m_loginState; }
     // Queued only while a user is logged in; dropped otherwise.
     void AddOperationRecord(const ZrOperationInfo& record);
+    // Sees every record offered to AddOperationRecord, logged in or not, so
+    // that tests can read which operations were recorded; empty by default.
+    using RecordHook = std::function<void(const ZrOperationInfo&)>;
+    void SetRecordHook(RecordHook hook) { m_recordHook = std::move(hook); }
     // Uploads a design file for conversion; no service is configured, so
     // nothing is sent and the non-zero code 1 is returned.
     int UpLoadFile(const QString& path, QString& md5, QString& designType);
@@ -58,4 +63,5 @@ private:
 
     int m_loginState = 0;
     QPointer<ZrLoadJobThread> m_loadThread;
+    RecordHook m_recordHook;
 };
