@@ -1,6 +1,8 @@
 // The document window's menus, toolbars and unit menu, and a look at the
 // whole window.
 #include <QAction>
+#include <QGuiApplication>
+#include <QScreen>
 #include <QActionGroup>
 #include <QMenu>
 #include <QMenuBar>
@@ -126,5 +128,11 @@ TEST(DocumentMenus, TheWindowAsAUserSeesIt) {
     EXPECT_TRUE(doc.ui->comboBox_snap->isVisible());
     EXPECT_FALSE(doc.label_cood->text().isEmpty());
     const QByteArray file = qgetenv("PELLORA_SCREENSHOT");
-    if (!file.isEmpty()) EXPECT_TRUE(doc.grab().save(QString::fromLocal8Bit(file)));
+    if (file.isEmpty()) return;
+    // On an X screen the board window's own pixels are taken from the screen;
+    // the offscreen platform has only the widgets' rendering.
+    const bool onScreen = QGuiApplication::platformName() == QLatin1String("xcb");
+    QTest::qWait(500);
+    const QPixmap picture = onScreen ? doc.screen()->grabWindow(doc.winId()) : doc.grab();
+    EXPECT_TRUE(picture.save(QString::fromLocal8Bit(file)));
 }
