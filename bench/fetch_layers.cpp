@@ -3,12 +3,10 @@
 // in about 40 x 0.25 / 5 = 2 s plus reading, not 10 s).
 #include <benchmark/benchmark.h>
 
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <string>
 
-#include <QCoreApplication>
 
 #include <json/json.h>
 
@@ -20,6 +18,7 @@
 #include "deskshell/testsupport/netkit/HttpTestServer.h"
 #include "fetchagent/ClientLoadFile.h"
 #include "fetchagent/FetchCommon.h"
+#include "loopback_bench_main.h"
 
 namespace {
 
@@ -121,13 +120,5 @@ BENCHMARK(BM_FetchLayers)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterati
 }  // namespace
 
 int main(int argc, char** argv) {
-    // Only the loopback server: no proxy from the environment.
-    for (const char* name : {"http_proxy", "https_proxy", "HTTP_PROXY", "HTTPS_PROXY", "ALL_PROXY", "all_proxy"})
-        unsetenv(name);
-    setenv("no_proxy", "*", 1);
-    QCoreApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return RunLoopbackBenchmarks(argc, argv);
 }

@@ -120,6 +120,19 @@ QString auditLayerName(ZrLayerref* layer) {
     return QString::fromWCharArray(layer->GetLayer()->GetName());
 }
 
+ZrLayerref* busiestLayer(const std::vector<ZrLayerref*>& layers) {
+    ZrLayerref* busiest = nullptr;
+    std::size_t most = 0;
+    for (ZrLayerref* layer : layers) {
+        const std::size_t features = layer->GetAllEntity().size();
+        if (features > most) {
+            most = features;
+            busiest = layer;
+        }
+    }
+    return busiest;
+}
+
 void fileResult(ZrAuditContext& context, const QString& itemName, ZrLayerref* layer, const QString& kind,
                 ResultBase* record) {
     if (!record) return;

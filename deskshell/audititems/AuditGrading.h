@@ -99,6 +99,9 @@ QStringList kindMessages(const std::vector<KindGrade>& grades, const std::vector
 
 // The result-map key of a layer-in-step: its layer's name.
 QString auditLayerName(ZrLayerref* layer);
+// The layer holding the most features, the first of equal ones; a layer
+// without features is never taken (null then).
+ZrLayerref* busiestLayer(const std::vector<ZrLayerref*>& layers);
 // Files a record under item name -> layer name -> kind name. The context owns
 // it from then on; a null record is ignored.
 void fileResult(ZrAuditContext& context, const QString& itemName, ZrLayerref* layer, const QString& kind,

@@ -14,7 +14,7 @@ using AuditItemCreator = ZrAuditItem* (*)(ZrAuditContext* context);
 // The creator of every registered rule key (case-sensitive keys).
 extern QMap<QString, AuditItemCreator> auditItemRegistry;
 
-// Enters, in item-table order, every key whose class exists. Entering a key
+// Enters the 24 keys of the item table, in table order. Entering a key
 // again replaces its creator, so a second call is harmless.
 void registerAuditItems();
 
@@ -47,7 +47,7 @@ struct AuditItemDescriptor {
     const char* pattern;
     const char* patternSuffix;  // translated and appended to the pattern, or null
     const char* hint;
-    AuditItemCreator create;  // null while the class does not exist
+    AuditItemCreator create;
 };
 
 // The table in registry order.

@@ -2,6 +2,7 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <QStringList>
 #include <QtGlobal>
 #include <vector>
@@ -11,6 +12,8 @@
 #include "auditcore/intake/LayerLine2Pad.h"
 #include "auditcore/workspace/ZrWorkspace.h"
 #include "boardkit/model/ZrStep.h"
+#include "deskshell/audititems/ZrAuditContext.h"
+#include "deskshell/audititems/ZrAuditHost.h"
 #include "deskshell/shell/ZrRecentlyFile.h"
 #include "platform/Folders.h"
 
@@ -61,17 +64,49 @@ void prepareAuditStep(ZrStep* step) {
     deadCopper.AnalyzeAllLayers();
 }
 
-QString findIpcNetlist(const QString& folder) {
-    if (folder.isEmpty()) return QString();
-    QString dir = QDir::fromNativeSeparators(QString(folder).replace(QLatin1Char('\\'), QLatin1Char('/')));
+namespace {
+
+// The folder with "/" separators, as the operating system takes it.
+QString slashedFolder(const QString& folder) {
+    return QDir::fromNativeSeparators(QString(folder).replace(QLatin1Char('\\'), QLatin1Char('/')));
+}
+
+}  // namespace
+
+QStringList visibleFolderFiles(const QString& folder) {
+    QStringList names;
+    if (folder.isEmpty()) return names;
     std::vector<platform::DirEntry> entries;
-    if (!platform::ListDir(dir.toStdString(), entries)) return QString();
-    QStringList netlists;
+    if (!platform::ListDir(slashedFolder(folder).toStdString(), entries)) return names;
     for (const platform::DirEntry& entry : entries) {
         QString name = QString::fromStdString(entry.name);
-        if (entry.isFile && !name.startsWith(QLatin1Char('.')) && isNetlistName(name)) netlists.append(name);
+        if (entry.isFile && !name.startsWith(QLatin1Char('.'))) names.append(name);
     }
+    return names;
+}
+
+QString firstFolderFile(const QString& folder) {
+    const QStringList names = visibleFolderFiles(folder);
+    if (names.isEmpty()) return QString();
+    return QDir::toNativeSeparators(QDir(slashedFolder(folder)).filePath(names.first()));
+}
+
+QString headlessBomFolder(const QString& inputPath) {
+    static const QRegularExpression gerberComponent(QStringLiteral("(^|[/\\\\])Gerber(?=[/\\\\]|$)"));
+    return QString(inputPath).replace(gerberComponent, QStringLiteral("\\1BOM"));
+}
+
+QString findAuditBomFile(const ZrAuditContext* context, const QString& inputPath) {
+    ZrAuditHost* host = context ? context->auditHost() : nullptr;
+    return firstFolderFile(host ? host->GetBomFilePath() : headlessBomFolder(inputPath));
+}
+
+QString findIpcNetlist(const QString& folder) {
+    QStringList netlists;
+    for (const QString& name : visibleFolderFiles(folder))
+        if (isNetlistName(name)) netlists.append(name);
     if (netlists.isEmpty()) return QString();
+    const QString dir = slashedFolder(folder);
     if (netlists.size() > 1)
         qWarning("%d netlists in %s; using %s", int(netlists.size()), qPrintable(dir), qPrintable(netlists.first()));
     return QDir::toNativeSeparators(QDir(dir).filePath(netlists.first()));

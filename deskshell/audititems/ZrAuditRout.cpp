@@ -10,6 +10,7 @@
 #include "boardkit/model/ZrLayer.h"
 #include "boardkit/model/ZrLayerref.h"
 #include "boardkit/model/ZrStep.h"
+#include "deskshell/audititems/AuditGrading.h"
 #include "deskshell/audititems/ZrAuditContext.h"
 #include "deskshell/audititems/ZrAuditLog.h"
 
@@ -43,16 +44,7 @@ ZrLayerref* ZrAuditRout::BusiestDrillLayer(ZrStep* step) {
     LayerAnalyze layers;
     layers.pStep = step;
     layers.StartAnalyze();
-    ZrLayerref* busiest = nullptr;
-    std::size_t most = 0;
-    for (ZrLayerref* drill : layers.vecDrill) {
-        const std::size_t features = drill->GetAllEntity().size();
-        if (features > most) {
-            most = features;
-            busiest = drill;
-        }
-    }
-    return busiest;
+    return busiestLayer(layers.vecDrill);
 }
 
 void ZrAuditRout::Run() {

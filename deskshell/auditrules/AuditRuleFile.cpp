@@ -6,6 +6,7 @@
 #include <QJsonDocument>
 #include <QJsonParseError>
 #include <QJsonValue>
+#include <QSaveFile>
 
 namespace {
 
@@ -53,6 +54,19 @@ AuditRuleList readAuditRules(const QString& path) {
     if (list.status != AuditRuleStatus::Read)
         qWarning("audit rules %s: %s", qPrintable(path), qPrintable(auditRuleStatusText(list.status)));
     return list;
+}
+
+bool writeAuditRules(const QString& path, const QVector<AuditRuleEntry>& entries, QString* error) {
+    QJsonArray rules;
+    for (const AuditRuleEntry& entry : entries) rules.append(QJsonObject{{entry.key, entry.rule}});
+    const QJsonObject board{{QStringLiteral("1oz"), rules}};
+    const QByteArray text = QJsonDocument(QJsonObject{{QStringLiteral("ZiviDuzor"), board}}).toJson();
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || file.write(text) != text.size() || !file.commit()) {
+        if (error) *error = file.errorString();
+        return false;
+    }
+    return true;
 }
 
 bool auditRuleEnabled(const QJsonObject& rule) { return rule.value(QStringLiteral("action")).toInt(0) == 1; }

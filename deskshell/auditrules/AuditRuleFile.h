@@ -39,6 +39,12 @@ AuditRuleList readAuditRules(const QString& path);
 // The same reading of text already loaded.
 AuditRuleList parseAuditRules(const QByteArray& text);
 
+// Writes the entries as a rule file ({"ZiviDuzor": {"1oz": [...]}} in Qt's
+// indented JSON) through a temporary file that replaces `path` only once it
+// is complete, so a failed write leaves the old file as it was. On failure
+// returns false with the reason in `error`.
+bool writeAuditRules(const QString& path, const QVector<AuditRuleEntry>& entries, QString* error);
+
 // "action" read as an integer with default 0 is exactly 1.
 bool auditRuleEnabled(const QJsonObject& rule);
 

@@ -39,11 +39,11 @@ int QHttpDownLoad::waitFinished() {
         QEventLoop loop;
         QTimer::singleShot(10, &loop, &QEventLoop::quit);
         loop.exec();
-        // A stalled transfer ends as a network error (replyFinished follows).
-        if (!m_finished && m_reply && m_sinceBytes.isValid() &&
-            m_sinceBytes.elapsed() > http_transport::TransferIdleLimitMs()) {
-            m_reply->abort();
-        }
+        // A stalled or stopped transfer ends as a network error
+        // (replyFinished follows).
+        const bool stalled = m_sinceBytes.isValid() && m_sinceBytes.elapsed() > http_transport::TransferIdleLimitMs();
+        const bool stopped = m_stop && m_stop->load();
+        if (!m_finished && m_reply && (stalled || stopped)) m_reply->abort();
     }
     return m_result;
 }

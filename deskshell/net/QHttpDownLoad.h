@@ -1,5 +1,7 @@
 #pragma once
 
+#include <atomic>
+
 #include <QElapsedTimer>
 #include <QFile>
 #include <QObject>
@@ -23,6 +25,9 @@ public:
     int downLoadFile(const QString& url, const QString& filePath);
     // Waits until the download has ended; returns its result.
     int waitFinished();
+    // A flag of the caller's that, once set, ends the transfer in progress
+    // as a network error at the next 10 ms check (null: none).
+    void SetStopFlag(const std::atomic<bool>* stop) { m_stop = stop; }
 
 Q_SIGNALS:
     // Percent of the announced total; 0 while the total is unknown.
@@ -40,6 +45,7 @@ private:
     QFile m_file;
     QString m_fileName;
     QElapsedTimer m_sinceBytes;
+    const std::atomic<bool>* m_stop = nullptr;
 };
 
 // Runs one download on a thread of its own and reports the saved path.

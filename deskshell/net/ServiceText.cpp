@@ -1,6 +1,12 @@
 #include "deskshell/net/ServiceText.h"
 
+#include <algorithm>
 #include <charconv>
+#include <climits>
+#include <clocale>
+#include <cstdlib>
+
+#include <locale.h>
 
 std::string QStringToAnsi(const QString& text) {
     const QByteArray bytes = text.toUtf8();
@@ -29,6 +35,20 @@ std::string WideToAnsi(const std::wstring& text) {
 
 std::string WideToUtf8(const std::wstring& text) {
     return WideToAnsi(text);
+}
+
+int TextToInt(const std::string& text) {
+    const long long value = std::strtoll(text.c_str(), nullptr, 10);
+    return static_cast<int>(std::clamp<long long>(value, INT_MIN, INT_MAX));
+}
+
+std::int64_t TextToInt64(const std::string& text) {
+    return std::strtoll(text.c_str(), nullptr, 10);
+}
+
+double TextToDouble(const std::string& text) {
+    static const locale_t kClassic = newlocale(LC_ALL_MASK, "C", static_cast<locale_t>(nullptr));
+    return strtod_l(text.c_str(), nullptr, kClassic);
 }
 
 std::string IntToText(int value) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <string>
 
 #include <QString>
@@ -22,6 +23,15 @@ std::string Utf8ToAnsi(const std::string& text);
 std::wstring AnsiToWide(const std::string& text);
 std::string WideToAnsi(const std::wstring& text);
 std::string WideToUtf8(const std::wstring& text);
+
+// The number of a text as the C library's atoi, atoll and atof read it:
+// leading blanks, a sign and the digits (for the double also a fraction and
+// an exponent), 0 when the text does not start with a number; integers are
+// kept within their type's range; the decimal point is "." whatever the
+// locale.
+int TextToInt(const std::string& text);
+std::int64_t TextToInt64(const std::string& text);
+double TextToDouble(const std::string& text);
 
 // Decimal text ("%d").
 std::string IntToText(int value);

@@ -5,12 +5,16 @@
 #include <cstdlib>
 #include <exception>
 
+#include <sys/socket.h>
+
 #include <thrift/protocol/TBinaryProtocol.h>
 #include <thrift/transport/TBufferTransports.h>
+#include <thrift/transport/TTransportException.h>
 
 #include "AuditDispatchService.h"
 #include "deskshell/net/LogMasking.h"
 #include "deskshell/net/ServiceEnvelope.h"
+#include "deskshell/net/ServiceText.h"
 #include "deskshell/net/ZrProxySocket.h"
 
 using apache::thrift::protocol::TBinaryProtocol;
@@ -46,6 +50,31 @@ void CloseQuietly(TBufferedTransport& transport) {
 
 }  // namespace
 
+void DispatchAbort::Abort() {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_aborted = true;
+    // The socket stays open (and its descriptor valid) until the call has
+    // detached it, so the descriptor cannot belong to anything else here.
+    if (m_socket && m_socket->isOpen()) ::shutdown(m_socket->getSocketFD(), SHUT_RDWR);
+}
+
+bool DispatchAbort::Aborted() const {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return m_aborted;
+}
+
+bool DispatchAbort::Attach(const std::shared_ptr<ZrProxySocket>& socket) {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    if (m_aborted) return false;
+    m_socket = socket;
+    return true;
+}
+
+void DispatchAbort::Detach() {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_socket.reset();
+}
+
 std::shared_ptr<ZrProxySocket> MakeDispatchSocket(const DispatchSettings& settings) {
     auto socket = std::make_shared<ZrProxySocket>(settings.host, settings.port);
     socket->setConnTimeout(settings.connectTimeoutMs);
@@ -55,7 +84,7 @@ std::shared_ptr<ZrProxySocket> MakeDispatchSocket(const DispatchSettings& settin
 }
 
 bool SendThriftDataWith(const DispatchSettings& settings, const std::string& request, std::string& answer,
-                        int selector) {
+                        int selector, DispatchAbort* abort) {
     if (request.empty()) return false;
     auto socket = MakeDispatchSocket(settings);
     // The transports keep Thrift's maximum message size (TConfiguration), so
@@ -66,10 +95,16 @@ bool SendThriftDataWith(const DispatchSettings& settings, const std::string& req
     ServiceLog("sendthriftdata " + MaskSecrets(request));
     try {
         transport->open();
+        if (abort && !abort->Attach(socket)) {
+            throw apache::thrift::transport::TTransportException(
+                apache::thrift::transport::TTransportException::INTERRUPTED, "dispatch call aborted");
+        }
         CallSelected(client, selector, request, answer);
+        if (abort) abort->Detach();
         transport->close();
     } catch (const std::exception& error) {
         ServiceLog("sendthriftdata exception " + std::string(error.what()) + " " + MaskSecrets(request));
+        if (abort) abort->Detach();
         CloseQuietly(*transport);
         return false;
     }
@@ -86,7 +121,5 @@ int pushDataToServer(const std::string& request) {
     if (!SendThriftData(request, answer, kDispatchConversion)) return 1;
     ServiceEnvelope reply;
     if (reply.FromJson(answer) == -1) return 2;
-    // atoi's reading (leading blanks, sign, digits), kept within int.
-    const long code = std::strtol(reply.body.code.c_str(), nullptr, 10);
-    return static_cast<int>(std::clamp<long>(code, INT_MIN, INT_MAX));
+    return TextToInt(reply.body.code);
 }

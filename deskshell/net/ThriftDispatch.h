@@ -1,6 +1,7 @@
 #pragma once
 
 #include <memory>
+#include <mutex>
 #include <string>
 
 #include "deskshell/net/ServiceClientSettings.h"
@@ -15,6 +16,27 @@ enum DispatchSelector {
     kDispatchConversion = 3,   // PcbTransRequest (so is any other value)
 };
 
+// Lets another thread cut a dispatch call short: Abort shuts the connected
+// socket of the call in progress down, so that its blocking read fails at
+// once instead of waiting for the receive time-out, and every later call
+// made with this handle fails as soon as it has connected. A call still
+// connecting ends within the connect time-out.
+class DispatchAbort {
+public:
+    void Abort();
+    bool Aborted() const;
+
+    // Used by the call: Attach registers its connected socket (false when
+    // the handle is already aborted), Detach removes it before it is closed.
+    bool Attach(const std::shared_ptr<ZrProxySocket>& socket);
+    void Detach();
+
+private:
+    mutable std::mutex m_mutex;
+    std::shared_ptr<ZrProxySocket> m_socket;
+    bool m_aborted = false;
+};
+
 // One call of the dispatch service over a fresh connection: socket (through
 // the proxy when one is set), 512-byte buffered transport, strict binary
 // protocol; the method chosen by the selector gets the request text and its
@@ -26,8 +48,10 @@ enum DispatchSelector {
 bool SendThriftData(const std::string& request, std::string& answer, int selector);
 
 // The same with given connection settings.
+// With an abort handle (may be null) the call can be cut short from another
+// thread; it then fails.
 bool SendThriftDataWith(const DispatchSettings& settings, const std::string& request, std::string& answer,
-                        int selector);
+                        int selector, DispatchAbort* abort = nullptr);
 
 // The socket of one call, set up from the settings.
 std::shared_ptr<ZrProxySocket> MakeDispatchSocket(const DispatchSettings& settings);

@@ -70,11 +70,10 @@ zrDataTransManagement* zrDataTransManagement::GetInstance() {
 
 zrDataTransManagement::zrDataTransManagement() : QObject(nullptr) {
     RegisterServiceMetaTypes();
-    if (const ServiceWorkerFactory factory = g_workerFactory.load()) {
-        const ServiceWorkers workers = factory(*this);
-        m_download = workers.download;
-        m_poll = workers.poll;
-    }
+    const ServiceWorkerFactory factory = g_workerFactory.load();
+    const ServiceWorkers workers = factory ? factory(*this) : CreateResultThreads(*this);
+    m_download = workers.download;
+    m_poll = workers.poll;
 }
 
 void zrDataTransManagement::setParameter(QString host, int port, int connectTimeoutMs, int receiveTimeoutMs,
@@ -142,6 +141,9 @@ void zrDataTransManagement::ClearResource() {
     for (ServiceWorker* worker : {static_cast<ServiceWorker*>(m_download), static_cast<ServiceWorker*>(m_poll)}) {
         if (!worker) continue;
         worker->SetStop();
+        // A poll blocked in a dispatch call ends now, not after the call's
+        // receive time-out.
+        if (worker == m_poll) m_poll->AbortDispatch();
         worker->WaitFinished();
         worker->ScheduleDeletion();
     }
@@ -167,7 +169,3 @@ QString zrDataTransManagement::DecodeSrcData(const QString& text) {
     return ::DecodeSrcData(text);
 }
 
-void zrDataTransManagement::processHttpData(const QString&, QString*) {
-    // The poll thread's answers are checked here once a poll thread hands
-    // them over; without one nothing arrives and the reply stays untouched.
-}

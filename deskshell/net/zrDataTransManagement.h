@@ -2,6 +2,9 @@
 
 #include <QObject>
 #include <QString>
+#include <QVector>
+
+#include <string>
 
 #include "deskshell/net/ServiceRecords.h"
 #include "deskshell/net/ServiceWorkers.h"
@@ -44,6 +47,36 @@ public:
     static QString EncodeSrcData(const QString& text);
     static QString DecodeSrcData(const QString& text);
 
+    // Login and orders (dispatch service). loginIn: true when a non-empty
+    // access token came back; it then sets the token, the service clock
+    // offset, the four conversion time estimates and the user name.
+    bool loginIn(QString loginMode, QString areaCode, QString userId, QString password, QString mac,
+                 QString appVersion, int loginType, QString salesman, QString redirect, QString dbMd5,
+                 ResultData& result);
+    // 0 priced; 1 call failed; 2 reply unreadable; 3 valuation unreadable;
+    // otherwise the service's code with the message set.
+    int OrderValuation(OrderInfoData order, OrderValuationResult& result, QString& message);
+    // 0 an order page address was obtained; 1 call failed; 2 reply
+    // unreadable; otherwise the reply's code with the message set.
+    int OrderMake(OrderInfoData order, QString& orderUrl, QString& target, QString& message);
+
+    // Impedance and usage records (HTTP JSON posts).
+    // The answer's status, -1 post failed, -2 answer unreadable.
+    int CalculationImpedance(ImpedanceRequest& request, QString url, ImpedanceResponse& response, int timeoutMs);
+    // The post's result; encrypt exactly 1 sends the document enciphered.
+    int UploadOperationdata(QVector<OperationRecorde>& records, QString url, int& encrypt);
+
+    // Uploads a design file for conversion: 0 on its way, 1 empty path,
+    // 2 not a convertible design, 3 unreadable, 4 zipping failed, 5 upload
+    // failed, 6 service code "5", 7 forwarding refused, 8 invalid token,
+    // 9 service code "4" with 1011. Runs on a thread other than the
+    // client's.
+    int updateFile(QString path, int kind, QString& md5, QString& tool);
+    // Uploads a file as it is: 0 url set, 1 nothing at the path, 2 no URL.
+    int uploadFileServer(QString path, QString& url, QString& unused, QString type);
+    // Downloads url into path on a thread of its own; fileDownFinish reports.
+    void FileDown(QString url, QString path);
+
     // Name resolution of setParameter: the first address of the name as
     // text, or "" when there is none. Tests replace it; nullptr restores
     // the system's (blocking) look-up.
@@ -61,7 +94,14 @@ private Q_SLOTS:
 private:
     zrDataTransManagement();
     void ReadSettingsFile();
+    // Uploads a file, archive or folder of an order's PCB data: 0 url and
+    // name set, 1 nothing at the path, 2 zipping failed, 3 no URL.
+    int uploadPcbFileServer(QString path, QString& url, QString& name);
 
     ResultDownloadWorker* m_download = nullptr;
     ResultPollWorker* m_poll = nullptr;
 };
+
+// The service's name of a design tool it converts ("AD", "Protel", "PADS",
+// "Allegro"), compared without regard to letter case; "" for any other.
+std::string ConversionTool(const std::string& tool);

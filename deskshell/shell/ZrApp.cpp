@@ -36,7 +36,16 @@ constexpr int kLogFilesKept = 1;
 
 }  // namespace
 
-ZrApp::ZrApp(QObject* parent) : QObject(parent) {}
+ZrApp::ZrApp(QObject* parent) : QObject(parent)
+{
+    // The forms and style sheets name the Windows font "Microsoft Yahei",
+    // also by its Chinese name; Linux has neither, and a fallback without
+    // Chinese glyphs would show the Chinese texts as boxes. WenQuanYi Micro
+    // Hei (fonts-wqy-microhei) stands in for both names in every window.
+    const QString substitute = QStringLiteral("WenQuanYi Micro Hei");
+    QFont::insertSubstitution(QString::fromUtf8("微软雅黑"), substitute);
+    QFont::insertSubstitution(QStringLiteral("Microsoft Yahei"), substitute);
+}
 
 ZrApp* ZrApp::GetInstance()
 {

@@ -38,7 +38,8 @@ public:
     // The DPI factor (the primary screen's logical dots per inch / 96, 1.0
     // without a GUI application) and the version text.
     void InitScreenAndVersion();
-    // Application font "Microsoft Yahei", 9 pt (GUI applications only).
+    // Application font "Microsoft Yahei", 9 pt (GUI applications only); the
+    // constructor has put a Linux font in that name's place.
     void InitFont();
     // The built-in style sheet ":/qss/gray.css" (widget applications only).
     void InitStyleSheet();

@@ -45,14 +45,16 @@ ZrWorkspace* ImportHeadlessSet(const QString& inputFolder) {
     return workspace;
 }
 
-int RunHeadlessAudit(const QString& inputFolder, const QString& rulePath) {
+int RunHeadlessAudit(const QString& inputFolder, const QString& rulePath,
+                     const std::function<void(const ZrAuditContext&)>& inspect) {
     ZrWorkspace* workspace = ImportHeadlessSet(inputFolder);
-    const int result = RunHeadlessAuditOnJob(workspace->GetCurJob(), inputFolder, rulePath);
+    const int result = RunHeadlessAuditOnJob(workspace->GetCurJob(), inputFolder, rulePath, inspect);
     workspace->Release();
     return result;
 }
 
-int RunHeadlessAuditOnJob(ZrJob* job, const QString& inputPath, const QString& rulePath) {
+int RunHeadlessAuditOnJob(ZrJob* job, const QString& inputPath, const QString& rulePath,
+                          const std::function<void(const ZrAuditContext&)>& inspect) {
     if (!job) return -1;
     ZrStep* step = job->GetWorkStep();
     if (!step) return -2;
@@ -73,6 +75,7 @@ int RunHeadlessAuditOnJob(ZrJob* job, const QString& inputPath, const QString& r
         item->Run();
         writeAuditLog(item);
     }
+    if (inspect) inspect(context);
     for (ZrAuditItem* item : list.items) delete item;
     return context.results.size();
 }

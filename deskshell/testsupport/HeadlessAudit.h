@@ -1,7 +1,9 @@
 #pragma once
 
 #include <QString>
+#include <functional>
 
+class ZrAuditContext;
 class ZrJob;
 class ZrWorkspace;
 
@@ -13,7 +15,8 @@ class ZrWorkspace;
 // Imports the regular files of `inputFolder` (in listing order) as a Gerber
 // set into a workspace of its own and audits its job as RunHeadlessAuditOnJob
 // does; the workspace is released afterwards.
-int RunHeadlessAudit(const QString& inputFolder, const QString& rulePath);
+int RunHeadlessAudit(const QString& inputFolder, const QString& rulePath,
+                     const std::function<void(const ZrAuditContext&)>& inspect = {});
 
 // A new workspace holding the regular files of `inputFolder` (in listing
 // order) imported as a Gerber set, as RunHeadlessAudit imports them; the
@@ -23,5 +26,7 @@ ZrWorkspace* ImportHeadlessSet(const QString& inputFolder);
 // Audits the job's work step with the items that `rulePath` enables, each
 // given `inputPath` as its input path; a netlist is looked for in
 // `inputPath` as a folder. Returns the number of items that filed a record;
-// -1 without a job, -2 when the job has no work step.
-int RunHeadlessAuditOnJob(ZrJob* job, const QString& inputPath, const QString& rulePath);
+// -1 without a job, -2 when the job has no work step. `inspect`, when
+// given, sees the run context after the last item ran.
+int RunHeadlessAuditOnJob(ZrJob* job, const QString& inputPath, const QString& rulePath,
+                          const std::function<void(const ZrAuditContext&)>& inspect = {});

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "deskshell/audititems/ZrAuditItem.h"
 #include "deskshell/audititems/ZrAuditLog.h"
 #include "platform/tests/temp_dir.h"
 
@@ -71,4 +72,13 @@ inline std::vector<std::string> SplitCsv(const std::string& line) {
         }
     }
     return cells;
+}
+
+// Writes the item's line as the headless run does, with "/jobs/board" as the
+// input path, and returns the lines of the item's file in the log folder.
+inline std::vector<std::string> ItemLogLines(ZrAuditItem& item, const LogFolder& log) {
+    item.SetFilePath(QStringLiteral("/jobs/board"));
+    item.StartTiming();
+    item.writeAuditLog();
+    return log.Lines(item.GetName().toStdString());
 }

@@ -141,8 +141,21 @@ TEST(AuditItemRegistryTest, TableAndRegistration) {
     QMap<QString, AuditItemCreator> once = auditItemRegistry;
     registerAuditItems();
     EXPECT_EQ(auditItemRegistry, once);
-    for (int i = 0; i < count; ++i)
+    // Every key of the table enters its class; the rule keys without an item
+    // stay out.
+    EXPECT_EQ(count, 24);
+    EXPECT_EQ(auditItemRegistry.size(), 24);
+    for (int i = 0; i < count; ++i) {
+        EXPECT_NE(table[i].create, nullptr) << table[i].key;
         EXPECT_EQ(auditItemRegistry.value(table[i].key, nullptr), table[i].create) << table[i].key;
+        ZrAuditContext context;
+        std::unique_ptr<ZrAuditItem> item(table[i].create(&context));
+        ASSERT_NE(item, nullptr) << table[i].key;
+        EXPECT_STREQ(item->metaObject()->className(), table[i].className);
+    }
+    for (const char* key : {"SquareHole", "Specification", "tag_number", "Package_inspection", "Dosage_check",
+                            "Material_code"})
+        EXPECT_FALSE(auditItemRegistry.contains(key)) << key;
     auditItemRegistry = saved;
 }
 

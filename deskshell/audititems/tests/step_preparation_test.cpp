@@ -17,6 +17,8 @@
 #include "boardkit/model/ZrStep.h"
 #include "boardkit/shapes/ZrGeo.h"
 #include "deskshell/audititems/AuditStepPreparation.h"
+#include "deskshell/audititems/ZrAuditContext.h"
+#include "deskshell/audititems/tests/fake_audit_host.h"
 #include "deskshell/shell/ZrRecentlyFile.h"
 
 namespace {
@@ -159,6 +161,62 @@ TEST(FindIpcNetlistTest, CommonNetlistExtensions) {
         const QString expected = c.expected.isEmpty() ? QString() : dir.filePath(c.expected);
         EXPECT_EQ(findIpcNetlist(dir.path()), expected) << c.files.join(",").toStdString();
     }
+}
+
+TEST(BomFolderTest, OnlyAGerberComponentBecomesBom) {
+    const struct {
+        const char* input;
+        const char* folder;
+    } cases[] = {
+        {"/jobs/job/Gerber", "/jobs/job/BOM"},
+        {"/jobs/job/Gerber/", "/jobs/job/BOM/"},
+        {"Gerber/x", "BOM/x"},
+        {"C:\\jobs\\Gerber\\board", "C:\\jobs\\BOM\\board"},
+        {"/Gerber/a/Gerber", "/BOM/a/BOM"},
+        // Names that merely contain the word stay as they are.
+        {"MyGerberFiles/x", "MyGerberFiles/x"},
+        {"/jobs/Gerbers", "/jobs/Gerbers"},
+        {"/jobs/gerber", "/jobs/gerber"},  // case-sensitive
+        {"", ""},
+    };
+    for (const auto& c : cases) EXPECT_EQ(headlessBomFolder(c.input), QString(c.folder)) << c.input;
+}
+
+TEST(BomFolderTest, FirstVisibleFileBySortedName) {
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    ASSERT_TRUE(QDir(dir.path()).mkdir("a-folder"));
+    Touch(dir.filePath("c.csv"));
+    Touch(dir.filePath("B.xlsx"));
+    Touch(dir.filePath(".hidden.csv"));
+    EXPECT_EQ(visibleFolderFiles(dir.path()), (QStringList{"B.xlsx", "c.csv"}));
+    EXPECT_EQ(firstFolderFile(dir.path()), dir.filePath("B.xlsx"));
+    EXPECT_EQ(firstFolderFile(dir.path() + "/"), dir.filePath("B.xlsx"));
+    EXPECT_EQ(firstFolderFile(dir.filePath("missing")), QString());
+    EXPECT_EQ(firstFolderFile(QString()), QString());
+    QTemporaryDir empty;
+    ASSERT_TRUE(QDir(empty.path()).mkdir("only-a-folder"));
+    EXPECT_EQ(firstFolderFile(empty.path()), QString());
+}
+
+TEST(BomFolderTest, TheWindowsBomFolderOrTheOneBesideTheInput) {
+    QTemporaryDir job;
+    ASSERT_TRUE(QDir(job.path()).mkpath("Gerber"));
+    ASSERT_TRUE(QDir(job.path()).mkpath("BOM"));
+    ASSERT_TRUE(QDir(job.path()).mkpath("window"));
+    Touch(job.filePath("BOM/parts.csv"));
+    Touch(job.filePath("window/list.xlsx"));
+    ZrAuditContext context;
+    EXPECT_EQ(findAuditBomFile(&context, job.filePath("Gerber")), job.filePath("BOM/parts.csv"));
+    EXPECT_EQ(findAuditBomFile(nullptr, job.filePath("Gerber")), job.filePath("BOM/parts.csv"));
+    // Without a Gerber component the input folder itself holds no file.
+    EXPECT_EQ(findAuditBomFile(&context, job.filePath("window2")), QString());
+
+    FakeAuditHost host;
+    host.bomPath = job.filePath("window");
+    context.setAuditHost(&host);
+    EXPECT_EQ(findAuditBomFile(&context, job.filePath("Gerber")), job.filePath("window/list.xlsx"));
+    EXPECT_EQ(host.calls, QStringList{"GetBomFilePath"});
 }
 
 TEST(FindIpcNetlistTest, JobRecordChoosesTheFolder) {

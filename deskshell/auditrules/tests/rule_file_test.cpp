@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <QDir>
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -147,6 +148,36 @@ TEST(AuditRuleFileTest, ProgramFolderCopyEqualsTheDefaults) {
     ASSERT_TRUE(resource.open(QIODevice::ReadOnly));
     ASSERT_TRUE(copy.open(QIODevice::ReadOnly));
     EXPECT_EQ(copy.readAll(), resource.readAll());
+}
+
+// The writer puts the entries in order under "ZiviDuzor"/"1oz" and replaces
+// an old file only when the new one is complete.
+TEST(AuditRuleFileTest, WriterReplacesTheFileWhole) {
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    const QString path = folder.path() + "/sys.json";
+    const QVector<AuditRuleEntry> entries = {{"PCBSize", QJsonObject{{"action", 1}}},
+                                             {"MinLineWidth", QJsonObject{{"action", 0}, {"low", 0.0990001}}}};
+    QString error;
+    ASSERT_TRUE(writeAuditRules(path, entries, &error)) << qPrintable(error);
+    AuditRuleList read = readAuditRules(path);
+    ASSERT_EQ(read.status, AuditRuleStatus::Read);
+    ASSERT_EQ(read.entries.size(), 2);
+    EXPECT_EQ(read.entries[1].key, "MinLineWidth");
+    EXPECT_EQ(read.entries[1].rule.value("low").toDouble(), 0.0990001);
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QByteArray text = file.readAll();
+    file.close();
+    EXPECT_TRUE(text.startsWith("{\n    \"ZiviDuzor\": {\n        \"1oz\": [\n"));
+    EXPECT_EQ(QDir(folder.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"sys.json"});
+
+    // A path that cannot be written: false with a reason, nothing left behind.
+    error.clear();
+    EXPECT_FALSE(writeAuditRules(folder.path() + "/missing/sys.json", entries, &error));
+    EXPECT_FALSE(error.isEmpty());
+    EXPECT_FALSE(writeAuditRules(folder.path(), entries, &error));
+    EXPECT_EQ(QDir(folder.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"sys.json"});
 }
 
 }  // namespace

@@ -31,6 +31,9 @@ int g_factoryCalls = 0;
 class FakeDownload : public ResultDownloadWorker {
 public:
     void SetKey(const QString& key) override { g_workerCalls.push_back("download key " + key.toStdString()); }
+    void AddResult(const QString& key, const ResultData&) override {
+        g_workerCalls.push_back("download add " + key.toStdString());
+    }
     void SetStop() override { g_workerCalls.push_back("download stop"); }
     void WaitFinished() override { g_workerCalls.push_back("download wait"); }
     void ScheduleDeletion() override {
@@ -42,6 +45,11 @@ public:
 class FakePoll : public ResultPollWorker {
 public:
     void RemoveCmd(const QString& key) override { g_workerCalls.push_back("poll remove " + key.toStdString()); }
+    void PushData(const QString& key, const ZrGetResultCmd&) override {
+        g_workerCalls.push_back("poll push " + key.toStdString());
+    }
+    void EmitHttpData(const QString&) override { g_workerCalls.push_back("poll emit"); }
+    void AbortDispatch() override { g_workerCalls.push_back("poll abort"); }
     void SetStop() override { g_workerCalls.push_back("poll stop"); }
     void WaitFinished() override { g_workerCalls.push_back("poll wait"); }
     void ScheduleDeletion() override {
@@ -354,5 +362,6 @@ TEST_F(ServiceClientTest, ZClearResourceStopsAndForgetsBothWorkers) {
     Client()->ClearResource();
     SetParameter("127.0.0.1", "ABCDEFGHIJKLMNOP");
     EXPECT_EQ(g_workerCalls, (std::vector<std::string>{"poll remove md5-a", "download stop", "download wait",
-                                                       "download delete", "poll stop", "poll wait", "poll delete"}));
+                                                       "download delete", "poll stop", "poll abort", "poll wait",
+                                                       "poll delete"}));
 }

@@ -1,0 +1,88 @@
+#include "deskshell/audititems/ZrAuditIPCComparison.h"
+
+#include "auditcore/copper/IPCNetsComparisonTool.h"
+#include "auditcore/workspace/ZrWorkspace.h"
+#include "deskshell/audititems/AuditStepPreparation.h"
+#include "deskshell/audititems/ZrAuditContext.h"
+#include "deskshell/audititems/ZrAuditHost.h"
+#include "deskshell/audititems/ZrAuditLog.h"
+#include "deskshell/auditwindow/ZrAnalysisItemSol.h"
+
+ZrAuditIPCComparison::ZrAuditIPCComparison(ZrAuditContext* context) : ZrAuditItem(context) {}
+
+int ZrAuditIPCComparison::GetScore() {
+    return score;
+}
+
+int ZrAuditIPCComparison::ProblemScore(int problems) {
+    if (problems <= 0) return 0;
+    if (problems <= 5) return 3;
+    if (problems <= 10) return 3 + (problems - 5) / 5;
+    return 10;
+}
+
+void ZrAuditIPCComparison::Run() {
+    openCount = 0;
+    shortCount = 0;
+    if (!context) return;
+    ZrAuditHost* host = context->auditHost();
+    const QString netlist = findIpcNetlist(host ? host->GetGerberFilePath() : filePath);
+    if (netlist.isEmpty()) {
+        state = 1;
+        resultValue = Translate("Normal");
+        compareText = Translate("No analysis");
+        return;
+    }
+    if (ZrWorkspace::getInterrupt()) return;
+    if (host) {
+        if (!CompareInWindow(*host)) return;
+    } else {
+        CompareHeadless(netlist);
+    }
+    score = ProblemScore(openCount + shortCount);
+}
+
+bool ZrAuditIPCComparison::CompareInWindow(ZrAuditHost& host) {
+    host.CloseIpcComparison();
+    if (host.SelectIpcPath() == -1) {
+        state = 1;
+        resultValue = Translate("No IPC");
+        compareText = Translate("No IPC");
+        return false;
+    }
+    host.CompareIpc();
+    openCount = host.IpcOpenCount();
+    shortCount = host.IpcShortCount();
+    const bool problems = openCount > 0 || shortCount > 0;
+    state = problems ? 2 : 1;
+    const QString text = problems ? host.IpcCountText() : Translate("Normal");
+    resultValue = text;
+    compareText = text;
+
+    auto* sol = new ZrAnalysisItemSol();
+    sol->name = GetName();
+    sol->state = state;
+    sol->result = resultValue;
+    sol->isLength = isLength;
+    sol->description = GetDescription();
+    sol->key = GetKey();
+    sol->editable = true;
+    host.SetIpcItemSol(sol);  // the dialog owns it from here
+    return true;
+}
+
+void ZrAuditIPCComparison::CompareHeadless(const QString& netlist) {
+    if (!context->step) return;
+    IPCNetsComparisonTool tool;
+    tool.pStep = context->step;
+    tool.NetIPCComparison(netlist.toStdString());
+    for (const IPC_NET_INFORMATION& net : tool.vecNetInfo)
+        if (net.setBoardNet.size() > 1) ++openCount;
+    for (const auto& entry : tool.mapBoardNet)
+        if (entry.second.size() > 1) ++shortCount;
+}
+
+void ZrAuditIPCComparison::WriteLogValues(FILE* file) {
+    auditlog::WriteLines(file, {}, filePath.toStdString(),
+                         {auditlog::Int(openCount), auditlog::Int(shortCount), auditlog::TimeCell(startTick, endTick)});
+}

@@ -1,0 +1,489 @@
+#pragma once
+
+#include <vector>
+
+#include "deskshell/auditrules/ZrRuleFormBuilder.h"
+
+class QDialog;
+class QGroupBox;
+class QHBoxLayout;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QRadioButton;
+class QScrollArea;
+class QVBoxLayout;
+class QWidget;
+
+// The form of the audit rule dialog: one group box per rule of "sys.json" in
+// a scrolling list, each with its Yes/No switch and its limit boxes, and the
+// reset, cancel and save buttons. One public member per widget and layout,
+// named like its object and declared in creation order; every widget is
+// owned by its parent and every spacer by its layout, so the form frees
+// nothing. The form carries no logic: the dialog fills and reads the boxes.
+class Ui_ZrSystemConfigSettingDialog {
+public:
+    QVBoxLayout* verticalLayout_9;
+    QWidget* widget;
+    QVBoxLayout* verticalLayout;
+    QWidget* ConfigWidget;
+    QVBoxLayout* verticalLayout_3;
+    QLabel* label_21;
+    QScrollArea* scrollArea;
+    QWidget* scrollAreaWidgetContents;
+    QVBoxLayout* verticalLayout_2;
+    QVBoxLayout* verticalLayout_10;
+    // Bom
+    QGroupBox* groupBox_13;
+    QVBoxLayout* verticalLayout_4;
+    QHBoxLayout* horizontalLayout_3;
+    QLabel* label_28;
+    QRadioButton* ValueCheck_yes_2;
+    QRadioButton* ValueCheck_no_2;
+    QLabel* label_29;
+    QHBoxLayout* horizontalLayout_4;
+    QLabel* label_31;
+    QRadioButton* tag_number_yes_3;
+    QRadioButton* tag_number_no_3;
+    QLabel* label_33;
+    QHBoxLayout* horizontalLayout_5;
+    QLabel* label_35;
+    QRadioButton* Package_yes_4;
+    QRadioButton* Package_no_4;
+    QLabel* label_36;
+    QHBoxLayout* horizontalLayout_6;
+    QLabel* label_40;
+    QRadioButton* Dosage_yes_5;
+    QRadioButton* Dosage_no_5;
+    QLabel* label_43;
+    QHBoxLayout* horizontalLayout_7;
+    QLabel* label_86;
+    QRadioButton* Material_yes_6;
+    QRadioButton* Material_no_6;
+    QLabel* label_90;
+    // Rout
+    QGroupBox* groupBox_18;
+    QVBoxLayout* verticalLayout_5;
+    QHBoxLayout* horizontalLayout_8;
+    QLabel* label_10;
+    QRadioButton* knife_yes_2;
+    QRadioButton* knife_no_2;
+    QHBoxLayout* horizontalLayout_9;
+    QLabel* label_11;
+    QLineEdit* lineEdit_first_knife;
+    QLabel* label_14;
+    QLineEdit* lineEdit__second_knife;
+    QLabel* label_16;
+    QLineEdit* lineEdit_third_knife;
+    QLabel* unit_label_knife;
+    // Marker Point
+    QHBoxLayout* horizontalLayout_16;
+    QGroupBox* groupBox_17;
+    QHBoxLayout* horizontalLayout_2;
+    QHBoxLayout* horizontalLayout_10;
+    QLabel* label_7;
+    QRadioButton* marker_points_yes;
+    QRadioButton* marker_points_no;
+    QHBoxLayout* horizontalLayout_11;
+    QLabel* label_8;
+    QLineEdit* lineEdit_marker_points;
+    QLabel* unit_label_marker;
+    // BreakageLine
+    QHBoxLayout* horizontalLayout_14;
+    QGroupBox* groupBox_7;
+    QVBoxLayout* verticalLayout_6;
+    QHBoxLayout* horizontalLayout_12;
+    QLabel* label_2;
+    QRadioButton* BreakageLine_yes;
+    QRadioButton* BreakageLine_no;
+    // TypesDevices
+    QHBoxLayout* horizontalLayout_33;
+    QGroupBox* groupBox_19;
+    QVBoxLayout* verticalLayout_7;
+    QHBoxLayout* horizontalLayout_13;
+    QLabel* label_17;
+    QRadioButton* TypedefDevices_yes;
+    QRadioButton* TypedefDevices_no;
+    // MinLineWidth
+    QGroupBox* groupBox_8;
+    QVBoxLayout* verticalLayout_8;
+    QHBoxLayout* horizontalLayout_15;
+    QLabel* label_3;
+    QRadioButton* MinLineWidth_yes;
+    QRadioButton* MinLineWidth_no;
+    QHBoxLayout* horizontalLayout_17;
+    QLabel* label_4;
+    QLineEdit* MinLineWidth_low;
+    QLineEdit* MinLineWidth_up;
+    QLineEdit* MinLineWidth_gen;
+    QLabel* unit_label;
+    // MinLineSpace
+    QGroupBox* groupBox_9;
+    QVBoxLayout* verticalLayout_11;
+    QHBoxLayout* horizontalLayout_18;
+    QLabel* label_34;
+    QRadioButton* MinLineSpace_yes;
+    QRadioButton* MinLineSpace_no;
+    QHBoxLayout* horizontalLayout_19;
+    QLabel* label_6;
+    QLineEdit* MinLineSpace_low;
+    QLineEdit* MinLineSpace_up;
+    QLineEdit* MinLineSpace_gen;
+    QLabel* unit_label_2;
+    // PadWidth
+    QGroupBox* groupBox_16;
+    QVBoxLayout* verticalLayout_12;
+    QHBoxLayout* horizontalLayout_20;
+    QLabel* label_39;
+    QRadioButton* PadWidth_yes;
+    QRadioButton* PadWidth_no;
+    QHBoxLayout* horizontalLayout_21;
+    QLabel* label_23;
+    QLineEdit* bga_low;
+    QLineEdit* bga_up;
+    QLineEdit* bga_gen;
+    QLabel* unit_label_3;
+    QHBoxLayout* horizontalLayout_22;
+    QLabel* label_30;
+    QLineEdit* regular_38;
+    QLineEdit* regular_up;
+    QLineEdit* regular_gen;
+    QLabel* unit_label_4;
+    QHBoxLayout* horizontalLayout_23;
+    QLabel* label_32;
+    QLineEdit* trip_low;
+    QLineEdit* trip_up;
+    QLineEdit* trip_gen;
+    QLabel* unit_label_5;
+    // PadToPadDistance
+    QGroupBox* groupBox_15;
+    QVBoxLayout* verticalLayout_13;
+    QHBoxLayout* horizontalLayout_24;
+    QLabel* label_37;
+    QRadioButton* PadToPadDistance_yes;
+    QRadioButton* PadToPadDistance_no;
+    QHBoxLayout* horizontalLayout_25;
+    QLabel* label_24;
+    QLineEdit* SameNet_low;
+    QLineEdit* SameNet_up;
+    QLineEdit* SameNet_gen;
+    QLabel* unit_label_29;
+    QHBoxLayout* horizontalLayout_26;
+    QLabel* label_25;
+    QLineEdit* DiffNet_low;
+    QLineEdit* DiffNet_up;
+    QLineEdit* DiffNet_gen;
+    QLabel* unit_label_30;
+    QHBoxLayout* horizontalLayout_27;
+    QLabel* label_26;
+    QLineEdit* SameComponent_low;
+    QLineEdit* SameComponent_up;
+    QLineEdit* SameComponent_gen;
+    QLabel* unit_label_31;
+    QHBoxLayout* horizontalLayout_28;
+    QLabel* label_27;
+    QLineEdit* DiffeComponent_low;
+    QLineEdit* DiffeComponent_up;
+    QLineEdit* DiffeComponent_gen;
+    QLabel* unit_label_32;
+    // GridSearch
+    QGroupBox* groupBox_14;
+    QVBoxLayout* verticalLayout_14;
+    QHBoxLayout* horizontalLayout_29;
+    QLabel* label_38;
+    QRadioButton* GridSearch_yes;
+    QRadioButton* GridSearch_no;
+    QHBoxLayout* horizontalLayout_30;
+    QLabel* label_12;
+    QLineEdit* GridSearch_lineWidth_low;
+    QLineEdit* GridSearch_lineWidth_up;
+    QLineEdit* GridSearch_lineWidth_gen;
+    QLabel* unit_label_7;
+    QHBoxLayout* horizontalLayout_31;
+    QLabel* label_13;
+    QLineEdit* GridSearch_lineSpace_low;
+    QLineEdit* GridSearch_lineSpace_up;
+    QLineEdit* GridSearch_lineSpace_gen;
+    QLabel* unit_label_8;
+    // Aperture
+    QGroupBox* groupBox_11;
+    QVBoxLayout* verticalLayout_15;
+    QHBoxLayout* horizontalLayout_32;
+    QLabel* label_5;
+    QRadioButton* Aperture_yes;
+    QRadioButton* Aperture_no;
+    QHBoxLayout* horizontalLayout_34;
+    QLabel* label_9;
+    QLineEdit* Aperture_min_low;
+    QLineEdit* Aperture_min_up;
+    QLineEdit* Aperture_min_gen;
+    QLabel* unit_label_9;
+    QHBoxLayout* horizontalLayout_35;
+    QLabel* label_22;
+    QLineEdit* Aperture_max_up;
+    QLabel* unit_label_10;
+    QHBoxLayout* horizontalLayout_36;
+    QLabel* label_15;
+    QLineEdit* Aperture_thicknessratio_low;
+    QLineEdit* Aperture_thicknessratio_gen;
+    QLabel* label;
+    // Slot
+    QGroupBox* Slot_;
+    QVBoxLayout* verticalLayout_16;
+    QHBoxLayout* horizontalLayout_37;
+    QLabel* label_41;
+    QRadioButton* Slot_yes;
+    QRadioButton* Slot_no;
+    QHBoxLayout* horizontalLayout_38;
+    QLabel* label_42;
+    QLineEdit* Slot_minslot_low;
+    QLineEdit* Slot_minslot_up;
+    QLineEdit* Slot_minslot_gen;
+    QLabel* unit_label_11;
+    QHBoxLayout* horizontalLayout_39;
+    QLabel* label_44;
+    QLineEdit* slotRatio_low;
+    QLineEdit* slotRatio_up;
+    QLineEdit* slotRatio_gen;
+    QLabel* label_45;
+    QHBoxLayout* horizontalLayout_40;
+    QLabel* label_46;
+    QLineEdit* MetalSlot_up;
+    QLabel* unit_label_12;
+    // Special Hole
+    QGroupBox* groupBox_10;
+    QVBoxLayout* verticalLayout_17;
+    QHBoxLayout* horizontalLayout_41;
+    QLabel* label_59;
+    QRadioButton* Special_Hole_yes_3;
+    QRadioButton* Special_Hole_no_3;
+    QHBoxLayout* horizontalLayout_42;
+    QLabel* label_50;
+    QLineEdit* halfhole_low_2;
+    QLineEdit* halfhole_gen_2;
+    QLabel* unit_label_34;
+    QHBoxLayout* horizontalLayout_43;
+    QLabel* label_54;
+    QLineEdit* blindhole_gen_2;
+    QLabel* unit_label_35;
+    QHBoxLayout* horizontalLayout_44;
+    QLabel* label_64;
+    QLineEdit* blind_distance_low_2;
+    QLineEdit* blind_distance_up_2;
+    QLineEdit* blind_distance_gen_2;
+    QLabel* unit_label_36;
+    // PadStandaredCheck
+    QGroupBox* groupBox_12;
+    QVBoxLayout* verticalLayout_18;
+    QHBoxLayout* horizontalLayout_45;
+    QLabel* label_87;
+    QRadioButton* PadStandaredCheck_yes_2;
+    QRadioButton* PadStandaredCheck_no_2;
+    // RingHole
+    QGroupBox* groupBox_6;
+    QVBoxLayout* verticalLayout_19;
+    QHBoxLayout* horizontalLayout_46;
+    QLabel* label_57;
+    QRadioButton* RingHole_yes_2;
+    QRadioButton* RingHole_no_2;
+    QHBoxLayout* horizontalLayout_47;
+    QLabel* label_47;
+    QLineEdit* via_ringhole_low;
+    QLineEdit* via_ringhole_up;
+    QLineEdit* via_ringhole_gen;
+    QLabel* label_66;
+    QHBoxLayout* horizontalLayout_48;
+    QLabel* label_68;
+    QLineEdit* plug_ringhole_low;
+    QLineEdit* plug_ringhole_up;
+    QLineEdit* plug_ringhole_gen;
+    QLabel* label_73;
+    // SquareHole
+    QGroupBox* groupBox_3;
+    QVBoxLayout* verticalLayout_20;
+    QHBoxLayout* horizontalLayout_49;
+    QLabel* label_51;
+    QRadioButton* SquareHole_yes;
+    QRadioButton* SquareHole_no;
+    // HoleToHole
+    QGroupBox* groupBox_20;
+    QVBoxLayout* verticalLayout_21;
+    QHBoxLayout* horizontalLayout_50;
+    QLabel* label_55;
+    QRadioButton* HoleToHole_yes;
+    QRadioButton* HoleToHole_no;
+    QHBoxLayout* horizontalLayout_51;
+    QLabel* label_56;
+    QLineEdit* sameNetVia_low;
+    QLineEdit* sameNetVia_up;
+    QLabel* unit_label_15;
+    QHBoxLayout* horizontalLayout_52;
+    QLabel* label_58;
+    QLineEdit* difNetVia_low;
+    QLineEdit* difNetVia_up;
+    QLineEdit* difNetVia_gen;
+    QLabel* unit_label_16;
+    QHBoxLayout* horizontalLayout_53;
+    QLabel* label_60;
+    QLineEdit* plugNet_low;
+    QLineEdit* plugNet_up;
+    QLineEdit* plugNet_gen;
+    QLabel* unit_label_17;
+    // HoleToLine
+    QGroupBox* groupBox_21;
+    QVBoxLayout* verticalLayout_22;
+    QHBoxLayout* horizontalLayout_54;
+    QLabel* label_62;
+    QRadioButton* HoleToLine_yes;
+    QRadioButton* HoleToLine_no;
+    QHBoxLayout* horizontalLayout_55;
+    QLabel* label_63;
+    QLineEdit* viaOut_low;
+    QLineEdit* viaOut_up;
+    QLineEdit* viaOut_gen;
+    QLabel* unit_label_18;
+    QHBoxLayout* horizontalLayout_56;
+    QLabel* label_65;
+    QLineEdit* plugOut_low;
+    QLineEdit* plugOut_up;
+    QLineEdit* plugOut_gen;
+    QLabel* unit_label_19;
+    QHBoxLayout* horizontalLayout_57;
+    QLabel* label_67;
+    QLineEdit* viaIn_low;
+    QLineEdit* viaIn_up;
+    QLineEdit* viaIn_gen;
+    QLabel* unit_label_20;
+    QHBoxLayout* horizontalLayout_58;
+    QLabel* label_69;
+    QLineEdit* plugIn_low;
+    QLineEdit* plugIn_up;
+    QLineEdit* plugIn_gen;
+    QLabel* unit_label_21;
+    QHBoxLayout* horizontalLayout_59;
+    QLabel* label_70;
+    QLineEdit* nonmetal_tocopper_low;
+    QLineEdit* nonmetal_tocopper_up;
+    QLineEdit* nonmetal_tocopper_gen;
+    QLabel* unit_label_27;
+    // CopperToEdge
+    QGroupBox* groupBox_22;
+    QVBoxLayout* verticalLayout_23;
+    QHBoxLayout* horizontalLayout_60;
+    QLabel* label_71;
+    QRadioButton* CopperToEdge_yes;
+    QRadioButton* CopperToEdge_no;
+    QHBoxLayout* horizontalLayout_61;
+    QLabel* label_72;
+    QLineEdit* CopperToEdge_low;
+    QLineEdit* CopperToEdge_up;
+    QLineEdit* CopperToEdge_gen;
+    QLabel* unit_label_22;
+    QHBoxLayout* horizontalLayout_62;
+    QLabel* SMDtoEdge;
+    QLineEdit* SMDToEdgeRedUp;
+    QLineEdit* SMDToEdgeYellowUp;
+    QLabel* unit_label_26;
+    QHBoxLayout* horizontalLayout_63;
+    QLabel* label_88;
+    QLineEdit* hole_to_eage_low_lineedit;
+    QLabel* unit_label_33;
+    QLabel* label_89;
+    // HoleInPad
+    QGroupBox* groupBox_4;
+    QVBoxLayout* verticalLayout_24;
+    QHBoxLayout* horizontalLayout_64;
+    QLabel* label_74;
+    QRadioButton* HoleInPad_yes;
+    QRadioButton* HoleInPad_no;
+    // MaskCheck
+    QGroupBox* groupBox_5;
+    QVBoxLayout* verticalLayout_25;
+    QHBoxLayout* horizontalLayout_65;
+    QLabel* label_75;
+    QRadioButton* MaskCheck_yes;
+    QRadioButton* MaskCheck_no;
+    QHBoxLayout* horizontalLayout_66;
+    QLabel* CoverageLimit;
+    QLineEdit* CoverageRedUp;
+    QLineEdit* CoverageYellowUp;
+    QLabel* unit_label_23;
+    QHBoxLayout* horizontalLayout_67;
+    QLabel* BridgeSpaceLimit;
+    QLineEdit* BridgeSpaceRedUp;
+    QLineEdit* BridgeSpaceYellowUp;
+    QLabel* unit_label_24;
+    QHBoxLayout* horizontalLayout_68;
+    QLabel* NoBridgeLimit;
+    QLineEdit* NoBridgeRedUp;
+    QLineEdit* NoBridgeYellowUp;
+    QLabel* unit_label_25;
+    // DrlDensity
+    QGroupBox* groupBox_23;
+    QVBoxLayout* verticalLayout_26;
+    QHBoxLayout* horizontalLayout_69;
+    QLabel* label_76;
+    QRadioButton* DrlDensity_yes;
+    QRadioButton* DrlDensity_no;
+    QHBoxLayout* horizontalLayout_70;
+    QLabel* label_77;
+    QLineEdit* DrlDensity_gen;
+    QLabel* label_78;
+    // GoldAreaRatio
+    QGroupBox* groupBox_24;
+    QVBoxLayout* verticalLayout_27;
+    QHBoxLayout* horizontalLayout_71;
+    QLabel* label_79;
+    QRadioButton* GoldAreaRatio_yes;
+    QRadioButton* GoldAreaRatio_no;
+    QHBoxLayout* horizontalLayout_72;
+    QLabel* label_80;
+    QLineEdit* GoldAreaRatio_gen;
+    QLabel* label_81;
+    // TestPoint
+    QGroupBox* groupBox_25;
+    QVBoxLayout* verticalLayout_28;
+    QHBoxLayout* horizontalLayout_73;
+    QLabel* label_82;
+    QRadioButton* TestPoint_yes;
+    QRadioButton* TestPoint_no;
+    QHBoxLayout* horizontalLayout_74;
+    QLabel* label_83;
+    QLineEdit* TestPoint_gen;
+    QLabel* label_84;
+    // IPCComparison
+    QGroupBox* IPCComparisonGroupBox;
+    QVBoxLayout* verticalLayout_29;
+    QHBoxLayout* horizontalLayout_75;
+    QLabel* label_85;
+    QRadioButton* IPCComparison_yes;
+    QRadioButton* IPCComparison_no;
+    // The button row
+    QHBoxLayout* horizontalLayout;
+    QPushButton* pushButton_reset;
+    QPushButton* pushButton;
+    QPushButton* pushButton_2;
+
+    // Builds the whole form on `dialog` (named "ZrSystemConfigSettingDialog"
+    // when it has no name yet, 693 x 898), then sets its texts. Called once.
+    void setupUi(QDialog* dialog);
+    // Sets every text of the form in the translation context
+    // "ZrSystemConfigSettingDialog", and the window title "Dialog".
+    void retranslateUi(QDialog* dialog);
+
+private:
+    void SetupFrame(QDialog* dialog);
+    void SetupButtonRow();
+    // The rule groups, in the order of the rule list.
+    void SetupSwitchGroups(ZrRuleFormBuilder& b);
+    void SetupTrackAndPadGroups(ZrRuleFormBuilder& b);
+    void SetupHoleGroups(ZrRuleFormBuilder& b);
+    void SetupSpacingAndCountGroups(ZrRuleFormBuilder& b);
+
+    // Every text that retranslateUi sets, recorded while the form is built.
+    std::vector<ZrFormText> m_texts;
+};
+
+namespace Ui {
+class ZrSystemConfigSettingDialog : public Ui_ZrSystemConfigSettingDialog {};
+}  // namespace Ui

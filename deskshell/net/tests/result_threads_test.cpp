@@ -1,0 +1,192 @@
+#include <gtest/gtest.h>
+
+#include <QElapsedTimer>
+#include <QTemporaryDir>
+
+#include "deskshell/net/ResultQueue.h"
+#include "deskshell/net/ServiceClientSettings.h"
+#include "deskshell/net/ZRThreadDownLoad.h"
+#include "deskshell/net/ZRThreadGetResult.h"
+#include "deskshell/net/tests/dispatch_test_support.h"
+#include "deskshell/net/tests/http_test_support.h"
+#include "deskshell/net/tests/net_test_support.h"
+#include "deskshell/net/tests/result_test_support.h"
+#include "deskshell/testsupport/netkit/DispatchTestServer.h"
+
+using netkit::DispatchTestServer;
+
+namespace {
+
+std::int64_t Now() {
+    return ZrGetResultCmd().created;
+}
+
+ZrGetResultCmd Command(const char* token, std::int64_t dueIn, bool force = false) {
+    ZrGetResultCmd command;
+    command.token = token;
+    command.due = command.created + dueIn;
+    command.force = force;
+    return command;
+}
+
+// A poll thread wired to a collector on the test thread as the client wires
+// it, talking to `port` with a long receive time-out.
+class PollFixture : public ::testing::Test {
+protected:
+    void Start(int port, int receiveTimeoutMs = 5000) {
+        ServiceClientSettings::Instance().SetService("127.0.0.1", port, 1000, receiveTimeoutMs);
+        QObject::connect(&m_poll, &ZRThreadGetResult::processHttpData, &m_collector, &ResultCollector::Answer,
+                         Qt::BlockingQueuedConnection);
+        m_poll.start();
+    }
+    void TearDown() override {
+        m_poll.SetStop();
+        m_poll.AbortDispatch();
+        m_poll.WaitFinished();
+    }
+    // Lets the poll thread make several passes while the test thread serves
+    // its emissions.
+    void Passes(int ms = 300) {
+        QElapsedTimer timer;
+        timer.start();
+        WaitUntil([&] { return timer.elapsed() > ms; });
+    }
+
+    DispatchSettingsGuard m_dispatch;
+    ServiceStateGuard m_state;
+    ResultCollector m_collector;
+    ZRThreadGetResult m_poll;
+};
+
+std::string PolledMd5(const netkit::DispatchCall& call) {
+    ServiceEnvelope request;
+    request.FromJson(call.argument);
+    return request.body.md5;
+}
+
+}  // namespace
+
+TEST(ResultQueues, KeysTakenGetTheFirstFreeSuffix) {
+    QMap<QString, int> queue;
+    EXPECT_EQ(InsertWithUniqueKey(queue, QStringLiteral("m"), 1), "m");
+    EXPECT_EQ(InsertWithUniqueKey(queue, QStringLiteral("m"), 2), "m_1");
+    EXPECT_EQ(InsertWithUniqueKey(queue, QStringLiteral("m"), 3), "m_2");
+    queue.remove("m_1");
+    EXPECT_EQ(InsertWithUniqueKey(queue, QStringLiteral("m"), 4), "m_1");
+    EXPECT_EQ(InsertWithUniqueKey(queue, QString(), 5), "");
+    EXPECT_EQ(queue.size(), 3);
+
+    ZRThreadGetResult poll;
+    QString key;
+    ZrGetResultCmd command;
+    EXPECT_FALSE(poll.GetFirstCmd(key, command));
+    poll.PushData("b", Command("first", 0));
+    poll.PushData("a", Command("second", 0));
+    poll.PushData("", Command("ignored", 0));
+    poll.PushData("a", Command("third", 0));
+    ASSERT_TRUE(poll.GetFirstCmd(key, command));
+    EXPECT_EQ(key, "a");
+    EXPECT_EQ(command.token, "second");
+    poll.RemoveCmd("a");
+    poll.RemoveCmd("not queued");
+    ASSERT_TRUE(poll.GetFirstCmd(key, command));
+    EXPECT_EQ(key, "a_1");
+    EXPECT_EQ(command.token, "third");
+}
+
+TEST(ResultQueues, BaseKeyDropsTheSuffix) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"d41d8cd9", "d41d8cd9"}, {"d41d8cd9_1", "d41d8cd9"}, {"a_b_12", "a_b"}, {"", ""}, {"_3", ""}};
+    for (const auto& c : cases) EXPECT_EQ(ZRThreadGetResult::BaseKey(c.first), c.second) << c.first;
+}
+
+TEST(ResultQueues, NewCommandIsDueNow) {
+    const ZrGetResultCmd command;
+    EXPECT_TRUE(command.token.isEmpty());
+    EXPECT_EQ(command.due, command.created);
+    EXPECT_EQ(command.expectedSeconds, 0);
+    EXPECT_FALSE(command.force);
+    EXPECT_LE(command.created, Now());
+}
+
+TEST_F(PollFixture, OnlyTheFirstKeyIsExaminedAndForcedOnesGoAtOnce) {
+    DispatchTestServer server;
+    server.SetAnswer("GetTransResultRequest", "answer");
+    Start(server.Port());
+    m_poll.PushData("bbb", Command("T-b", 0));
+    m_poll.PushData("aaa", Command("T-a", 60));
+    Passes();
+    // The first key is a minute away and holds back the one behind it.
+    EXPECT_TRUE(server.Calls().empty());
+
+    m_poll.PushData("a00", Command("T-0", 60, true));
+    ASSERT_TRUE(WaitUntil([&] { return m_collector.answers.size() == 1; }));
+    EXPECT_EQ(m_collector.answers.at(0), "answer");
+    ASSERT_EQ(server.Calls().size(), 1u);
+    ServiceEnvelope request;
+    ASSERT_EQ(request.FromJson(server.Calls().at(0).argument), 0);
+    EXPECT_EQ(request.version, "V1.5");
+    EXPECT_FALSE(request.timestamp.empty());
+    EXPECT_EQ(request.sign.size(), 64u);
+    EXPECT_EQ(request.body.token, "T-0");
+    EXPECT_EQ(request.body.md5, "a00");
+    EXPECT_EQ(server.Calls().at(0).argument.find("gerberresult"), std::string::npos);
+
+    // Withdrawn before it was due: never polled; the one behind it goes.
+    m_poll.RemoveCmd("aaa");
+    ASSERT_TRUE(WaitUntil([&] { return m_collector.answers.size() == 2; }));
+    Passes(100);
+    ASSERT_EQ(server.Calls().size(), 2u);
+    EXPECT_EQ(PolledMd5(server.Calls().at(1)), "bbb");
+    QString key;
+    ZrGetResultCmd command;
+    EXPECT_FALSE(m_poll.GetFirstCmd(key, command));
+}
+
+TEST_F(PollFixture, FailedDispatchGivesTheLocalAnswer1106) {
+    Start(UnusedLoopbackPort());
+    m_poll.PushData("feed_1", Command("T-x", 0));
+    ASSERT_TRUE(WaitUntil([&] { return m_collector.answers.size() == 1; }));
+    const ServiceBody body = BodyOf(m_collector.answers.at(0));
+    EXPECT_EQ(body.code, "1106");
+    EXPECT_EQ(body.md5, "feed");
+    EXPECT_EQ(body.token, "T-x");
+    ServiceEnvelope answer;
+    answer.FromJson(m_collector.answers.at(0).toStdString());
+    EXPECT_FALSE(answer.sign.empty());
+    // Not retried.
+    QString key;
+    ZrGetResultCmd command;
+    EXPECT_FALSE(m_poll.GetFirstCmd(key, command));
+}
+
+TEST_F(PollFixture, StopDuringABlockedDispatchCallEndsAtOnce) {
+    DispatchTestServer server;
+    server.SetRaw(DispatchTestServer::Raw::Silence);
+    // As the facade sets it: the call alone would wait more than half an hour.
+    Start(server.Port(), 2000000);
+    m_poll.PushData("slow", Command("T", 0));
+    ASSERT_TRUE(WaitUntil([&] { return server.Calls().size() == 1; }));
+    QElapsedTimer timer;
+    timer.start();
+    m_poll.SetStop();
+    m_poll.AbortDispatch();
+    m_poll.WaitFinished();
+    EXPECT_LT(timer.elapsed(), 20000);
+    // Stopping: the failed call's answer is not handed over.
+    EXPECT_TRUE(m_collector.answers.isEmpty());
+}
+
+TEST_F(PollFixture, WaitFinishedServesAnEmissionInProgress) {
+    DispatchTestServer server;
+    Start(server.Port());
+    m_poll.PushData("k", Command("T", 0, true));
+    // The test thread serves no event: the poll thread blocks in its emission.
+    for (int i = 0; i < 2000 && server.Calls().empty(); ++i) QThread::msleep(5);
+    ASSERT_EQ(server.Calls().size(), 1u);
+    QThread::msleep(100);
+    m_poll.SetStop();
+    m_poll.WaitFinished();
+    EXPECT_TRUE(m_poll.isFinished());
+    EXPECT_EQ(m_collector.answers.size(), 1);
+}
