@@ -2,6 +2,7 @@
 
 #include <QString>
 #include <memory>
+#include <vector>
 
 #include "auditcore/copper/IPCNetsComparisonTool.h"
 #include "deskshell/tools/ZrTypesDevices.h"
@@ -22,6 +23,11 @@ struct ZrViewAuditState {
     std::unique_ptr<IPCNetsComparisonTool> ipcTool;
     int ipcOpenCount = 0;
     int ipcShortCount = 0;
+    // The work step's layers and whether its board nets were current when
+    // the comparison ran: a later change of either leaves the tool's shape
+    // references stale.
+    std::vector<ZrLayerref*> ipcLayers;
+    bool ipcNetsFresh = false;
     // The component statistics of the last component analysis of this
     // view's job (shared with the dialog showing them); replaced on the main
     // thread only.

@@ -73,6 +73,37 @@ QString IPCUnreadableText() {
     return Tr("IPC file could not be read");
 }
 
+namespace {
+
+bool HasAnyPoint(const IPCNetsComparisonTool& tool) {
+    return std::any_of(tool.vecNetInfo.begin(), tool.vecNetInfo.end(),
+                       [](const IPC_NET_INFORMATION& net) { return !net.vecIpcPoint.empty(); });
+}
+
+void Summarise(const IPCNetsComparisonTool& tool, ZrIPCComparisonResult& r) {
+    if (r.status != 0) {
+        r.summary = IPCComparisonSummary(0, 0);
+        r.state = ZrAnalysisItemSol::kError;
+        r.resultText = IPCUnreadableText();
+        return;
+    }
+    r.openCount = CountOpenNets(tool);
+    r.shortCount = CountShortNets(tool);
+    r.summary = IPCComparisonSummary(r.openCount, r.shortCount);
+    const bool findings = r.openCount + r.shortCount > 0;
+    r.state = findings ? ZrAnalysisItemSol::kWarning : ZrAnalysisItemSol::kNormal;
+    r.resultText = findings ? r.summary : Tr("Normal");
+}
+
+}  // namespace
+
+ZrIPCComparisonResult SummariseIPCTool(const IPCNetsComparisonTool& tool) {
+    ZrIPCComparisonResult r;
+    r.status = HasAnyPoint(tool) ? 0 : -1;
+    Summarise(tool, r);
+    return r;
+}
+
 ZrIPCComparisonResult ComputeIPCComparison(ZrStep* step, const QString& path) {
     ZrIPCComparisonResult r;
     r.resultText = IPCUnreadableText();
@@ -83,23 +114,14 @@ ZrIPCComparisonResult ComputeIPCComparison(ZrStep* step, const QString& path) {
     unixPath.replace(QLatin1Char('\\'), QLatin1Char('/'));
     r.status = r.tool->NetIPCComparison(unixPath.toStdString());
     // A file that yields no netlist point is no netlist either.
-    const bool anyPoint = std::any_of(r.tool->vecNetInfo.begin(), r.tool->vecNetInfo.end(),
-                                      [](const IPC_NET_INFORMATION& net) { return !net.vecIpcPoint.empty(); });
-    if (r.status == 0 && !anyPoint) r.status = -1;
+    if (r.status == 0 && !HasAnyPoint(*r.tool)) r.status = -1;
     if (r.status != 0) {
         // A netlist that does not read must not pass as a board without
         // opens and shorts: the results of the tool are dropped.
         r.tool->vecNetInfo.clear();
         r.tool->mapBoardNet.clear();
-        r.summary = IPCComparisonSummary(0, 0);
-        return r;
     }
-    r.openCount = CountOpenNets(*r.tool);
-    r.shortCount = CountShortNets(*r.tool);
-    r.summary = IPCComparisonSummary(r.openCount, r.shortCount);
-    const bool findings = r.openCount + r.shortCount > 0;
-    r.state = findings ? ZrAnalysisItemSol::kWarning : ZrAnalysisItemSol::kNormal;
-    r.resultText = findings ? r.summary : Tr("Normal");
+    Summarise(*r.tool, r);
     return r;
 }
 

@@ -53,6 +53,10 @@ struct ZrIPCComparisonResult {
     QString resultText;
 };
 
+// The counts, state and texts of a tool's results (a tool without any
+// netlist point is a netlist that could not be read).
+ZrIPCComparisonResult SummariseIPCTool(const IPCNetsComparisonTool& tool);
+
 // Compares the step's board nets with the netlist at path (UTF-8, either
 // separator). Touches no widget.
 ZrIPCComparisonResult ComputeIPCComparison(ZrStep* step, const QString& path);

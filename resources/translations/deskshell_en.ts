@@ -438,4 +438,11 @@
         <translation>The rules could not be saved to %1: %2</translation>
     </message>
 </context>
+<context>
+    <name>ZrIPCComparison</name>
+    <message>
+        <source>ZrIPCComparison</source>
+        <translation>Open/Short Check</translation>
+    </message>
+</context>
 </TS>

@@ -12,6 +12,7 @@
 #include "boardkit/shapes/ZrGeo.h"
 #include "deskshell/auditwindow/ZrAnalysisItemSol.h"
 #include "deskshell/tools/ZrIPCComparisonCompute.h"
+#include "deskshell/tools/ZrTypesDevices.h"
 #include "deskshell/tools/tests/tools_fixture.h"
 
 using tools_fixture::DevicesBoard;
@@ -243,6 +244,61 @@ TEST(IPCComparisonCompute, RealBoardAgainstItsOwnNetlist) {
         }
         job->Release();
     }
+}
+
+// The designators of the real netlist read from its records: per side the
+// distinct designators of the 327 records (access 01 the top, 04 the bottom
+// of this four-layer set), and the number of A00 records of components.
+struct NetlistComponents {
+    std::set<std::string> all, top, bottom;
+    int plugPoints = 0;
+};
+
+NetlistComponents ScanComponents(const fs::path& netlist) {
+    NetlistComponents c;
+    std::ifstream in(netlist);
+    std::string line;
+    while (std::getline(in, line)) {
+        if (line.size() < 41 || (line.rfind("317", 0) != 0 && line.rfind("327", 0) != 0)) continue;
+        std::string ref = line.substr(20, 6);
+        ref.erase(ref.find_last_not_of(' ') + 1);
+        if (ref.empty() || ref == "VIA") continue;
+        c.all.insert(ref);
+        const std::string access = line.substr(38, 3);
+        if (line.rfind("327", 0) == 0) {
+            if (access == "A01") c.top.insert(ref);
+            if (access == "A04") c.bottom.insert(ref);
+        } else if (access == "A00") {
+            ++c.plugPoints;
+        }
+    }
+    return c;
+}
+
+TEST(IPCComparisonCompute, RealBoardComponentStatistics) {
+    const fs::path set = allegro_set::Folder();
+    if (!fs::is_directory(set)) GTEST_SKIP() << "shared test data absent";
+    const fs::path netlist = set / "08_057494d-ipc356.ipc";
+    const NetlistComponents expected = ScanComponents(netlist);
+    ASSERT_FALSE(expected.top.empty());
+    TempFolder tmp;
+    std::string bom = "Designator,Footprint,Value\n";
+    for (const std::string& d : expected.all) bom += d + ",FP," + d + "\n";
+    const fs::path bomFile = tmp.Write("bom.csv", bom);
+    ZrJob* job = ZrJob::Create();
+    ZrStep* step = ZrStep::Create();
+    job->AppendStep(step);
+    allegro_set::Import(job, step,
+                        {set / "l1_primary.art", set / "l2_gnd.art", set / "l3_vcc.art", set / "l4_secondary.art",
+                         set / "ncdrill-1-4.drl"});
+    step->setDefaultPathAndAnalysis(netlist.string());
+    const ZrComponentAnalysis a = ZrTypesDevices::ComputeAnalysis(step, QString::fromStdString(bomFile.string()));
+    ASSERT_TRUE(a.bomRead);
+    EXPECT_EQ(a.counts.topComponents, static_cast<int>(expected.top.size()));
+    EXPECT_EQ(a.counts.bottomComponents, static_cast<int>(expected.bottom.size()));
+    EXPECT_EQ(a.counts.plugJoints, expected.plugPoints);
+    EXPECT_TRUE(a.devices->GetStatistics().duplicateDesignators.isEmpty());
+    job->Release();
 }
 
 }  // namespace

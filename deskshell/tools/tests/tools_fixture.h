@@ -1,7 +1,7 @@
 #pragma once
 
-// The hand-made component board of the tool tests (tests/data/devices.ipc
-// is its netlist): R1 and R2 on the top copper, C1 on the bottom copper, the
+// The hand-made component board of the tool tests (tests/data/devices/
+// holds its netlist and the same board as Gerber and Excellon files): R1 and R2 on the top copper, C1 on the bottom copper, the
 // ten through-hole pins of J1 and a mounting hole MH1, with paste openings
 // over the surface-mount pads. Top tracks join R1-2 to R2-2 (one net) and
 // R1-1 to R2-1 (two netlist nets on one copper area: a short); C1's pads
@@ -26,7 +26,7 @@ inline fs::path DataDir() {
 }
 
 inline fs::path Netlist() {
-    return DataDir() / "devices.ipc";
+    return DataDir() / "devices" / "devices.ipc";
 }
 
 // A folder of its own under the test's temporary folder, removed with it.
