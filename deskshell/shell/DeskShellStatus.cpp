@@ -16,6 +16,7 @@
 #include "deskshell/shell/DeskShell.h"
 #include "deskshell/shell/ZrCommandText.h"
 #include "deskshell/shell/ZrMessageWindow.h"
+#include "deskshell/tools/ZrIPCComparison.h"
 #include "ui_DeskShell.h"
 
 namespace {
@@ -123,9 +124,22 @@ void DeskShell::onCommandOkBtnClicked() {
 }
 
 void DeskShell::RunBoardNetCheck() {
-    ZrWorkspace* ws = CurrentWorkspace();
-    ZrStep* step = WorkStepOf(ws);
+    ZrStep* step = WorkStepOf(CurrentWorkspace());
     if (!step) return;
     step->ExtractBoardNet(kBoardNetGap);
+    {
+        // The comparison dialog, never shown, finds the netlist beside the
+        // job: the first file with the suffix "ipc" in any letter case.
+        ZrIPCComparison comparison;
+        comparison.winMsg = winMsg;
+        comparison.SelectIPCPath();
+        const QString path = comparison.GetIPCPath();
+        if (!path.isEmpty()) {
+            // Paths are UTF-8 narrow strings throughout the libraries.
+            step->setDefaultPathAndAnalysis(path.toStdString());
+            step->GetIPCDataLayerref();
+            step->ShowIPCLayer();
+        }
+    }
     UpdateJobStep();
 }

@@ -6,6 +6,10 @@
 #include <QToolButton>
 #include <clocale>
 #include <cmath>
+#include <string>
+
+#include "boardkit/model/ZrLayer.h"
+#include "boardkit/model/ZrLayerref.h"
 
 #include "auditcore/workspace/ZrOperation.h"
 #include "deskshell/shell/ZrCommandText.h"
@@ -167,4 +171,86 @@ TEST(CommandBox, HiddenWordsGiveAButtonThePan) {
         doc.ws()->MouseOperatorFun(c.pans, platform::Point{5, 5});
         EXPECT_TRUE(doc.ws()->GetIsPan());
     }
+}
+
+namespace {
+
+// The layer in step named "IPC Data", or null.
+ZrLayerref* NetlistLayer(ZrStep* step) {
+    for (ZrLayerref* layer : step->GetAllLayerref())
+        if (layer->GetLayer() && std::wstring(layer->GetLayer()->GetName()) == L"IPC Data") return layer;
+    return nullptr;
+}
+
+// Whether every signal and drill layer carries nets made at 2.54e-4 mm (a
+// netlist layer added afterwards marks only the step's board nets stale).
+bool LayerNetsExtracted(ZrStep* step) {
+    int layers = 0;
+    for (ZrLayerref* lr : step->GetAllLayerref()) {
+        const ZrLayer* layer = lr->GetLayer();
+        if (!layer || (layer->GetLayerType() != LAYER_SIGNAL && layer->GetLayerType() != LAYER_DRILL)) continue;
+        if (lr->IsNetDirty() || std::fabs(lr->GetNetGap() - 2.54e-4) > 1e-12) return false;
+        ++layers;
+    }
+    return layers > 0;
+}
+
+// Runs "580685" and checks that the board nets were extracted and the job
+// redrawn.
+void RunNetCheck(TestDocument& doc) {
+    ASSERT_FALSE(LayerNetsExtracted(doc.step()));
+    doc.stepUpdated = false;
+    Type(doc, "580685");
+    EXPECT_TRUE(LayerNetsExtracted(doc.step()));
+    EXPECT_TRUE(doc.stepUpdated);
+}
+
+}  // namespace
+
+TEST(CommandBox, BoardNetCheckShowsTheNetlistBesideTheJob) {
+    QTemporaryDir dir;
+    loadfix::WriteTwoLayerSet(dir.path());
+    // One net through the top pad at (0.5, 0.5) inch.
+    loadfix::WriteText(dir.path() + "/board.IPC",
+                       "P  JOB   DEMO\nP  UNITS CUST 0\n"
+                       "327NET1              U1    -1         A01X+005000Y+005000X0600Y0600\n999\n");
+    TestDocument doc;
+    doc.Open(loadfix::SetUrls(dir.path()));
+    ASSERT_EQ(NetlistLayer(doc.step()), nullptr);
+    RunNetCheck(doc);
+    ZrLayerref* netlist = NetlistLayer(doc.step());
+    ASSERT_NE(netlist, nullptr);
+    EXPECT_TRUE(netlist->IsShow());
+    EXPECT_NE(doc.step()->GetIpcFliePath().find("board.IPC"), std::string::npos);
+    ASSERT_NE(doc.step()->GetIPCDataLayerref(), nullptr);
+    EXPECT_EQ(doc.step()->GetIPCDataLayerref()->GetAllEntity().size(), 1u);
+}
+
+TEST(CommandBox, BoardNetCheckWithoutANetlistOnlyExtracts) {
+    QTemporaryDir dir;
+    TestDocument doc;
+    doc.OpenTwoLayerBoard(dir.path());
+    RunNetCheck(doc);
+    EXPECT_EQ(NetlistLayer(doc.step()), nullptr);
+    // Without a job nothing runs.
+    TestDocument empty(false);
+    empty.ui->lineEdit_command->setText("580685");
+    empty.onCommandOkBtnClicked();
+}
+
+TEST(CommandBox, BoardNetCheckOnTheAllegroSet) {
+    const QString set = QString::fromUtf8(PELLORA_TESTDATA_DIR) + "/gerbonara/tests/resources/allegro";
+    if (!QFileInfo::exists(set + "/08_057494d-ipc356.ipc")) GTEST_SKIP() << "no shared test data";
+    // The job folder holds the Gerber films, the drills and the netlist.
+    QTemporaryDir dir;
+    const QStringList films = {"l1_primary.art", "l2_gnd.art", "l3_vcc.art", "l4_secondary.art", "ncdrill-1-4.drl"};
+    for (const QString& name : films + QStringList{"08_057494d-ipc356.ipc"})
+        ASSERT_TRUE(QFile::copy(set + "/" + name, dir.path() + "/" + name));
+    TestDocument doc;
+    doc.Open(loadfix::FileUrls(dir.path(), films));
+    RunNetCheck(doc);
+    ZrLayerref* netlist = NetlistLayer(doc.step());
+    ASSERT_NE(netlist, nullptr);
+    EXPECT_TRUE(netlist->IsShow());
+    EXPECT_GT(doc.step()->GetIPCDataLayerref()->GetAllEntity().size(), 100u);
 }
