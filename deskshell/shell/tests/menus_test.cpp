@@ -135,4 +135,11 @@ TEST(DocumentMenus, TheWindowAsAUserSeesIt) {
     QTest::qWait(500);
     const QPixmap picture = onScreen ? doc.screen()->grabWindow(doc.winId()) : doc.grab();
     EXPECT_TRUE(picture.save(QString::fromLocal8Bit(file)));
+    // The measure panel and the File menu beside it.
+    doc.OnShowMeasure();
+    EXPECT_TRUE(doc.measureDlg->grab().save(QString::fromLocal8Bit(file) + ".measure.png"));
+    doc.menuFile->popup(doc.mapToGlobal(QPoint(0, 20)));
+    QTest::qWait(300);
+    EXPECT_TRUE(doc.menuFile->grab().save(QString::fromLocal8Bit(file) + ".file.png"));
+    doc.menuFile->hide();
 }
