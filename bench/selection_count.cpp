@@ -1,7 +1,10 @@
-// The document window's selection count: OnShowSelCnt walks every entity of
-// the work and affected layers on each selection change. Measured on a work
+// The document window's selection count on each selection change: a work
 // layer of 250k to 1M pads with one in a hundred selected, beside an
-// affected layer of 100k; its own main inside a QApplication.
+// affected layer of 100k. The layers keep their selected counts, so the
+// count reads one number per layer; the price is paid when marks change,
+// measured by flipping every selected mark of the work layer against
+// flipping a mark that is not counted (the highlight). Its own main inside
+// a QApplication.
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
@@ -70,6 +73,7 @@ public:
         delete view;
         bridge.workspace->Release();
     }
+    ZrLayerref* WorkLayer() const { return bridge.workspace->GetCurJob()->GetWorkStep()->GetAllLayerref()[0]; }
     ZrWinMsg bridge;
     ZrGLWidget* view = nullptr;
 };
@@ -79,7 +83,30 @@ void BM_ShowSelCnt(benchmark::State& state) {
     for (auto _ : state) doc.OnShowSelCnt();
     state.SetItemsProcessed(state.iterations() * (state.range(0) + 100000));
 }
-BENCHMARK(BM_ShowSelCnt)->Arg(250000)->Arg(500000)->Arg(1000000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ShowSelCnt)->Arg(250000)->Arg(500000)->Arg(1000000)->Unit(benchmark::kMicrosecond);
+
+// Every selected mark of the work layer flipped (counted per change).
+void BM_InverseSelect(benchmark::State& state) {
+    CountingDocument doc(static_cast<int>(state.range(0)));
+    ZrLayerref* work = doc.WorkLayer();
+    for (auto _ : state) work->EntityInverseSelect();
+    state.SetItemsProcessed(state.iterations() * state.range(0));
+}
+BENCHMARK(BM_InverseSelect)->Arg(1000000)->Unit(benchmark::kMillisecond);
+
+// The same walk flipping the highlight mark, which nothing counts.
+void BM_InverseHighlight(benchmark::State& state) {
+    CountingDocument doc(static_cast<int>(state.range(0)));
+    ZrLayerref* work = doc.WorkLayer();
+    list_head* head = work->GetEntityHead();
+    for (auto _ : state)
+        for (list_head* p = head->next; p != head; p = p->next) {
+            auto* e = static_cast<ZrEntity*>(ZrObject::FromLink(p));
+            e->SetHighLight(!e->IsHighLight());
+        }
+    state.SetItemsProcessed(state.iterations() * state.range(0));
+}
+BENCHMARK(BM_InverseHighlight)->Arg(1000000)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
