@@ -7,7 +7,7 @@ set -euo pipefail
 PACKAGES=(
   build-essential cmake ninja-build ccache pkg-config git
   libgtest-dev libgmock-dev libbenchmark-dev
-  qtbase5-dev qtbase5-dev-tools qttools5-dev qttools5-dev-tools libqt5opengl5-dev libqt5sql5-sqlite
+  qtbase5-dev qtbase5-dev-tools qttools5-dev qttools5-dev-tools libqt5opengl5-dev libqt5sql5 libqt5sql5-sqlite
   libthrift-dev thrift-compiler libboost-thread-dev libboost-system-dev libboost-date-time-dev
   libcrypto++-dev libjsoncpp-dev libpolyclipping-dev zlib1g-dev libminizip-dev
   libcurl4-openssl-dev libarchive-dev libarchive-tools

@@ -133,9 +133,7 @@ quint32 ZrGLWidget::NextJobId() {
 // ---- Menu commands ----
 
 void ZrGLWidget::QueueUsage(int operationId) const {
-    ZrOperationInfo record;
-    record.operationId = operationId;
-    ZrNetConnect::GetInstance()->AddOperationRecord(record);
+    ZrNetConnect::GetInstance()->AddOperationRecord(ZrOperationInfo(operationId));
 }
 
 void ZrGLWidget::OnZoomarea() {

@@ -86,10 +86,7 @@ int ZrLoadJobThread::SignalLayerCount() const {
 }
 
 void ZrLoadJobThread::QueueUsage(int operationId, qint64 firstValue) const {
-    ZrOperationInfo record;
-    record.operationId = operationId;
-    record.values[0] = firstValue;
-    ZrNetConnect::GetInstance()->AddOperationRecord(record);
+    ZrNetConnect::GetInstance()->AddOperationRecord(ZrOperationInfo(operationId, firstValue));
 }
 
 void ZrLoadJobThread::run() {

@@ -1,11 +1,18 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
+#include <QVector>
 #include <memory>
 #include <vector>
 
 #include "auditcore/copper/IPCNetsComparisonTool.h"
+#include "deskshell/auditwindow/ZrAnalysisItemSol.h"
 #include "deskshell/tools/ZrTypesDevices.h"
+
+class ZrAuditContext;
+class ZrAuditItem;
+class ZrNetOrderValuationResult;
 
 // The audit window's run record of one board view. The board view makes and
 // deletes it; the three fields below survive the replacement done by each
@@ -32,4 +39,30 @@ struct ZrViewAuditState {
     // view's job (shared with the dialog showing them); replaced on the main
     // thread only.
     std::shared_ptr<ZrTypesDevices> typesDevices;
+
+    // The DFM run of this view's job. The record owns the items and the
+    // context; the destructor deletes the items first, because an item may
+    // still refer to its context while it goes.
+    ZrViewAuditState() = default;
+    ~ZrViewAuditState();
+    ZrViewAuditState(const ZrViewAuditState&) = delete;
+    ZrViewAuditState& operator=(const ZrViewAuditState&) = delete;
+    // Deletes the items, then the context, and leaves both empty.
+    void ReleaseRun();
+
+    QVector<ZrAnalysisItemSol> results;  // summaries of the last run
+    ZrAuditContext* context = nullptr;
+    std::vector<ZrAuditItem*> items;  // run order
+    bool stopped = false;
+    int layerCount = 0;
+    QStringList layerNames;
+    bool auditStarted = false;
+    double boardWidth = 0.0;  // mm
+    double boardHeight = 0.0;
+    // The last order valuation reply; null until one arrives.
+    std::shared_ptr<ZrNetOrderValuationResult> valuation;
 };
+
+// The names the audit window and the reports know the record by.
+using ZrJobAuditData = ZrViewAuditState;
+using ZrViewAuditRun = ZrViewAuditState;

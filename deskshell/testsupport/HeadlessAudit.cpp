@@ -29,14 +29,14 @@ std::wstring GerberPathList(const QString& folder) {
     return list;
 }
 
+}  // namespace
+
 int SignalLayerCount(ZrJob* job) {
     int count = 0;
     for (ZrLayer* layer : job->GetLayers())
         if (layer->GetLayerType() == LAYER_SIGNAL) ++count;
     return count;
 }
-
-}  // namespace
 
 ZrWorkspace* ImportHeadlessSet(const QString& inputFolder) {
     ZrWorkspace* workspace = ZrWorkspace::Create();
@@ -54,7 +54,8 @@ int RunHeadlessAudit(const QString& inputFolder, const QString& rulePath,
 }
 
 int RunHeadlessAuditOnJob(ZrJob* job, const QString& inputPath, const QString& rulePath,
-                          const std::function<void(const ZrAuditContext&)>& inspect) {
+                          const std::function<void(const ZrAuditContext&)>& inspect,
+                          const std::function<void(const std::vector<ZrAuditItem*>&)>& inspectItems) {
     if (!job) return -1;
     ZrStep* step = job->GetWorkStep();
     if (!step) return -2;
@@ -76,6 +77,7 @@ int RunHeadlessAuditOnJob(ZrJob* job, const QString& inputPath, const QString& r
         writeAuditLog(item);
     }
     if (inspect) inspect(context);
+    if (inspectItems) inspectItems(list.items);
     for (ZrAuditItem* item : list.items) delete item;
     return context.results.size();
 }

@@ -2,8 +2,10 @@
 
 #include <QString>
 #include <functional>
+#include <vector>
 
 class ZrAuditContext;
+class ZrAuditItem;
 class ZrJob;
 class ZrWorkspace;
 
@@ -11,6 +13,9 @@ class ZrWorkspace;
 // import a Gerber set, build the enabled items from a rule file, prepare
 // the work step, load a netlist found beside the input, and run every item
 // with its audit-log line.
+
+// The job's signal layers, the layer count a run context is given.
+int SignalLayerCount(ZrJob* job);
 
 // Imports the regular files of `inputFolder` (in listing order) as a Gerber
 // set into a workspace of its own and audits its job as RunHeadlessAuditOnJob
@@ -27,6 +32,8 @@ ZrWorkspace* ImportHeadlessSet(const QString& inputFolder);
 // given `inputPath` as its input path; a netlist is looked for in
 // `inputPath` as a folder. Returns the number of items that filed a record;
 // -1 without a job, -2 when the job has no work step. `inspect`, when
-// given, sees the run context after the last item ran.
+// given, sees the run context after the last item ran; `inspectItems` the
+// items in run order before they are deleted.
 int RunHeadlessAuditOnJob(ZrJob* job, const QString& inputPath, const QString& rulePath,
-                          const std::function<void(const ZrAuditContext&)>& inspect = {});
+                          const std::function<void(const ZrAuditContext&)>& inspect = {},
+                          const std::function<void(const std::vector<ZrAuditItem*>&)>& inspectItems = {});

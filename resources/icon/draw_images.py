@@ -5,7 +5,8 @@ tracks and a check mark), img/hide.png and img/display.png (the password
 field's eye button: a struck-through eye and an open eye), the audit tiles'
 state pictures img/test1.png, img/test2.png and img/test3.png (a green check,
 a yellow exclamation mark, a red cross) and img/test0.gif (an animated ring
-of dots for an item that is still running).
+of dots for an item that is still running), and img/title_bar_img/close_app.png
+(the close button of frameless dialogs: a grey cross).
 
 Run it from anywhere; it writes beside itself. Standard library only."""
 import math
@@ -157,6 +158,12 @@ def state_picture(size, colour, mark):
     return layers
 
 
+def close_cross(size):
+    s = size / 32.0
+    return [(polyline([(8 * s, 8 * s), (24 * s, 24 * s)], 2.6 * s), EYE),
+            (polyline([(24 * s, 8 * s), (8 * s, 24 * s)], 2.6 * s), EYE)]
+
+
 def lzw_literals(indices):
     """GIF image data of 8-bit colour indices without compression: a clear
     code before every 100 literals keeps the code width at 9 bits."""
@@ -232,7 +239,8 @@ def main():
                 ("img/display.png", 32, eye(32, False)),
                 ("img/test1.png", 64, state_picture(64, PASS, "check")),
                 ("img/test2.png", 64, state_picture(64, WARN, "exclamation")),
-                ("img/test3.png", 64, state_picture(64, FAIL, "cross"))]
+                ("img/test3.png", 64, state_picture(64, FAIL, "cross")),
+                ("img/title_bar_img/close_app.png", 32, close_cross(32))]
     for name, size, layers in pictures:
         path = os.path.join(here, name)
         os.makedirs(os.path.dirname(path), exist_ok=True)

@@ -90,6 +90,57 @@
     </message>
 </context>
 <context>
+    <name>ZrAuditPreview</name>
+    <message>
+        <source>Manufacturability Analysis</source>
+        <translation>Manufacturability Analysis</translation>
+    </message>
+    <message>
+        <source>File check in progress, Please wait</source>
+        <translation>File check in progress, Please wait</translation>
+    </message>
+    <message>
+        <source>%1 check in progress, Please wait...</source>
+        <translation>%1 check in progress, Please wait...</translation>
+    </message>
+    <message>
+        <source>%1 item has been analyzed, %2 items left :</source>
+        <translation>%1 item has been analyzed, %2 items left :</translation>
+    </message>
+    <message>
+        <source>Your File Score is %1</source>
+        <translation>Your File Score is %1</translation>
+    </message>
+    <message>
+        <source>Preprocessing</source>
+        <translation>Preprocessing</translation>
+    </message>
+    <message>
+        <source>File check OK</source>
+        <translation>File check OK</translation>
+    </message>
+    <message>
+        <source>File check stopped</source>
+        <translation>File check stopped</translation>
+    </message>
+    <message>
+        <source>Wait For Pause</source>
+        <translation>Wait For Pause</translation>
+    </message>
+    <message>
+        <source>Start</source>
+        <translation>Start</translation>
+    </message>
+    <message>
+        <source>Pause</source>
+        <translation>Pause</translation>
+    </message>
+    <message>
+        <source>Restart</source>
+        <translation>Restart</translation>
+    </message>
+</context>
+<context>
     <name>ZrAuditRout</name>
     <message>
         <source>RoutCheck</source>

@@ -156,6 +156,57 @@
     </message>
 </context>
 <context>
+    <name>ZrAuditPreview</name>
+    <message>
+        <source>Manufacturability Analysis</source>
+        <translation>可制造性分析</translation>
+    </message>
+    <message>
+        <source>File check in progress, Please wait</source>
+        <translation>文件检查中，请稍候</translation>
+    </message>
+    <message>
+        <source>%1 check in progress, Please wait...</source>
+        <translation>%1检查中，请稍候...</translation>
+    </message>
+    <message>
+        <source>%1 item has been analyzed, %2 items left :</source>
+        <translation>已分析%1项，剩余%2项：</translation>
+    </message>
+    <message>
+        <source>Your File Score is %1</source>
+        <translation>您的文件得分为%1</translation>
+    </message>
+    <message>
+        <source>Preprocessing</source>
+        <translation>预处理中</translation>
+    </message>
+    <message>
+        <source>File check OK</source>
+        <translation>文件检查完成</translation>
+    </message>
+    <message>
+        <source>File check stopped</source>
+        <translation>文件检查已停止</translation>
+    </message>
+    <message>
+        <source>Wait For Pause</source>
+        <translation>等待暂停</translation>
+    </message>
+    <message>
+        <source>Start</source>
+        <translation>开始</translation>
+    </message>
+    <message>
+        <source>Pause</source>
+        <translation>暂停</translation>
+    </message>
+    <message>
+        <source>Restart</source>
+        <translation>重新开始</translation>
+    </message>
+</context>
+<context>
     <name>ZrSystemConfigSettingDialog</name>
     <message>
         <source>Dialog</source>

@@ -213,14 +213,15 @@ TEST_F(ConversionTest, SlotChecksTheTokenAndReadsTheResultCodes) {
     EXPECT_EQ(deliver(accepted.ToJson()), "0");
 
     ASSERT_TRUE(WaitUntil([&] { return m_collector.results.size() == 2; }));
-    // The download thread takes its queue in key order.
-    ASSERT_EQ(m_collector.results.at(0).md5, "m-accepted");
-    const ResultData rejected = m_collector.results.at(1);
+    // The download thread may take the rejected message before the accepted
+    // one is queued: the two are told apart by their md5, not their order.
+    const int acceptedAt = m_collector.results.at(0).md5 == "m-accepted" ? 0 : 1;
+    const ResultData rejected = m_collector.results.at(1 - acceptedAt);
     EXPECT_EQ(rejected.md5, "m-foreign");
     EXPECT_EQ(rejected.code, 1);
     EXPECT_EQ(rejected.gerberresult, -1);
     EXPECT_EQ(rejected.gerberurl, "");
-    const ResultData taken = m_collector.results.at(0);
+    const ResultData taken = m_collector.results.at(acceptedAt);
     EXPECT_EQ(taken.md5, "m-accepted");
     EXPECT_EQ(taken.code, 0);
     EXPECT_EQ(taken.gerberresult, 0);

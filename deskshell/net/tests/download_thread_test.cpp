@@ -217,6 +217,8 @@ TEST_F(DownloadFixture, StopEndsADownloadInProgress) {
     m_download.WaitFinished();
     // Well below the transfer's idle limit of a minute.
     EXPECT_LT(timer.elapsed(), 20000);
-    ASSERT_EQ(m_collector.results.size(), 1);
+    // The result was emitted before the thread ended; the queued call may
+    // still be waiting in this thread's event queue.
+    ASSERT_TRUE(WaitUntil([&] { return m_collector.results.size() == 1; }));
     EXPECT_EQ(m_collector.results.at(0).gerberresult, -10);
 }

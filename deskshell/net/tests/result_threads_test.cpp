@@ -154,10 +154,13 @@ TEST_F(PollFixture, FailedDispatchGivesTheLocalAnswer1106) {
     ServiceEnvelope answer;
     answer.FromJson(m_collector.answers.at(0).toStdString());
     EXPECT_FALSE(answer.sign.empty());
-    // Not retried.
+    // Not retried: the command leaves the queue once its answer is handed
+    // over (just after the emission), and no second answer follows.
     QString key;
     ZrGetResultCmd command;
-    EXPECT_FALSE(m_poll.GetFirstCmd(key, command));
+    EXPECT_TRUE(WaitUntil([&] { return !m_poll.GetFirstCmd(key, command); }));
+    Passes(100);
+    EXPECT_EQ(m_collector.answers.size(), 1);
 }
 
 TEST_F(PollFixture, StopDuringABlockedDispatchCallEndsAtOnce) {

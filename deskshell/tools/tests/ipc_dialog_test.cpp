@@ -109,6 +109,8 @@ TEST(IPCComparisonDialog, ComparesListsAndReopensWithoutComparingAgain) {
     rig.combo("ViewModelComBox")->setCurrentIndex(1);
     EXPECT_EQ(rig.table()->rowCount(), 15);
     EXPECT_EQ(rig.Column(2).mid(0, 2), (QStringList{"Off", "Short"}));
+    // A picture of the filled dialog, to look at as a user would.
+    rig.dlg.grab().save(QString::fromUtf8(PELLORA_SCREENSHOT_DIR) + QStringLiteral("/ZrIPCComparison.png"));
 
     // Reopening rebuilds the same rows from the same tool.
     const QStringList rows = rig.Column(0);

@@ -62,6 +62,7 @@ TEST(TypesDevicesDialog, CountsFromTheBomAndTheFallback) {
     EXPECT_EQ(rig.doc.view->AuditState()->typesDevices, rig.dlg.statistics);
     rig.dlg.updateCounts();
     EXPECT_EQ(rig.Fields(), (QStringList{"1", "2", "4", "1", "1", "2", "2", "3", "6", "1", "1", "10"}));
+    rig.dlg.grab().save(QString::fromUtf8(PELLORA_SCREENSHOT_DIR) + QStringLiteral("/ZrTypesDevicesDlg.png"));
 
     // A BOM without a Designator column: only the four joint fields, from
     // the paste pads.

@@ -1,0 +1,129 @@
+// The hole analyser's header comes before any Qt header: its members named
+// "slots" would otherwise meet Qt's keyword macro.
+#include "auditcore/drillmask/DrillAnalyze.h"
+
+#include "deskshell/auditwindow/ZrAnalysisThread.h"
+
+#include <QMetaType>
+#include <memory>
+
+#include "auditcore/workspace/ZrWorkspace.h"
+#include "boardkit/model/ZrJob.h"
+#include "boardkit/model/ZrStep.h"
+#include "deskshell/audititems/AuditStepPreparation.h"
+#include "deskshell/audititems/ZrAuditItem.h"
+#include "deskshell/shell/ZrRecentlyFile.h"
+
+namespace {
+
+// The key of the board-size item, whose outcome the result panel does not list.
+const char* const kBoardSizeKey = "PCBSize";
+
+struct DrillAnalyzeRelease {
+    void operator()(DrillAnalyze* analyser) const { analyser->Release(); }
+};
+
+}  // namespace
+
+ZrAnalysisThread::ZrAnalysisThread(QObject* parent) : QThread(parent) {
+    qRegisterMetaType<ZrAnalysisItemSol>("ZrAnalysisItemSol");
+    // The recent-file list, which the run asks for the job's netlist, is a
+    // child of the application: make it here, on the thread that owns the
+    // application, and not on first use inside the run.
+    ZrRecentlyFile::GetInstance();
+}
+
+ZrAnalysisThread::~ZrAnalysisThread() { runEnded.load(std::memory_order_acquire); }
+
+const QVector<ZrAnalysisItemSol>& ZrAnalysisThread::Results() const {
+    runEnded.load(std::memory_order_acquire);
+    return results;
+}
+
+void ZrAnalysisThread::SetStop(const bool& value) {
+    stop.exchange(value);
+    // The item may be just finishing; Interrupt only sets flags, so a late
+    // call is harmless. Items are never deleted while the thread runs.
+    if (ZrAuditItem* item = currentItem.load()) item->Interrupt();
+}
+
+ZrAnalysisItemSol summarizeAuditItem(ZrAuditItem* item, int state) {
+    ZrAnalysisItemSol sol;
+    sol.name = item->GetName();
+    sol.state = state;
+    sol.result = item->GetResult(&sol.isLength);
+    const QPair<QString, float> value = item->GetResultValue();
+    sol.valuePrefix = value.first;
+    sol.value = value.second;
+    sol.description = item->GetDescription();
+    item->GetInputValidator(&sol.editable, &sol.inputPattern, &sol.inputHint);
+    sol.key = item->GetKey();
+    return sol;
+}
+
+void ZrAnalysisThread::run() {
+    runEnded.store(false, std::memory_order_relaxed);
+    results.clear();
+    stop.store(false);
+    Q_EMIT StopState(false);
+    ZrJob* job = workspace ? workspace->GetCurJob() : nullptr;
+    if (!job || !job->GetWorkStep()) {
+        // Nothing to audit: end the run as a stopped one.
+        EndRun();
+        return;
+    }
+    Q_EMIT Pretreatment();
+    PrepareStep();
+    if (ZrWorkspace::getInterrupt()) {
+        // The flag stays set for whoever raised it.
+        EndRun();
+        return;
+    }
+    const int count = static_cast<int>(items.size());
+    for (int i = 0; i < count && !stop.load(); ++i) RunItem(items[static_cast<size_t>(i)], i, count);
+    EndRun();
+}
+
+void ZrAnalysisThread::EndRun() {
+    stop.store(true);
+    Q_EMIT StopState(true);
+    currentCategory.clear();
+    runEnded.store(true, std::memory_order_release);
+}
+
+void ZrAnalysisThread::PrepareStep() {
+    ZrStep* step = workspace->GetCurJob()->GetWorkStep();
+    prepareAuditStep(step);
+    const QString netlist = findJobIpcNetlist(static_cast<int>(workspace->getFileId()));
+    // Paths are UTF-8 at the operating system.
+    if (!netlist.isEmpty()) step->setDefaultPathAndAnalysis(netlist.toStdString());
+    std::unique_ptr<DrillAnalyze, DrillAnalyzeRelease> drill(DrillAnalyze::Create());
+    drill->step = step;
+    drill->ReAnalyzeGeneral();
+}
+
+void ZrAnalysisThread::RunItem(ZrAuditItem* item, int index, int count) {
+    const QString category = item->GetCategory();
+    if (category != currentCategory) {
+        currentCategory = category;
+        Q_EMIT AddEntry(category);
+    }
+    Q_EMIT AddItem(item->GetName());
+    int running = 0;
+    Q_EMIT ItemStateChange(running, item->GetStateIcon(running));
+    currentItem.store(item);
+    item->Run();
+    Q_EMIT scoreChanged(item->GetScore());
+    currentItem.store(nullptr);
+    // The item's own state: an item stopped on the interrupt flag leaves it
+    // at 0, which the panels show as not analysed.
+    int state = item->GetState();
+    ZrWorkspace::GetGlobalWorkspace()->setInterrupt(false);
+    Q_EMIT ItemStateChange(state, item->GetStateIcon(state));
+    if (item->GetKey() != QLatin1String(kBoardSizeKey)) {
+        ZrAnalysisItemSol sol = summarizeAuditItem(item, state);
+        results.append(sol);
+        Q_EMIT ItemSolAdd(sol);
+    }
+    Q_EMIT ProgressRate(index + 1, count);
+}

@@ -1,0 +1,79 @@
+#pragma once
+
+#include <QString>
+#include <QThread>
+#include <QVector>
+#include <atomic>
+#include <vector>
+
+#include "deskshell/auditwindow/ZrAnalysisItemSol.h"
+
+class ZrAuditItem;
+class ZrWorkspace;
+
+// Runs one DFM check of the workspace's current job away from the user
+// interface: prepares the work step, loads a netlist found for the job,
+// recomputes the hole statistics once and runs the items in order. Every
+// step is reported through the signals below, which reach receivers of the
+// main thread queued, in emission order.
+//
+// The items belong to the board view's audit record; the thread only keeps
+// copies of their pointers. While a run is in progress nobody may delete or
+// rebuild the items, their context or the job.
+class ZrAnalysisThread : public QThread {
+    Q_OBJECT
+
+public:
+    explicit ZrAnalysisThread(QObject* parent = nullptr);
+    ~ZrAnalysisThread() override;
+
+    // Set before each start; not owned.
+    void SetWorkspace(ZrWorkspace* value) { workspace = value; }
+    // A copy of the item list in run order, made before each start.
+    void SetItems(const std::vector<ZrAuditItem*>& value) { items = value; }
+    // Summaries of the items finished in the current or last run; read it
+    // only after StopState(true) has arrived.
+    const QVector<ZrAnalysisItemSol>& Results() const;
+    bool IsStopRequested() const { return stop.load(); }
+
+    // Exchanges the stop flag with `value`; when an item runs, asks it to
+    // interrupt its analyser. Called from the main thread.
+    void SetStop(const bool& value);
+
+Q_SIGNALS:
+    void ProgressRate(int curr, int all);
+    void AddEntry(QString name);
+    void scoreChanged(int score);
+    void AddItem(QString name);
+    void ItemStateChange(int state, QString dir);
+    void ItemSolAdd(ZrAnalysisItemSol sol);
+    void StopState(bool isstop);
+    void Pretreatment();
+
+protected:
+    void run() override;
+
+private:
+    // Step preparation, netlist and the one general hole analysis.
+    void PrepareStep();
+    // Sets the stop flag, emits StopState(true), forgets the category and
+    // marks the run's end.
+    void EndRun();
+    // Runs one item with its signals; `index` counts from 0.
+    void RunItem(ZrAuditItem* item, int index, int count);
+
+    ZrWorkspace* workspace = nullptr;
+    std::vector<ZrAuditItem*> items;
+    QString currentCategory;
+    QVector<ZrAnalysisItemSol> results;
+    std::atomic<bool> stop{false};
+    // Written by the worker, read by SetStop on the main thread.
+    std::atomic<ZrAuditItem*> currentItem{nullptr};
+    // Stored last by every run and loaded before the main thread reads what
+    // the run wrote. Waiting on the thread orders the same, but through Qt's
+    // own locks, which race checkers cannot see; this pair they can.
+    std::atomic<bool> runEnded{true};
+};
+
+// The summary of an item after its run, with `state` as the state shown.
+ZrAnalysisItemSol summarizeAuditItem(ZrAuditItem* item, int state);

@@ -1,0 +1,41 @@
+#include "deskshell/net/NetFacadeSettings.h"
+
+#include "deskshell/net/ServiceClientSettings.h"
+#include "deskshell/net/ServiceState.h"
+#include "platform/IniFile.h"
+
+// The build gives the endpoint defaults (CMake cache variables); a build
+// without them talks to the local machine only.
+#ifndef PELLORA_DISPATCH_HOST
+#define PELLORA_DISPATCH_HOST "127.0.0.1"
+#endif
+#ifndef PELLORA_UPLOAD_URL
+#define PELLORA_UPLOAD_URL "http://127.0.0.1:8080/upload"
+#endif
+#ifndef PELLORA_PACKAGE_DB_PASSWORD
+#define PELLORA_PACKAGE_DB_PASSWORD "vlorq8364"
+#endif
+#ifndef PELLORA_API_HOST
+#define PELLORA_API_HOST "http://127.0.0.1:8080"
+#endif
+
+namespace net_facade_settings {
+
+namespace {
+
+QString Value(const char* key, const char* fallback) {
+    const std::string path = ServiceClientSettings::Instance().AppDir() + "/DataTransManagement.ini";
+    return QString::fromStdString(platform::GetProfileString(path, service_settings::kGroup, key, fallback, 4096));
+}
+
+}  // namespace
+
+QString DispatchHost() { return Value("dispatch_host", PELLORA_DISPATCH_HOST); }
+QString UploadUrl() { return Value("upload_url", PELLORA_UPLOAD_URL); }
+QString ApiHost() { return Value("api_host", PELLORA_API_HOST); }
+QString OperationUrl() { return ApiHost() + QStringLiteral("/operation"); }
+QString ImpedanceUrl() { return ApiHost() + QStringLiteral("/impedance"); }
+QString PackageDbPassword() { return Value("package_db_password", PELLORA_PACKAGE_DB_PASSWORD); }
+QString ShopChannel() { return Value("shop_channel", "component_shop"); }
+
+}  // namespace net_facade_settings
