@@ -117,7 +117,7 @@ void DrillLoseCheck::DeleteNets(const std::vector<const std::vector<ZrGeoShape*>
         }
     if (removal.empty()) return;
     for (ZrEntity* e : removal) {
-        list_del(e->GetLink());
+        ZrLayerref::UnlinkEntity(e);
         e->Release();
     }
     workLayer->SetDirty(true);
@@ -147,7 +147,7 @@ void DrillLoseCheck::DeleteKeepOutLine() {
     }
     if (same.empty()) return;
     for (ZrEntity* e : same) {
-        list_del(e->GetLink());
+        ZrLayerref::UnlinkEntity(e);
         e->Release();
     }
     workLayer->SetDirty(true);

@@ -194,7 +194,7 @@ int LayerLine2Pad::DoLine2Pad() {
     }
     if (removal.empty()) return 1;
     for (ZrEntity* entity : removal) {
-        list_del(entity->GetLink());
+        ZrLayerref::UnlinkEntity(entity);
         entity->Release();
     }
     layer->SetDirty(true);

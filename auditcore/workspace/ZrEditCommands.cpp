@@ -44,7 +44,7 @@ bool IsEntityLinked(ZrEntity* entity) {
 
 void UnlinkEntity(ZrEntity* entity) {
     if (!IsEntityLinked(entity)) return;
-    list_del(entity->GetLink());
+    ZrLayerref::UnlinkEntity(entity);
     if (ZrLayerref* layer = entity->GetOwnerLayer()) layer->SetDirty(true);
 }
 

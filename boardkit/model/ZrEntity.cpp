@@ -19,6 +19,17 @@
 
 ZrEntity::~ZrEntity() = default;
 
+void ZrEntity::SetSelected(bool on) {
+    const std::uint32_t old = on ? m_marks.fetch_or(kSelected, std::memory_order_relaxed)
+                                 : m_marks.fetch_and(~static_cast<std::uint32_t>(kSelected), std::memory_order_relaxed);
+    if (((old & kSelected) != 0) == on) return;
+    // Only a feature linked in a layer in step's own list counts there (a rout
+    // path's member has the path as parent; an unlinked one points to itself).
+    const list_head* link = GetLink();
+    if (!link->next || link->next == link) return;
+    if (auto* layer = dynamic_cast<ZrLayerref*>(GetParent())) layer->CountSelectionChange(on);
+}
+
 void ZrEntity::LendLookTo(ZrEntity* copy) const {
     copy->m_marks.store(GetMarks(), std::memory_order_relaxed);
     copy->m_ownColor = m_ownColor;

@@ -118,7 +118,9 @@ public:
     bool IsPositive() const { return Has(kPositive); }
     void SetPositive(bool on) { Set(kPositive, on); }
     bool IsSelected() const { return Has(kSelected); }
-    void SetSelected(bool on) { Set(kSelected, on); }
+    // A change of the mark is counted by the layer in step whose entity list
+    // holds the feature (ZrLayerref::CountSelectedEntity).
+    void SetSelected(bool on);
     bool IsHighLight() const { return Has(kHighLight); }
     void SetHighLight(bool on) { Set(kHighLight, on); }
     bool IsShow() const { return Has(kShow); }

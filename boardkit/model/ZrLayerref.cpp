@@ -100,11 +100,13 @@ void ZrLayerref::AppendEntity(ZrEntity* entity) {
     SetObjectOwner(this, entity);
     entity->SetObjectId(m_nNextId++);
     list_add_tail(entity->GetLink(), &m_entities);
+    if (entity->IsSelected()) CountSelectionChange(true);
     SetDirty(true);
 }
 
 void ZrLayerref::ClearAllEntity() {
     ReleaseObjects(&m_entities);
+    m_selectedCount.store(0, std::memory_order_relaxed);
     ReleaseIndex(m_pEntityIndex);
     // The shapes, their index and the nets refer to the released entities.
     ClearAllGeoShape();
@@ -153,6 +155,14 @@ void ZrLayerref::ClearEntitySelected() {
 void ZrLayerref::GetSelectedEntity(std::vector<ZrEntity*>& out) {
     for (list_head* p = m_entities.next; p != &m_entities; p = p->next)
         if (EntityOf(p)->IsSelected()) out.push_back(EntityOf(p));
+}
+
+void ZrLayerref::UnlinkEntity(ZrEntity* entity) {
+    list_head* link = entity->GetLink();
+    if (!link->next || link->next == link) return;
+    auto* layer = dynamic_cast<ZrLayerref*>(entity->GetParent());
+    list_del(link);
+    if (layer && entity->IsSelected()) layer->CountSelectionChange(false);
 }
 
 void ZrLayerref::AppendGeoShape(ZrGeoShape* shape) {

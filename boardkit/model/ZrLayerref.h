@@ -1,5 +1,8 @@
 #pragma once
 
+#include <atomic>
+#include <cstddef>
+
 #include <cstdint>
 #include <map>
 #include <string>
@@ -125,6 +128,20 @@ public:
     void EntityInverseSelect();
     // Appends the selected entities in order.
     void GetSelectedEntity(std::vector<ZrEntity*>& out);
+    // How many entities of the list carry the selected mark: a count kept as
+    // marks change (ZrEntity::SetSelected) and features are appended,
+    // unlinked and cleared, so asking costs nothing.
+    std::size_t CountSelectedEntity() const {
+        const std::ptrdiff_t n = m_selectedCount.load(std::memory_order_relaxed);
+        return n > 0 ? static_cast<std::size_t>(n) : 0;
+    }
+    void CountSelectionChange(bool selected) {
+        m_selectedCount.fetch_add(selected ? 1 : -1, std::memory_order_relaxed);
+    }
+    // Takes the feature out of the entity list it is linked in (nothing when
+    // it is not linked), keeping the selected count of its layer in step.
+    // The feature keeps its parent; the caller releases or relinks it.
+    static void UnlinkEntity(ZrEntity* entity);
 
     // Shapes.
     // Links the shape at the end of the shape list; the layer in step owns it.
@@ -270,6 +287,7 @@ private:
     bool m_bDirty = true;
     bool m_bNetDirty = true;
     bool m_bNegative = false;
+    std::atomic<std::ptrdiff_t> m_selectedCount{0};
     bool m_bHasSelection = false;
     bool m_bShowTraces = true;
     bool m_bShowFlashes = true;

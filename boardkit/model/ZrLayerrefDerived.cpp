@@ -219,7 +219,7 @@ void ZrLayerref::DeleteOutside(BoundBox b) {
     for (ZrEntity* e : GetAllEntity()) {
         const BoundBox eb = e->GetBoundBox();
         if (eb.minx > b.maxx || eb.maxx < b.minx || eb.miny > b.maxy || eb.maxy < b.miny) {
-            list_del(e->GetLink());
+            UnlinkEntity(e);
             e->Release();
             removed = true;
         }

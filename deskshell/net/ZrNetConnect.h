@@ -9,6 +9,7 @@
 #include <QVector>
 
 #include <atomic>
+#include <functional>
 
 #include "deskshell/auditwindow/ZrNetOrderRecords.h"
 #include "deskshell/impedance/ImpedanceCalcParameters.h"
@@ -115,6 +116,10 @@ public:
 
     // Usage records.
     void AddOperationRecord(const ZrOperationInfo& record);
+    // Sees every record offered to AddOperationRecord, logged in or not, so
+    // that tests can read which operations were recorded; empty by default.
+    using RecordHook = std::function<void(const ZrOperationInfo&)>;
+    void SetRecordHook(RecordHook hook) { m_recordHook = std::move(hook); }
     void RecordUsageTime();
     void SetStartTime();
     void UploadOperationRecords();
@@ -226,6 +231,7 @@ private:
     QString m_dbUrl;
     mutable QMutex m_recordsMutex;  // guards m_records
     QVector<ZrOperationInfo> m_records;
+    RecordHook m_recordHook;
     QMap<QString, QString> m_operationNames;
     QDateTime m_startTime;
     ZrProxyInfo m_proxy;

@@ -24,6 +24,7 @@ QString ZrNetConnect::RecordTime(const QDateTime& time) {
 }
 
 void ZrNetConnect::AddOperationRecord(const ZrOperationInfo& record) {
+    if (m_recordHook) m_recordHook(record);
     if (GetLoginState() != 1) return;  // nobody logged in: dropped
     ZrOperationInfo stamped = record;
     stamped.time = RecordTime(QDateTime::currentDateTime());

@@ -7,16 +7,20 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QShortcut>
-#include <QStatusBar>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QPushButton>
 #include <cmath>
 
 #include "auditcore/workspace/ZrWorkspace.h"
 #include "boardkit/model/ZrJob.h"
 #include "deskshell/auditwindow/CTabWidget.h"
 #include "deskshell/boardview/ZrGLWidget.h"
+#include "deskshell/boardview/ZrMeasure.h"
 #include "deskshell/net/ZrNetConnect.h"
 #include "deskshell/shell/ZrApp.h"
 #include "deskshell/shell/ZrMessageWindow.h"
+#include "ui_DeskShell.h"
 
 namespace {
 
@@ -26,7 +30,7 @@ int g_documentCount = 0;
 
 }  // namespace
 
-bool DeskShell::lastUnitIsMM = true;
+bool DeskShell::lastUnitIsMM = false;
 
 const QList<DeskShell*>& DeskShell::DocumentWindows() { return g_documentWindows; }
 
@@ -51,11 +55,20 @@ DeskShell::DeskShell(QWidget* parent, bool closeAllowed) : QMainWindow(parent), 
     connect(bridge, &ZrWinMsg::UpdateSelCnt, this, &DeskShell::OnShowSelCnt);
     connect(bridge, &ZrWinMsg::SetLabel, this, &DeskShell::OnShowInfo);
 
+    // The tool dialogs belong to the window's parent; a window without one
+    // keeps them itself, so that they go with it.
+    measureDlg = new ZrMeasure(parent ? parent : this);
+    measureDlg->winMsg = winMsg;
+
+    connect(ui->lineEdit_command, &QLineEdit::editingFinished, this, &DeskShell::onEditingFinished);
     // The shortcut only writes its key sequence to the debug output.
     auto* shortcut = new QShortcut(QKeySequence(QStringLiteral("pqvwp")), this);
     shortcut->setContext(Qt::WindowShortcut);
     connect(shortcut, &QShortcut::activated, this, &DeskShell::onTest);
     connect(shortcut, &QShortcut::activatedAmbiguously, this, &DeskShell::ontest2);
+    connect(ui->pushButton_command_ok, &QPushButton::clicked, this, &DeskShell::onCommandOkBtnClicked);
+    connect(ui->comboBox_snap, QOverload<int>::of(&QComboBox::currentIndexChanged), this,
+            &DeskShell::onSnapCurrentIndexChanged);
     connect(ZrNetConnect::GetInstance(), &ZrNetConnect::FileDownFinish, this, &DeskShell::OnFileDownFinish);
 
     msgWindow = std::make_unique<ZrMessageWindow>(this);
@@ -63,6 +76,10 @@ DeskShell::DeskShell(QWidget* parent, bool closeAllowed) : QMainWindow(parent), 
 
     // No view exists yet: this hands nothing over.
     LoadStrokeFont();
+    CreateActions();
+    CreateMenus();
+    CreateToolBars();
+    ConnectViewActions();
     tabWidget = new CTabWidget(this);
     tabWidget->setMovable(true);
     tabWidget->setTabPosition(QTabWidget::North);
@@ -88,19 +105,11 @@ DeskShell::~DeskShell() {
 }
 
 void DeskShell::BuildForm() {
-    // The status widgets the document window itself writes to.
-    auto* central = new QWidget(this);
-    central->setObjectName(QStringLiteral("centralWidget"));
-    setCentralWidget(central);
-    label_info = new QLabel(this);
-    label_info->setObjectName(QStringLiteral("label_info"));
-    label_sel = new QLabel(this);
-    label_sel->setObjectName(QStringLiteral("label_sel"));
-    label_cood = new QLabel(this);
-    label_cood->setObjectName(QStringLiteral("label_cood"));
-    statusBar()->addWidget(label_info, 1);
-    statusBar()->addWidget(label_sel);
-    statusBar()->addWidget(label_cood);
+    ui = std::make_unique<Ui_DeskShellClass>();
+    ui->setupUi(this);
+    label_info = ui->label_info;
+    label_sel = ui->label_sel;
+    label_cood = ui->label_cood;
 }
 
 ZrGLWidget* DeskShell::GetCurrentGLWidget() const {
@@ -165,7 +174,12 @@ void DeskShell::ActivateCurrentDesign() {
     ReapplyUnit();
 }
 
-void DeskShell::OnShowMeasure() { ActivateCurrentDesign(); }
+void DeskShell::OnShowMeasure() {
+    measureDlg->ShowMeasure();
+    ActivateCurrentDesign();
+}
+
+void DeskShell::OnMeasureStateChanged() { measureDlg->UpdateState(); }
 
 void DeskShell::OnSetIsShowImg(const bool& isshow) {
     ZrGLWidget* view = GetCurrentGLWidget();
@@ -213,25 +227,21 @@ void DeskShell::ShowMeasureText(bool measureRequested) {
 
 bool DeskShell::OnWorkspaceMessage(const platform::Message&) { return false; }
 
-void DeskShell::OnPosInGL(const int&, const int&) {}
-
 void DeskShell::OnShowInfo(const QString& text) {
     // While a picture replaces the board the status text is not shown.
     if (winMsg && winMsg->showImage) return;
     label_info->setText(text);
 }
 
-void DeskShell::OnShowSelCnt() {}
-
 void DeskShell::OnFileDownFinish(QString) {}
-
-void DeskShell::onSnapCurrentIndexChanged(int) {}
 
 void DeskShell::onTest() { qDebug() << QKeySequence(QStringLiteral("pqvwp")).toString(); }
 
 void DeskShell::ontest2() { qDebug() << QKeySequence(QStringLiteral("pqvwp")).toString(); }
 
 void DeskShell::closeEvent(QCloseEvent* event) {
-    // A close request is ignored here; the derived window may accept it.
+    // A close request is ignored here (the derived window may accept it);
+    // the tool dialogs are put away.
     event->ignore();
+    measureDlg->hide();
 }

@@ -2,6 +2,7 @@
 
 #include <QList>
 #include <QMainWindow>
+#include <QPointer>
 #include <memory>
 
 #include "deskshell/boardview/ZrWinMsg.h"
@@ -9,8 +10,14 @@
 #include "platform/MessageTarget.h"
 
 class CTabWidget;
+class QAction;
+class QActionGroup;
 class QLabel;
+class QMenu;
+class QToolBar;
+class Ui_DeskShellClass;
 class ZrGLWidget;
+class ZrMeasure;
 class ZrMessageWindow;
 
 // The document window: holds the designs the user has open and what acts
@@ -45,12 +52,18 @@ public:
     // Hands the built-in stroke font to the current view's workspace.
     virtual void LoadStrokeFont();
     // The workspace replaced its operation by one of its tools: the measure
-    // panel refreshes its state. Nothing until the panel exists.
-    virtual void OnMeasureStateChanged() {}
+    // panel follows it.
+    virtual void OnMeasureStateChanged();
 
+    // The form: status widgets, command box, progress page and menu bar.
+    std::unique_ptr<Ui_DeskShellClass> ui;
+    // Shortcuts to the form's status labels.
     QLabel* label_info = nullptr;
     QLabel* label_sel = nullptr;
     QLabel* label_cood = nullptr;
+    // The tool dialogs this window creates; Qt children of its parent (of the
+    // window itself when it has none).
+    ZrMeasure* measureDlg = nullptr;
     bool closeAllowed;
     std::unique_ptr<ZrMessageWindow> msgWindow;
     // The two points of the last measure report, in millimetres.
@@ -61,6 +74,98 @@ public:
     QList<ZrGLWidget*> views;
     CTabWidget* tabWidget = nullptr;
     int docNumber = 0;
+
+    // Menu actions (DeskShellActions.cpp); the audit window connects them.
+    QAction* actOpen = nullptr;
+    QAction* actNew = nullptr;
+    QAction* actClose = nullptr;
+    QAction* actExportGerber = nullptr;
+    QAction* actExportOdb = nullptr;
+    QAction* actExportBomCoord = nullptr;
+    QAction* actExportAll = nullptr;
+    QAction* actExportPdf = nullptr;
+    QAction* actExit = nullptr;
+    QAction* actAdd = nullptr;
+    QAction* actUndo = nullptr;
+    QAction* actRedo = nullptr;
+    QAction* actDelete = nullptr;
+    QAction* actMove = nullptr;
+    QAction* actRotate = nullptr;
+    QAction* actMirror = nullptr;
+    QAction* actFillMode = nullptr;
+    QAction* actNegative = nullptr;
+    QAction* actSimulationImage = nullptr;
+    QAction* actDesignImage = nullptr;
+    QAction* actZoomArea = nullptr;
+    QAction* actSingleSelect = nullptr;
+    QAction* actRectSelect = nullptr;
+    QAction* actNetSelect = nullptr;
+    QAction* actBoardNetSelect = nullptr;
+    QAction* actPolylineSelect = nullptr;
+    QAction* actMeasure = nullptr;
+    QAction* actImpedance = nullptr;
+    QAction* actCompareFile = nullptr;
+    QAction* actPanel = nullptr;
+    QAction* actRout = nullptr;
+    QAction* actUtilization = nullptr;
+    QAction* actSolderJoints = nullptr;
+    QAction* actIpcNets = nullptr;
+    QAction* actDesignatorSearch = nullptr;
+    QAction* actCharOnPad = nullptr;
+    QAction* actCopperArea = nullptr;
+    QAction* actConfigSetting = nullptr;
+    QAction* actObjectSnap = nullptr;
+    QAction* actSystemSetting = nullptr;
+    QAction* actShortcutSetting = nullptr;
+    QAction* actHelpDoc = nullptr;
+    QAction* actForum = nullptr;
+    QAction* actAbout = nullptr;
+    QAction* actContact1 = nullptr;
+    QAction* actContact2 = nullptr;
+    QAction* actContact3 = nullptr;
+    QPointer<QAction> actProcessParams;
+    // Toolbar actions: objects of their own, apart from the menu actions.
+    QAction* tbOpen = nullptr;
+    QAction* tbExportPdf = nullptr;
+    QAction* tbZoomArea = nullptr;
+    QAction* tbSingleSelect = nullptr;
+    QAction* tbRectSelect = nullptr;
+    QAction* tbNetSelect = nullptr;
+    QAction* tbBoardNetSelect = nullptr;
+    QAction* tbPolylineSelect = nullptr;
+    QAction* tbMeasure = nullptr;
+    QAction* tbPanel = nullptr;
+    QAction* tbSolderJoints = nullptr;
+    QAction* tbImpedance = nullptr;
+    QAction* tbIpc = nullptr;
+    QAction* tbUp = nullptr;
+    QAction* tbDown = nullptr;
+    QAction* tbLeft = nullptr;
+    QAction* tbRight = nullptr;
+    QAction* tbZoomIn = nullptr;
+    QAction* tbZoomOut = nullptr;
+    QAction* tbUndo = nullptr;
+    QAction* tbRedo = nullptr;
+    QAction* tbHome = nullptr;
+    // The seven operation buttons of the second toolbar, one checked.
+    QActionGroup* operationGroup = nullptr;
+    // The unit button's menu: "Inch" and "MM".
+    QMenu* unitMenu = nullptr;
+    QMenu* menuFile = nullptr;
+    QMenu* menuRecent = nullptr;
+    QMenu* menuEdit = nullptr;
+    QMenu* menuView = nullptr;
+    QMenu* menuDisplay = nullptr;
+    QMenu* menuOperation = nullptr;
+    QMenu* menuTool = nullptr;
+    QMenu* menuSetting = nullptr;
+    QMenu* menuHelp = nullptr;
+    QMenu* menuAdvisory = nullptr;
+    QPointer<QMenu> menuProcessParams;
+    QToolBar* toolBar1 = nullptr;
+    QToolBar* toolBar2 = nullptr;
+    QToolBar* toolBar3 = nullptr;
+    QToolBar* toolBar4 = nullptr;
 
 Q_SIGNALS:
     void UnitChange(const int& unittype);
@@ -78,19 +183,31 @@ public Q_SLOTS:
     void onSnapCurrentIndexChanged(int type);
 
 protected Q_SLOTS:
-    virtual void OnInch() {}
-    virtual void OnMM() {}
+    virtual void OnInch();
+    virtual void OnMM();
     void OnShowMeasure();
     void OnSetIsShowImg(const bool& isshow);
     virtual void UpdateJobStep();
+    void onEditingFinished();
     void onTest();
     void ontest2();
+    void onCommandOkBtnClicked();
+    // The hidden command "580685": the board nets with the netlist beside
+    // the job shown as a layer.
+    void RunBoardNetCheck();
 
 protected:
     void closeEvent(QCloseEvent* event) override;
 
 private:
     void BuildForm();
+    void CreateActions();
+    void CreateMenus();
+    void CreateToolBars();
+    // Ties the view actions to the board views' own slots.
+    void ConnectViewActions();
     void ReapplyUnit();
+    // Switches the current view's workspace to the unit (0 inch, 1 mm).
+    void SetUnit(int unit);
     ZrWorkspace* CurrentWorkspace() const;
 };

@@ -36,6 +36,15 @@ struct ZrWebSites {
     QString assembly;  // "assembly": the SMT assembly quotation
 };
 
+// The three contact entries of the document window's "Advisory" menu
+// ("contacts": "email", "second", "messaging"); empty when the deployment
+// sets none.
+struct ZrContacts {
+    QString email;
+    QString second;
+    QString messaging;
+};
+
 // The main window's normal geometry ("x", "y", "width", "height", "isMax").
 struct ZrWindowGeometry {
     int x = 0;
@@ -121,6 +130,8 @@ public:
     bool SetImpedanceConfig(const ZrImpedanceConfig& config) const;
     // "web_sites": a missing object or key reads as "".
     ZrWebSites GetWebSites() const;
+    // "contacts": a missing object or key reads as "".
+    ZrContacts GetContacts() const;
     // "tgz_work_dir": where the headless run unpacks archives; default
     // "<cache folder>/tgzWorkDir".
     QString GetTgzWorkDir() const;

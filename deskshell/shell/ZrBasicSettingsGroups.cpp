@@ -144,3 +144,13 @@ ZrWebSites ZrBasicSettings::GetWebSites() const
     w.assembly = o.value(QStringLiteral("assembly")).toString();
     return w;
 }
+
+ZrContacts ZrBasicSettings::GetContacts() const
+{
+    const QJsonObject o = ReadOrEmpty().value(QStringLiteral("contacts")).toObject();
+    ZrContacts c;
+    c.email = o.value(QStringLiteral("email")).toString();
+    c.second = o.value(QStringLiteral("second")).toString();
+    c.messaging = o.value(QStringLiteral("messaging")).toString();
+    return c;
+}

@@ -126,6 +126,52 @@ TEST(ZrLayerrefEntities, IdsRunOnAcrossClearing) {
     EXPECT_EQ(l->GetAllEntity()[0]->GetObjectId(), 4);
 }
 
+// The selected count follows every change of the marks and of the list, and
+// agrees with a walk over the entities.
+TEST(ZrLayerrefEntities, SelectedCountFollowsMarksAndTheList) {
+    Layer L;
+    ZrLayerref* l = L.layer;
+    auto walked = [l] {
+        std::vector<ZrEntity*> selected;
+        l->GetSelectedEntity(selected);
+        return selected.size();
+    };
+    std::vector<ZrEntity*> e;
+    for (int i = 0; i < 5; ++i) e.push_back(Dot(i, 0, 0.5));
+    e[4]->SetSelected(true);  // selected before it joins the layer
+    for (ZrEntity* x : e) l->AppendEntity(x);
+    EXPECT_EQ(l->CountSelectedEntity(), 1u);
+    e[0]->SetSelected(true);
+    e[0]->SetSelected(true);  // no change, no count
+    e[1]->SetSelected(true);
+    EXPECT_EQ(l->CountSelectedEntity(), 3u);
+    e[1]->SetSelected(false);
+    e[1]->SetSelected(false);
+    EXPECT_EQ(l->CountSelectedEntity(), walked());
+    l->EntityInverseSelect();
+    EXPECT_EQ(l->CountSelectedEntity(), 3u);
+    EXPECT_EQ(l->CountSelectedEntity(), walked());
+
+    // Unlinked (as an edit keeps it for undo): marks no longer count; linked
+    // again, it counts as it is.
+    ASSERT_TRUE(e[1]->IsSelected());
+    ZrLayerref::UnlinkEntity(e[1]);
+    ZrLayerref::UnlinkEntity(e[1]);
+    EXPECT_EQ(l->CountSelectedEntity(), 2u);
+    e[1]->SetSelected(false);
+    e[1]->SetSelected(true);
+    EXPECT_EQ(l->CountSelectedEntity(), 2u);
+    l->AppendEntity(e[1]);
+    EXPECT_EQ(l->CountSelectedEntity(), 3u);
+    EXPECT_EQ(l->CountSelectedEntity(), walked());
+
+    l->ClearEntitySelected();
+    EXPECT_EQ(l->CountSelectedEntity(), 0u);
+    l->GetAllEntity()[2]->SetSelected(true);
+    l->ClearAllEntity();
+    EXPECT_EQ(l->CountSelectedEntity(), 0u);
+}
+
 TEST(ZrLayerrefEntities, MirroredCopiesTakeTheNextId) {
     Layer L;
     ZrLayerref* l = L.layer;

@@ -17,63 +17,8 @@
 #include "deskshell/auditwindow/CTabWidget.h"
 #include "deskshell/shell/DeskShell.h"
 #include "deskshell/shell/ZrMessageWindow.h"
+#include "deskshell/shell/tests/document_fixture.h"
 
-namespace {
-
-// A document window as the audit window makes it, with one board view of
-// its own bridge and workspace.
-class TestDocument : public DeskShell {
-public:
-    explicit TestDocument(bool withView = true) : DeskShell(nullptr, false) {
-        jobStepEnabled = true;
-        if (!withView) return;
-        view = AddView(true);
-        winMsg = view->winMsg;
-    }
-    ZrGLWidget* AddView(bool active) {
-        auto* bridge = new ZrWinMsg(this);
-        bridge->mainWidget = this;
-        bridge->statusLabel = label_info;
-        bridge->workspace = ZrWorkspace::Create();
-        bridge->workspace->SetMsgWindow(msgWindow.get());
-        bridge->workspace->setWorkSpaceIsActive(active);
-        bridge->ready = true;
-        connect(bridge, &ZrWinMsg::SetLabel, this, &DeskShell::OnShowInfo);
-        auto* v = new ZrGLWidget(tabWidget);
-        v->winMsg = bridge;
-        tabWidget->addTab(v, QStringLiteral("design"));
-        views.append(v);
-        connect(v, &ZrGLWidget::DelJob, this, &DeskShell::OnDelJob);
-        connect(v, &ZrGLWidget::UpdateJobStep, this, &DeskShell::OnJobReady);
-        bridges.append(bridge);
-        return v;
-    }
-    ~TestDocument() override {
-        for (ZrGLWidget* v : views) delete v;
-        views.clear();
-        for (ZrWinMsg* b : bridges) b->workspace->Release();
-    }
-    using DeskShell::OnSetIsShowImg;
-    bool OnWorkspaceMessage(const platform::Message& m) override {
-        hooked.push_back(m.code);
-        return hookResult;
-    }
-    void Send(const platform::Message& m) { msgWindow->Send(m); }
-    ZrWorkspace* ws() const { return view->winMsg->workspace; }
-    // Gives the view's workspace a job with a work step.
-    void WorkStep() {
-        ZrStep* step = ZrStep::Create();
-        ws()->GetCurJob()->AppendStep(step);
-        ws()->GetCurJob()->SetWorkStep(step->GetStepName());
-    }
-
-    ZrGLWidget* view = nullptr;
-    QList<ZrWinMsg*> bridges;
-    std::vector<std::uint32_t> hooked;
-    bool hookResult = false;
-};
-
-}  // namespace
 
 TEST(DocumentWindow, TheCurrentViewIsTheFirstWithAnActiveWorkspace) {
     TestDocument none(false);
