@@ -69,18 +69,20 @@ void ZrPCBParam::BuildForm() {
     viaGroup = new QButtonGroup(this);
     finishGroup = new QButtonGroup(this);
     enigGroup = new QButtonGroup(this);
+    // One grid for all option rows, so that their captions share a column.
     auto* column = new QVBoxLayout(this);
-    column->addWidget(BuildBoardRows());
-    column->addWidget(BuildOptionRows());
-    column->addWidget(BuildCheckRows());
+    auto* grid = new QGridLayout;
+    column->addLayout(grid);
+    grid->setColumnStretch(1, 1);
+    BuildBoardRows(grid);
+    BuildOptionRows(grid);
+    BuildCheckRows(grid);
     column->addStretch(1);
     column->addWidget(BuildButtons());
 }
 
-QWidget* ZrPCBParam::BuildBoardRows() {
-    auto* box = new QWidget(this);
-    auto* grid = new QGridLayout(box);
-    grid->setContentsMargins(0, 0, 0, 0);
+void ZrPCBParam::BuildBoardRows(QGridLayout* grid) {
+    QWidget* box = this;
     QLabel* quantityLabel = NamedLabel("label_quantity", tr("Quantity:"), box);
     comboBox_quantity = new ZrPCBComboBox(box);
     comboBox_quantity->setObjectName("comboBox_quantity");
@@ -106,6 +108,7 @@ QWidget* ZrPCBParam::BuildBoardRows() {
     setRow->addWidget(lineEdit_setX);
     setRow->addWidget(NamedLabel("label_3", "X", box));
     setRow->addWidget(lineEdit_setY);
+    setRow->addStretch(1);
 
     QHBoxLayout* railRow = AddRow(grid, NamedLabel("label_rail", tr("Break-away Rail:"), box));
     comboBox_rail = NamedCombo("comboBox_rail", box);
@@ -114,6 +117,8 @@ QWidget* ZrPCBParam::BuildBoardRows() {
     railRow->addWidget(comboBox_rail);
     railRow->addWidget(lineEdit_rail);
     railRow->addWidget(NamedLabel("label_5", tr("mm"), box));
+    railRow->addStretch(1);
+    for (QLineEdit* edit : {lineEdit_setX, lineEdit_setY, lineEdit_rail}) edit->setMaximumWidth(80);
 
     QLabel* thicknessLabel = NamedLabel("label_thickness", tr("PCB Thickness:"), box);
     comboBox_thickness = NamedCombo("comboBox_thickness", box);
@@ -132,7 +137,6 @@ QWidget* ZrPCBParam::BuildBoardRows() {
     copperRow->addWidget(comboBox_inner);
     copperRow->addStretch(1);
     fixedWidthLabels = {quantityLabel, layerLabel, sizeLabel, thicknessLabel, copperLabel};
-    return box;
 }
 
 QRadioButton* ZrPCBParam::AddRadio(QButtonGroup* group, int id, const QString& name, const QString& text) {
@@ -142,10 +146,8 @@ QRadioButton* ZrPCBParam::AddRadio(QButtonGroup* group, int id, const QString& n
     return button;
 }
 
-QWidget* ZrPCBParam::BuildOptionRows() {
-    auto* box = new QWidget(this);
-    auto* grid = new QGridLayout(box);
-    grid->setContentsMargins(0, 0, 0, 0);
+void ZrPCBParam::BuildOptionRows(QGridLayout* grid) {
+    QWidget* box = this;
     const struct {
         QButtonGroup* group;
         int first;
@@ -174,7 +176,6 @@ QWidget* ZrPCBParam::BuildOptionRows() {
     silkGroup->button(zrorders::kSilkBlack)->setEnabled(false);
     viaGroup->button(zrorders::kViaFirst)->setChecked(true);
     finishGroup->button(zrorders::kFinishFirst)->setChecked(true);
-    return box;
 }
 
 QCheckBox* ZrPCBParam::AddCheck(QList<QCheckBox*>& list, const QString& name, const QString& text) {
@@ -184,10 +185,8 @@ QCheckBox* ZrPCBParam::AddCheck(QList<QCheckBox*>& list, const QString& name, co
     return box;
 }
 
-QWidget* ZrPCBParam::BuildCheckRows() {
-    auto* box = new QWidget(this);
-    auto* grid = new QGridLayout(box);
-    grid->setContentsMargins(0, 0, 0, 0);
+void ZrPCBParam::BuildCheckRows(QGridLayout* grid) {
+    QWidget* box = this;
     // Marking: the list order is the stored position; the grid pairs them.
     QCheckBox* logo = AddCheck(markingBoxes, "checkBox", tr("Manufacturer Logo"));
     QCheckBox* ul = AddCheck(markingBoxes, "checkBox_2", tr("UL Logo"));
@@ -229,7 +228,6 @@ QWidget* ZrPCBParam::BuildCheckRows() {
     reportRow->addWidget(AddCheck(reportBoxes, "checkBox_8", tr("Slice Report")));
     reportRow->addWidget(AddCheck(reportBoxes, "checkBox_9", tr("Impedance Report")));
     reportRow->addStretch(1);
-    return box;
 }
 
 QWidget* ZrPCBParam::BuildButtons() {
@@ -326,7 +324,10 @@ void ZrPCBParam::SetBoardInfo(const double& length, const double& width, const i
     m_item.thickness = 1.6;
     m_item.thicknessText = "1.6";
     const double factor = m_winMsg && m_winMsg->dpiFactor > 0 ? m_winMsg->dpiFactor : 1.0;
-    for (QLabel* label : fixedWidthLabels) label->setFixedWidth(static_cast<int>(100 * factor));
+    // 100 pixels scaled; a caption that the font makes wider keeps its width
+    // rather than being cut off.
+    for (QLabel* label : fixedWidthLabels)
+        label->setFixedWidth(qMax(static_cast<int>(100 * factor), label->sizeHint().width()));
     LoadParameters(UserFilePath());
 }
 

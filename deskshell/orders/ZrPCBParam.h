@@ -9,6 +9,7 @@
 class QButtonGroup;
 class QCheckBox;
 class QComboBox;
+class QGridLayout;
 class QJsonObject;
 class QLabel;
 class QLineEdit;
@@ -74,9 +75,9 @@ private Q_SLOTS:
 
 private:
     void BuildForm();
-    QWidget* BuildBoardRows();
-    QWidget* BuildOptionRows();
-    QWidget* BuildCheckRows();
+    void BuildBoardRows(QGridLayout* grid);
+    void BuildOptionRows(QGridLayout* grid);
+    void BuildCheckRows(QGridLayout* grid);
     QWidget* BuildButtons();
     QRadioButton* AddRadio(QButtonGroup* group, int id, const QString& name, const QString& text);
     QCheckBox* AddCheck(QList<QCheckBox*>& list, const QString& name, const QString& text);

@@ -81,7 +81,9 @@ TEST(NavigationBar, NavigationButtonsAndTheirPictures) {
         EXPECT_EQ(spy.count(), 1) << c.name;
         const QString style = button->styleSheet();
         EXPECT_TRUE(style.contains(QString(c.name) + ":disabled") == (c.gray != nullptr)) << c.name;
-        if (c.gray) EXPECT_TRUE(style.contains(c.gray)) << style.toStdString();
+        if (c.gray) {
+            EXPECT_TRUE(style.contains(c.gray)) << style.toStdString();
+        }
     }
     bar.SetGoBackEnabled(false);
     bar.SetGoForwardEnabled(false);

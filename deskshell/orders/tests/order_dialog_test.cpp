@@ -47,9 +47,14 @@ TEST_F(OrderDialogTest, OpeningForABoard) {
     EXPECT_EQ(ItemsOf(dialog.comboBox_thickness), QStringList({"1.6", "2.0", "2.5"}));
     EXPECT_EQ(dialog.comboBox_thickness->currentText(), "1.6");
     EXPECT_EQ(dialog.comboBox_quantity->OtherQuantity()->Minimum(), 134);
-    for (QLabel* label : dialog.fixedWidthLabels) EXPECT_EQ(label->width(), 100);
+    for (QLabel* label : dialog.fixedWidthLabels) {
+        EXPECT_EQ(label->minimumWidth(), label->maximumWidth());
+        EXPECT_EQ(label->width(), qMax(100, label->sizeHint().width()));
+    }
+    EXPECT_EQ(dialog.fixedWidthLabels[2]->width(), 100) << "\"Size:\" fits the designed width";
     dialog.show();
     EXPECT_TRUE(dialog.comboBox_inner->isVisible());
+    dialog.comboBox_quantity->SetQuantity("150");
     Screenshot(&dialog, "order_dialog_12_layers");
 
     // A negative length shows "0X0" and leaves the minimum as it was.

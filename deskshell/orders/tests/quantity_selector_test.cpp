@@ -43,6 +43,7 @@ TEST(QuantitySelector, PickingFromTheGridShowsTheValueUnchecked) {
     combo.show();
     combo.showPopup();
     QTableWidget* grid = combo.Grid();
+    SaveOrderScreenshot(grid, "quantity_drop_down");
     QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, grid->visualItemRect(grid->item(1, 3)).center());
     EXPECT_EQ(combo.Quantity(), "75");
     EXPECT_TRUE(messages.texts.isEmpty());
