@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <QImage>
 #include <QPushButton>
 #include <QVector>
 #include <QSignalSpy>
@@ -89,6 +90,24 @@ TEST(NavigationBar, NavigationButtonsAndTheirPictures) {
     bar.SetGoForwardEnabled(false);
     EXPECT_FALSE(bar.findChild<QPushButton*>("go_back_btn")->isEnabled());
     EXPECT_FALSE(bar.findChild<QPushButton*>("go_foward_btn")->isEnabled());
+    bar.show();
+    SaveOrderScreenshot(&bar, "navigation_bar_disabled");
     bar.SetGoForwardEnabled(true);
     EXPECT_TRUE(bar.findChild<QPushButton*>("go_foward_btn")->isEnabled());
+}
+
+TEST(NavigationBar, EveryPictureOfTheBarIsBuiltIn) {
+    ZrNavigationBar bar;
+    QStringList pictures;
+    for (QPushButton* button : bar.findChildren<QPushButton*>()) {
+        const QString style = button->styleSheet();
+        for (int at = style.indexOf("url("); at >= 0; at = style.indexOf("url(", at + 4))
+            pictures.append(style.mid(at + 4, style.indexOf(')', at) - at - 4));
+    }
+    EXPECT_EQ(pictures.size(), 8);
+    for (const QString& picture : pictures) EXPECT_FALSE(QImage(picture).isNull()) << picture.toStdString();
+    for (QPushButton* page : bar.PageButtons())
+        EXPECT_FALSE(page->icon().availableSizes().isEmpty()) << page->objectName().toStdString();
+    EXPECT_FALSE(QImage(":/icon/img/extension.png").isNull());
+    EXPECT_FALSE(QImage(":/icon/img/title_bar_img/assist_bar/home_nav.png").isNull());
 }
