@@ -57,6 +57,13 @@ TEST_F(OrderDialogTest, OpeningForABoard) {
     dialog.comboBox_quantity->SetQuantity("150");
     Screenshot(&dialog, "order_dialog_12_layers");
 
+    // A saved thickness the board's list does not offer leaves "1.6".
+    WriteFile(UserFile(), R"({"PCB Thickness":"0.6","Solder Mask Color":1,"Via Process":10,"Surface Finish":12})");
+    dialog.SetBoardInfo(300, 250, 12);
+    EXPECT_EQ(dialog.comboBox_thickness->currentText(), "1.6");
+    dialog.SetBoardInfo(300, 250, 2);
+    EXPECT_EQ(dialog.comboBox_thickness->currentText(), "0.6");
+
     // A negative length shows "0X0" and leaves the minimum as it was.
     dialog.SetBoardInfo(-5, 100, 2);
     EXPECT_EQ(dialog.lineEdit_size->text(), "0X0");

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSignalSpy>
@@ -87,9 +88,13 @@ TEST(QuantitySelector, ARefusedCountReopensTheDropDownAndFocusesTheEdit) {
     ZrPCBComboBox combo;
     combo.show();
     QSignalSpy reopened(combo.OtherQuantity(), &ZrPCBUpWidget::CanNotClose);
+    combo.showPopup();
     TypeOther(combo, "3");
     EXPECT_EQ(reopened.count(), 1);
     EXPECT_TRUE(combo.Grid()->isVisible());
+    auto* edit = combo.OtherQuantity()->findChild<QLineEdit*>("lineEdit");
+    QApplication::setActiveWindow(combo.Grid()->window());
+    EXPECT_TRUE(edit->hasFocus() || combo.Grid()->window()->focusWidget() == edit);
     combo.hidePopup();
 }
 
