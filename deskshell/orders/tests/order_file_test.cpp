@@ -239,6 +239,14 @@ TEST_F(OrderDialogTest, ValuationFormIsFilledBeforeTheEmissionReturns) {
     EXPECT_EQ(form.cjh, "2");
     EXPECT_EQ(form.surfaceCode, 14);
 
+    // Without a data folder the form stays as the panel composed it.
+    ZrPCBParam unbound;
+    ZrNetOrderInfoData untouched;
+    untouched.bcount = "42";
+    unbound.UpdateValuationPara(&untouched);
+    EXPECT_EQ(untouched.bcount, "42");
+    EXPECT_TRUE(untouched.color.isEmpty());
+
     // An unusable mask id gives the start values, not an empty form.
     WriteFile(UserFile(), R"({"Quantity":"250","Solder Mask Color":99,"Via Process":10,"Surface Finish":12})");
     ZrNetOrderInfoData fresh;
