@@ -3,6 +3,7 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QDataStream>
 #include <QDesktopServices>
 #include <QFile>
 #include <QLabel>
@@ -224,6 +225,51 @@ TEST_F(LoginDialog, LockCountsDownEachSecondAndClosesAtZero)
     dialog->UpdateRemainTime();
     EXPECT_FALSE(BoxVisible(dialog));
     EXPECT_FALSE(timer->isActive());
+    delete dialog;
+}
+
+TEST_F(LoginDialog, ASilentServiceEndsTheLoginAtItsOwnTimeOut)
+{
+    // The service would answer within the client's receive time-out, but
+    // not within the login's.
+    WriteIni(m_http.BaseUrl(), QStringLiteral("login_timeout_ms=300\n"));
+    Answer("0");
+    m_dispatch.SetDelayMs(3000);
+    const int clientTimeout = ServiceClientSettings::Instance().Dispatch().receiveTimeoutMs;
+    ASSERT_GT(clientTimeout, 3000);
+    QPointer<ZrLogin> dialog = new ZrLogin(nullptr, false);
+    Type(dialog, QStringLiteral("hank"), QStringLiteral("pw"), true, true);
+    dialog->Form().btn_ok->click();
+    m_dispatch.SetDelayMs(0);
+    EXPECT_EQ(BoxText(dialog), QStringLiteral("Login failed !"));
+    EXPECT_EQ(Net()->GetLoginState(), 0);
+    EXPECT_EQ(ServiceClientSettings::Instance().Dispatch().receiveTimeoutMs, clientTimeout);
+    EXPECT_FALSE(QFile::exists(ZrLogin::CredentialsPath()));
+    delete dialog;
+}
+
+TEST_F(LoginDialog, LegacyFileLogsInAndIsProtectedAtOnce)
+{
+    const QStringList legacy{QStringLiteral("Older marker 001"), Net()->GetMacAddress(),
+                             QString::fromLatin1(QByteArray("ivy").toBase64()),
+                             QString::fromLatin1(QByteArray("plain-old").toBase64()),
+                             QString::fromLatin1(QByteArray("1").toBase64()), QStringLiteral("Older end 01")};
+    QByteArray bytes;
+    QDataStream out(&bytes, QIODevice::WriteOnly);
+    out.setVersion(QDataStream::Qt_5_5);
+    out << legacy;
+    WriteFileBytes(ZrLogin::CredentialsPath(), bytes);
+    Answer("0");
+    QPointer<ZrLogin> dialog = new ZrLogin(nullptr, false);
+    EXPECT_FALSE(dialog->NeedShow());
+    const QByteArray now = ReadFileBytes(ZrLogin::CredentialsPath());
+    EXPECT_FALSE(now.contains(QByteArray("plain-old").toBase64()));
+    QByteArray utf16;
+    for (char c : QByteArray("plain-old").toBase64()) utf16 += '\0', utf16 += c;
+    EXPECT_FALSE(now.contains(utf16));
+    const QStringList list = zrcredentials::DecodeList(now);
+    ASSERT_EQ(list.size(), 6);
+    EXPECT_NE(list.at(3), legacy.at(3));
     delete dialog;
 }
 
