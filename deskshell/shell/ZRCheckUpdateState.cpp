@@ -47,10 +47,18 @@ QString ZRCheckUpdateState::DownloadFolder(const QString& channel)
 {
     const QString cache = QStandardPaths::writableLocation(QStandardPaths::GenericCacheLocation);
     if (cache.isEmpty()) return QString();
-    QString folder = cache + QStringLiteral("/Pellora");
+    // The channel folder is one plain name (a trailing separator, as the
+    // Windows form "Tollard\\" has, is dropped); anything that could leave
+    // the download folder is refused.
+    QString name = channel;
+    while (name.endsWith(QLatin1Char('/')) || name.endsWith(QLatin1Char('\\'))) name.chop(1);
+    if (name.contains(QLatin1Char('/')) || name.contains(QLatin1Char('\\')) || name == QLatin1String("..") ||
+        name == QLatin1String("."))
+        return QString();
     QDir().mkpath(cache);
-    for (const QString& level : {QString(), QStringLiteral("/tmpUpdata"), channel.isEmpty() ? QString() : QLatin1Char('/') + channel}) {
-        if (!level.isEmpty()) folder += level;
+    QString folder = cache + QStringLiteral("/Pellora");
+    for (const QString& level : {QString(), QStringLiteral("/tmpUpdata"), name.isEmpty() ? QString() : QLatin1Char('/') + name}) {
+        folder += level;
         if (!MakePrivateFolder(folder)) return QString();
     }
     return folder;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <atomic>
+
 #include <QObject>
 #include <QString>
 #include <QThread>
@@ -83,5 +85,5 @@ protected:
     void run() override {}
 
 private:
-    volatile bool m_stop = false;
+    std::atomic<bool> m_stop{false};
 };

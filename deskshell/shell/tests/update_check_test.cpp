@@ -173,6 +173,11 @@ TEST_F(UpdateCheck, DownloadsGoToAPrivateFolderOfTheUser)
                                                     QFileDevice::WriteOther | QFileDevice::WriteGroup),
                   0)
             << level.toStdString();
+
+    // A channel name never leads out of the download folder.
+    for (const char* channel : {"../escape", "a/b", "..", "x\\y"})
+        EXPECT_TRUE(ZRCheckUpdateState::DownloadFolder(QString::fromLatin1(channel)).isEmpty()) << channel;
+    EXPECT_TRUE(ZRCheckUpdateState::DownloadFolder(QStringLiteral("Tollard\\")).endsWith(QStringLiteral("/tmpUpdata/Tollard")));
 }
 
 // Dummy updaters written by the test: one records its arguments, one exits
