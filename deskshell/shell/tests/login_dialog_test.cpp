@@ -335,6 +335,13 @@ TEST_F(LoginDialog, Screenshot)
     const QString out = QString::fromUtf8(qgetenv("PELLORA_LOGIN_SCREENSHOT"));
     if (!out.isEmpty()) EXPECT_TRUE(dialog->grab().save(out));
     EXPECT_GE(dialog->width(), 830);
+    // The refusal as the user sees it.
+    Answer("1004", 2);
+    dialog->Form().btn_ok->click();
+    auto* box = dialog->MessageBox()->findChild<QMessageBox*>();
+    ASSERT_NE(box, nullptr);
+    QApplication::processEvents();
+    if (!out.isEmpty()) EXPECT_TRUE(box->grab().save(QString(out).replace(QStringLiteral(".png"), QStringLiteral("-refusal.png"))));
     delete dialog;
 }
 
