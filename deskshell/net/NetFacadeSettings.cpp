@@ -36,6 +36,19 @@ QString ApiHost() { return Value("api_host", PELLORA_API_HOST); }
 QString OperationUrl() { return ApiHost() + QStringLiteral("/operation"); }
 QString ImpedanceUrl() { return ApiHost() + QStringLiteral("/impedance"); }
 QString PackageDbPassword() { return Value("package_db_password", PELLORA_PACKAGE_DB_PASSWORD); }
+int LoginTimeoutMs()
+{
+    bool ok = false;
+    const int value = Value("login_timeout_ms", "25000").toInt(&ok);
+    return ok && value > 0 ? value : 25000;
+}
+QString UpdateUrl()
+{
+    QString url = Value("update_url", "").trimmed();
+    if (!url.isEmpty() && !url.endsWith(QLatin1Char('/'))) url += QLatin1Char('/');
+    return url;
+}
+QString UpdateChannel() { return Value("update_channel", "").trimmed(); }
 QString ShopChannel() { return Value("shop_channel", "component_shop"); }
 
 }  // namespace net_facade_settings

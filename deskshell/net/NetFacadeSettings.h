@@ -17,6 +17,15 @@ QString OperationUrl();
 QString ImpedanceUrl();
 // The password of the component package databases the service distributes.
 QString PackageDbPassword();
+// The receive time-out of an interactive login, in milliseconds
+// ("login_timeout_ms"; the client's default, 25000, when missing or not a
+// positive number), so that a silent service cannot hold the dialog.
+int LoginTimeoutMs();
+// The update server's channel URL ("update_url", ending in "/" when set)
+// and the channel folder of the downloads ("update_channel"); both empty by
+// default, which turns the update check off.
+QString UpdateUrl();
+QString UpdateChannel();
 // The sales channel of the component-shop edition.
 QString ShopChannel();
 }  // namespace net_facade_settings

@@ -39,23 +39,6 @@ bool ReadBlock(QDataStream& in, QByteArray& raw, bool& isNull)
     return in.readRawData(raw.data(), int(length)) == int(length);
 }
 
-// A QString: UTF-16 code units, so an odd byte length is damage.
-bool ReadString(QDataStream& in, QString& text)
-{
-    QByteArray raw;
-    bool isNull = false;
-    if (!ReadBlock(in, raw, isNull) || raw.size() % 2 != 0) return false;
-    if (isNull) {
-        text = QString();
-        return true;
-    }
-    text = QString(raw.size() / 2, Qt::Uninitialized);
-    QChar* out = text.data();
-    const auto* bytes = reinterpret_cast<const unsigned char*>(raw.constData());
-    for (int i = 0; i < text.size(); ++i) out[i] = QChar(ushort((bytes[2 * i] << 8) | bytes[2 * i + 1]));
-    return true;
-}
-
 // A URL written as the byte array of its encoded form.
 bool ReadUrl(QDataStream& in, QUrl& url)
 {
@@ -82,6 +65,22 @@ bool ReadUrls(QDataStream& in, QList<QUrl>& urls)
 }
 
 }  // namespace
+
+bool ReadString(QDataStream& in, QString& text)
+{
+    QByteArray raw;
+    bool isNull = false;
+    if (!ReadBlock(in, raw, isNull) || raw.size() % 2 != 0) return false;
+    if (isNull) {
+        text = QString();
+        return true;
+    }
+    text = QString(raw.size() / 2, Qt::Uninitialized);
+    QChar* out = text.data();
+    const auto* bytes = reinterpret_cast<const unsigned char*>(raw.constData());
+    for (int i = 0; i < text.size(); ++i) out[i] = QChar(ushort((bytes[2 * i] << 8) | bytes[2 * i + 1]));
+    return true;
+}
 
 QByteArray Encode(const QList<ZrRecentEntry>& entries)
 {

@@ -3,6 +3,9 @@
 #include <QByteArray>
 #include <QList>
 
+class QDataStream;
+class QString;
+
 #include "deskshell/shell/ZrRecentlyFile.h"
 
 // The bytes of the recent-file list "history": a QDataStream of stream
@@ -11,6 +14,13 @@
 // UTF-16 code units) followed by its URL list (32-bit element count, each URL
 // as a byte array of its encoded form, all bits set for an invalid URL).
 namespace zrhistory {
+
+// One QString as QDataStream writes it at version Qt 5.5 (32-bit byte
+// length, all bits set for a null string, UTF-16 code units, big-endian).
+// False, without allocating, at a length the rest of the stream cannot hold
+// or an odd length; the other small files of the interface read theirs with
+// it too.
+bool ReadString(QDataStream& in, QString& text);
 
 QByteArray Encode(const QList<ZrRecentEntry>& entries);
 
