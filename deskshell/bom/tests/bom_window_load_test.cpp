@@ -208,3 +208,39 @@ TEST_F(BomWindowTest, DropsLoadTheFirstBomFileOnly)
     EXPECT_EQ(usage.size(), 1u);
     EXPECT_EQ(table()->findItems("D1", Qt::MatchExactly).size(), 1);
 }
+
+TEST_F(BomWindowTest, ProgressReachesTheWindowThatLoads)
+{
+    // The later window is the process's most recent one; the load of the
+    // first must still report to the first.
+    zrBomFileAnalysis later;
+    int first = 0;
+    int second = 0;
+    QObject::connect(window.get(), &zrBomFileAnalysis::sendRefreshProgress, window.get(),
+                     [&](QString, QString, double) { ++first; }, Qt::QueuedConnection);
+    QObject::connect(&later, &zrBomFileAnalysis::sendRefreshProgress, &later,
+                     [&](QString, QString, double) { ++second; }, Qt::QueuedConnection);
+    window->loadFile(writeStandardBom());
+    EXPECT_GE(first, 2);
+    EXPECT_EQ(second, 0);
+    EXPECT_EQ(zrBomFileAnalysis::activeWindow(), &later);
+}
+
+TEST_F(BomWindowTest, WindowDestroyedDuringALoadEndsTheLoadSafely)
+{
+    QObject context;
+    bool destroyed = false;
+    QObject::connect(window.get(), &zrBomFileAnalysis::sendRefreshProgress, &context,
+                     [&](QString, QString, double) {
+                         if (!destroyed) {
+                             destroyed = true;
+                             window.reset();
+                         }
+                     },
+                     Qt::QueuedConnection);
+    zrBomFileAnalysis* raw = window.get();
+    raw->loadFile(writeStandardBom());
+    EXPECT_TRUE(destroyed);
+    EXPECT_EQ(window, nullptr);
+    EXPECT_TRUE(usage.empty());
+}
