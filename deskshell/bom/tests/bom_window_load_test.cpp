@@ -51,19 +51,33 @@ TEST_F(BomWindowTest, SuccessfulLoadShowsTheTableAndRecordsTheUse)
     const QString file = writeStandardBom();
     std::vector<BomProgressSeen> seen;
     QStringList titles;
+    QStringList labels;
+    QList<int> values;
     QObject::connect(window.get(), &zrBomFileAnalysis::sendRefreshProgress, window.get(),
                      [&](QString, QString tips, double progress) {
                          seen.push_back({tips, progress});
+                         // The window's own slot has run first: the dialog shows the report.
                          titles << window->progress()->windowTitle();
+                         labels << window->progress()->labelText();
+                         values << window->progress()->value();
                      },
                      Qt::QueuedConnection);
     chosenFile = file;
     window->loadBomFile();
 
-    ASSERT_GE(seen.size(), 2u);
-    EXPECT_EQ(seen.front().tips, "File parse");
-    EXPECT_EQ(seen.front().progress, 20.0);
+    const std::vector<std::pair<QString, double>> expected = {{"File parse", 20.0},
+                                                              {"Header identification", 60.0},
+                                                              {"Header identification", 75.0},
+                                                              {"Header identification", 100.0},
+                                                              {"File parse", 100.0}};
+    ASSERT_EQ(seen.size(), expected.size());
+    for (size_t i = 0; i < expected.size(); ++i) {
+        EXPECT_EQ(seen[i].tips, expected[i].first) << i;
+        EXPECT_EQ(seen[i].progress, expected[i].second) << i;
+    }
     EXPECT_EQ(titles.front(), "File Load");
+    EXPECT_EQ(labels.mid(0, 3), QStringList({"File parse", "Header identification", "Header identification"}));
+    EXPECT_EQ(values.mid(0, 3), QList<int>({20, 60, 75}));
     EXPECT_FALSE(window->progress()->isVisible());
     EXPECT_EQ(window->ui()->stackedWidget->currentIndex(), 1);
     EXPECT_EQ(window->windowTitle(), "Bom File Analysis-" + QDir::toNativeSeparators(file));
@@ -74,20 +88,6 @@ TEST_F(BomWindowTest, SuccessfulLoadShowsTheTableAndRecordsTheUse)
     EXPECT_EQ(usage[0].operationId, 54);
     EXPECT_EQ(usage[0].bomMd5, ZrNetConnect::GetFileMd5(file));
     EXPECT_FALSE(usage[0].bomMd5.isEmpty());
-}
-
-TEST_F(BomWindowTest, HeaderIdentificationIsReportedWhenTheModelReportsIt)
-{
-    std::vector<BomProgressSeen> seen;
-    QObject::connect(window.get(), &zrBomFileAnalysis::sendRefreshProgress, window.get(),
-                     [&](QString, QString tips, double progress) { seen.push_back({tips, progress}); },
-                     Qt::QueuedConnection);
-    window->reportProgress(0, 1, 60.0);
-    window->reportProgress(0, 1, 75.0);
-    QCoreApplication::processEvents();
-    ASSERT_EQ(seen.size(), 2u);
-    EXPECT_EQ(seen[0].tips, "Header identification");
-    EXPECT_EQ(seen[1].progress, 75.0);
 }
 
 TEST_F(BomWindowTest, WorkbookIsReadFromTheSheetNamedBom)
