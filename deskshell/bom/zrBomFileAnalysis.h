@@ -1,0 +1,172 @@
+#pragma once
+
+#include <QMap>
+#include <QMutex>
+#include <QPoint>
+#include <QString>
+#include <QStringList>
+
+#include <atomic>
+#include <functional>
+#include <memory>
+#include <thread>
+#include <vector>
+
+#include "auditcore/bomsmt/FileEditOperate.h"
+#include "deskshell/boardview/ZrWinMsg.h"
+#include "deskshell/shell/ZrDialog.h"
+
+class QDragEnterEvent;
+class QDragMoveEvent;
+class QDropEvent;
+class QProgressDialog;
+class QPushButton;
+class QTableWidgetItem;
+class QTimer;
+class QWidget;
+class Ui_zrBomFileAnalysis;
+class zrBomtemplateSetting;
+class zrComboxHeaderView;
+class zrCustomizeCombox;
+struct ZrOperationInfo;
+
+using BomCheckResult = STUBOMCHECKRESULT;
+
+// The window in which the user works on a bill of materials: it loads one
+// sheet of a workbook or a CSV file on a worker thread while a progress
+// dialog runs, shows the rows in a table whose header carries one combo box
+// per file column for mapping the columns to the standard BOM columns, and
+// lets the user edit rows, columns and cells, sort and export.
+//
+// The BOM sheet model is owned by the window. A load parses into a fresh
+// model that replaces the shown one only on success, so a failed or
+// cancelled load leaves the table and the data that the checks and exports
+// use as they were.
+class zrBomFileAnalysis : public ZrDialog, public ZrAttachMsg {
+    Q_OBJECT
+public:
+    explicit zrBomFileAnalysis(QWidget* parent = nullptr);
+    ~zrBomFileAnalysis() override;
+
+    void loadFile(const QString& path);
+    void updateWindowTitle(const QString& path);
+    // Turns a progress report of the sheet model into the window's texts;
+    // runs on the reporting thread.
+    void reportProgress(int stage, int step, double percent);
+    bool isStopRequested() const { return stopRequested.load(); }
+
+    // The translated (mode 0) or English (mode 1) name of a column code;
+    // BLANK has no English name.
+    static QString standardColumnName(int code, int mode);
+
+    // Chooses the file to open; tests replace it. An empty answer cancels.
+    std::function<QString()> fileChooser;
+    // Receives the usage record of every successful load; tests replace it.
+    std::function<void(const ZrOperationInfo&)> usageRecorder;
+
+    // Read access for the audit window, the template dialog and tests.
+    Ui_zrBomFileAnalysis* ui() const { return form; }
+    FileEditOperate* sheetModel() const { return fileEdit.get(); }
+    zrComboxHeaderView* header() const { return headerView; }
+    QProgressDialog* progress() const { return progressDialog; }
+    const QString& currentSheetName() const { return sheetName; }
+    const std::vector<STUFILEDATA*>& displayedRecords() const { return rowRecords; }
+
+    // The window whose load or check callbacks are being served.
+    static zrBomFileAnalysis* activeWindow();
+
+Q_SIGNALS:
+    void openSearchHtml(QString url);
+    void uploadBomInfo(QString filePath, int componentCnt, int errorCnt);
+    void sendRefreshProgress(QString winText, QString tips, double progress);
+    void quitLoop();
+
+public Q_SLOTS:
+    void setBtnStyle(bool s);
+    void loadBomFile();
+    void sheetNameIndexChanged(int index);
+    void adjustRowAndCol();
+    void showWidgetExcelMenu(QPoint pos);
+    void itemWidgetExcelChanged(QTableWidgetItem* item);
+    void currentColTextChanged(int col, QString text);
+    void searchComponents();
+    void checkCurRowBom();
+    void delCurlRow();
+    void checkAllBom();
+    void refreshRowResult(BomCheckResult& result, int row);
+    void refreshAllRowResult();
+    void refreshShoppingNum(int num);
+    bool exportBomFile(QString filePath, QStringList listCol, int fileType = 0, int exportTitleFlag = 0);
+    void bomOnline();
+    void openShoppingCar();
+    void openSearchDlg(QString url);
+    void openBomTemplateSetting();
+    void openHtmlDlg(QString url, int custom = 0);
+    void sendShoppingNum();
+    void linkActivated(QString link);
+    void onUploadBomInfo(QString filePath, int componentCnt, int errorCnt);
+    void addCurlSelectRow();
+    void addCurlSelectColumn();
+    void setProgress(QString winText, QString tips, double progress);
+    void stopProgress();
+    void defaultSort();
+    void errorSort();
+    void returnHome();
+    void functionIntroduction();
+    void linkActivatedBomCase(QString link);
+    void linkActivatedIntroduction(QString link);
+    void updateBomStatus();
+
+public:
+    // ---- table and column mapping ----
+    void buildColumnCatalogue(FileEditOperate& model) const;
+    void refreshTable(bool keepHeader);
+    void buildHeader();
+    void refreshHeaderCombos();
+    void insertRowRecord(STUFILEDATA* record, int row);
+    void collectSelection(QList<int>& rows, QList<int>& columns, bool clearCells);
+    void storeCellText(int row, int column, const QString& text);
+    static std::string detailLinesOf(const BomCheckResult& result, int stateBit);
+    // The record shown in a table row (from its column-0 item); null when none.
+    STUFILEDATA* recordOfRow(int row) const;
+
+protected:
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dragMoveEvent(QDragMoveEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
+
+private:
+    void wireSignals();
+    void setUpProgressDialog();
+    void installCallbacks(FileEditOperate& model) const;
+    // Parses on a worker while a nested event loop runs; the parsed model,
+    // or null on failure or cancel.
+    std::unique_ptr<FileEditOperate> parseOnWorker(std::unique_ptr<FileEditOperate> model, int& result);
+    void showLoadedModel(std::unique_ptr<FileEditOperate> model, const QString& path);
+    void showMessage(const QString& text);
+    zrCustomizeCombox* newHeaderCombo(int column);
+    QStringList unassignedNames() const;
+    // The three result-column cell builders; completed by the checks.
+    QWidget* resultCellWidget(int row, STUFILEDATA* record, int& height);
+    QWidget* searchCellWidget(int row, int searched);
+    QWidget* operationCellWidget(int row);
+
+    Ui_zrBomFileAnalysis* form = nullptr;
+    std::unique_ptr<FileEditOperate> fileEdit;
+    QString sheetName;
+    QString bomFilePath;
+    zrComboxHeaderView* headerView = nullptr;
+    zrBomtemplateSetting* templateDialog = nullptr;
+    QProgressDialog* progressDialog = nullptr;
+    QPushButton* progressCancelButton = nullptr;
+    QTimer* cartCountTimer = nullptr;
+    QTimer* blinkTimer = nullptr;
+    QMutex uploadGuard;
+    QMap<QString, qint64> uploadTimes;
+    std::vector<STUFILEDATA*> rowRecords;
+    bool cartRequestBusy = false;
+    std::atomic<bool> stopRequested{false};
+    bool blinkCheckButton = false;
+    // The running load's worker; joined before the window goes.
+    std::thread worker;
+};
