@@ -46,7 +46,12 @@ zrImpedanceCalcu::zrImpedanceCalcu(QWidget* parent) : ZrDialog(parent)
             Qt::QueuedConnection);
 }
 
-zrImpedanceCalcu::~zrImpedanceCalcu() = default;
+zrImpedanceCalcu::~zrImpedanceCalcu()
+{
+    // The widget tree goes after this object's members: a field that loses
+    // the focus on the way out would call a slot of a half-destroyed dialog.
+    for (QObject* child : findChildren<QObject*>()) disconnect(child, nullptr, this, nullptr);
+}
 
 void zrImpedanceCalcu::connectForm()
 {

@@ -33,6 +33,8 @@ QWidget* MaterialTab(QTabWidget* tabs, const char* name, const char* layout, QVB
     edit->setObjectName(QLatin1String(editName));
     view = new QListView(tab);
     view->setObjectName(QLatin1String(viewName));
+    // The names are the library's: picking one never edits it.
+    view->setEditTriggers(QAbstractItemView::NoEditTriggers);
     box->addWidget(edit);
     box->addWidget(view);
     tabs->addTab(tab, QString());

@@ -53,7 +53,7 @@ TEST(CalculatorOpening, SetBoardInfoChoosesThicknessCopperAndStructure)
     EXPECT_EQ(f.ui().labelPressingThickNessValue->text(), "1.5190mm");
     EXPECT_EQ(f.ui().labelCompleteBoardThickNessValue->text(), "1.6000mm +/-10%");
     const QString path = QDir::toNativeSeparators(f.dir.path() + "/impedance/en/4/1.6/0.5oz/A.json");
-    EXPECT_EQ(c.windowTitle(), "zrImpedanceCalcu - " + path);
+    EXPECT_EQ(c.windowTitle(), "Impedance Calculator - " + path);
     EXPECT_EQ(f.ui().tableWidgetImpedance->rowCount(), 1);
 
     c.SetBoardInfo(2, "1.6", "");
@@ -75,7 +75,7 @@ TEST(CalculatorOpening, SetBoardInfoChoosesThicknessCopperAndStructure)
     c.SetBoardInfo(0, "1.6", "en");
     EXPECT_TRUE(f.ui().lineEditLayerCnt->text().isEmpty());
     EXPECT_TRUE(c.layers().isEmpty());
-    EXPECT_EQ(c.windowTitle(), "zrImpedanceCalcu");
+    EXPECT_EQ(c.windowTitle(), "Impedance Calculator");
 }
 
 TEST(CalculatorTemplates, StructureFollowsTheKeysAndTheSelectors)
@@ -101,7 +101,7 @@ TEST(CalculatorTemplates, StructureFollowsTheKeysAndTheSelectors)
     f.ui().comboBoxBoardThickness->setCurrentText("2.5");
     EXPECT_TRUE(c.layers().isEmpty());
     EXPECT_EQ(f.ui().comboBoxStructure->count(), 0);
-    EXPECT_EQ(c.windowTitle(), "zrImpedanceCalcu");
+    EXPECT_EQ(c.windowTitle(), "Impedance Calculator");
 }
 
 TEST(CalculatorTemplates, FileInASubfolderIsOfferedByItsRelativePathAndLoads)
@@ -132,7 +132,7 @@ TEST(CalculatorTemplates, CustomFileLoadSaveAndErrors)
     EXPECT_EQ(f.Structures(), QStringList({"six.json"}));
     EXPECT_TRUE(c.isStackEdited());
     EXPECT_TRUE(f.ui().labelCompleteBoardThickNessValue->isHidden());
-    EXPECT_EQ(c.windowTitle(), "zrImpedanceCalcu - " + QDir::toNativeSeparators(custom));
+    EXPECT_EQ(c.windowTitle(), "Impedance Calculator - " + QDir::toNativeSeparators(custom));
 
     // Changing the copper weight goes back to the tree.
     c.SetBoardInfo(4, "1.6", "en");
