@@ -274,3 +274,21 @@ TEST(CalculatorForm, Screenshot)
     EXPECT_TRUE(
         f.calc->materialList()->grab().save(QString::fromUtf8(PELLORA_SCREENSHOT_DIR) + "/zrMaterialList.png"));
 }
+
+TEST(CalculatorForm, ClosingHidesTheChildDialogsAndKeepsTheStackUp)
+{
+    CalculatorFixture f;
+    zrImpedanceCalcu& c = *f.calc;
+    c.SetBoardInfo(4, "1.6", "en");
+    c.show();
+    c.addStackUpAction();
+    c.configurationSetting();
+    QCoreApplication::processEvents();
+    ASSERT_TRUE(c.materialList()->isVisible());
+    ASSERT_TRUE(c.configSetting()->isVisible());
+    c.close();
+    EXPECT_FALSE(c.isVisible());
+    EXPECT_FALSE(c.materialList()->isVisible());
+    EXPECT_FALSE(c.configSetting()->isVisible());
+    EXPECT_EQ(f.Tag(), "A16");
+}
