@@ -78,6 +78,26 @@
         <translation>添加阻抗</translation>
     </message>
     <message>
+        <source>Export Impadance Bar</source>
+        <translation>导出阻抗条</translation>
+    </message>
+    <message>
+        <source>Inverse All Line Width</source>
+        <translation>反算全部线宽</translation>
+    </message>
+    <message>
+        <source>All Calculation</source>
+        <translation>全部计算</translation>
+    </message>
+    <message>
+        <source>Press Structure /Impedance Meter Export</source>
+        <translation>压合结构/阻抗表导出</translation>
+    </message>
+    <message>
+        <source>Inverse</source>
+        <translation>反算</translation>
+    </message>
+    <message>
         <source>Impedance Calculation</source>
         <translation>阻抗计算</translation>
     </message>

@@ -292,3 +292,38 @@ TEST(CalculatorForm, ClosingHidesTheChildDialogsAndKeepsTheStackUp)
     EXPECT_FALSE(c.configSetting()->isVisible());
     EXPECT_EQ(f.Tag(), "A16");
 }
+
+// The calculator as the audit window opens it for a Chinese user, on the
+// template tree and material library the build lays into the program folder.
+TEST(CalculatorForm, ShippedTreeOpensAsTheAuditWindowOpensIt)
+{
+    const QString program = QString::fromUtf8(PELLORA_PROGRAM_DIR);
+    if (!QDir(program + "/impedance/zh").exists()) GTEST_SKIP() << "no template tree in the program folder";
+    ZrApp::GetInstance()->InitFont();
+    ZrApp::GetInstance()->InitStyleSheet();
+    ZrTranslate::GetInstance()->SetLanguage(QStringLiteral("zh"));
+    stackup::SetProgramFolder(program);
+    {
+        zrImpedanceCalcu c;
+        c.resize(1100, 765);
+        c.SetBoardInfo(6, "1.6", "zh");
+        const Ui_zrImpedanceCalcu& ui = c.form();
+        EXPECT_EQ(c.copperLayerNames().size(), 6);
+        QStringList structures;
+        for (int i = 0; i < ui.comboBoxStructure->count(); ++i) structures << ui.comboBoxStructure->itemText(i);
+        EXPECT_EQ(structures, QStringList({"A.json", "B.json"}));
+        const QString pressing = ui.labelPressingThickNessValue->text();
+        EXPECT_TRUE(pressing.endsWith("mm"));
+        EXPECT_NEAR(stackup::FieldValue(pressing.chopped(2)), 1.6, 0.16);
+        EXPECT_EQ(ui.labelCompleteBoardThickNessValue->text(), "1.6000mm +/-10%");
+        EXPECT_TRUE(c.windowTitle().startsWith(QStringLiteral("阻抗计算 - ")));
+        c.show();
+        c.addStackUpAction();
+        QCoreApplication::processEvents();
+        EXPECT_GT(c.materialList()->form().listViewCore->model()->rowCount(), 0);
+        c.grab().save(QString::fromUtf8(PELLORA_SCREENSHOT_DIR) + "/zrImpedanceCalcu_zh.png");
+        c.materialList()->grab().save(QString::fromUtf8(PELLORA_SCREENSHOT_DIR) + "/zrMaterialList_zh.png");
+    }
+    stackup::SetProgramFolder(QString());
+    ZrTranslate::GetInstance()->SetLanguage(QStringLiteral("en"));
+}
