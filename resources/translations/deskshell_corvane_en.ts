@@ -24,6 +24,13 @@
     </message>
 </context>
 <context>
+    <name>zrImpedanceCalcu</name>
+    <message>
+        <source>zrImpedanceCalcu</source>
+        <translation>Impedance Calculator</translation>
+    </message>
+</context>
+<context>
     <name>zrImpedanceConfigSetting</name>
     <message>
         <source>zrImpedanceConfigSetting</source>

@@ -24,6 +24,188 @@
     </message>
 </context>
 <context>
+    <name>zrImpedanceCalcu</name>
+    <message>
+        <source>zrImpedanceCalcu</source>
+        <translation>阻抗计算</translation>
+    </message>
+    <message>
+        <source>Layer Count:</source>
+        <translation>层数:</translation>
+    </message>
+    <message>
+        <source>Board Thickness:</source>
+        <translation>板厚:</translation>
+    </message>
+    <message>
+        <source>Copper Thickness:</source>
+        <translation>铜厚:</translation>
+    </message>
+    <message>
+        <source>Structure:</source>
+        <translation>结构:</translation>
+    </message>
+    <message>
+        <source>Press Fit Structure</source>
+        <translation>压合结构</translation>
+    </message>
+    <message>
+        <source>Save Stack Template</source>
+        <translation>保存叠层模板</translation>
+    </message>
+    <message>
+        <source>Pressing Thickness:</source>
+        <translation>压合厚度:</translation>
+    </message>
+    <message>
+        <source>Complete Board Thickness:</source>
+        <translation>成品板厚:</translation>
+    </message>
+    <message>
+        <source>Load Custom Stack Template</source>
+        <translation>加载自定义叠层模板</translation>
+    </message>
+    <message>
+        <source>Unit:</source>
+        <translation>单位:</translation>
+    </message>
+    <message>
+        <source>Impedance Meter</source>
+        <translation>阻抗表</translation>
+    </message>
+    <message>
+        <source>Add Impedance</source>
+        <translation>添加阻抗</translation>
+    </message>
+    <message>
+        <source>Export Impadance Bar</source>
+        <translation>导出阻抗条</translation>
+    </message>
+    <message>
+        <source>Inverse All Line Width</source>
+        <translation>反算全部线宽</translation>
+    </message>
+    <message>
+        <source>All Calculation</source>
+        <translation>全部计算</translation>
+    </message>
+    <message>
+        <source>Press Structure /Impedance Meter Export</source>
+        <translation>压合结构/阻抗表导出</translation>
+    </message>
+    <message>
+        <source>Inverse</source>
+        <translation>反算</translation>
+    </message>
+    <message>
+        <source>Impedance Calculation</source>
+        <translation>阻抗计算</translation>
+    </message>
+    <message>
+        <source>Configuration</source>
+        <translation>参数配置</translation>
+    </message>
+    <message>
+        <source>Calculation</source>
+        <translation>计算</translation>
+    </message>
+    <message>
+        <source>Add</source>
+        <translation>添加</translation>
+    </message>
+    <message>
+        <source>Replace</source>
+        <translation>替换</translation>
+    </message>
+    <message>
+        <source>delete</source>
+        <translation>删除</translation>
+    </message>
+    <message>
+        <source>Row not selected in stack list!</source>
+        <translation>未选择叠层列表中的行!</translation>
+    </message>
+    <message>
+        <source>Different material types can not be replaced!</source>
+        <translation>不同材料类型不能替换!</translation>
+    </message>
+    <message>
+        <source>Select Stack Template File</source>
+        <translation>选择叠层模板文件</translation>
+    </message>
+    <message>
+        <source>Save Stack Template File</source>
+        <translation>保存叠层模板文件</translation>
+    </message>
+    <message>
+        <source>Load stack template file error!</source>
+        <translation>加载叠层模板文件出错!</translation>
+    </message>
+    <message>
+        <source>File saved successfully!</source>
+        <translation>文件保存成功!</translation>
+    </message>
+    <message>
+        <source>File saved failed!</source>
+        <translation>文件保存失败!</translation>
+    </message>
+</context>
+<context>
+    <name>zrMaterialList</name>
+    <message>
+        <source>Material List</source>
+        <translation>材料列表</translation>
+    </message>
+    <message>
+        <source>Core</source>
+        <translation>芯板</translation>
+    </message>
+    <message>
+        <source>Light Board</source>
+        <translation>光板</translation>
+    </message>
+    <message>
+        <source>PP</source>
+        <translation>PP</translation>
+    </message>
+    <message>
+        <source>Copper</source>
+        <translation>铜箔</translation>
+    </message>
+    <message>
+        <source>Input Core Plate Model</source>
+        <translation>输入芯板型号</translation>
+    </message>
+    <message>
+        <source>Input Light Board Model</source>
+        <translation>输入光板型号</translation>
+    </message>
+    <message>
+        <source>Input PP Model</source>
+        <translation>输入PP型号</translation>
+    </message>
+    <message>
+        <source>Input Copper Model</source>
+        <translation>输入铜箔型号</translation>
+    </message>
+    <message>
+        <source>Apply</source>
+        <translation>应用</translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation>取消</translation>
+    </message>
+    <message>
+        <source>Add</source>
+        <translation>添加</translation>
+    </message>
+    <message>
+        <source>Replace</source>
+        <translation>替换</translation>
+    </message>
+</context>
+<context>
     <name>zrImpedanceConfigSetting</name>
     <message>
         <source>zrImpedanceConfigSetting</source>

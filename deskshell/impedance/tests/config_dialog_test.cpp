@@ -19,28 +19,6 @@
 
 namespace {
 
-// Answers every message box that runs modally while it lives, keeping
-// their texts.
-class MessageBoxAnswerer {
-public:
-    MessageBoxAnswerer()
-    {
-        m_timer.setInterval(10);
-        QObject::connect(&m_timer, &QTimer::timeout, [this] {
-            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
-            if (!box) return;
-            m_texts.append(box->text().trimmed());
-            box->button(QMessageBox::Ok)->click();
-        });
-        m_timer.start();
-    }
-    const QStringList& Texts() const { return m_texts; }
-
-private:
-    QTimer m_timer;
-    QStringList m_texts;
-};
-
 // A calculator stand-in holding the dialog, with basic.json of the data
 // folder laid out per test.
 struct DialogFixture {

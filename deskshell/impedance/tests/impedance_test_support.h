@@ -2,7 +2,11 @@
 
 #include <QFileInfo>
 #include <QJsonArray>
+#include <QApplication>
+#include <QMessageBox>
+#include <QPushButton>
 #include <QTextCodec>
+#include <QTimer>
 
 #include "deskshell/shell/tests/shell_test_support.h"
 
@@ -25,3 +29,25 @@ inline QString ImpStoredConstant(const QString& basicJson, const char* key)
         .value(QLatin1String(key))
         .toString();
 }
+
+// Answers every message box that runs modally while it lives, keeping
+// their texts.
+class MessageBoxAnswerer {
+public:
+    MessageBoxAnswerer()
+    {
+        m_timer.setInterval(10);
+        QObject::connect(&m_timer, &QTimer::timeout, [this] {
+            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            if (!box) return;
+            m_texts.append(box->text().trimmed());
+            box->button(QMessageBox::Ok)->click();
+        });
+        m_timer.start();
+    }
+    const QStringList& Texts() const { return m_texts; }
+
+private:
+    QTimer m_timer;
+    QStringList m_texts;
+};
