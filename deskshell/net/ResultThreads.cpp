@@ -8,13 +8,29 @@
 #include "deskshell/net/ZRThreadGetResult.h"
 #include "deskshell/net/zrDataTransManagement.h"
 
+namespace {
+
+// Delivers the calls the ending thread queued for this thread; a thread
+// blocked in a waiting emission goes on once its call has run. At exit the
+// client goes with the application object, and once that object is gone
+// nothing can be delivered any more: the queued calls are dropped instead,
+// which frees a blocked thread all the same, so that it sees its stop flag.
+void DeliverQueuedCalls() {
+    if (QCoreApplication::instance())
+        QCoreApplication::processEvents(QEventLoop::AllEvents);
+    else
+        QCoreApplication::removePostedEvents(nullptr, QEvent::MetaCall);
+}
+
+}  // namespace
+
 void WaitThreadFinished(QThread& thread) {
     while (thread.isRunning()) {
-        QCoreApplication::processEvents(QEventLoop::AllEvents);
+        DeliverQueuedCalls();
         thread.wait(kResultPassSleepMs);
     }
     // What the thread posted just before it ended is delivered too.
-    QCoreApplication::processEvents(QEventLoop::AllEvents);
+    DeliverQueuedCalls();
 }
 
 ServiceWorkers CreateResultThreads(zrDataTransManagement& client) {
