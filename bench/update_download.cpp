@@ -42,8 +42,12 @@ quint16 FreePort() {
     return probe.serverPort();
 }
 
+// Up to 60 s: a Python start behind a version shim on a loaded machine
+// takes several seconds.
 bool WaitListening(quint16 port) {
-    for (int i = 0; i < 500; ++i) {
+    QElapsedTimer waited;
+    waited.start();
+    while (waited.elapsed() < 60000) {
         QTcpSocket socket;
         socket.connectToHost(QHostAddress::LocalHost, port);
         if (socket.waitForConnected(100)) return true;
