@@ -29,7 +29,9 @@ TEST(OrderFormRules, LengthsReadOnlyFromTextsWithAUnit) {
         SCOPED_TRACE(c.text);
         double value = -99;
         EXPECT_EQ(ReadLength(QString::fromUtf8(c.text), c.toMil, value), c.read);
-        if (c.read) EXPECT_NEAR(value, c.value, 1e-9);
+        if (c.read) {
+            EXPECT_NEAR(value, c.value, 1e-9);
+        }
         EXPECT_NEAR(ParseLength(QString::fromUtf8(c.text), c.toMil), c.read ? c.value : 0.0, 1e-9);
     }
     // A better-than result, an empty row and a text without a length take
@@ -150,6 +152,8 @@ TEST(OrderFormRules, CostPairsKeepOnlyChargedFees) {
         if (f.finish) expected << f.finish;
         expected << "Test Cost" << "Guokong Cost" << "Color Cost" << "Feilin Cost" << "Zhankong Cost";
         EXPECT_EQ(names, expected);
-        if (f.finish) EXPECT_EQ(pairs[2].second, "8");
+        if (f.finish) {
+            EXPECT_EQ(pairs[2].second, "8");
+        }
     }
 }

@@ -11,7 +11,10 @@
 #include "deskshell/net/ServiceEnvelope.h"
 #include "deskshell/net/tests/facade_test_support.h"
 #include "deskshell/orders/ZrPCBParam.h"
+#include "deskshell/shell/ZrTableWidget.h"
 #include "deskshell/shell/tests/document_fixture.h"
+
+namespace {
 
 // A result and order panel on the current design of a document window, its
 // order parameters read by the real order dialog from a "parameters.json" of
@@ -137,3 +140,5 @@ protected:
     std::unique_ptr<ZrAuditOP> panel;
     int m_valuationMark = 0;
 };
+
+}  // namespace

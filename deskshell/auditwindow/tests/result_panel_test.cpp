@@ -70,7 +70,9 @@ TEST_F(ResultPanel, SummariesColourTheirRowByState) {
         ASSERT_NE(Button(row), nullptr);
         EXPECT_EQ(Button(row)->text(), c.button);
         EXPECT_EQ(Button(row)->styleSheet(), c.style);
-        if (c.value.isValid()) EXPECT_EQ(Table()->item(row, 1)->foreground().color(), c.value);
+        if (c.value.isValid()) {
+            EXPECT_EQ(Table()->item(row, 1)->foreground().color(), c.value);
+        }
     }
     QSignalSpy opened(panel.get(), &ZrAuditOP::ShowAuditSolDlg);
     panel->ClickRowCheckButton(row);
