@@ -8,6 +8,7 @@
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QLabel>
 #include <QTableWidget>
 #include <QTemporaryDir>
 #include <QTimer>

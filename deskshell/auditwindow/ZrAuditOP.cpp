@@ -10,6 +10,7 @@
 #include <QResizeEvent>
 #include <QTableWidget>
 #include <QTableWidgetItem>
+#include <QTimer>
 
 #include "auditcore/workspace/ZrWorkspace.h"
 #include "boardkit/model/ZrContext.h"
@@ -152,8 +153,9 @@ void ZrAuditOP::OnItemSolModify(ZrAnalysisItemSol sol) {
 }
 
 void ZrAuditOP::FillItemRow(int row, const ZrAnalysisItemSol& sol) {
-    QString value = ValueText(row, sol);
-    if (sol.state == 4) value = Text("No analysis");
+    // An item that was not analysed has no value to follow the unit.
+    lengthValues.remove(row);
+    const QString value = sol.state == 4 ? Text("No analysis") : ValueText(row, sol);
     QTableWidgetItem* name = NewCell(sol.name, false);
     name->setToolTip(sol.description);
     ui->tableWidget->setItem(row, 0, name);
@@ -333,15 +335,20 @@ void ZrAuditOP::OnTextChange(int row, QString text) {
 }
 
 void ZrAuditOP::OnCloseMsg() {
-    // The rejected cell may have been replaced since; only a cell that is
-    // still in the table is edited again.
-    QTableWidget* table = ui->tableWidget;
-    for (int row = 0; editedItem && row < table->rowCount(); ++row)
-        if (table->item(row, 1) == editedItem) {
-            table->editItem(editedItem);
-            return;
-        }
-    editedItem = nullptr;
+    // Once the box has gone and the panel has the focus back: an editor
+    // opened while the box still closes would lose the focus and close.
+    QTimer::singleShot(0, this, [this] {
+        // The rejected cell may have been replaced since; only a cell that
+        // is still in the table is edited again.
+        QTableWidget* table = ui->tableWidget;
+        for (int row = 0; editedItem && row < table->rowCount(); ++row)
+            if (table->item(row, 1) == editedItem) {
+                table->setCurrentItem(editedItem);
+                table->editItem(editedItem);
+                return;
+            }
+        editedItem = nullptr;
+    });
 }
 
 void ZrAuditOP::OnitemDoubleClicked(QTableWidgetItem* item) {

@@ -17,7 +17,8 @@
 namespace {
 
 const char* const kFontFamily = "微软雅黑";
-const char* const kPriceColour = "color: rgb(255, 51, 0,142);";
+// Alpha 142 of 255, as designed (Qt reads an alpha only in rgba()).
+const char* const kPriceColour = "color: rgba(255, 51, 0, 142);";
 const char* const kOrderStyle =
     "QPushButton{background-color: rgb(48, 168, 248); color: white; border: 1px solid rgb(0, 147, 221); "
     "border-radius: 3px;}\n"

@@ -35,6 +35,12 @@ QString Text(const char* text) { return orderform::PanelText(text); }
 constexpr double kDefaultTrackMil = 7.0;
 constexpr double kDefaultHoleMm = 0.6;
 
+// The PCB order site of the user's settings: the shop's home page, and the
+// only host whose pages an order opens.
+QString OrderSite() {
+    return ZrBasicSettings(ZrNetConnect::GetInstance()->GetAppDataPath()).GetWebSites().pcbOrder.trimmed();
+}
+
 // The special-hole item of a board view's last run, or null.
 const ZrAuditSpecialHole* SpecialHoleItem(const ZrGLWidget* view) {
     if (!view) return nullptr;
@@ -245,7 +251,7 @@ void ZrAuditOP::UpdateSetInfo(QString setInfo) {
 
 void ZrAuditOP::onOrderOkBtnclicked() {
     if (!winMsg || !winMsg->login) {
-        const QString home = ZrBasicSettings().GetWebSites().pcbOrder.trimmed();
+        const QString home = OrderSite();
         if (!home.isEmpty()) QDesktopServices::openUrl(QUrl(home));
         return;
     }
@@ -271,7 +277,7 @@ bool ZrAuditOP::OpenOrderPage(const QString& address) const {
     // Only a secure page of the configured order site is opened: the address
     // comes from the service's reply.
     const QUrl page(address, QUrl::StrictMode);
-    const QString site = QUrl(ZrBasicSettings().GetWebSites().pcbOrder.trimmed()).host();
+    const QString site = QUrl(OrderSite()).host();
     if (!page.isValid() || page.scheme() != QLatin1String("https") || site.isEmpty() ||
         page.host().compare(site, Qt::CaseInsensitive) != 0 || !page.userInfo().isEmpty())
         return false;

@@ -375,7 +375,7 @@ TEST_F(OrderPanel, OrdersOpenOnlyTheOrderSitesSecurePages) {
         {"0", "https://pcb.example/order/55", "", "https://pcb.example/order/55", nullptr},
         {"0", "https://PCB.example/order/56", "", "https://PCB.example/order/56", nullptr},
         {"9", nullptr, "Out of stock", nullptr, "Out of stock"},
-        {"0", "http://pcb.example/order/57", "check the order", nullptr, "check the order"},
+        {"0", "http://pcb.example/order/57", "", nullptr, "The order page cannot be opened."},
         {"0", "https://pcb.example.evil/order", "", nullptr, "The order page cannot be opened."},
         {"0", "file:///etc/passwd", "", nullptr, "The order page cannot be opened."},
     };

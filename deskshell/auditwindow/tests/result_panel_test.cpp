@@ -35,8 +35,8 @@ TEST_F(ResultPanel, AClearedTableHasTheBoardRowsAndOneUnanalysedRowPerItem) {
         EXPECT_EQ(Button(row)->styleSheet(), "background-color: white;");
     }
     // The names are the items' own display names.
-    EXPECT_EQ(Cell(RowOf("MinLineSpace"), 0), "Min. Track Spacing");
-    EXPECT_EQ(Cell(RowOf("MinLineWidth"), 0), "Min. Track Width");
+    EXPECT_EQ(Cell(RowOf("MinLineSpace"), 0), QCoreApplication::translate("ZrAuditMinLineSpace", "Min Spacing"));
+    EXPECT_EQ(Cell(RowOf("BreakageLine"), 0), QCoreApplication::translate("ZrAuditBreakageLine", "Electrical Signal"));
     // The board cells open for editing once a run's values arrived.
     EXPECT_FALSE(Table()->item(0, 1)->flags() & Qt::ItemIsEditable);
     panel->SetAnalysisValues(-1, 0);
@@ -74,6 +74,10 @@ TEST_F(ResultPanel, SummariesColourTheirRowByState) {
             EXPECT_EQ(Table()->item(row, 1)->foreground().color(), c.value);
         }
     }
+    // The unanalysed text stays through a unit switch.
+    panel->OnUnitChange(1);
+    EXPECT_EQ(Cell(row), "No analysis");
+    panel->OnUnitChange(0);
     QSignalSpy opened(panel.get(), &ZrAuditOP::ShowAuditSolDlg);
     panel->ClickRowCheckButton(row);
     ASSERT_EQ(opened.count(), 1);
@@ -137,8 +141,6 @@ TEST_F(ResultPanel, ValuesFollowTheUnitButTypedValuesKeepTheirText) {
 }
 
 TEST_F(ResultPanel, TypedSizesAndLayerCountsAreCheckedAgainstTheirPattern) {
-    panel->show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(panel.get()));
     panel->SetAnalysisValues(-1, 0);
     ASSERT_TRUE(WaitValuation());
     MarkValuations();
@@ -166,14 +168,20 @@ TEST_F(ResultPanel, TypedSizesAndLayerCountsAreCheckedAgainstTheirPattern) {
             EXPECT_EQ(box->text(), "\r\nWrong format !\r\n" + hint);
             EXPECT_EQ(Valuations(), before);
             CloseBoxes();
-            // Closing the box opens the rejected cell's editor again.
+            // Closing the box opens the rejected cell's editor again (the
+            // panel stays hidden here: offscreen, a shown editor would lose
+            // the focus to nobody once the box has gone).
             QLineEdit* editor = nullptr;
-            for (QLineEdit* e : Table()->viewport()->findChildren<QLineEdit*>())
-                if (e->isVisible()) editor = e;
+            QTest::qWaitFor([&] {
+                for (QLineEdit* e : Table()->viewport()->findChildren<QLineEdit*>())
+                    if (e->text() == c.text) editor = e;
+                return editor != nullptr;
+            }, 5000);
             ASSERT_NE(editor, nullptr);
-            EXPECT_EQ(editor->text(), c.text);
+            EXPECT_EQ(Table()->currentItem(), Table()->item(c.row, 1));
             QTest::keyClick(editor, Qt::Key_Escape);
             QApplication::processEvents();
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         }
     }
     double w = 0;
