@@ -4,6 +4,7 @@
 #include "deskshell/auditwindow/ZrAuditOP.h"
 
 #include <QCoreApplication>
+#include <QFont>
 #include <QHeaderView>
 #include <QPushButton>
 #include <QRegularExpression>
@@ -46,6 +47,16 @@ QString Text(const char* text) { return orderform::PanelText(text); }
 QString DisplayName(const char* key) {
     const AuditItemDescriptor* item = findAuditItemByKey(QLatin1String(key));
     return item ? QCoreApplication::translate(item->className, item->name) : QString::fromLatin1(key);
+}
+
+// A button of the narrow third column: a smaller font, so that its text
+// fits the 40-pixel column.
+QPushButton* NewRowButton(const QString& text) {
+    auto* button = new QPushButton(text);
+    QFont font = button->font();
+    font.setPointSize(8);
+    button->setFont(font);
+    return button;
 }
 
 QTableWidgetItem* NewCell(const QString& text, bool editable) {
@@ -116,7 +127,7 @@ void ZrAuditOP::BuildBoardRows() {
     QTableWidgetItem* size = NewCell(QString(), false);
     size->setToolTip(Text("Input example: 50X20mm"));
     table->setItem(1, 1, size);
-    auto* check = new QPushButton(Text("check"));
+    auto* check = NewRowButton(Text("check"));
     connect(check, &QPushButton::clicked, this, [this] { Q_EMIT PCBSizeCal(true); });
     table->setCellWidget(1, 2, check);
     rowPatterns = QStringList{orderform::LayerCountPattern(), orderform::SizePattern()};
@@ -140,7 +151,7 @@ QString ZrAuditOP::ValueText(int row, const ZrAnalysisItemSol& sol) {
 }
 
 QPushButton* ZrAuditOP::NewCheckButton(const ZrAnalysisItemSol& sol) {
-    auto* button = new QPushButton(Text("check"));
+    auto* button = NewRowButton(Text("check"));
     const QString name = sol.name;
     connect(button, &QPushButton::clicked, this, [this, name] { Q_EMIT ShowAuditSolDlg(name); });
     return button;
@@ -204,7 +215,7 @@ void ZrAuditOP::OnItemSolAdd(ZrAnalysisItemSol sol) {
     SetEntry(rowPatterns, row, sol.inputPattern);
     QPushButton* button = nullptr;
     if (sol.result.toInt() == -1) {
-        button = new QPushButton(Text("check"));
+        button = NewRowButton(Text("check"));
         button->setStyleSheet(QStringLiteral("background-color: white;"));
     } else {
         button = NewCheckButton(sol);

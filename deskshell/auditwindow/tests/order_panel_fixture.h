@@ -132,6 +132,8 @@ protected:
     void Screenshot(QWidget* widget, const QString& name) const {
         const QString folder = QString::fromUtf8(PELLORA_PICTURE_DIR);
         QDir().mkpath(folder);
+        // The layouts settle first.
+        QApplication::processEvents();
         widget->grab().save(folder + "/" + name + ".png");
     }
 
