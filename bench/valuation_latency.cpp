@@ -8,6 +8,7 @@
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QEventLoop>
 #include <QLabel>
 #include <QTableWidget>
 #include <QTemporaryDir>
@@ -61,6 +62,13 @@ struct LatencyProbe {
     }
 };
 
+// Serves the event loop for `ms` milliseconds, sleeping between events.
+void Serve(int ms) {
+    QEventLoop loop;
+    QTimer::singleShot(ms, &loop, &QEventLoop::quit);
+    loop.exec();
+}
+
 // Types ten sizes into the panel's size cell, `gapMs` apart, and waits
 // until the last reply has been shown.
 void TypeEdits(ZrAuditOP& panel, int gapMs) {
@@ -68,11 +76,9 @@ void TypeEdits(ZrAuditOP& panel, int gapMs) {
         const QString text = QString::number(50 + i) + QStringLiteral("X20mm");
         panel.ui->tableWidget->item(1, 1)->setText(text);
         panel.OnTextChange(1, text);
-        QElapsedTimer pause;
-        pause.start();
-        while (pause.elapsed() < gapMs) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
+        Serve(gapMs);
     }
-    while (panel.ValuationBusy()) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
+    while (panel.ValuationBusy()) Serve(20);
 }
 
 struct Service {
@@ -121,9 +127,7 @@ void BM_SynchronousBaselineTwoEdits(benchmark::State& state) {
                 QString message;
                 ZrNetConnect::GetInstance()->GetOrderValuation(form, result, message);
             });
-            QElapsedTimer pause;
-            pause.start();
-            while (pause.elapsed() < 100) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
+            Serve(100);
         }
         state.counters["worst_latency_ms"] = static_cast<double>(probe.worst);
     }
