@@ -342,7 +342,7 @@ TEST_F(OrderPanel, EditsWithinThePauseSendOneRequestAndLateRepliesAreDropped) {
     // A slow service: the first reply arrives after the second request was
     // sent and is dropped; only the latest is shown.
     panel->ValuationSender()->SetDelayMs(10);
-    m_dispatch.SetDelayMs(600);
+    m_dispatch.SetDelayMs(1500);
     QSignalSpy finished(panel.get(), &ZrAuditOP::ValuationFinished);
     TypeLayers("8");
     ASSERT_TRUE(QTest::qWaitFor([this] { return Valuations() == 2; }, 10000));
