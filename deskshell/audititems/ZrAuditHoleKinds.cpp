@@ -75,6 +75,7 @@ void ZrAuditSpecialHole::Run() {
     blindDistanceCount = 0;
     smallestBlindDistance = 0.0;
     interrupted = false;
+    kindStates.clear();
     context->kinds[GetName()] = KindNames();
     ReadLimits();
     drill->step = context->step;
@@ -186,8 +187,18 @@ QString ZrAuditSpecialHole::BlindSpacingMessage(int kindState, double spacingMm)
     return QString();
 }
 
+bool ZrAuditSpecialHole::FoundHalfHoles() const {
+    return kindStates.size() > static_cast<std::size_t>(kHalf) && kindStates[kHalf] > 1;
+}
+
+bool ZrAuditSpecialHole::FoundBlindHoles() const {
+    return kindStates.size() > static_cast<std::size_t>(kBlind) && kindStates[kBlind] > 1;
+}
+
 void ZrAuditSpecialHole::Finish(const std::vector<KindGrade>& grades) {
     state = worstState(grades);
+    kindStates.clear();
+    for (const KindGrade& grade : grades) kindStates.push_back(grade.state);
     const auto pick = [](int s, const QString& error, const QString& warning) {
         return s == 3 ? error : s == 2 ? warning : QString();
     };

@@ -55,6 +55,14 @@ public:
     int blindDistanceCount = 0;
     double smallestBlindDistance = 0.0;  // mm
     std::unique_ptr<SquareHoleCheck> squareCheck;
+    // The states of the five kinds (half, blind, blind spacing, laser,
+    // square) of the last finished run; empty before one and after an
+    // interrupted one.
+    std::vector<int> kindStates;
+    // Whether the last finished run found half holes or blind and buried
+    // vias (their kind above state 1), which the order prices.
+    bool FoundHalfHoles() const;
+    bool FoundBlindHoles() const;
 
 private:
     void ReadLimits();

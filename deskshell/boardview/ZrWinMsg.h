@@ -37,6 +37,10 @@ public:
     QString appDir;
     QString dataDir;
     double dpiFactor = 0.0;
+    // Whether a user is logged in, as the audit window last wrote it.
+    bool login = true;
+    // The design's path text; cleared when an order is placed without a job.
+    QString pathText;
 
 Q_SIGNALS:
     void SetLabel(const QString& msg);

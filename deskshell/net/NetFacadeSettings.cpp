@@ -50,5 +50,8 @@ QString UpdateUrl()
 }
 QString UpdateChannel() { return Value("update_channel", "").trimmed(); }
 QString ShopChannel() { return Value("shop_channel", "component_shop"); }
+QString DeliveryRegion() { return Value("delivery_region", "Mainland China"); }
+QString OrderSiteCode() { return Value("order_tid", "354"); }
+QString InternalChannel() { return Value("internal_channel", "pellora"); }
 
 }  // namespace net_facade_settings

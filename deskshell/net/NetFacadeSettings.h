@@ -28,4 +28,12 @@ QString UpdateUrl();
 QString UpdateChannel();
 // The sales channel of the component-shop edition.
 QString ShopChannel();
+// The order form's fixed values: the delivery region ("delivery_region",
+// an English text the panel translates), the order site code ("order_tid")
+// and the marker of the maker's internal sales channel ("internal_channel",
+// a case-sensitive part of the sales channel), whose installations see no
+// prices.
+QString DeliveryRegion();
+QString OrderSiteCode();
+QString InternalChannel();
 }  // namespace net_facade_settings

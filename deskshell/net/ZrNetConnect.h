@@ -87,6 +87,13 @@ public:
 
     // -1 once closing; otherwise the valuation's code, the result filled.
     int GetOrderValuation(const ZrNetOrderInfoData& form, ZrNetOrderValuationResult& result, QString& message);
+    // GetOrderValuation in two halves, for a caller that waits for the
+    // service away from the user interface's thread. ValuationRequestOf runs
+    // on the user interface's thread: the service's record of the form with
+    // the account; false once closing. SendValuation may run on any thread.
+    bool ValuationRequestOf(const ZrNetOrderInfoData& form, OrderInfoData& order) const;
+    static int SendValuation(const OrderInfoData& order, const ZrNetOrderInfoData& form,
+                             ZrNetOrderValuationResult& result, QString& message);
     // The order placement's code, or 0 with the form's redirect for a
     // page-address request of an account of login mode 1 (nothing sent).
     int GetOrderMake(const ZrNetOrderInfoData& form, QString& address, QString& target, QString& message);

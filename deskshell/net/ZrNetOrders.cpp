@@ -95,16 +95,28 @@ OrderInfoData ZrNetConnect::OrderOf(const ZrNetOrderInfoData& form, bool placeme
     return order;
 }
 
-int ZrNetConnect::GetOrderValuation(const ZrNetOrderInfoData& form, ZrNetOrderValuationResult& result,
-                                    QString& message) {
-    if (m_closing.load()) return -1;
+bool ZrNetConnect::ValuationRequestOf(const ZrNetOrderInfoData& form, OrderInfoData& order) const {
+    if (m_closing.load()) return false;
+    order = OrderOf(form, false);
+    return true;
+}
+
+int ZrNetConnect::SendValuation(const OrderInfoData& order, const ZrNetOrderInfoData& form,
+                                ZrNetOrderValuationResult& result, QString& message) {
     OrderValuationResult valuation;
-    const int code = zrDataTransManagement::GetInstance()->OrderValuation(OrderOf(form, false), valuation, message);
+    const int code = zrDataTransManagement::GetInstance()->OrderValuation(order, valuation, message);
     if (code != 0) ZrLogInfo(QStringLiteral("GetOrderValuation: ") + message);
     CopyValuation(valuation, result);
     result.bcount = form.bcount;
     result.surfaceCode = form.surfaceCode;
     return code;
+}
+
+int ZrNetConnect::GetOrderValuation(const ZrNetOrderInfoData& form, ZrNetOrderValuationResult& result,
+                                    QString& message) {
+    OrderInfoData order;
+    if (!ValuationRequestOf(form, order)) return -1;
+    return SendValuation(order, form, result, message);
 }
 
 int ZrNetConnect::GetOrderMake(const ZrNetOrderInfoData& form, QString& address, QString& target, QString& message) {

@@ -96,6 +96,10 @@ TEST(SpecialHoleItem, GradesHalfBlindAndLaserHoles) {
         std::vector<int> states;
         for (const KindGrade& g : grades) states.push_back(g.state);
         EXPECT_EQ(states, c.states);
+        // The order reads the half and blind kinds of the finished run.
+        EXPECT_EQ(s.item.kindStates, c.states);
+        EXPECT_EQ(s.item.FoundHalfHoles(), c.states[0] > 1);
+        EXPECT_EQ(s.item.FoundBlindHoles(), c.states[1] > 1);
         const int worst = *std::max_element(c.states.begin(), c.states.end());
         EXPECT_EQ(s.item.state, worst);
         EXPECT_EQ(s.item.resultValue.toString(), worst == 1 ? "None" : "Has");
@@ -265,6 +269,8 @@ TEST(SpecialHoleItem, InterruptedRunEndsInStateZero) {
     item.SetJsonObject(ShippedRule("SpecialHole"));
     RunInterrupted(item);
     EXPECT_EQ(item.state, 0);
+    EXPECT_TRUE(item.kindStates.empty());
+    EXPECT_FALSE(item.FoundHalfHoles());
     EXPECT_EQ(item.GetScore(), 0);
     EXPECT_TRUE(item.GetMessages().isEmpty());
     EXPECT_TRUE(Filed(context, kSpecial, "sq1", kSpecialKinds[4]).empty());
