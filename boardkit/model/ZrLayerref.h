@@ -333,6 +333,11 @@ public:
     // One surface per united outline of each net of the last net
     // extraction, in ascending net id; updated. Empty without nets.
     ZrLayerref* GetContourizeRef();
+    // Exchanges the features with the other layer in step: entities (with
+    // their selection marks and ids), symbols, rout records and file format
+    // change sides and owners. Both lose their derived shapes, nets and
+    // indexes and are marked changed; the layer, flags and view state stay.
+    void SwapFeatures(ZrLayerref* other);
     // Releases the entities lying wholly outside the box (touching stays);
     // when any went, the derived shapes and nets go too and it updates.
     void DeleteOutside(BoundBox box);
