@@ -296,7 +296,7 @@ void ZrLayerref::SwapFeatures(ZrLayerref* other) {
         list_head* head = side->GetSymbolHead();
         for (list_head* p = head->next; p != head; p = p->next)
             static_cast<ZrSymbol*>(ZrObject::FromLink(p))->m_pOwner = side;
-        side->m_bSymbolMapStale = true;
+        side->SymbolRenumbered();
         side->RefreshSymbolMap();
     }
     const std::ptrdiff_t selected = m_selectedCount.load(std::memory_order_relaxed);

@@ -69,14 +69,15 @@ TEST(ZoomDialog, GrowsTheWholeWorkLayerWhenNothingIsSelectedAndOnlyIt) {
     EXPECT_EQ(d->size_lineedit->text(), "");
     d->size_lineedit->setText("10");
     QTest::mouseClick(d->ok_btn, Qt::LeftButton);
-    for (ZrFlash* f : Flashes(b.work())) EXPECT_NEAR(Radius(f), 0.1 + 0.254, 1e-9);
+    // The amount is the growth of the width: 10 mil widen each pad by 0.254 mm.
+    for (ZrFlash* f : Flashes(b.work())) EXPECT_NEAR(Radius(f), 0.1 + 0.127, 1e-9);
     EXPECT_EQ(SelectedCount(b.work()), 3u);
     EXPECT_NEAR(Radius(FirstFlash(b.affected())), 0.1, 1e-12);
     ASSERT_EQ(b.undo()->count(), 1);
     b.undo()->undo();
     for (ZrFlash* f : Flashes(b.work())) EXPECT_NEAR(Radius(f), 0.1, 1e-12);
     b.undo()->redo();
-    for (ZrFlash* f : Flashes(b.work())) EXPECT_NEAR(Radius(f), 0.354, 1e-9);
+    for (ZrFlash* f : Flashes(b.work())) EXPECT_NEAR(Radius(f), 0.227, 1e-9);
 }
 
 TEST(ZoomDialog, ResizesOnlyTheSelectionAndLettersResizeByNothing) {
@@ -86,12 +87,12 @@ TEST(ZoomDialog, ResizesOnlyTheSelectionAndLettersResizeByNothing) {
     pads[1]->SetSelected(true);
     d->size_lineedit->setText("-2");
     d->on_ok_btn_clicked();
-    EXPECT_NEAR(Radius(pads[1]), 0.1 - 0.0508, 1e-9);
+    EXPECT_NEAR(Radius(pads[1]), 0.1 - 0.0254, 1e-9);
     EXPECT_NEAR(Radius(pads[0]), 0.1, 1e-12);
     d->size_lineedit->setText("abc");
     d->on_ok_btn_clicked();
     EXPECT_EQ(b.undo()->count(), 2);
-    EXPECT_NEAR(Radius(pads[1]), 0.1 - 0.0508, 1e-9);
+    EXPECT_NEAR(Radius(pads[1]), 0.1 - 0.0254, 1e-9);
     // Cancel hides.
     d->show();
     QTest::mouseClick(d->cancel_btn, Qt::LeftButton);
