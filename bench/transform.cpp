@@ -5,12 +5,11 @@
 // own main inside a QApplication (offscreen).
 #include <benchmark/benchmark.h>
 
-#include <QApplication>
 #include <QComboBox>
 #include <QCheckBox>
-#include <cstdlib>
 #include <filesystem>
 
+#include "QtBenchMain.h"
 #include "auditcore/workspace/ZrUndoStack.h"
 #include "auditcore/workspace/ZrWorkspace.h"
 #include "boardkit/model/ZrFlash.h"
@@ -105,16 +104,4 @@ BENCHMARK(BM_Mirror)->RangeMultiplier(2)->Range(125000, 500000)->Unit(benchmark:
 
 }  // namespace
 
-int main(int argc, char** argv) {
-    fs::create_directories(kBase);
-    setenv("XDG_DATA_HOME", kBase.c_str(), 1);
-    setenv("XDG_CACHE_HOME", kBase.c_str(), 1);
-    setenv("XDG_CONFIG_HOME", kBase.c_str(), 1);
-    if (!getenv("QT_QPA_PLATFORM")) setenv("QT_QPA_PLATFORM", "offscreen", 1);
-    setenv("MESA_SHADER_CACHE_DISABLE", "true", 1);
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}
+int main(int argc, char** argv) { return RunQtBenchmarks(argc, argv, kBase); }

@@ -11,6 +11,7 @@
 #include "boardkit/model/ZrEntity.h"
 #include "boardkit/model/ZrLayer.h"
 #include "boardkit/model/ZrLayerref.h"
+#include "boardkit/model/ZrListSwap.h"
 #include "boardkit/model/ZrStep.h"
 #include "boardkit/model/ZrSurface.h"
 #include "boardkit/model/ZrSymbol.h"
@@ -260,27 +261,6 @@ AcGePoint2d ZrLayerref::ExtremeEntityPosition(int corner, std::vector<EntityType
     return best;
 }
 
-namespace {
-
-// Moves every node of one intrusive list to the end of the other, in order.
-void MoveNodes(list_head* from, list_head* to) {
-    while (!list_empty(from)) {
-        list_head* n = from->next;
-        list_del(n);
-        list_add_tail(n, to);
-    }
-}
-
-void SwapNodes(list_head* a, list_head* b) {
-    list_head keep;
-    list_init(&keep);
-    MoveNodes(a, &keep);
-    MoveNodes(b, a);
-    MoveNodes(&keep, b);
-}
-
-}  // namespace
-
 void ZrLayerref::SwapFeatures(ZrLayerref* other) {
     if (!other || other == this) return;
     // Derived shapes, nets and indexes describe the entities leaving.
@@ -288,8 +268,8 @@ void ZrLayerref::SwapFeatures(ZrLayerref* other) {
     other->ClearAllGeoShape();
     DropIndexes();
     other->DropIndexes();
-    SwapNodes(&m_entities, &other->m_entities);
-    SwapNodes(&m_symbols, &other->m_symbols);
+    list_swap(&m_entities, &other->m_entities);
+    list_swap(&m_symbols, &other->m_symbols);
     ForEachEntity(this, [this](ZrEntity* e) { SetObjectOwner(this, e); });
     ForEachEntity(other, [other](ZrEntity* e) { SetObjectOwner(other, e); });
     for (ZrLayerref* side : {this, other}) {

@@ -13,6 +13,7 @@
 #include "auditcore/workspace/ZrWorkspace.h"
 #include "boardkit/camio/FileFormat.h"
 #include "boardkit/model/ZrLayerref.h"
+#include "deskshell/boardview/ZrDialogButtons.h"
 #include "deskshell/shell/ZrMessageBox.h"
 
 namespace {
@@ -69,19 +70,9 @@ ZrDrillFormat::ZrDrillFormat(QWidget* parent) : ZrDialog(parent) {
     grid->addWidget(comboBox_toolunit, 5, 1, 1, 2);
     layout->addLayout(grid);
 
-    auto* buttons = new QHBoxLayout();
-    buttons->addStretch();
-    btn_ok = new QPushButton(tr("OK"), this);
-    btn_ok->setObjectName(QStringLiteral("btn_ok"));
-    btn_apply = new QPushButton(tr("Apply"), this);
-    btn_apply->setObjectName(QStringLiteral("btn_apply"));
-    btn_close = new QPushButton(tr("Close"), this);
-    btn_close->setObjectName(QStringLiteral("btn_close"));
-    for (QPushButton* b : {btn_ok, btn_apply, btn_close}) {
-        b->setAutoDefault(false);
-        buttons->addWidget(b);
-    }
-    layout->addLayout(buttons);
+    layout->addLayout(NewButtonRow(this, {{&btn_ok, "btn_ok", tr("OK")},
+                                          {&btn_apply, "btn_apply", tr("Apply")},
+                                          {&btn_close, "btn_close", tr("Close")}}));
     connect(comboBox_decimal, QOverload<int>::of(&QComboBox::currentIndexChanged), this,
             &ZrDrillFormat::OnDecimalChanged);
     QMetaObject::connectSlotsByName(this);

@@ -11,6 +11,7 @@
 #include "auditcore/workspace/ZrWorkspace.h"
 #include "boardkit/model/ZrEntity.h"
 #include "boardkit/model/ZrSpirit.h"
+#include "deskshell/boardview/ZrDialogButtons.h"
 
 ZrMirrorDialog::ZrMirrorDialog(QWidget* parent) : ZrSelTransformFrame(parent) {
     setWindowTitle(tr("Mirror"));
@@ -51,19 +52,9 @@ ZrMirrorDialog::ZrMirrorDialog(QWidget* parent) : ZrSelTransformFrame(parent) {
     axisRow->addStretch();
     layout->addLayout(axisRow);
 
-    auto* buttons = new QHBoxLayout();
-    buttons->addStretch();
-    confirm_btn = new QPushButton(tr("OK"), this);
-    confirm_btn->setObjectName(QStringLiteral("confirm_btn"));
-    ok_btn = new QPushButton(tr("Apply"), this);
-    ok_btn->setObjectName(QStringLiteral("ok_btn"));
-    cancel_btn = new QPushButton(tr("Cancel"), this);
-    cancel_btn->setObjectName(QStringLiteral("cancel_btn"));
-    for (QPushButton* b : {confirm_btn, ok_btn, cancel_btn}) {
-        b->setAutoDefault(false);
-        buttons->addWidget(b);
-    }
-    layout->addLayout(buttons);
+    layout->addLayout(NewButtonRow(this, {{&confirm_btn, "confirm_btn", tr("OK")},
+                                          {&ok_btn, "ok_btn", tr("Apply")},
+                                          {&cancel_btn, "cancel_btn", tr("Cancel")}}));
 
     QMetaObject::connectSlotsByName(this);
     connect(confirm_btn, &QPushButton::clicked, this, [this] {

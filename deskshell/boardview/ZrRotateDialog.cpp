@@ -14,6 +14,7 @@
 #include "boardkit/model/ZrArc.h"
 #include "boardkit/model/ZrEntity.h"
 #include "boardkit/model/ZrSeg.h"
+#include "deskshell/boardview/ZrDialogButtons.h"
 #include "geometry/AcGeCircArc2d.h"
 
 namespace {
@@ -73,19 +74,9 @@ ZrRotateDialog::ZrRotateDialog(QWidget* parent) : ZrSelTransformFrame(parent) {
     grid->addWidget(rotate_combox, 2, 1);
     layout->addLayout(grid);
 
-    auto* buttons = new QHBoxLayout();
-    buttons->addStretch();
-    ok_btn_2 = new QPushButton(tr("OK"), this);
-    ok_btn_2->setObjectName(QStringLiteral("ok_btn_2"));
-    ok_btn = new QPushButton(tr("Apply"), this);
-    ok_btn->setObjectName(QStringLiteral("ok_btn"));
-    cancel_btn = new QPushButton(tr("Cancel"), this);
-    cancel_btn->setObjectName(QStringLiteral("cancel_btn"));
-    for (QPushButton* b : {ok_btn_2, ok_btn, cancel_btn}) {
-        b->setAutoDefault(false);
-        buttons->addWidget(b);
-    }
-    layout->addLayout(buttons);
+    layout->addLayout(NewButtonRow(this, {{&ok_btn_2, "ok_btn_2", tr("OK")},
+                                          {&ok_btn, "ok_btn", tr("Apply")},
+                                          {&cancel_btn, "cancel_btn", tr("Cancel")}}));
 
     QMetaObject::connectSlotsByName(this);
     connect(ok_btn, &QPushButton::clicked, this, &ZrRotateDialog::onOkBtnClicked);
