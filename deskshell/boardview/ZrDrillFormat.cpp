@@ -125,14 +125,14 @@ void ZrDrillFormat::on_btn_apply_clicked() {
     // changes only when that reading gives holes.
     FileFormat* chosen = current->Clone();
     WriteFormat(chosen);
-    const bool read = ReformatDrillLayer(ws, m_layer, chosen, [this] { emit winMsg->UpdateLayer(); });
+    const bool read = ReformatDrillLayer(ws, m_layer, chosen, [this] { Q_EMIT winMsg->UpdateLayer(); });
     if (!read) {
         ShowUnreadable();
         return;
     }
     ws->WorldRedraw();
     ws->ZoomHome();
-    emit winMsg->UpdateLP();
+    Q_EMIT winMsg->UpdateLP();
 }
 
 void ZrDrillFormat::on_btn_ok_clicked() {

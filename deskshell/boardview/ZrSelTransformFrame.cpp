@@ -97,7 +97,7 @@ std::vector<ZrEntity*> ZrSelTransformFrame::TransformSelection(const std::functi
 
 void ZrSelTransformFrame::FinishEdit() const {
     if (ZrWorkspace* ws = Workspace()) ws->WorldRedraw();
-    if (winMsg) emit winMsg->UpdateLP();
+    if (winMsg) Q_EMIT winMsg->UpdateLP();
 }
 
 void ZrSelTransformFrame::SetTypedPointWidgets(std::initializer_list<QWidget*> widgets) {

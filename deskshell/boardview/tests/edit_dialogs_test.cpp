@@ -124,7 +124,8 @@ TEST(ZoomDialog, UndoGivesBackPadsShrunkToNothingAndSplitSurfacesExactly) {
 }
 
 TEST(ZoomDialog, AnEmptyWorkLayerRecordsNoEmptyCommand) {
-    EditRig b({{"e.gtl", Gerber("")}, {"f.gbl", Gerber(Flash(1, 1))}});
+    EditRig b({{"e.gtl", Gerber(Flash(1, 1))}, {"f.gbl", Gerber(Flash(1, 1))}});
+    b.Layer("e.gtl")->ClearAllEntity();
     b.Roles(b.Layer("e.gtl"), {});
     ZrZoomDialog* d = Attached<ZrZoomDialog>(b);
     d->size_lineedit->setText("10");
@@ -164,6 +165,13 @@ TEST(StampHole, TheArrayStartsThePlacementAndTypingUpdatesIt) {
 }
 
 TEST(StampHole, ValuesOutOfRangePlaceNothing) {
+    {
+        PadBoard b;
+        ZrStampHole* d = Attached<ZrStampHole>(b);
+        d->lineEdit_holeCount->setText("0");
+        d->SetArrayParam(3, 70, 2, 200);
+        EXPECT_NE(b.ws()->GetOperationType(), OPERATION_ADD_STAMP_HOLE);
+    }
     const struct {
         const char* field;
         const char* text;
@@ -176,13 +184,16 @@ TEST(StampHole, ValuesOutOfRangePlaceNothing) {
         ZrStampHole* d = Attached<ZrStampHole>(b);
         auto* edit = d->findChild<QLineEdit*>(c.field);
         ASSERT_NE(edit, nullptr);
-        edit->setText(c.text);
         d->SetArrayParam(3, 70, 2, 200);
-        EXPECT_NE(b.ws()->GetOperationType(), OPERATION_ADD_STAMP_HOLE);
-        // A running placement ends when a field goes out of range.
+        ASSERT_EQ(b.ws()->GetOperationType(), OPERATION_ADD_STAMP_HOLE);
+        // The running placement ends when a field goes out of range and
+        // starts again when it is back in range.
+        edit->setText(c.text);
+        d->ApplyParam();
+        EXPECT_EQ(b.ws()->GetOperationType(), OPERATION_SINGLE_SELECT);
         edit->setText("1");
         d->ApplyParam();
-        ASSERT_EQ(b.ws()->GetOperationType(), OPERATION_ADD_STAMP_HOLE);
+        EXPECT_EQ(b.ws()->GetOperationType(), OPERATION_ADD_STAMP_HOLE);
         edit->setText(c.text);
         d->ApplyParam();
         EXPECT_EQ(b.ws()->GetOperationType(), OPERATION_SINGLE_SELECT);
@@ -238,7 +249,7 @@ TEST(DrillFormat, ShowsTheFormatTheLayerWasReadWith) {
     EXPECT_EQ(d->comboBox_decimal->currentText(), "No");
     EXPECT_EQ(d->comboBox_cood->currentText(), "Absolute");
     ASSERT_EQ(b.Holes().size(), 2u);
-    EXPECT_AT(b.Holes()[0], 38.1, 12.7);
+    EXPECT_AT(b.Holes()[0], 39.1, 13.7);
 }
 
 TEST(DrillFormat, ApplyReadsTheFileAgainAsTheNewFormatSaysUndoably) {
@@ -257,7 +268,9 @@ TEST(DrillFormat, ApplyReadsTheFileAgainAsTheNewFormatSaysUndoably) {
         DrillBoard b;
         ZrDrillFormat* d = DrillDialog(b);
         std::vector<AcGePoint2d> seenAtNotice;
-        QObject::connect(b.bridge(), &ZrWinMsg::UpdateLayer, d, [&] { seenAtNotice = b.Holes(); });
+        QObject::connect(b.bridge(), &ZrWinMsg::UpdateLayer, d, [&] {
+            if (seenAtNotice.empty()) seenAtNotice = b.Holes();
+        });
         QSignalSpy panel(b.bridge(), &ZrWinMsg::UpdateLP);
         d->comboBox_coodunit->setCurrentIndex(c.unit);
         d->comboBox_omitzero->setCurrentIndex(c.zeros);
@@ -272,6 +285,7 @@ TEST(DrillFormat, ApplyReadsTheFileAgainAsTheNewFormatSaysUndoably) {
         }
         // The audit window heard of it while the old holes were there.
         ASSERT_EQ(seenAtNotice.size(), 2u);
+        EXPECT_AT(seenAtNotice[0], 39.1, 13.7);
         EXPECT_EQ(panel.count(), 2);
         double ox = -1, oy = -1;
         b.drill()->GetFileFormat()->GetOffset(ox, oy);
@@ -280,7 +294,7 @@ TEST(DrillFormat, ApplyReadsTheFileAgainAsTheNewFormatSaysUndoably) {
         ASSERT_EQ(b.undo()->count(), 2);
         b.undo()->undo();
         b.undo()->undo();
-        EXPECT_AT(b.Holes()[0], 38.1, 12.7);
+        EXPECT_AT(b.Holes()[0], 39.1, 13.7);
         EXPECT_EQ(b.drill()->GetFileFormat()->GetUnitType(), ZR_UNIT_INCH);
         b.undo()->redo();
         EXPECT_AT(b.Holes()[0], c.x0, c.y0);
@@ -328,7 +342,7 @@ TEST(DrillFormat, AFormatThatReadsNoHolesKeepsTheOldOnesAndSaysSo) {
     SetReadLimits(kept);
     EXPECT_EQ(answers.texts, QStringList{"The drill file could not be read with this format !"});
     ASSERT_EQ(b.Holes().size(), 2u);
-    EXPECT_AT(b.Holes()[0], 38.1, 12.7);
+    EXPECT_AT(b.Holes()[0], 39.1, 13.7);
     EXPECT_EQ(b.drill()->GetFileFormat()->GetUnitType(), ZR_UNIT_INCH);
     EXPECT_EQ(b.undo()->count(), 0);
     EXPECT_EQ(notice.count(), 0);

@@ -35,11 +35,11 @@ struct MirrorBoard : EditRig {
     ZrLayerref* other() const { return Layer("n.gto"); }
 };
 
-// Work layer: a region over (0,0)-(10,5) with a zero-size pad at (1,0);
-// affect layer: a zero-size pad at (20,20).
+// Work layer: a region over (0,0)-(10,5) with a pad at (1,1) inside it;
+// affect layer: a pad at (20,20).
 struct RotateBoard : EditRig {
     RotateBoard()
-        : EditRig({{"r.gtl", Gerber(Region(0, 0, 10, 5) + Flash(1, 0, 11))}, {"b.gbl", Gerber(Flash(20, 20, 11))}}) {
+        : EditRig({{"r.gtl", Gerber(Region(0, 0, 10, 5) + Flash(1, 1))}, {"b.gbl", Gerber(Flash(20, 20))}}) {
         Roles(work(), {affected()});
     }
     ZrLayerref* work() const { return Layer("r.gtl"); }
@@ -176,7 +176,7 @@ TEST(MirrorDialog, OkAndCancelHideTheDialog) {
 }
 
 TEST(RotateDialog, TheBoxLeavesTheStrokeWidthOut) {
-    EditRig b({{"l.gtl", "%FSLAX34Y34*%\n%MOMM*%\n%ADD12C,2.0000*%\nD12*\nX0Y0D02*\nX100000Y0D01*\nM02*\n"}});
+    EditRig b({{"l.gtl", std::string("%FSLAX34Y34*%\n%MOMM*%\n%ADD12C,2.0000*%\nD12*\nX0Y0D02*\nX100000Y0D01*\nM02*\n")}});
     const BoundBox box = ZrRotateDialog::SelectionBox(b.Layer("l.gtl"));
     EXPECT_NEAR(box.minx, 0, 1e-9);
     EXPECT_NEAR(box.maxx, 10, 1e-9);
@@ -190,15 +190,16 @@ TEST(RotateDialog, TurnsAboutTheChosenPoint) {
         const char* point;
         const char* angle;
         bool anticlockwise;
-        double x, y;      // the work layer's pad, first at (1, 0)
+        double x, y;      // the work layer's pad, first at (1, 1)
         double ax, ay;    // the affect layer's pad, first at (20, 20)
     } cases[] = {
-        {ZrSelTransformFrame::kLeftBottom, "", "180", false, -1, 0, -20, -20},
-        {ZrSelTransformFrame::kRightTop, "", "180", false, 19, 10, 0, -10},
-        {ZrSelTransformFrame::kTypedPoint, "0,0", "90", false, 0, -1, 20, -20},
-        {ZrSelTransformFrame::kTypedPoint, "0 0", "90", true, 0, 1, -20, 20},
-        {ZrSelTransformFrame::kTypedPoint, "5 5", "180", false, 9, 10, -10, -10},
-        {ZrSelTransformFrame::kTypedPoint, "5,5", "180", false, 9, 10, -10, -10},
+        {ZrSelTransformFrame::kLeftBottom, "", "180", false, -1, -1, -20, -20},
+        {ZrSelTransformFrame::kRightTop, "", "180", false, 19, 9, 0, -10},
+        // Clockwise by default: (x, y) goes to (y, -x) about the origin.
+        {ZrSelTransformFrame::kTypedPoint, "0,0", "90", false, 1, -1, 20, -20},
+        {ZrSelTransformFrame::kTypedPoint, "0 0", "90", true, -1, 1, -20, 20},
+        {ZrSelTransformFrame::kTypedPoint, "5 5", "180", false, 9, 9, -10, -10},
+        {ZrSelTransformFrame::kTypedPoint, "5,5", "180", false, 9, 9, -10, -10},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::Message() << c.choice << " " << c.point << " " << c.angle);
@@ -214,7 +215,7 @@ TEST(RotateDialog, TurnsAboutTheChosenPoint) {
         EXPECT_AT(FirstFlash(b.affected())->GetPosition(), c.ax, c.ay);
         ASSERT_EQ(b.undo()->count(), 1);
         b.undo()->undo();
-        EXPECT_AT(FirstFlash(b.work())->GetPosition(), 1, 0);
+        EXPECT_AT(FirstFlash(b.work())->GetPosition(), 1, 1);
         EXPECT_AT(FirstFlash(b.affected())->GetPosition(), 20, 20);
         b.undo()->redo();
         EXPECT_AT(FirstFlash(b.work())->GetPosition(), c.x, c.y);
@@ -228,7 +229,7 @@ TEST(RotateDialog, AnglesThatAreNoWholeNumberTurnByNothingButAreRecorded) {
         ZrRotateDialog* d = Attached<ZrRotateDialog>(b);
         d->rotate_combox->setCurrentText(angle);
         d->onOkBtnClicked();
-        EXPECT_AT(FirstFlash(b.work())->GetPosition(), 1, 0);
+        EXPECT_AT(FirstFlash(b.work())->GetPosition(), 1, 1);
         EXPECT_EQ(b.undo()->count(), 1);
     }
 }
@@ -242,13 +243,13 @@ TEST(RotateDialog, AnUnreadablePointChangesNothingNotEvenTheSelection) {
     d->onOkBtnClicked();
     EXPECT_EQ(b.undo()->count(), 0);
     EXPECT_EQ(SelectedCount(b.work()), 0u);
-    EXPECT_AT(FirstFlash(b.work())->GetPosition(), 1, 0);
+    EXPECT_AT(FirstFlash(b.work())->GetPosition(), 1, 1);
     // OK turns and hides.
     d->show();
     d->lineEdit_rotate_pos->setText("0,0");
     QTest::mouseClick(d->ok_btn_2, Qt::LeftButton);
     EXPECT_FALSE(d->isVisible());
-    EXPECT_AT(FirstFlash(b.work())->GetPosition(), 0, -1);
+    EXPECT_AT(FirstFlash(b.work())->GetPosition(), 1, -1);
 }
 
 TEST(MoveDialog, MovesByOrToTheTypedPairInTheDocumentUnit) {
