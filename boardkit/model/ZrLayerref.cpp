@@ -334,9 +334,9 @@ int ZrLayerref::GetMaxSymbolIndex() {
 }
 
 bool ZrLayerref::IsSymbolIn(ZrSymbol* symbol) {
-    for (list_head* p = m_symbols.next; p != &m_symbols; p = p->next)
-        if (SymbolOf(p) == symbol) return true;
-    return false;
+    // A symbol's owner is the layer whose list holds it (set when linked,
+    // cleared or moved whenever it leaves), so no walk of the list is needed.
+    return symbol && symbol->m_pOwner == this;
 }
 
 ZrSymbol* ZrLayerref::GetSymbolForRadius(double radius) {
