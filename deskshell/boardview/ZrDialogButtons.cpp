@@ -3,15 +3,15 @@
 #include <QHBoxLayout>
 #include <QPushButton>
 
-QHBoxLayout* NewButtonRow(QWidget* parent, std::initializer_list<ZrButtonSpec> buttons) {
+QHBoxLayout* NewButtonRow(QWidget* parent, std::initializer_list<ZrRowButton> buttons) {
     auto* row = new QHBoxLayout();
     row->addStretch();
-    for (const ZrButtonSpec& spec : buttons) {
-        auto* b = new QPushButton(spec.text, parent);
-        b->setObjectName(QString::fromLatin1(spec.name));
+    for (const ZrRowButton& entry : buttons) {
+        auto* b = new QPushButton(entry.text, parent);
+        b->setObjectName(QString::fromLatin1(entry.name));
         b->setAutoDefault(false);
         row->addWidget(b);
-        *spec.button = b;
+        *entry.button = b;
     }
     return row;
 }

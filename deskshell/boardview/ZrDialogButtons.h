@@ -9,7 +9,7 @@ class QWidget;
 
 // One push button of a dialog's button row: where the dialog keeps it, its
 // object name (for the name-based slot connection) and its caption.
-struct ZrButtonSpec {
+struct ZrRowButton {
     QPushButton** button;
     const char* name;
     QString text;
@@ -17,4 +17,4 @@ struct ZrButtonSpec {
 
 // A row of the buttons after a stretch, in the order given; none of them is
 // a default button, so Return in a text field presses nothing.
-QHBoxLayout* NewButtonRow(QWidget* parent, std::initializer_list<ZrButtonSpec> buttons);
+QHBoxLayout* NewButtonRow(QWidget* parent, std::initializer_list<ZrRowButton> buttons);
