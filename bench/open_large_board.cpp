@@ -7,6 +7,8 @@
 #include <benchmark/benchmark.h>
 #include <stdlib.h>
 
+#include "QtBenchMain.h"
+
 #include <QApplication>
 #include <QEventLoop>
 #include <QTest>
@@ -171,16 +173,4 @@ BENCHMARK(BM_FrameToBackingStore)->Unit(benchmark::kMillisecond)->Iterations(5)-
 
 }  // namespace
 
-int main(int argc, char** argv) {
-    fs::create_directories(kBase);
-    setenv("XDG_DATA_HOME", kBase.c_str(), 1);
-    setenv("XDG_CACHE_HOME", kBase.c_str(), 1);
-    setenv("XDG_CONFIG_HOME", kBase.c_str(), 1);
-    if (!getenv("QT_QPA_PLATFORM")) setenv("QT_QPA_PLATFORM", "offscreen", 1);
-    setenv("MESA_SHADER_CACHE_DISABLE", "true", 1);
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}
+int main(int argc, char** argv) { return RunQtBenchmarks(argc, argv, kBase); }

@@ -7,6 +7,8 @@
 // a QApplication.
 #include <benchmark/benchmark.h>
 
+#include "QtBenchMain.h"
+
 #include <QApplication>
 #include <cstdlib>
 #include <filesystem>
@@ -110,16 +112,4 @@ BENCHMARK(BM_InverseHighlight)->Arg(1000000)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
-int main(int argc, char** argv) {
-    fs::create_directories(kBase);
-    setenv("XDG_DATA_HOME", kBase.c_str(), 1);
-    setenv("XDG_CACHE_HOME", kBase.c_str(), 1);
-    setenv("XDG_CONFIG_HOME", kBase.c_str(), 1);
-    if (!getenv("QT_QPA_PLATFORM")) setenv("QT_QPA_PLATFORM", "offscreen", 1);
-    setenv("MESA_SHADER_CACHE_DISABLE", "true", 1);
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}
+int main(int argc, char** argv) { return RunQtBenchmarks(argc, argv, kBase); }

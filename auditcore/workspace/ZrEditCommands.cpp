@@ -9,6 +9,7 @@
 #include "boardkit/model/ZrFlash.h"
 #include "boardkit/model/ZrJob.h"
 #include "boardkit/model/ZrLayerref.h"
+#include "boardkit/model/ZrListSwap.h"
 #include "boardkit/model/ZrSeg.h"
 #include "boardkit/model/ZrStep.h"
 #include "boardkit/model/ZrSurface.h"
@@ -17,23 +18,6 @@
 namespace {
 
 constexpr double kMilToMm = 25.4 / 1000.0;
-
-// Moves every node of one intrusive list to the other, keeping the order.
-void MoveList(list_head* from, list_head* to) {
-    while (!list_empty(from)) {
-        list_head* n = from->next;
-        list_del(n);
-        list_add_tail(n, to);
-    }
-}
-
-void SwapLists(list_head* a, list_head* b) {
-    list_head tmp;
-    list_init(&tmp);
-    MoveList(a, &tmp);
-    MoveList(b, a);
-    MoveList(&tmp, b);
-}
 
 }  // namespace
 
@@ -81,7 +65,7 @@ bool ExchangeEntityGeometry(ZrEntity* a, ZrEntity* b) {
             break;
         }
         case ENTITY_SURFACE:
-            SwapLists(static_cast<ZrSurface*>(a)->GetLoopHead(), static_cast<ZrSurface*>(b)->GetLoopHead());
+            list_swap(static_cast<ZrSurface*>(a)->GetLoopHead(), static_cast<ZrSurface*>(b)->GetLoopHead());
             break;
         default:
             return false;

@@ -154,15 +154,66 @@ std::wstring ResizedCustomName(const ZrSymbol* s, double size) {
     return base + L"^" + FormatTrimmedNumber(total);
 }
 
-template <class Sym>
-ZrSymbol* FindPair(SymbolType type, const ZrSymbol* s, double w, double h, const std::vector<ZrSymbol*>& symbols) {
-    for (ZrSymbol* c : symbols) {
-        if (!c || c->GetSymbolType() != type || c->GetSymbolAngle() != s->GetSymbolAngle()) continue;
-        Sym* p = static_cast<Sym*>(c);
-        if (std::fabs(p->GetHeight() - h) < 1e-8 && std::fabs(p->GetWidth() - w) < 1e-8) return c;
-    }
+// Held symbols the resize may reuse: by kind, angle and sizes (a circle's
+// radius, or width and height), or by kind, angle and name.
+class SymbolFinder {
+public:
+    virtual ~SymbolFinder() = default;
+    virtual ZrSymbol* BySize(SymbolType type, double angle, double w, double h) const = 0;
+    virtual ZrSymbol* ByName(SymbolType type, double angle, const std::wstring& name) const = 0;
+};
+
+ZrSymbol* NamedIn(const std::vector<ZrSymbol*>& symbols, SymbolType type, double angle, const std::wstring& name) {
+    for (ZrSymbol* c : symbols)
+        if (c && c->GetSymbolType() == type && c->GetSymbolAngle() == angle && name == c->GetName()) return c;
     return nullptr;
 }
+
+// The first fitting symbol of a list, walked in order.
+class ListFinder : public SymbolFinder {
+public:
+    explicit ListFinder(const std::vector<ZrSymbol*>& symbols) : m_symbols(symbols) {}
+    ZrSymbol* BySize(SymbolType type, double angle, double w, double h) const override {
+        for (ZrSymbol* c : m_symbols) {
+            if (!c || c->GetSymbolType() != type || c->GetSymbolAngle() != angle) continue;
+            if (type == SYMBOL_CIRCLE) {
+                if (std::fabs(static_cast<ZrSymbolCircle*>(c)->GetRadius() - w) < 1e-8) return c;
+                continue;
+            }
+            double cw = 0, ch = 0;
+            if (type == SYMBOL_RECT) {
+                cw = static_cast<ZrSymbolRect*>(c)->GetWidth();
+                ch = static_cast<ZrSymbolRect*>(c)->GetHeight();
+            } else {
+                cw = static_cast<ZrSymbolObRound*>(c)->GetWidth();
+                ch = static_cast<ZrSymbolObRound*>(c)->GetHeight();
+            }
+            if (std::fabs(ch - h) < 1e-8 && std::fabs(cw - w) < 1e-8) return c;
+        }
+        return nullptr;
+    }
+    ZrSymbol* ByName(SymbolType type, double angle, const std::wstring& name) const override {
+        return NamedIn(m_symbols, type, angle, name);
+    }
+
+private:
+    const std::vector<ZrSymbol*>& m_symbols;
+};
+
+// The symbols held by a layer in step, looked up by size through its index.
+class LayerFinder : public SymbolFinder {
+public:
+    explicit LayerFinder(ZrLayerref* layer) : m_layer(layer) {}
+    ZrSymbol* BySize(SymbolType type, double angle, double w, double h) const override {
+        return m_layer->FindSizedSymbol(type, angle, w, h);
+    }
+    ZrSymbol* ByName(SymbolType type, double angle, const std::wstring& name) const override {
+        return NamedIn(m_layer->GetAllSymbol(), type, angle, name);
+    }
+
+private:
+    ZrLayerref* m_layer;
+};
 
 template <class Sym>
 ZrSymbol* MakePair(const wchar_t* prefix, const ZrSymbol* s, double w, double h) {
@@ -176,18 +227,16 @@ ZrSymbol* MakePair(const wchar_t* prefix, const ZrSymbol* s, double w, double h)
 
 }  // namespace
 
-ZrSymbol* FindResizedSymbol(ZrSymbol* s, double size, int joinKind, const std::vector<ZrSymbol*>& symbols,
-                            bool& created) {
+namespace {
+
+ZrSymbol* FindResizedSymbolIn(ZrSymbol* s, double size, int joinKind, const SymbolFinder& held, bool& created) {
     created = false;
     if (!s) return nullptr;
     switch (s->GetSymbolType()) {
         case SYMBOL_CIRCLE: {
             double r = static_cast<ZrSymbolCircle*>(s)->GetRadius() + size / 2;
             if (r < 0) r = 0;
-            for (ZrSymbol* c : symbols)
-                if (c && c->GetSymbolType() == SYMBOL_CIRCLE && c->GetSymbolAngle() == s->GetSymbolAngle() &&
-                    std::fabs(static_cast<ZrSymbolCircle*>(c)->GetRadius() - r) < 1e-8)
-                    return c;
+            if (ZrSymbol* found = held.BySize(SYMBOL_CIRCLE, s->GetSymbolAngle(), r, 0)) return found;
             ZrSymbolCircle* n = ZrSymbolCircle::Create();
             n->SetRadius(r);
             n->SetSymbolAngle(s->GetSymbolAngle());
@@ -203,7 +252,7 @@ ZrSymbol* FindResizedSymbol(ZrSymbol* s, double size, int joinKind, const std::v
             } else if (w < 0 || h < 0) {
                 return nullptr;
             }
-            if (ZrSymbol* found = FindPair<ZrSymbolRect>(SYMBOL_RECT, s, w, h, symbols)) return found;
+            if (ZrSymbol* found = held.BySize(SYMBOL_RECT, s->GetSymbolAngle(), w, h)) return found;
             created = true;
             return MakePair<ZrSymbolRect>(L"rect", s, w, h);
         }
@@ -211,7 +260,7 @@ ZrSymbol* FindResizedSymbol(ZrSymbol* s, double size, int joinKind, const std::v
             auto* ob = static_cast<ZrSymbolObRound*>(s);
             const double w = ob->GetWidth() + size, h = ob->GetHeight() + size;
             if (w < 0 || h < 0) return nullptr;
-            if (ZrSymbol* found = FindPair<ZrSymbolObRound>(SYMBOL_OBROUND, s, w, h, symbols)) return found;
+            if (ZrSymbol* found = held.BySize(SYMBOL_OBROUND, s->GetSymbolAngle(), w, h)) return found;
             created = true;
             return MakePair<ZrSymbolObRound>(L"oval", s, w, h);
         }
@@ -223,9 +272,7 @@ ZrSymbol* FindResizedSymbol(ZrSymbol* s, double size, int joinKind, const std::v
             const SymbolType t = s->GetSymbolType();
             if (t != SYMBOL_DIY && (t < 6 || t > 22)) return nullptr;
             const std::wstring name = ResizedCustomName(s, size);
-            for (ZrSymbol* c : symbols)
-                if (c && c->GetSymbolType() == t && c->GetSymbolAngle() == s->GetSymbolAngle() && name == c->GetName())
-                    return c;
+            if (ZrSymbol* found = held.ByName(t, s->GetSymbolAngle(), name)) return found;
             ZrSymbolDiy* n = static_cast<ZrSymbolDiy*>(s)->GetResizeGlobal(size, joinKind);
             if (!n) return nullptr;
             n->SetName(name.c_str());
@@ -233,6 +280,13 @@ ZrSymbol* FindResizedSymbol(ZrSymbol* s, double size, int joinKind, const std::v
             return n;
         }
     }
+}
+
+}  // namespace
+
+ZrSymbol* FindResizedSymbol(ZrSymbol* s, double size, int joinKind, const std::vector<ZrSymbol*>& symbols,
+                            bool& created) {
+    return FindResizedSymbolIn(s, size, joinKind, ListFinder(symbols), created);
 }
 
 ZrLayerref* ZrEntity::GetOwnerLayer() const {
@@ -294,7 +348,7 @@ ZrSymbol* ZrEntity::GetResizeGlobalSymbol(const double& size, const int& joinKin
     if (!s || !layer) return nullptr;
     if (s->GetSymbolType() == SYMBOL_USER) return ResizedUserSymbol(s, size, joinKind, layer);
     bool created = false;
-    ZrSymbol* r = FindResizedSymbol(s, size, joinKind, layer->GetAllSymbol(), created);
+    ZrSymbol* r = FindResizedSymbolIn(s, size, joinKind, LayerFinder(layer), created);
     if (r && created) AppendMirrorSymbolToLayer(r);
     return r;
 }

@@ -5,6 +5,8 @@
 #include <GL/gl.h>
 
 #include <cmath>
+#include <map>
+#include <tuple>
 #include <unordered_map>
 #include <unordered_set>
 
@@ -18,6 +20,7 @@
 #include "boardkit/model/ZrLayer.h"
 #include "boardkit/model/ZrStep.h"
 #include "boardkit/model/ZrSymbolCircle.h"
+#include "boardkit/model/ZrSymbolObRound.h"
 #include "boardkit/model/ZrSymbolRect.h"
 #include "boardkit/shapes/ZrGeo.h"
 #include "boardkit/shapes/ZrGeoShapeVisitor.h"
@@ -48,6 +51,46 @@ void ReleaseObjects(list_head* head) {
         list_del(link);
         ZrObject::FromLink(link)->Release();
     }
+}
+
+}  // namespace
+
+// The held circles, rectangles and obrounds keyed by kind, angle and first
+// size, each with its place in the symbol list.
+struct ZrLayerref::SymbolSizeIndex {
+    using Key = std::tuple<int, double, double>;
+    std::multimap<Key, std::pair<std::size_t, ZrSymbol*>> symbols;
+    std::size_t next = 0;
+};
+
+namespace {
+
+// The sizes FindSizedSymbol compares; false for other kinds.
+bool SymbolSizes(const ZrSymbol* s, double& w, double& h) {
+    switch (s->GetSymbolType()) {
+        case SYMBOL_CIRCLE:
+            w = static_cast<const ZrSymbolCircle*>(s)->GetRadius();
+            h = 0;
+            return true;
+        case SYMBOL_RECT:
+            w = static_cast<const ZrSymbolRect*>(s)->GetWidth();
+            h = static_cast<const ZrSymbolRect*>(s)->GetHeight();
+            return true;
+        case SYMBOL_OBROUND:
+            w = static_cast<const ZrSymbolObRound*>(s)->GetWidth();
+            h = static_cast<const ZrSymbolObRound*>(s)->GetHeight();
+            return true;
+        default:
+            return false;
+    }
+}
+
+void IndexSymbolSize(std::multimap<std::tuple<int, double, double>, std::pair<std::size_t, ZrSymbol*>>& index,
+                     std::size_t& next, ZrSymbol* s) {
+    double w = 0, h = 0;
+    if (SymbolSizes(s, w, h)) index.emplace(std::make_tuple(int(s->GetSymbolType()), s->GetSymbolAngle(), w),
+                                            std::make_pair(next, s));
+    ++next;
 }
 
 }  // namespace
@@ -223,6 +266,7 @@ void ZrLayerref::LinkSymbol(ZrSymbol* symbol) {
     const int index = symbol->GetSymbolIndex();
     m_symbolByIndex.emplace(index, symbol);
     m_nMaxSymbolIndex = std::max(m_nMaxSymbolIndex, index);
+    if (m_sizeIndex) IndexSymbolSize(m_sizeIndex->symbols, m_sizeIndex->next, symbol);
 }
 
 void ZrLayerref::RefreshSymbolMap() {
@@ -290,9 +334,9 @@ int ZrLayerref::GetMaxSymbolIndex() {
 }
 
 bool ZrLayerref::IsSymbolIn(ZrSymbol* symbol) {
-    for (list_head* p = m_symbols.next; p != &m_symbols; p = p->next)
-        if (SymbolOf(p) == symbol) return true;
-    return false;
+    // A symbol's owner is the layer whose list holds it (set when linked,
+    // cleared or moved whenever it leaves), so no walk of the list is needed.
+    return symbol && symbol->m_pOwner == this;
 }
 
 ZrSymbol* ZrLayerref::GetSymbolForRadius(double radius) {
@@ -303,6 +347,37 @@ ZrSymbol* ZrLayerref::GetSymbolForRadius(double radius) {
             return s;
     }
     return nullptr;
+}
+
+
+void ZrLayerref::SymbolRenumbered() {
+    m_bSymbolMapStale = true;
+    m_sizeIndex.reset();
+}
+
+ZrSymbol* ZrLayerref::FindSizedSymbol(int type, double angle, double w, double h) {
+    if (!m_sizeIndex) {
+        m_sizeIndex = std::make_unique<SymbolSizeIndex>();
+        for (list_head* p = m_symbols.next; p != &m_symbols; p = p->next)
+            IndexSymbolSize(m_sizeIndex->symbols, m_sizeIndex->next, SymbolOf(p));
+    }
+    const auto first = m_sizeIndex->symbols.lower_bound(std::make_tuple(type, angle, w - kSizeTol));
+    const auto last = m_sizeIndex->symbols.upper_bound(std::make_tuple(type, angle, w + kSizeTol));
+    ZrSymbol* best = nullptr;
+    std::size_t bestPlace = 0;
+    for (auto it = first; it != last; ++it) {
+        ZrSymbol* s = it->second.second;
+        double sw = 0, sh = 0;
+        // Sizes may have changed since the symbol was indexed: compare the
+        // symbol as it is now.
+        if (!SymbolSizes(s, sw, sh) || int(s->GetSymbolType()) != type || s->GetSymbolAngle() != angle) continue;
+        if (std::fabs(sw - w) >= kSizeTol || std::fabs(sh - h) >= kSizeTol) continue;
+        if (!best || it->second.first < bestPlace) {
+            best = s;
+            bestPlace = it->second.first;
+        }
+    }
+    return best;
 }
 
 void ZrLayerref::UpDateLayerSymbol() {
@@ -348,6 +423,7 @@ void ZrLayerref::ClearAllSymbol() {
     m_symbolByIndex.clear();
     m_nMaxSymbolIndex = 0;
     m_bSymbolMapStale = false;
+    m_sizeIndex.reset();
 }
 
 // ------------------------------------------------------------------ indexes

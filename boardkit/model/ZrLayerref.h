@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <map>
+#include <memory>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -174,6 +175,12 @@ public:
     bool IsSymbolIn(ZrSymbol* symbol);
     // The first held circle whose radius is within 1e-8 of the value, or null.
     ZrSymbol* GetSymbolForRadius(double radius);
+    // The first held symbol (in list order) of the kind and angle whose
+    // sizes lie within 1e-8 of the values: a circle's radius (h unused), a
+    // rectangle's or obround's width and height; null for other kinds or
+    // when none does. A keyed lookup, so that resizing many features does
+    // not walk the symbol list for each.
+    ZrSymbol* FindSizedSymbol(int type, double angle, double w, double h);
     // Makes the layer in step hold every symbol its entities use: a symbol
     // held elsewhere is cloned into this layer (under its own index, or the
     // next free one when that is taken) and its entities are pointed at the
@@ -257,7 +264,8 @@ private:
     bool PassesFilters(ZrEntity* entity, bool clip, const BoundBox& view) const;
     void DropIndexes();
     void LinkSymbol(ZrSymbol* symbol);
-    void SymbolRenumbered() { m_bSymbolMapStale = true; }
+    // Marks the lookups by index and by size stale.
+    void SymbolRenumbered();
     void RefreshSymbolMap();
     friend class ZrSymbol;
 
@@ -274,6 +282,11 @@ private:
     std::unordered_map<int, ZrSymbol*> m_symbolByIndex;
     int m_nMaxSymbolIndex = 0;
     bool m_bSymbolMapStale = false;
+    // The held circles, rectangles and obrounds by kind, angle and first
+    // size, built on the first FindSizedSymbol and dropped whenever a symbol
+    // leaves, is renumbered or the list is rebuilt.
+    struct SymbolSizeIndex;
+    std::unique_ptr<SymbolSizeIndex> m_sizeIndex;
     BoundBox m_box;
     double m_netGap = 2.54e-4;
     std::int32_t m_nNextId = 1;
@@ -333,6 +346,11 @@ public:
     // One surface per united outline of each net of the last net
     // extraction, in ascending net id; updated. Empty without nets.
     ZrLayerref* GetContourizeRef();
+    // Exchanges the features with the other layer in step: entities (with
+    // their selection marks and ids), symbols, rout records and file format
+    // change sides and owners. Both lose their derived shapes, nets and
+    // indexes and are marked changed; the layer, flags and view state stay.
+    void SwapFeatures(ZrLayerref* other);
     // Releases the entities lying wholly outside the box (touching stays);
     // when any went, the derived shapes and nets go too and it updates.
     void DeleteOutside(BoundBox box);

@@ -5,13 +5,16 @@
 #include <algorithm>
 #include <cmath>
 #include <string>
+#include <utility>
 
 #include "boardkit/model/Attribute.h"
 #include "boardkit/model/ZrEntity.h"
 #include "boardkit/model/ZrLayer.h"
 #include "boardkit/model/ZrLayerref.h"
+#include "boardkit/model/ZrListSwap.h"
 #include "boardkit/model/ZrStep.h"
 #include "boardkit/model/ZrSurface.h"
+#include "boardkit/model/ZrSymbol.h"
 #include "boardkit/shapes/ZrGeo.h"
 #include "boardkit/shapes/ZrGeoBoolean.h"
 #include "boardkit/shapes/ZrGeoLoop.h"
@@ -256,4 +259,36 @@ AcGePoint2d ZrLayerref::ExtremeEntityPosition(int corner, std::vector<EntityType
         if (key < bestKey || (key == bestKey && sign * c.x < sign * best.x)) best = c;
     });
     return best;
+}
+
+void ZrLayerref::SwapFeatures(ZrLayerref* other) {
+    if (!other || other == this) return;
+    // Derived shapes, nets and indexes describe the entities leaving.
+    ClearAllGeoShape();
+    other->ClearAllGeoShape();
+    DropIndexes();
+    other->DropIndexes();
+    list_swap(&m_entities, &other->m_entities);
+    list_swap(&m_symbols, &other->m_symbols);
+    ForEachEntity(this, [this](ZrEntity* e) { SetObjectOwner(this, e); });
+    ForEachEntity(other, [other](ZrEntity* e) { SetObjectOwner(other, e); });
+    for (ZrLayerref* side : {this, other}) {
+        list_head* head = side->GetSymbolHead();
+        for (list_head* p = head->next; p != head; p = p->next)
+            static_cast<ZrSymbol*>(ZrObject::FromLink(p))->m_pOwner = side;
+        side->SymbolRenumbered();
+        side->RefreshSymbolMap();
+    }
+    const std::ptrdiff_t selected = m_selectedCount.load(std::memory_order_relaxed);
+    m_selectedCount.store(other->m_selectedCount.load(std::memory_order_relaxed), std::memory_order_relaxed);
+    other->m_selectedCount.store(selected, std::memory_order_relaxed);
+    std::swap(m_routRecords, other->m_routRecords);
+    std::swap(m_pFileFormat, other->m_pFileFormat);
+    // Ids are never reused on either side.
+    m_nNextId = other->m_nNextId = std::max(m_nNextId, other->m_nNextId);
+    for (ZrLayerref* side : {this, other}) {
+        side->SetDirty(true);
+        side->m_bNetDirty = true;
+        side->m_box = BoundBox();
+    }
 }

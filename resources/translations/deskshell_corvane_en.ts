@@ -121,4 +121,23 @@
         <translation>Open</translation>
     </message>
 </context>
+<context>
+    <name>ZrZoomDialog</name>
+    <message>
+        <source>Dialog</source>
+        <translation>Zoom</translation>
+    </message>
+    <message>
+        <source>Size</source>
+        <translation>Dimensions</translation>
+    </message>
+    <message>
+        <source>取消</source>
+        <translation>Cancel</translation>
+    </message>
+    <message>
+        <source>确认</source>
+        <translation>OK</translation>
+    </message>
+</context>
 </TS>

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "boardkit/camio/FileFormat.h"
 #include "boardkit/model/ZrFlash.h"
 #include "boardkit/model/ZrJob.h"
 #include "boardkit/model/ZrLayer.h"
@@ -504,4 +505,86 @@ TEST(ZrLayerrefDerived, ExtremePositionPerCorner) {
         EXPECT_TRUE(geo_test::PointNear(b.l->ExtremeEntityPosition(c.corner, {ENTITY_SURFACE}), c.ex, c.ey));
     }
     EXPECT_TRUE(geo_test::PointNear(b.l->ExtremeEntityPosition(0, {ENTITY_FLASH, ENTITY_SEG}), -49.5, -50));
+}
+
+TEST(LayerrefSwap, FeaturesSymbolsAndFormatChangeSidesAndOwners) {
+    Board a;
+    ZrLayerref* other = ZrLayerref::Create();
+    ZrSymbol* round = a.Symbol(Circle(0.1));
+    round->SetSymbolIndex(10);
+    ZrFlash* mine = a.AddPad(1, 2, round);
+    mine->SetSelected(true);
+    ZrSymbolCircle* big = Circle(0.4);
+    big->SetSymbolIndex(20);
+    other->AppendSymbol(big);
+    ZrFlash* theirs = Pad(AcGePoint2d(5, 5), big);
+    other->AppendEntity(theirs);
+    ZrFlash* theirs2 = Pad(AcGePoint2d(6, 5), big);
+    other->AppendEntity(theirs2);
+    FileFormat* f = FileFormat::Create();
+    other->SetFileFormat(f);
+    a.l->Update();
+
+    a.l->SwapFeatures(other);
+    EXPECT_EQ(Entities(a.l), (std::vector<ZrEntity*>{theirs, theirs2}));
+    EXPECT_EQ(Entities(other), std::vector<ZrEntity*>{mine});
+    EXPECT_EQ(theirs->GetOwnerLayer(), a.l);
+    EXPECT_EQ(mine->GetOwnerLayer(), other);
+    EXPECT_EQ(a.l->GetSymbol(20), big);
+    EXPECT_EQ(a.l->GetSymbol(10), nullptr);
+    EXPECT_EQ(other->GetSymbol(10), round);
+    EXPECT_EQ(a.l->GetFileFormat(), f);
+    EXPECT_EQ(other->GetFileFormat(), nullptr);
+    EXPECT_EQ(a.l->CountSelectedEntity(), 0u);
+    EXPECT_EQ(other->CountSelectedEntity(), 1u);
+    EXPECT_TRUE(a.l->IsDirty());
+    a.l->Update();
+    std::vector<ZrEntity*> found;
+    a.l->PointSearchEntity(AcGePoint2d(5, 5), 0.1, found);
+    EXPECT_EQ(found, std::vector<ZrEntity*>{theirs});
+    ExpectBox(a.l->GetBoundBox(), 4.6, 6.4, 4.6, 5.4);
+    // New entities never take an id either side gave.
+    ZrFlash* added = Pad(AcGePoint2d(0, 0), big);
+    a.l->AppendEntity(added);
+    EXPECT_GT(added->GetObjectId(), 2);
+    other->Release();
+}
+
+TEST(LayerrefSizedSymbol, FindsTheFirstEqualSymbolAndFollowsChanges) {
+    Board b;
+    ZrSymbolCircle* first = Circle(0.1);
+    b.Symbol(first);
+    ZrSymbolCircle* twin = Circle(0.1 + 1e-9);
+    b.Symbol(twin);
+    ZrSymbolCircle* turned = Circle(0.1);
+    turned->SetSymbolAngle(90);
+    b.Symbol(turned);
+    EXPECT_EQ(b.l->FindSizedSymbol(SYMBOL_CIRCLE, 0, 0.1, 0), first);
+    EXPECT_EQ(b.l->FindSizedSymbol(SYMBOL_CIRCLE, 90, 0.1, 0), turned);
+    EXPECT_EQ(b.l->FindSizedSymbol(SYMBOL_CIRCLE, 0, 0.2, 0), nullptr);
+    // A symbol added after the first lookup is found; a changed size is
+    // compared as it is now.
+    ZrSymbolCircle* later = Circle(0.3);
+    b.Symbol(later);
+    EXPECT_EQ(b.l->FindSizedSymbol(SYMBOL_CIRCLE, 0, 0.3, 0), later);
+    first->SetRadius(0.5);
+    EXPECT_EQ(b.l->FindSizedSymbol(SYMBOL_CIRCLE, 0, 0.1, 0), twin);
+    b.l->ClearAllSymbol();
+    EXPECT_EQ(b.l->FindSizedSymbol(SYMBOL_CIRCLE, 0, 0.3, 0), nullptr);
+}
+
+TEST(LayerrefSizedSymbol, ResizeReusesAHeldApertureAndAddsAMissingOneOnce) {
+    Board b;
+    ZrSymbol* small = b.Symbol(Circle(0.1));
+    ZrSymbol* large = b.Symbol(Circle(0.2));
+    ZrFlash* p = b.AddPad(0, 0, small);
+    ZrFlash* q = b.AddPad(1, 0, small);
+    p->ResizeGlobal(0.2, 2);
+    EXPECT_EQ(p->GetSymbol(), large);
+    const std::size_t held = b.l->GetAllSymbol().size();
+    p->ResizeGlobal(0.2, 2);
+    q->ResizeGlobal(0.4, 2);
+    EXPECT_EQ(b.l->GetAllSymbol().size(), held + 1);
+    EXPECT_EQ(p->GetSymbol(), q->GetSymbol());
+    EXPECT_NEAR(static_cast<ZrSymbolCircle*>(p->GetSymbol())->GetRadius(), 0.3, 1e-12);
 }
