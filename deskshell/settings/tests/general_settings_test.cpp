@@ -14,6 +14,7 @@
 #include <QTest>
 
 #include "deskshell/settings/ZrSetting.h"
+#include "deskshell/settings/zrProxySetting.h"
 #include "deskshell/settings/tests/settings_dialog_support.h"
 #include "deskshell/shell/ZrBasicSettings.h"
 
@@ -251,8 +252,15 @@ TEST_F(GeneralSettings, TwoDialogsWritingInTurnLoseNoKey) {
     ZrSetting general;
     general.LoadSettings();
     GeneralForm(general).close->click();
-    ZrProxyInfo proxy{true, "10.0.0.7", 1080, "", ""};
-    ZrNetConnect::GetInstance()->SetProxyParameters(proxy);
+    {
+        zrProxySetting proxy;
+        proxy.findChild<QCheckBox*>("checkBoxSockProxy")->setChecked(true);
+        proxy.findChild<QLineEdit*>("lineEditIP")->setText("10.0.0.7");
+        proxy.findChild<QLineEdit*>("lineEditPort")->setText("1080");
+        MessageBoxAnswerer answers;
+        proxy.findChild<QPushButton*>("pushButtonOK")->click();
+        EXPECT_EQ(answers.Texts(), QStringList{"Set Proxy Success"});
+    }
     ZrBasicSettings(SettingsDataFolder()).SetTabCurrentIndex(2);
     general.OnLanguageComboBox("en");
     general.close();
