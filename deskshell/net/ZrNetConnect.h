@@ -143,7 +143,9 @@ public:
     QString GetStackCachePath() const;
     void SetStackCachePath(const QString& path);
     void GetProxyParameters(ZrProxyInfo& info) const;
-    void SetProxyParameters(const ZrProxyInfo& info);
+    // Keeps the settings, applies them to the client and stores them in
+    // basic.json; false when they could not be stored.
+    bool SetProxyParameters(const ZrProxyInfo& info);
     bool IsStandardChannel() const;
     // Reads the sales channel ("salesman.json" beside the program) and the
     // proxy settings of basic.json, and applies the proxy to the client; the

@@ -124,7 +124,7 @@ void ZrNetConnect::GetProxyParameters(ZrProxyInfo& info) const {
     info = m_proxy;
 }
 
-void ZrNetConnect::SetProxyParameters(const ZrProxyInfo& info) {
+bool ZrNetConnect::SetProxyParameters(const ZrProxyInfo& info) {
     m_proxy = info;
     m_proxy.host = info.host.trimmed();
     ZrProxySettings stored;
@@ -133,8 +133,9 @@ void ZrNetConnect::SetProxyParameters(const ZrProxyInfo& info) {
     stored.port = m_proxy.port;
     stored.account = m_proxy.account;
     stored.password = m_proxy.password;
-    ZrBasicSettings(m_dataPath).SetProxy(stored);
+    const bool saved = ZrBasicSettings(m_dataPath).SetProxy(stored);
     ApplyProxy();
+    return saved;
 }
 
 void ZrNetConnect::LoadSalesChannel() {
