@@ -232,38 +232,54 @@ bool DielectricDistance(const HeightContext& stack, const QString& test, const Q
     return found;
 }
 
-double EmbeddedCopperH1(const HeightContext& stack, const QString& test, const QString& reference,
-                        const QString& upper, const QString& lower)
+namespace {
+
+// Which of the test layer's and the reference layer's shares count, by the
+// kinds of the two layers (foil or core) and the parity of the core sides.
+void KeepShares(CopperShares& s, int tt, int tr, bool forH2)
 {
-    if (test.isEmpty() || reference.isEmpty() || upper.isEmpty() || lower.isEmpty()) return 0;
-    CopperShares s = WalkEmbeddedCopper(stack, test, reference, upper, lower, false);
-    const int tt = TypeHolding(stack.layers, test);
-    const int tr = TypeHolding(stack.layers, reference);
-    if (tr == kMaterialCore && (tt == kMaterialCore || tt == kMaterialCopper)) {
+    const bool odd = s.sides % 2 != 0;
+    const bool foilTest = tt == kMaterialCopper, coreTest = tt == kMaterialCore;
+    const bool foilRef = tr == kMaterialCopper, coreRef = tr == kMaterialCore;
+    if (forH2) {
+        if ((coreTest && coreRef && odd) || (coreTest && foilRef) || (foilTest && foilRef) ||
+            (foilTest && coreRef && !odd))
+            s.reference = 0;
+        return;
+    }
+    if (coreRef && (coreTest || foilTest)) {
         s.test = 0;
-        if (s.sides % 2 == 0) s.reference = 0;
-    } else if (tt == kMaterialCopper && tr == kMaterialCopper) {
+        if (!odd) s.reference = 0;
+    } else if (foilTest && foilRef) {
         s.test = 0;
         if (s.sides > 0) s.reference = 0;
-    } else if (tt == kMaterialCore && tr == kMaterialCopper) {
+    } else if (coreTest && foilRef) {
         s.test = 0;
         s.reference = 0;
     }
+}
+
+double EmbeddedCopper(const HeightContext& stack, const QString& test, const QString& reference,
+                      const QString& upper, const QString& lower, bool forH2)
+{
+    if (test.isEmpty() || reference.isEmpty() || upper.isEmpty() || lower.isEmpty()) return 0;
+    CopperShares s = WalkEmbeddedCopper(stack, test, reference, upper, lower, forH2);
+    KeepShares(s, TypeHolding(stack.layers, test), TypeHolding(stack.layers, reference), forH2);
     return s.test + s.reference + s.between;
+}
+
+}  // namespace
+
+double EmbeddedCopperH1(const HeightContext& stack, const QString& test, const QString& reference,
+                        const QString& upper, const QString& lower)
+{
+    return EmbeddedCopper(stack, test, reference, upper, lower, false);
 }
 
 double EmbeddedCopperH2(const HeightContext& stack, const QString& test, const QString& reference,
                         const QString& upper, const QString& lower)
 {
-    if (test.isEmpty() || reference.isEmpty() || upper.isEmpty() || lower.isEmpty()) return 0;
-    CopperShares s = WalkEmbeddedCopper(stack, test, reference, upper, lower, true);
-    const int tt = TypeHolding(stack.layers, test);
-    const int tr = TypeHolding(stack.layers, reference);
-    const bool odd = s.sides % 2 != 0;
-    if ((tt == kMaterialCore && tr == kMaterialCore && odd) || (tt == kMaterialCore && tr == kMaterialCopper) ||
-        (tt == kMaterialCopper && tr == kMaterialCopper) || (tt == kMaterialCopper && tr == kMaterialCore && !odd))
-        s.reference = 0;
-    return s.test + s.reference + s.between;
+    return EmbeddedCopper(stack, test, reference, upper, lower, true);
 }
 
 namespace {

@@ -9,10 +9,11 @@ plane, outer ones under a solder-mask coat; the coplanar ones with ground
 copper beside the traces) and names every dimension of its page by the
 symbol the page shows (W1, W2, T1, H1, Er1, H2, Er2, S1, D1, C1, C2, C3, CEr).
 
-Run it from anywhere; it writes beside itself. Standard library only."""
+Run it from anywhere; it writes beside itself. Standard library only (and
+the PNG writer of draw_images.py beside it)."""
 import os
-import struct
-import zlib
+
+from draw_images import write_png
 
 WIDTH, HEIGHT = 424, 256
 COPPER = (214, 128, 54, 255)
@@ -106,16 +107,7 @@ class Canvas:
             x += 6 * SCALE
 
     def save(self, path):
-        raw = b"".join(b"\x00" + b"".join(bytes(p) for p in row) for row in self.pixels)
-
-        def chunk(kind, data):
-            body = kind + data
-            return struct.pack(">I", len(data)) + body + struct.pack(">I", zlib.crc32(body) & 0xFFFFFFFF)
-
-        header = struct.pack(">IIBBBBB", WIDTH, HEIGHT, 8, 6, 0, 0, 0)
-        with open(path, "wb") as out:
-            out.write(b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", header) + chunk(b"IDAT", zlib.compress(raw, 9)) +
-                      chunk(b"IEND", b""))
+        write_png(path, WIDTH, [b"\x00" + b"".join(bytes(p) for p in row) for row in self.pixels], HEIGHT)
 
 
 def text_width(word):

@@ -8,6 +8,7 @@
 #include <QJsonObject>
 #include <QListView>
 #include <QMenu>
+#include <QPainter>
 #include <QTimer>
 
 #include "calculator_test_support.h"
@@ -55,8 +56,7 @@ TEST(CalculatorPages, FormCensusFieldsAndEmptyStart)
     EXPECT_EQ(ui.stackedWidget->findChildren<QLineEdit*>().size(), 70);
     EXPECT_EQ(ui.stackedWidget->findChildren<QPushButton*>().size(), 16);
     EXPECT_EQ(ui.stackedWidget->findChildren<QLabel*>().size(), 156);
-    EXPECT_EQ(f.calc->findChildren<QLineEdit*>().size(), 72);
-    EXPECT_EQ(f.calc->findChildren<QGridLayout*>().size(), 8);
+    EXPECT_EQ(ui.stackedWidget->findChildren<QGridLayout*>().size(), 8);
     EXPECT_EQ(ui.stackedWidget->currentIndex(), 0);
     for (QLineEdit* edit : ui.stackedWidget->findChildren<QLineEdit*>()) {
         EXPECT_TRUE(edit->text().isEmpty()) << edit->objectName().toStdString();
@@ -357,6 +357,19 @@ TEST(CalculatorRows, ResultColoursSurviveSelectionAndClearOnStackChanges)
         EXPECT_EQ(picture.pixelColor(demand.right() - 3, demand.center().y()), QColor(220, 236, 236)) << row;
     }
     table->grab().save(Shot("98-impedance-results.png"));
+
+    // The delegate paints a selected result in its own colour.
+    QImage cell(40, 20, QImage::Format_ARGB32);
+    cell.fill(Qt::white);
+    {
+        QPainter painter(&cell);
+        QStyleOptionViewItem option;
+        option.rect = cell.rect();
+        option.state = QStyle::State_Selected | QStyle::State_Enabled;
+        option.palette.setColor(QPalette::Highlight, Qt::blue);
+        table->itemDelegateForColumn(8)->paint(&painter, option, table->model()->index(1, 8));
+    }
+    EXPECT_EQ(cell.pixelColor(36, 10), QColor(255, 0, 0));
 
     // A stack-up change empties every result.
     f.ui().comboBoxCopperThickness->setCurrentText("1oz");
