@@ -344,17 +344,22 @@ TEST(CalculatorRows, ResultColoursSurviveSelectionAndClearOnStackChanges)
     f.calc->setActualImpedance(1, "51.20", f.calc->isImpedanceMatched(51.2, 50));
     EXPECT_EQ(Cell(f, 0, 8)->background().color(), QColor(0, 255, 0));
     EXPECT_EQ(Cell(f, 1, 8)->background().color(), QColor(255, 0, 0));
+    f.calc->resize(1700, 1000);
     f.calc->show();
     table->selectAll();
     QCoreApplication::processEvents();
-    const QImage picture = table->viewport()->grab().toImage();
     for (int row : {0, 1}) {
+        // The cell in view, then its colour while the whole table is selected.
+        table->scrollTo(table->model()->index(row, 8));
+        QCoreApplication::processEvents();
+        const QImage picture = table->viewport()->grab().toImage();
         const QRect cell = table->visualRect(table->model()->index(row, 8));
+        ASSERT_TRUE(table->viewport()->rect().contains(cell.center())) << row;
         const QColor seen = picture.pixelColor(cell.right() - 3, cell.center().y());
         EXPECT_EQ(seen, row == 0 ? QColor(0, 255, 0) : QColor(255, 0, 0)) << row;
         // Beside it the row shows the selection colour of the table.
-        const QRect demand = table->visualRect(table->model()->index(row, 0));
-        EXPECT_EQ(picture.pixelColor(demand.right() - 3, demand.center().y()), QColor(220, 236, 236)) << row;
+        const QRect spacing = table->visualRect(table->model()->index(row, 7));
+        EXPECT_EQ(picture.pixelColor(spacing.right() - 3, spacing.center().y()), QColor(220, 236, 236)) << row;
     }
     table->grab().save(Shot("98-impedance-results.png"));
 
