@@ -1,28 +1,13 @@
 #include "deskshell/impedance/Ui_zrImpedanceCalcu.h"
 
-#include <QCoreApplication>
 #include <QMetaObject>
 
-namespace {
+#include "deskshell/impedance/Ui_zrImpedanceCalcuParts.h"
 
-QSpacerItem* NewSpacer() { return new QSpacerItem(40, 20, QSizePolicy::Expanding, QSizePolicy::Minimum); }
-
-template <typename T>
-T* Named(T* object, const char* name)
-{
-    object->setObjectName(QString::fromLatin1(name));
-    return object;
-}
-
-void SetStretch(QBoxLayout* layout, std::initializer_list<int> factors)
-{
-    int index = 0;
-    for (int factor : factors) layout->setStretch(index++, factor);
-}
-
-QString Tr(const char* text) { return QCoreApplication::translate("zrImpedanceCalcu", text, nullptr); }
-
-}  // namespace
+using impedance_form::Named;
+using impedance_form::NewSpacer;
+using impedance_form::SetStretch;
+using impedance_form::Tr;
 
 void Ui_zrImpedanceCalcu::setupUi(QDialog* dialog)
 {
@@ -45,6 +30,7 @@ void Ui_zrImpedanceCalcu::setupUi(QDialog* dialog)
     QWidget::setTabOrder(tableWidgetStack, tableWidgetImpedance);
     QWidget::setTabOrder(tableWidgetImpedance, pushButtonAllCalculation);
     QWidget::setTabOrder(pushButtonAllCalculation, pushButtonExportPressInfo);
+    setPageTabOrder(pushButtonExportPressInfo);
 
     retranslateUi(dialog);
     stackedWidget->setCurrentIndex(0);
@@ -124,7 +110,8 @@ void Ui_zrImpedanceCalcu::setupStackColumn(QDialog* dialog)
         label->setMaximumHeight(26);
         horizontalLayoutThickness->addWidget(label);
     }
-    horizontalLayoutThickness->addItem(NewSpacer());
+    horizontalSpacerThickness = NewSpacer();
+    horizontalLayoutThickness->addItem(horizontalSpacerThickness);
     verticalLayoutGroupStack->addLayout(horizontalLayoutThickness);
     verticalLayoutStack->addWidget(groupBox);
     SetStretch(verticalLayoutStack, {1, 7});
@@ -143,7 +130,8 @@ void Ui_zrImpedanceCalcu::setupImpedanceColumn(QDialog* dialog)
     label_4 = Named(new QLabel(dialog), "label_4");
     comboBoxUnit = Named(new QComboBox(dialog), "comboBoxUnit");
     horizontalLayoutTemplate->addWidget(pushButtonLoadStack);
-    horizontalLayoutTemplate->addItem(NewSpacer());
+    horizontalSpacerTemplate = NewSpacer();
+    horizontalLayoutTemplate->addItem(horizontalSpacerTemplate);
     horizontalLayoutTemplate->addWidget(label_4);
     horizontalLayoutTemplate->addWidget(comboBoxUnit);
     verticalLayoutImpedance->addLayout(horizontalLayoutTemplate);
@@ -175,7 +163,8 @@ void Ui_zrImpedanceCalcu::setupImpedanceColumn(QDialog* dialog)
     pushButtonAllCalculation->setMaximumHeight(26);
     pushButtonExportPressInfo->setMaximumHeight(26);
     horizontalLayoutImpedanceButtons->addWidget(pushButtonAddImpedance);
-    horizontalLayoutImpedanceButtons->addItem(NewSpacer());
+    horizontalSpacerImpedanceButtons = NewSpacer();
+    horizontalLayoutImpedanceButtons->addItem(horizontalSpacerImpedanceButtons);
     for (QPushButton* button :
          {pushButtonMakeImpedance, pushButtonAllInverseCalculation, pushButtonAllCalculation, pushButtonExportPressInfo})
         horizontalLayoutImpedanceButtons->addWidget(button);
@@ -183,24 +172,6 @@ void Ui_zrImpedanceCalcu::setupImpedanceColumn(QDialog* dialog)
     verticalLayoutImpedance->addWidget(groupBox_2);
     SetStretch(verticalLayoutImpedance, {1, 7});
     horizontalLayoutColumns->addLayout(verticalLayoutImpedance);
-}
-
-QWidget* Ui_zrImpedanceCalcu::setupPage(const char* name, QLineEdit*& w1, QLineEdit*& w2,
-                                        std::initializer_list<QPushButton**> buttons)
-{
-    QWidget* page = Named(new QWidget(), name);
-    auto* layout = new QHBoxLayout(page);
-    w1 = new QLineEdit(page);
-    w2 = new QLineEdit(page);
-    layout->addWidget(w1);
-    layout->addWidget(w2);
-    for (QPushButton** button : buttons) {
-        *button = new QPushButton(page);
-        layout->addWidget(*button);
-    }
-    layout->addItem(NewSpacer());
-    stackedWidget->addWidget(page);
-    return page;
 }
 
 void Ui_zrImpedanceCalcu::setupLower(QDialog* dialog)
@@ -216,23 +187,7 @@ void Ui_zrImpedanceCalcu::setupLower(QDialog* dialog)
     stackedWidget->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Maximum);
     stackedWidget->setMinimumHeight(280);
     stackedWidget->setMaximumHeight(280);
-    pageOutsingle = setupPage("pageOutsingle", lineEditOSW1, lineEditOSW2, {&pushButtonOSW1Calculation});
-    pageInsingle = setupPage("pageInsingle", lineEditISW1, lineEditISW2, {&pushButtonISW1Calculation});
-    pageOutdiff = setupPage("pageOutdiff", lineEditODW1, lineEditODW2,
-                            {&pushButtonODW1Calculation, &pushButtonODS1Calculation});
-    pageIndiff = setupPage("pageIndiff", lineEditIDW1, lineEditIDW2,
-                           {&pushButtonIDW1Calculation, &pushButtonIDS1Calculation});
-    pageOutCoplanarSingle = setupPage("pageOutCoplanarSingle", lineEditOCSW1, lineEditOCSW2,
-                                      {&pushButtonOCSW1Calculation, &pushButtonOCSD1Calculation});
-    pageOutCoplanarDiff =
-        setupPage("pageOutCoplanarDiff", lineEditOCDW1, lineEditOCDW2,
-                  {&pushButtonOCDW1Calculation, &pushButtonOCDS1Calculation, &pushButtonOCDD1Calculation});
-    pageInCoplanarSingle = setupPage("pageInCoplanarSingle", lineEditICSW1, lineEditICSW2,
-                                     {&pushButtonICSW1Calculation, &pushButtonICSD1Calculation});
-    pageInCoplanarDiff =
-        setupPage("pageInCoplanarDiff", lineEditICDW1, lineEditICDW2,
-                  {&pushButtonICDW1Calculation, &pushButtonICDS1Calculation, &pushButtonICDD1Calculation});
-    nameFieldsAndButtons();
+    setupPages();
     verticalLayoutCalculation->addWidget(stackedWidget);
 
     horizontalLayoutCalcRow = Named(new QHBoxLayout(), "horizontalLayoutCalcRow");
@@ -245,34 +200,18 @@ void Ui_zrImpedanceCalcu::setupLower(QDialog* dialog)
     horizontalLayoutCalcInner->addWidget(pushButtonParameterConfig);
     horizontalLayoutCalcInner->addWidget(pushButtonZ0Calculation);
     horizontalLayoutCalcInner->addWidget(lineEditZ0Calculation);
-    horizontalLayoutCalcInner->addItem(NewSpacer());
+    horizontalSpacerCalcInner = NewSpacer();
+    horizontalLayoutCalcInner->addItem(horizontalSpacerCalcInner);
     SetStretch(horizontalLayoutCalcInner, {2, 2, 2, 3});
-    horizontalLayoutCalcRow->addItem(NewSpacer());
+    horizontalSpacerCalcLeft = NewSpacer();
+    horizontalLayoutCalcRow->addItem(horizontalSpacerCalcLeft);
     horizontalLayoutCalcRow->addLayout(horizontalLayoutCalcInner);
-    horizontalLayoutCalcRow->addItem(NewSpacer());
+    horizontalSpacerCalcRight = NewSpacer();
+    horizontalLayoutCalcRow->addItem(horizontalSpacerCalcRight);
     SetStretch(horizontalLayoutCalcRow, {6, 5, 5});
     verticalLayoutCalculation->addLayout(horizontalLayoutCalcRow);
     horizontalLayoutLower->addWidget(groupBox_3);
     verticalLayoutAreas->addLayout(horizontalLayoutLower);
-}
-
-void Ui_zrImpedanceCalcu::nameFieldsAndButtons()
-{
-#define PELLORA_NAME(member) member->setObjectName(QStringLiteral(#member))
-    PELLORA_NAME(lineEditOSW1); PELLORA_NAME(lineEditOSW2); PELLORA_NAME(lineEditISW1); PELLORA_NAME(lineEditISW2);
-    PELLORA_NAME(lineEditODW1); PELLORA_NAME(lineEditODW2); PELLORA_NAME(lineEditIDW1); PELLORA_NAME(lineEditIDW2);
-    PELLORA_NAME(lineEditOCSW1); PELLORA_NAME(lineEditOCSW2); PELLORA_NAME(lineEditOCDW1);
-    PELLORA_NAME(lineEditOCDW2); PELLORA_NAME(lineEditICSW1); PELLORA_NAME(lineEditICSW2);
-    PELLORA_NAME(lineEditICDW1); PELLORA_NAME(lineEditICDW2);
-    PELLORA_NAME(pushButtonOSW1Calculation); PELLORA_NAME(pushButtonISW1Calculation);
-    PELLORA_NAME(pushButtonODW1Calculation); PELLORA_NAME(pushButtonODS1Calculation);
-    PELLORA_NAME(pushButtonIDW1Calculation); PELLORA_NAME(pushButtonIDS1Calculation);
-    PELLORA_NAME(pushButtonOCSW1Calculation); PELLORA_NAME(pushButtonOCSD1Calculation);
-    PELLORA_NAME(pushButtonOCDW1Calculation); PELLORA_NAME(pushButtonOCDS1Calculation);
-    PELLORA_NAME(pushButtonOCDD1Calculation); PELLORA_NAME(pushButtonICSW1Calculation);
-    PELLORA_NAME(pushButtonICSD1Calculation); PELLORA_NAME(pushButtonICDW1Calculation);
-    PELLORA_NAME(pushButtonICDS1Calculation); PELLORA_NAME(pushButtonICDD1Calculation);
-#undef PELLORA_NAME
 }
 
 void Ui_zrImpedanceCalcu::retranslateUi(QDialog* dialog)
@@ -299,7 +238,5 @@ void Ui_zrImpedanceCalcu::retranslateUi(QDialog* dialog)
     groupBox_3->setTitle(Tr("Impedance Calculation"));
     pushButtonParameterConfig->setText(Tr("Configuration"));
     pushButtonZ0Calculation->setText(Tr("Calculation"));
-    for (QWidget* page : {pageOutsingle, pageInsingle, pageOutdiff, pageIndiff, pageOutCoplanarSingle,
-                          pageOutCoplanarDiff, pageInCoplanarSingle, pageInCoplanarDiff})
-        for (QPushButton* button : page->findChildren<QPushButton*>()) button->setText(Tr("Inverse"));
+    retranslatePages();
 }

@@ -2,6 +2,7 @@
 
 #include <QComboBox>
 #include <QDialog>
+#include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -13,10 +14,10 @@
 #include <QVBoxLayout>
 
 // The widgets of the impedance calculator, laid out by hand as a Designer
-// form would be: one public pointer per widget, named by its object name.
-// The form holds no behaviour; every widget belongs to its Qt parent. The
-// eight structure pages carry only the fields and buttons the calculator
-// wires; their full parameter grids are laid out with the impedance rows.
+// form would be: one public pointer per object the form creates (widgets,
+// layouts and spacers), named by its object name and declared in creation
+// order. The form holds no behaviour; every widget belongs to its Qt parent
+// and every layout to its widget or enclosing layout.
 class Ui_zrImpedanceCalcu {
 public:
     QVBoxLayout* verticalLayoutDialog;
@@ -43,9 +44,11 @@ public:
     QLabel* labelPressingThickNessValue;
     QLabel* labelCompleteBoardThickness;
     QLabel* labelCompleteBoardThickNessValue;
+    QSpacerItem* horizontalSpacerThickness;
     QVBoxLayout* verticalLayoutImpedance;
     QHBoxLayout* horizontalLayoutTemplate;
     QPushButton* pushButtonLoadStack;
+    QSpacerItem* horizontalSpacerTemplate;
     QLabel* label_4;
     QComboBox* comboBoxUnit;
     QGroupBox* groupBox_2;
@@ -54,6 +57,7 @@ public:
     QTableWidget* tableWidgetImpedance;
     QHBoxLayout* horizontalLayoutImpedanceButtons;
     QPushButton* pushButtonAddImpedance;
+    QSpacerItem* horizontalSpacerImpedanceButtons;
     QPushButton* pushButtonMakeImpedance;
     QPushButton* pushButtonAllInverseCalculation;
     QPushButton* pushButtonAllCalculation;
@@ -62,66 +66,333 @@ public:
     QGroupBox* groupBox_3;
     QVBoxLayout* verticalLayoutCalculation;
     QStackedWidget* stackedWidget;
+    // pageOutsingle: picture, parameter grid and tips.
     QWidget* pageOutsingle;
-    QWidget* pageInsingle;
-    QWidget* pageOutdiff;
-    QWidget* pageIndiff;
-    QWidget* pageOutCoplanarSingle;
-    QWidget* pageOutCoplanarDiff;
-    QWidget* pageInCoplanarSingle;
-    QWidget* pageInCoplanarDiff;
-    // Page fields: the lower and upper trace width of each structure.
+    QHBoxLayout* horizontalLayoutOS;
+    QVBoxLayout* verticalLayoutOSImg;
+    QLabel* labelOSImg;
+    QVBoxLayout* verticalLayoutOSParameters;
+    QGridLayout* gridLayoutOS;
+    QLabel* labelOSW1Text;
+    QLabel* labelOSW1;
     QLineEdit* lineEditOSW1;
-    QLineEdit* lineEditOSW2;
-    QLineEdit* lineEditISW1;
-    QLineEdit* lineEditISW2;
-    QLineEdit* lineEditODW1;
-    QLineEdit* lineEditODW2;
-    QLineEdit* lineEditIDW1;
-    QLineEdit* lineEditIDW2;
-    QLineEdit* lineEditOCSW1;
-    QLineEdit* lineEditOCSW2;
-    QLineEdit* lineEditOCDW1;
-    QLineEdit* lineEditOCDW2;
-    QLineEdit* lineEditICSW1;
-    QLineEdit* lineEditICSW2;
-    QLineEdit* lineEditICDW1;
-    QLineEdit* lineEditICDW2;
-    // Page buttons: one inverse calculation per unknown of a structure.
     QPushButton* pushButtonOSW1Calculation;
+    QSpacerItem* horizontalSpacerOS;
+    QLabel* labelOSW2Text;
+    QLabel* labelOSW2;
+    QLineEdit* lineEditOSW2;
+    QLabel* labelOSH1Text;
+    QLabel* labelOSH1;
+    QLineEdit* lineEditOSH1;
+    QLabel* labelOSEr1Text;
+    QLabel* labelOSEr1;
+    QLineEdit* lineEditOSEr1;
+    QLabel* labelOST1Text;
+    QLabel* labelOST1;
+    QLineEdit* lineEditOST1;
+    QLabel* labelOSC1Text;
+    QLabel* labelOSC1;
+    QLineEdit* lineEditOSC1;
+    QLabel* labelOSC2Text;
+    QLabel* labelOSC2;
+    QLineEdit* lineEditOSC2;
+    QLabel* labelOSCErText;
+    QLabel* labelOSCEr;
+    QLineEdit* lineEditOSCEr;
+    QVBoxLayout* verticalLayoutOSTips;
+    QLabel* labelOSTips;
+    // pageInsingle: picture, parameter grid and tips.
+    QWidget* pageInsingle;
+    QHBoxLayout* horizontalLayoutIS;
+    QVBoxLayout* verticalLayoutISImg;
+    QLabel* labelISImg;
+    QVBoxLayout* verticalLayoutISParameters;
+    QGridLayout* gridLayoutIS;
+    QLabel* labelISW1Text;
+    QLabel* labelISW1;
+    QLineEdit* lineEditISW1;
     QPushButton* pushButtonISW1Calculation;
+    QSpacerItem* horizontalSpacerIS;
+    QLabel* labelISW2Text;
+    QLabel* labelISW2;
+    QLineEdit* lineEditISW2;
+    QLabel* labelISH1Text;
+    QLabel* labelISH1;
+    QLineEdit* lineEditISH1;
+    QLabel* labelISEr1Text;
+    QLabel* labelISEr1;
+    QLineEdit* lineEditISEr1;
+    QLabel* labelIST1Text;
+    QLabel* labelIST1;
+    QLineEdit* lineEditIST1;
+    QLabel* labelISH2Text;
+    QLabel* labelISH2;
+    QLineEdit* lineEditISH2;
+    QLabel* labelISEr2Text;
+    QLabel* labelISEr2;
+    QLineEdit* lineEditISEr2;
+    QVBoxLayout* verticalLayoutISTips;
+    QLabel* labelISTips;
+    // pageOutdiff: picture, parameter grid and tips.
+    QWidget* pageOutdiff;
+    QHBoxLayout* horizontalLayoutOD;
+    QVBoxLayout* verticalLayoutODImg;
+    QLabel* labelODImg;
+    QVBoxLayout* verticalLayoutODParameters;
+    QGridLayout* gridLayoutOD;
+    QLabel* labelODW1Text;
+    QLabel* labelODW1;
+    QLineEdit* lineEditODW1;
     QPushButton* pushButtonODW1Calculation;
+    QSpacerItem* horizontalSpacerOD;
+    QLabel* labelODW2Text;
+    QLabel* labelODW2;
+    QLineEdit* lineEditODW2;
+    QLabel* labelODS1Text;
+    QLabel* labelODS1;
+    QLineEdit* lineEditODS1;
     QPushButton* pushButtonODS1Calculation;
+    QLabel* labelODH1Text;
+    QLabel* labelODH1;
+    QLineEdit* lineEditODH1;
+    QLabel* labelODEr1Text;
+    QLabel* labelODEr1;
+    QLineEdit* lineEditODEr1;
+    QLabel* labelODT1Text;
+    QLabel* labelODT1;
+    QLineEdit* lineEditODT1;
+    QLabel* labelODC1Text;
+    QLabel* labelODC1;
+    QLineEdit* lineEditODC1;
+    QLabel* labelODC2Text;
+    QLabel* labelODC2;
+    QLineEdit* lineEditODC2;
+    QLabel* labelODC3Text;
+    QLabel* labelODC3;
+    QLineEdit* lineEditODC3;
+    QLabel* labelODCErText;
+    QLabel* labelODCEr;
+    QLineEdit* lineEditODCEr;
+    QVBoxLayout* verticalLayoutODTips;
+    QLabel* labelODTips;
+    // pageIndiff: picture, parameter grid and tips.
+    QWidget* pageIndiff;
+    QHBoxLayout* horizontalLayoutID;
+    QVBoxLayout* verticalLayoutIDImg;
+    QLabel* labelIDImg;
+    QVBoxLayout* verticalLayoutIDParameters;
+    QGridLayout* gridLayoutID;
+    QLabel* labelIDW1Text;
+    QLabel* labelIDW1;
+    QLineEdit* lineEditIDW1;
     QPushButton* pushButtonIDW1Calculation;
+    QSpacerItem* horizontalSpacerID;
+    QLabel* labelIDW2Text;
+    QLabel* labelIDW2;
+    QLineEdit* lineEditIDW2;
+    QLabel* labelIDS1Text;
+    QLabel* labelIDS1;
+    QLineEdit* lineEditIDS1;
     QPushButton* pushButtonIDS1Calculation;
+    QLabel* labelIDH1Text;
+    QLabel* labelIDH1;
+    QLineEdit* lineEditIDH1;
+    QLabel* labelIDEr1Text;
+    QLabel* labelIDEr1;
+    QLineEdit* lineEditIDEr1;
+    QLabel* labelIDT1Text;
+    QLabel* labelIDT1;
+    QLineEdit* lineEditIDT1;
+    QLabel* labelIDH2Text;
+    QLabel* labelIDH2;
+    QLineEdit* lineEditIDH2;
+    QLabel* labelIDEr2Text;
+    QLabel* labelIDEr2;
+    QLineEdit* lineEditIDEr2;
+    QVBoxLayout* verticalLayoutIDTips;
+    QLabel* labelIDTips;
+    // pageOutCoplanarSingle: picture, parameter grid and tips.
+    QWidget* pageOutCoplanarSingle;
+    QHBoxLayout* horizontalLayoutOCS;
+    QVBoxLayout* verticalLayoutOCSImg;
+    QLabel* labelOCSImg;
+    QVBoxLayout* verticalLayoutOCSParameters;
+    QGridLayout* gridLayoutOCS;
+    QLabel* labelOCSW1Text;
+    QLabel* labelOCSW1;
+    QLineEdit* lineEditOCSW1;
     QPushButton* pushButtonOCSW1Calculation;
+    QSpacerItem* horizontalSpacerOCS;
+    QLabel* labelOCSW2Text;
+    QLabel* labelOCSW2;
+    QLineEdit* lineEditOCSW2;
+    QLabel* labelOCSD1Text;
+    QLabel* labelOCSD1;
+    QLineEdit* lineEditOCSD1;
     QPushButton* pushButtonOCSD1Calculation;
+    QLabel* labelOCSH1Text;
+    QLabel* labelOCSH1;
+    QLineEdit* lineEditOCSH1;
+    QLabel* labelOCSEr1Text;
+    QLabel* labelOCSEr1;
+    QLineEdit* lineEditOCSEr1;
+    QLabel* labelOCST1Text;
+    QLabel* labelOCST1;
+    QLineEdit* lineEditOCST1;
+    QLabel* labelOCSC1Text;
+    QLabel* labelOCSC1;
+    QLineEdit* lineEditOCSC1;
+    QLabel* labelOCSC2Text;
+    QLabel* labelOCSC2;
+    QLineEdit* lineEditOCSC2;
+    QLabel* labelOCSCErText;
+    QLabel* labelOCSCEr;
+    QLineEdit* lineEditOCSCEr;
+    QVBoxLayout* verticalLayoutOCSTips;
+    QLabel* labelOCSTips;
+    // pageOutCoplanarDiff: picture, parameter grid and tips.
+    QWidget* pageOutCoplanarDiff;
+    QHBoxLayout* horizontalLayoutOCD;
+    QVBoxLayout* verticalLayoutOCDImg;
+    QLabel* labelOCDImg;
+    QVBoxLayout* verticalLayoutOCDParameters;
+    QGridLayout* gridLayoutOCD;
+    QLabel* labelOCDW1Text;
+    QLabel* labelOCDW1;
+    QLineEdit* lineEditOCDW1;
     QPushButton* pushButtonOCDW1Calculation;
+    QSpacerItem* horizontalSpacerOCD;
+    QLabel* labelOCDW2Text;
+    QLabel* labelOCDW2;
+    QLineEdit* lineEditOCDW2;
+    QLabel* labelOCDS1Text;
+    QLabel* labelOCDS1;
+    QLineEdit* lineEditOCDS1;
     QPushButton* pushButtonOCDS1Calculation;
+    QLabel* labelOCDD1Text;
+    QLabel* labelOCDD1;
+    QLineEdit* lineEditOCDD1;
     QPushButton* pushButtonOCDD1Calculation;
+    QLabel* labelOCDH1Text;
+    QLabel* labelOCDH1;
+    QLineEdit* lineEditOCDH1;
+    QLabel* labelOCDEr1Text;
+    QLabel* labelOCDEr1;
+    QLineEdit* lineEditOCDEr1;
+    QLabel* labelOCDT1Text;
+    QLabel* labelOCDT1;
+    QLineEdit* lineEditOCDT1;
+    QLabel* labelOCDC1Text;
+    QLabel* labelOCDC1;
+    QLineEdit* lineEditOCDC1;
+    QLabel* labelOCDC2Text;
+    QLabel* labelOCDC2;
+    QLineEdit* lineEditOCDC2;
+    QLabel* labelOCDC3Text;
+    QLabel* labelOCDC3;
+    QLineEdit* lineEditOCDC3;
+    QLabel* labelOCDCErText;
+    QLabel* labelOCDCEr;
+    QLineEdit* lineEditOCDCEr;
+    QVBoxLayout* verticalLayoutOCDTips;
+    QLabel* labelOCDTips;
+    // pageInCoplanarSingle: picture, parameter grid and tips.
+    QWidget* pageInCoplanarSingle;
+    QHBoxLayout* horizontalLayoutICS;
+    QVBoxLayout* verticalLayoutICSImg;
+    QLabel* labelICSImg;
+    QVBoxLayout* verticalLayoutICSParameters;
+    QGridLayout* gridLayoutICS;
+    QLabel* labelICSW1Text;
+    QLabel* labelICSW1;
+    QLineEdit* lineEditICSW1;
     QPushButton* pushButtonICSW1Calculation;
+    QSpacerItem* horizontalSpacerICS;
+    QLabel* labelICSW2Text;
+    QLabel* labelICSW2;
+    QLineEdit* lineEditICSW2;
+    QLabel* labelICSD1Text;
+    QLabel* labelICSD1;
+    QLineEdit* lineEditICSD1;
     QPushButton* pushButtonICSD1Calculation;
+    QLabel* labelICSH1Text;
+    QLabel* labelICSH1;
+    QLineEdit* lineEditICSH1;
+    QLabel* labelICSEr1Text;
+    QLabel* labelICSEr1;
+    QLineEdit* lineEditICSEr1;
+    QLabel* labelICST1Text;
+    QLabel* labelICST1;
+    QLineEdit* lineEditICST1;
+    QLabel* labelICSH2Text;
+    QLabel* labelICSH2;
+    QLineEdit* lineEditICSH2;
+    QLabel* labelICSEr2Text;
+    QLabel* labelICSEr2;
+    QLineEdit* lineEditICSEr2;
+    QVBoxLayout* verticalLayoutICSTips;
+    QLabel* labelICSTips;
+    // pageInCoplanarDiff: picture, parameter grid and tips.
+    QWidget* pageInCoplanarDiff;
+    QHBoxLayout* horizontalLayoutICD;
+    QVBoxLayout* verticalLayoutICDImg;
+    QLabel* labelICDImg;
+    QVBoxLayout* verticalLayoutICDParameters;
+    QGridLayout* gridLayoutICD;
+    QLabel* labelICDW1Text;
+    QLabel* labelICDW1;
+    QLineEdit* lineEditICDW1;
     QPushButton* pushButtonICDW1Calculation;
+    QSpacerItem* horizontalSpacerICD;
+    QLabel* labelICDW2Text;
+    QLabel* labelICDW2;
+    QLineEdit* lineEditICDW2;
+    QLabel* labelICDS1Text;
+    QLabel* labelICDS1;
+    QLineEdit* lineEditICDS1;
     QPushButton* pushButtonICDS1Calculation;
+    QLabel* labelICDD1Text;
+    QLabel* labelICDD1;
+    QLineEdit* lineEditICDD1;
     QPushButton* pushButtonICDD1Calculation;
+    QLabel* labelICDH1Text;
+    QLabel* labelICDH1;
+    QLineEdit* lineEditICDH1;
+    QLabel* labelICDEr1Text;
+    QLabel* labelICDEr1;
+    QLineEdit* lineEditICDEr1;
+    QLabel* labelICDT1Text;
+    QLabel* labelICDT1;
+    QLineEdit* lineEditICDT1;
+    QLabel* labelICDH2Text;
+    QLabel* labelICDH2;
+    QLineEdit* lineEditICDH2;
+    QLabel* labelICDEr2Text;
+    QLabel* labelICDEr2;
+    QLineEdit* lineEditICDEr2;
+    QVBoxLayout* verticalLayoutICDTips;
+    QLabel* labelICDTips;
     QHBoxLayout* horizontalLayoutCalcRow;
+    QSpacerItem* horizontalSpacerCalcLeft;
     QHBoxLayout* horizontalLayoutCalcInner;
     QPushButton* pushButtonParameterConfig;
     QPushButton* pushButtonZ0Calculation;
     QLineEdit* lineEditZ0Calculation;
+    QSpacerItem* horizontalSpacerCalcInner;
+    QSpacerItem* horizontalSpacerCalcRight;
 
     void setupUi(QDialog* dialog);
     void retranslateUi(QDialog* dialog);
 
 private:
-    // One structure page: its two width fields and its page buttons.
-    QWidget* setupPage(const char* name, QLineEdit*& w1, QLineEdit*& w2,
-                       std::initializer_list<QPushButton**> buttons);
     void setupUpper(QDialog* dialog);
     void setupStackColumn(QDialog* dialog);
     void setupImpedanceColumn(QDialog* dialog);
     void setupLower(QDialog* dialog);
-    void nameFieldsAndButtons();
+    // The eight structure pages (Ui_zrImpedanceCalcuPages.cpp).
+    void setupPages();
+    void setPageTabOrder(QWidget* previous);
+    void retranslatePages();
 };
 
 namespace Ui {

@@ -6,14 +6,19 @@
 #include <functional>
 #include <memory>
 
+#include "deskshell/impedance/ImpedanceParameters.h"
+#include "deskshell/impedance/ImpedanceStructures.h"
+#include "deskshell/impedance/StackUpHeights.h"
 #include "deskshell/impedance/StackUpTemplate.h"
 #include "deskshell/impedance/Ui_zrImpedanceCalcu.h"
 #include "deskshell/impedance/ZrLayerNameList.h"
 #include "deskshell/shell/ZrDialog.h"
 
 class QCloseEvent;
+class QComboBox;
 class QFont;
 class QTableWidgetItem;
+class ResultItemDelegate;
 class zrImpedanceConfigSetting;
 class zrMaterialList;
 
@@ -56,6 +61,70 @@ public:
     bool isStackEdited() const { return stackEdited; }
     zrMaterialList* materialList() const { return materialListDlg; }
     zrImpedanceConfigSetting* configSetting() const { return configSettingDlg; }
+    int impedanceRow() const { return currentImpedanceRow; }
+
+    // Impedance table columns and the item role that holds a row's record.
+    enum ImpedanceColumn {
+        kColumnDemand = 0,
+        kColumnTestLayer = 1,
+        kColumnMode = 2,
+        kColumnUpper = 3,
+        kColumnLower = 4,
+        kColumnWidth = 5,
+        kColumnSpacing = 6,
+        kColumnDistance = 7,
+        kColumnResult = 8,
+        kImpedanceColumns = 9,
+    };
+    static constexpr int kRecordRole = Qt::UserRole + 1;
+
+    // Structures, records and structure pages.
+    int structureIndex(int row, int mode) const;
+    static int structureCode(int structure);
+    bool isOuterLayer(const QString& layer) const;
+    // The record of a row (a copy; the default record when it has none) and
+    // storing a changed copy back.
+    ImpedanceParameters rowRecord(int row) const;
+    void storeRowRecord(int row, const ImpedanceParameters& record);
+    // The layer texts of a row's selectors and its mode index (-1 without).
+    impedance::RowLayers rowLayers(int row) const;
+    int rowMode(int row) const;
+    void showParameterPage(int structure, const ImpedanceParameters& record);
+    void readParameterPage(int row, ImpedanceParameters& record);
+    // Writes a record into structure page `structure` (toRecord false) or
+    // reads the page into it (true); only the fields of that page.
+    void transferParameterPage(int structure, ImpedanceParameters& record, bool toRecord);
+    double etchAllowance(int row, bool millimetres) const;
+    void applySolverConstants(ImpedanceParameters& record, int row) const;
+
+    // Trace thickness and dielectric heights from the stack-up.
+    bool findStackLayer(const QString& name, StackUpTemplate& out) const;
+    static bool layerHoldsName(const StackUpTemplate& layer, const QString& name);
+    bool orderLayers(const QString& a, const QString& b, QString& upper, QString& lower) const;
+    int referenceSide(const QString& testLayer, int row) const;
+    bool lowerReferenceThroughCore(const QString& testLayer, int row) const;
+    double copperRate() const;
+    double traceThickness(int row, bool outer) const;
+    bool dielectricDistance(const QString& testLayer, const QString& reference, double& height, bool forH2) const;
+    double embeddedCopperH1(const QString& test, const QString& reference, const QString& upper,
+                            const QString& lower) const;
+    double embeddedCopperH2(const QString& test, const QString& reference, const QString& upper,
+                            const QString& lower) const;
+    void updateDielectricHeights(int row, ImpedanceParameters& record) const;
+
+    // The impedance table.
+    int addImpedanceRow();
+    void showImpedanceRow(int row);
+    void refreshImpedanceRows(bool takeSolverConstants, bool rebuildSelectors);
+    void refreshRowLayers(int row);
+    void fillUpperReferences(int row);
+    void fillLowerReferences(int row);
+    void updateSpacingCell(int row);
+    void updateDistanceCell(int row);
+    void updateTraceThickness(int row);
+    void setActualImpedance(int row, const QString& text, bool matched);
+    void setImpedanceCellText(int row, int column, const QString& text);
+    static bool isImpedanceMatched(double a, double b);
 
 Q_SIGNALS:
     void ProcessOptUpdata(int layerCnt, int boardThick, int calCnt, int calExport);
@@ -151,7 +220,6 @@ private:
     void updateStackRow(int row, const StackUpTemplate& layer);
     void fillStackRow(int row, const StackUpTemplate& layer);
     void showPressThickness(double pressing);
-    double copperRate() const;
 
     // Templates.
     void refreshStructureList(const QString& fileName);
@@ -160,12 +228,21 @@ private:
     bool loadStackTemplate(int layers, const QString& thickness, const QString& copper, const QString& lang,
                            int unused);
 
-    // Impedance table hooks.
+    // Impedance table set-up and its selectors.
     void initUnitList();
     void initImpedanceTable();
-    void addImpedanceRow();
-    void showImpedanceRow(int row);
-    void refreshImpedanceRows(bool takeConstants, bool rebuildSelectors);
+    QComboBox* newRowSelector(int row, int column, void (zrImpedanceCalcu::*slot)(int));
+    QComboBox* rowSelector(int row, int column) const;
+    // The row whose cell widget in `column` is `selector`, -1 for none: the
+    // selectors follow their rows when rows above them are deleted.
+    int selectorRow(const QObject* selector, int column) const;
+    // Refills a reference selector from `candidates`: "/" and disabled
+    // without any, else the candidate at `selected` (-1 the last).
+    void fillReferences(QComboBox* box, const QStringList& candidates, int selected);
+    void setCellApplies(int row, int column, bool applies);
+    void editingFinishedWidth(QLineEdit* lower, QLineEdit* upper);
+    stackup::HeightContext heightContext() const;
+    int unitFlag() const;
 
     Ui_zrImpedanceCalcu ui;
     int layerCount = 0;
@@ -180,4 +257,8 @@ private:
     bool stackEdited = false;
     zrMaterialList* materialListDlg = nullptr;
     zrImpedanceConfigSetting* configSettingDlg = nullptr;
+    ResultItemDelegate* resultDelegate = nullptr;
+    // Set while the program writes table cells: only the user's edits are
+    // parsed into the records.
+    bool programWrite = false;
 };

@@ -98,11 +98,13 @@ def over(top, bottom):
     return (int(round(mix[0])), int(round(mix[1])), int(round(mix[2])), int(round(out_a * 255)))
 
 
-def write_png(path, size, rows):
+def write_png(path, size, rows, height=None):
+    """Writes RGBA `rows` (each led by its filter byte) of `size` square, or
+    `size` wide and `height` high."""
     def chunk(kind, data):
         body = kind + data
         return struct.pack(">I", len(data)) + body + struct.pack(">I", zlib.crc32(body) & 0xFFFFFFFF)
-    header = struct.pack(">IIBBBBB", size, size, 8, 6, 0, 0, 0)
+    header = struct.pack(">IIBBBBB", size, height or size, 8, 6, 0, 0, 0)
     data = zlib.compress(b"".join(rows), 9)
     with open(path, "wb") as f:
         f.write(b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", header) + chunk(b"IDAT", data) + chunk(b"IEND", b""))
