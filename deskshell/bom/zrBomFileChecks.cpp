@@ -1,7 +1,10 @@
 // The analysis window's BOM checks: the check items of the audit rule file,
 // the full check on the worker, the check and deletion of one row, and the
 // result and operation cells that draw each row's outcome.
+#include <algorithm>
+
 #include <QCoreApplication>
+#include <QFontMetrics>
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -24,6 +27,9 @@ namespace {
 constexpr int kResultColumns = 3;
 constexpr int kMinimumColumns = 4;
 constexpr int kBlinkIntervalMs = 500;
+constexpr int kButtonMaxWidth = 260;
+// The border and rounded corners of a result button take this much width.
+constexpr int kButtonTextPadding = 16;
 
 // The phase of the blinking "Bom Analysis" button, shared by every window.
 bool g_blinkPhase = false;
@@ -39,6 +45,29 @@ QPushButton* NewLinkButton(QWidget* parent, const char* name, const QString& tex
     button->setFixedSize(72, 25);
     button->setStyleSheet(QString::fromLatin1(kLinkButtonStyle).arg(QStringLiteral("#0000FF")));
     return button;
+}
+
+// Shrinks the button's font (down to 7 pt) until its widest text line fits
+// the width, so that a long state text keeps its whole caption; the tool
+// tip holds what still does not fit.
+void FitCaption(QPushButton* button, int width)
+{
+    QFont font = button->font();
+    const QStringList lines = button->text().split(QLatin1Char('\n'));
+    const auto widest = [&lines](const QFont& f) {
+        const QFontMetrics metrics(f);
+        int most = 0;
+        for (const QString& line : lines)
+            most = std::max(most, metrics.horizontalAdvance(line));
+        return most;
+    };
+    bool changed = false;
+    while (font.pointSizeF() > 7.0 && widest(font) > width) {
+        font.setPointSizeF(font.pointSizeF() - 0.5);
+        changed = true;
+    }
+    if (changed)
+        button->setFont(font);
 }
 
 }  // namespace
@@ -210,11 +239,12 @@ QWidget* zrBomFileAnalysis::buildResultCell(int row, int& height, BomCheckResult
         auto* button = new QPushButton(tr(entry.stateText) + QString::fromStdString(entry.separator) + tail, cell);
         button->setObjectName(QStringLiteral("pushbutton_%1").arg(entry.bit));
         button->setMinimumSize(130, 25);
-        button->setMaximumWidth(260);
+        button->setMaximumWidth(kButtonMaxWidth);
         button->setMaximumHeight(entry.maxHeight);
         const QString colour = QLatin1String(entry.colour);
         button->setStyleSheet(QString::fromLatin1(kButtonStyle).arg(colour).arg(10).arg(colour));
         button->setToolTip(entry.toolTipIsTail ? tail : QString::fromStdString(entry.toolTip));
+        FitCaption(button, kButtonMaxWidth - kButtonTextPadding);
         layout->addWidget(button);
     }
     return cell;

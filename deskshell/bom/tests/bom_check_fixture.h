@@ -65,6 +65,8 @@ public:
     {
         window.resize(width, height);
         window.show();
+        // The cart count ticks only where a test drives it.
+        window.cartTimer()->stop();
         EXPECT_TRUE(QTest::qWaitForWindowExposed(&window));
         QTest::qWait(50);
     }
@@ -78,6 +80,8 @@ public:
     }
     static void saveShot(QWidget& widget, const QString& name)
     {
+        // The cells a redraw replaced go first, as the event loop does.
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         QApplication::processEvents();
         EXPECT_TRUE(widget.grab().save(QString::fromUtf8(PELLORA_SCREENSHOT_DIR) + QLatin1Char('/') + name));
     }

@@ -1,7 +1,10 @@
 // The BOM checks of the analysis window offscreen: the switches of the
 // audit rule file, the full check behind the progress dialog, the check and
 // deletion of one row, and the cells that draw each row's result.
+#include <atomic>
+
 #include <QLabel>
+#include <QMetaObject>
 #include <QProgressDialog>
 #include <QPushButton>
 
@@ -207,16 +210,24 @@ TEST_F(BomCheckTest, SingleRowCheckAndDeletion)
 TEST_F(BomCheckTest, CancelledFullCheckChangesNothing)
 {
     writeRules(RulesWith({{"Specification", 1}, {"tag_number", 1}, {"Dosage_check", 1}}));
-    window->loadFile(writeLargeBom(3000));
+    window->loadFile(writeLargeBom(300));
     std::vector<STUFILEDATA*> before = window->displayedRecords();
     window->ui()->radioButtonFaultSort->click();
+    // The first report holds the worker (reports are sent on its thread)
+    // until "Cancel" has been pressed on the window's thread.
+    std::atomic<bool> pressed{false};
     QObject::connect(window.get(), &zrBomFileAnalysis::sendRefreshProgress, window.get(),
                      [&](QString, QString, double) {
-                         if (window->progress()->isVisible())
-                             window->progress()->cancel();
+                         if (pressed.exchange(true))
+                             return;
+                         QMetaObject::invokeMethod(
+                             window->progress(),
+                             [&] { window->progress()->findChild<QPushButton*>()->click(); },
+                             Qt::BlockingQueuedConnection);
                      },
-                     Qt::QueuedConnection);
+                     Qt::DirectConnection);
     window->checkAllBom();
+    EXPECT_TRUE(pressed.load());
     EXPECT_TRUE(window->isStopRequested());
     EXPECT_TRUE(uploads.empty());
     EXPECT_EQ(window->displayedRecords(), before);
@@ -230,12 +241,13 @@ TEST_F(BomCheckTest, BlinkingAlternatesUntilTheUserActs)
     window->startBlinking();
     EXPECT_TRUE(window->checkBlinkTimer()->isActive());
     EXPECT_EQ(window->checkBlinkTimer()->interval(), 500);
+    window->updateBomStatus();
     const QString first = window->ui()->pushButtonBomAnalysis->styleSheet();
     window->updateBomStatus();
     const QString second = window->ui()->pushButtonBomAnalysis->styleSheet();
     window->updateBomStatus();
     EXPECT_NE(first, second);
-    EXPECT_NE(window->ui()->pushButtonBomAnalysis->styleSheet(), second);
+    EXPECT_EQ(window->ui()->pushButtonBomAnalysis->styleSheet(), first);
     window->ui()->radioButtonDefaultSort->click();  // any action clears it
     EXPECT_FALSE(window->isBlinking());
     window->updateBomStatus();

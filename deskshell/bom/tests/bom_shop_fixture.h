@@ -110,6 +110,9 @@ protected:
         window->usageRecorder = [](const ZrOperationInfo&) {};
         window->uploadStarter = [](const QString&, int, int) {};
         QDir(serviceFolder()).removeRecursively();
+        // Logged out, and without the user id an earlier login left.
+        ASSERT_EQ(LogInUser(UserData("")), 0);
+        Net()->SetLoginState(0);
     }
     void TearDown() override
     {
@@ -130,21 +133,22 @@ protected:
     void writeRulesFile(const QByteArray& text) { WriteFileBytes(dir() + "/sys.json", text); }
     // Designator, two part numbers, value and footprint, mapped as the user
     // would map them through the header combos.
-    void loadShopBom()
+    void loadShopBom(bool show = true)
     {
         const QString file = dir() + "/shop.csv";
-        WriteFileBytes(file, "Ref,PN one,PN two,Val,Case\n"
-                             "R1,XQ-1001,,10k,0603\n"
-                             "R2,,PN-2B,22k,0603\n"
-                             "R3,,,,SOT 23\n"
-                             "R4,,,,\n"
-                             "R5,XQ-2002,,,\n");
+        WriteFileBytes(file, "Ref,PN one,PN two,Val,Case,Qty\n"
+                             "R1,XQ-1001,,RES 10K 1%,0603,1\n"
+                             "R2,,PN-2B,RES 22K 5%,0603,1\n"
+                             "R3,,,,SOT 23,1\n"
+                             "R4,,,,,1\n"
+                             "C5,XQ-2002,,CAP 100NF 50V,0402,1\n");
         window->loadFile(file);
         ASSERT_EQ(window->ui()->tableWidgetExcelDisplay->rowCount(), 6);
-        const char* names[] = {"Designator", "Partnumber 1", "Partnumber 2", "Value", "Footprint"};
-        for (int c = 0; c < 5; ++c)
+        const char* names[] = {"Designator", "Partnumber 1", "Partnumber 2", "Value", "Footprint", "Quantity"};
+        for (int c = 0; c < 6; ++c)
             window->currentColTextChanged(c, QLatin1String(names[c]));
-        BomCheckParts::showLaidOut(*window);
+        if (show)
+            BomCheckParts::showLaidOut(*window);
     }
     static Json::Value UserData(const char* userId)
     {

@@ -114,7 +114,10 @@ TEST_F(BomShopTest, OnlyTheCasOfTheBundleAreTrusted)
 TEST_F(BomShopTest, FullCheckLooksPartsUpOnTheWorker)
 {
     writeRulesFile(BomCheckParts::RulesWith({{"Material_code", 1}}));
-    loadShopBom();
+    // Not shown: this test also runs with every Qt warning fatal, and the
+    // offscreen platform warns when a window shows.
+    const bool fatalWarnings = qEnvironmentVariableIsSet("QT_FATAL_WARNINGS");
+    loadShopBom(false);
     // The shop knows every part number it is asked for.
     shop->SetReply("/capi/packageinfo", AnswerWith(R"({"error_code":0,"data":{"encap":"0603","goods_desc":"resistor"}})"));
     window->checkAllBom();
@@ -131,7 +134,10 @@ TEST_F(BomShopTest, FullCheckLooksPartsUpOnTheWorker)
     EXPECT_EQ(window->recordAtRow(found)->result.foundByMaterialCode, 1);
     EXPECT_TRUE(BomCheckParts::searchButton(*window, found)->styleSheet().contains("bomsearch.png"));
     EXPECT_FALSE(BomCheckParts::searchButton(*window, found)->toolTip().isEmpty());
-    BomCheckParts::saveShot(*window, "100-bom-lookup.png");
+    if (!fatalWarnings) {
+        BomCheckParts::showLaidOut(*window);
+        BomCheckParts::saveShot(*window, "100-bom-lookup.png");
+    }
 }
 
 TEST_F(BomShopTest, SearchOpensTheRowsShopPageForTheLoggedInUser)
@@ -311,8 +317,8 @@ TEST_F(BomShopTest, OrderOnlineOpensTheOrderPageOfTheUploadedBom)
     const QString stored = QString::fromUtf8("https://files.example.test/bom/b?>>~~?ü.xlsx");
     m_http.SetReply("/upload", AnswerWith(QByteArray(R"({"code":"0","data":{"pcburl":")") + stored.toUtf8() + "\"}}"));
     {
-        // What the validator lets through of "12&file_md5=0": "12".
-        PurchaseSetsAnswerer answerer("12&file_md5=0", true, "100-order-online-dialog.png");
+        // What the validator lets through of "12&num=x": "12".
+        PurchaseSetsAnswerer answerer("12&num=x", true, "100-order-online-dialog.png");
         window->bomOnline();
         EXPECT_EQ(answerer.asked, 1);
     }
