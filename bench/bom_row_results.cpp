@@ -1,8 +1,8 @@
 // One single-row check in the BOM analysis window with 3,000 checked rows
-// of mixed results, offscreen: the row's check with four check items on,
-// then the redraw of every row's result and search cells (as the window
-// does after every single-row check, add and delete) and the deletion of
-// the cells it replaced.
+// of mixed results in error order, offscreen: the row's check with four
+// check items on, then the redraw of every row's result and search cells
+// (as the window does after every single-row check, add and delete) and the
+// deletion of the cells it replaced. Target: under 0.5 s.
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
@@ -82,6 +82,7 @@ void BM_BomSingleRowCheckWithRedraw(benchmark::State& state)
     window.refreshTable(true);
     window.refreshAllRowResult();
     QCoreApplication::processEvents();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     FileEditOperate* model = window.sheetModel();
     int row = 1;
     for (auto _ : state) {

@@ -177,6 +177,16 @@ ResultCellPlan DescribeResult(const STUBOMCHECKRESULT& result, const RepeatRenum
     return plan;
 }
 
+std::string PlanKey(const ResultCellPlan& plan)
+{
+    std::string key = plan.label ? std::string("label:") + plan.labelText : std::string("buttons");
+    for (const ResultButton& button : plan.buttons) {
+        key += '\x1f' + std::to_string(button.bit) + '\x1e' + button.separator + button.tailLabel + '\x1e' +
+               button.tailText + '\x1e' + button.toolTip;
+    }
+    return key;
+}
+
 std::string MapRowsToDisplay(const std::string& details, const std::function<int(int fileRow)>& positionOf)
 {
     if (details.empty())

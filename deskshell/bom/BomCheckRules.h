@@ -67,6 +67,8 @@ const std::vector<int>& ButtonOrder();
 // The untranslated text of a state bit (0 and 1 included); "" for others.
 const char* StateText(int bit);
 ResultCellPlan DescribeResult(const STUBOMCHECKRESULT& result, const RepeatRenumber& renumber);
+// A text that differs whenever two plans would draw different cells.
+std::string PlanKey(const ResultCellPlan& plan);
 
 // Rewrites "D[3,9]:E[4]" with each 1-based file row replaced by the table
 // position that `positionOf` gives it (1-based; 0 or less drops the number).

@@ -29,6 +29,9 @@ class Ui_zrBomFileAnalysis;
 class zrBomtemplateSetting;
 class zrComboxHeaderView;
 class zrCustomizeCombox;
+namespace bomchecks {
+struct ResultCellPlan;
+}
 struct ZrOperationInfo;
 
 using BomCheckResult = STUBOMCHECKRESULT;
@@ -191,6 +194,10 @@ private:
     QString askPurchaseSets();
     // The table position (1-based) of a 1-based file row; 0 when not shown.
     int displayPositionOf(int fileRow) const;
+    // What a row's result cell shows, and the cell itself (marked with the
+    // plan's key, so that a redraw keeps cells that would not change).
+    bomchecks::ResultCellPlan resultPlanOf(const BomCheckResult* result);
+    QWidget* newResultCell(int row, const bomchecks::ResultCellPlan& plan);
     void showLoadedModel(std::unique_ptr<FileEditOperate> model, const QString& path);
     void showMessage(const QString& text);
     zrCustomizeCombox* newHeaderCombo(int column);

@@ -27,6 +27,9 @@ namespace {
 constexpr int kResultColumns = 3;
 constexpr int kMinimumColumns = 4;
 constexpr int kBlinkIntervalMs = 500;
+// Dynamic properties of the result and search cells: what they show.
+const char* const kResultKeyProperty = "resultKey";
+const char* const kSearchedProperty = "searched";
 constexpr int kButtonMaxWidth = 260;
 // The border and rounded corners of a result button take this much width.
 constexpr int kButtonTextPadding = 16;
@@ -68,6 +71,11 @@ void FitCaption(QPushButton* button, int width)
     }
     if (changed)
         button->setFont(font);
+}
+
+QString ResultKeyOf(const bomchecks::ResultCellPlan& plan)
+{
+    return QString::fromStdString(bomchecks::PlanKey(plan));
 }
 
 }  // namespace
@@ -182,12 +190,24 @@ void zrBomFileAnalysis::refreshRowResult(BomCheckResult& result, int row)
     const int c = table->columnCount();
     if (row < 0 || c < kResultColumns)
         return;
-    int height = 25;
-    table->removeCellWidget(row, c - 3);
-    table->setCellWidget(row, c - 3, buildResultCell(row, height, &result));
-    table->removeCellWidget(row, c - 2);
-    table->setCellWidget(row, c - 2, buildSearchCell(row, result.foundByMaterialCode));
-    table->setRowHeight(row, height);
+    // A cell that would be drawn the same stays: the redraw after every
+    // single-row check rebuilds only what changed.
+    const bomchecks::ResultCellPlan plan = resultPlanOf(&result);
+    QWidget* shown = table->cellWidget(row, c - 3);
+    if (shown && shown->property(kResultKeyProperty).toString() == ResultKeyOf(plan)) {
+        // Rows move after a deletion: the label keeps its row up to date.
+        if (auto* label = shown->findChild<QLabel*>(QStringLiteral("label")))
+            label->setProperty("row", row);
+    } else {
+        table->removeCellWidget(row, c - 3);
+        table->setCellWidget(row, c - 3, newResultCell(row, plan));
+    }
+    shown = table->cellWidget(row, c - 2);
+    if (!shown || shown->property(kSearchedProperty) != QVariant(result.foundByMaterialCode)) {
+        table->removeCellWidget(row, c - 2);
+        table->setCellWidget(row, c - 2, buildSearchCell(row, result.foundByMaterialCode));
+    }
+    table->setRowHeight(row, plan.height);
 }
 
 void zrBomFileAnalysis::refreshAllRowResult()
@@ -205,23 +225,34 @@ void zrBomFileAnalysis::refreshAllRowResult()
     displayPositions = nullptr;
 }
 
-QWidget* zrBomFileAnalysis::buildResultCell(int row, int& height, BomCheckResult* result)
+bomchecks::ResultCellPlan zrBomFileAnalysis::resultPlanOf(const BomCheckResult* result)
 {
-    if (form->tableWidgetExcelDisplay->columnCount() < kMinimumColumns)
-        return nullptr;
-    auto* cell = new QWidget;
-    cell->setObjectName(QStringLiteral("widgetresult"));
-    auto* layout = new QVBoxLayout(cell);
-    layout->setObjectName(QStringLiteral("verticalLayout"));
-    layout->setSpacing(6);
     const BomCheckResult unchecked;
     bomchecks::RepeatRenumber renumber;
     if (isErrorSort())
         renumber = [this](const std::string& details) {
             return mapRowsToDisplay(QString::fromStdString(details)).toStdString();
         };
-    const bomchecks::ResultCellPlan plan = bomchecks::DescribeResult(result ? *result : unchecked, renumber);
+    return bomchecks::DescribeResult(result ? *result : unchecked, renumber);
+}
+
+QWidget* zrBomFileAnalysis::buildResultCell(int row, int& height, BomCheckResult* result)
+{
+    const bomchecks::ResultCellPlan plan = resultPlanOf(result);
     height = plan.height;
+    return newResultCell(row, plan);
+}
+
+QWidget* zrBomFileAnalysis::newResultCell(int row, const bomchecks::ResultCellPlan& plan)
+{
+    if (form->tableWidgetExcelDisplay->columnCount() < kMinimumColumns)
+        return nullptr;
+    auto* cell = new QWidget;
+    cell->setObjectName(QStringLiteral("widgetresult"));
+    cell->setProperty(kResultKeyProperty, ResultKeyOf(plan));
+    auto* layout = new QVBoxLayout(cell);
+    layout->setObjectName(QStringLiteral("verticalLayout"));
+    layout->setSpacing(6);
     if (plan.label) {
         layout->setContentsMargins(0, 0, 0, 0);
         auto* label = new QLabel(tr(plan.labelText), cell);

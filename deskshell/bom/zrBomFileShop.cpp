@@ -82,6 +82,8 @@ QWidget* zrBomFileAnalysis::buildSearchCell(int, int searched)
         return nullptr;
     auto* cell = new QWidget;
     cell->setObjectName(QStringLiteral("widgetsearch"));
+    // What the cell shows, so that a redraw can keep it.
+    cell->setProperty("searched", searched);
     auto* layout = new QHBoxLayout(cell);
     layout->setObjectName(QStringLiteral("horizontalLayout"));
     layout->setSpacing(0);

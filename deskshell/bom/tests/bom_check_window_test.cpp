@@ -79,6 +79,18 @@ TEST_F(BomCheckTest, ResultCellsDrawEachState)
     EXPECT_EQ(resultButton(4, 32)->toolTip(), "Actual quantity :3");
     EXPECT_EQ(table()->rowHeight(4), 68);
 
+    // A redraw replaces only the cells that would change.
+    QWidget* kept = BomCheckParts::cellAt(*window, 3, 3);
+    QWidget* replaced = BomCheckParts::cellAt(*window, 1, 3);
+    records[1]->result.flags = 1;
+    window->refreshAllRowResult();
+    EXPECT_EQ(BomCheckParts::cellAt(*window, 3, 3), kept);
+    EXPECT_NE(BomCheckParts::cellAt(*window, 1, 3), replaced);
+    EXPECT_EQ(resultLabel(1)->text(), "No Exception");
+    EXPECT_EQ(table()->rowHeight(1), 25);
+    records[1]->result.flags = 0x11;
+    window->refreshAllRowResult();
+
     // The operation cell of every row.
     for (int r = 0; r < table()->rowCount(); ++r) {
         EXPECT_EQ(operationButton(r, "pushbuttoncheck")->text(), "check");

@@ -133,6 +133,7 @@ TEST_F(BomShopTest, FullCheckLooksPartsUpOnTheWorker)
     ASSERT_GE(found, 0);
     EXPECT_EQ(window->recordAtRow(found)->result.foundByMaterialCode, 1);
     EXPECT_TRUE(BomCheckParts::searchButton(*window, found)->styleSheet().contains("bomsearch.png"));
+    EXPECT_TRUE(QFile::exists(":/icon/img/bomsearch.png"));
     EXPECT_FALSE(BomCheckParts::searchButton(*window, found)->toolTip().isEmpty());
     if (!fatalWarnings) {
         BomCheckParts::showLaidOut(*window);
