@@ -41,12 +41,6 @@ bool onStopAsked()
     return window && window->isStopRequested();
 }
 
-// The web-shop part lookup is not reachable from here: nothing is found.
-int onSearchPartNumber(std::string, std::string&, std::string&)
-{
-    return -1;
-}
-
 const char* const kBlueButtonHover =
     "background-color: rgb(7, 129, 209); border-width: 1px; border-style: solid; "
     "border-color: rgb(0, 147, 221); border-radius: 5px;";
@@ -92,6 +86,9 @@ zrBomFileAnalysis::zrBomFileAnalysis(QWidget* parent) : ZrDialog(parent)
                                             tr("BOM File (*.xls *.xlsx *.csv)"));
     };
     usageRecorder = [](const ZrOperationInfo& record) { ZrNetConnect::GetInstance()->AddOperationRecord(record); };
+    uploadStarter = [this](const QString& file, int components, int errors) {
+        startUploadWorker(file, components, errors);
+    };
 
     form->pushButtonFunIntroduction->setStyleSheet(
         QStringLiteral("background-color: transparent;text-align:bottom;border: none;color:%1;")
@@ -125,6 +122,8 @@ zrBomFileAnalysis::~zrBomFileAnalysis()
     // reach this window: wait for it before anything goes.
     if (worker.joinable())
         worker.join();
+    if (uploadWorker.joinable())
+        uploadWorker.join();
     zrBomFileAnalysis* self = this;
     activeBomWindow.compare_exchange_strong(self, nullptr);
     delete form;
@@ -246,27 +245,40 @@ void zrBomFileAnalysis::loadFile(const QString& path)
     showLoadedModel(std::move(model), path);
 }
 
-std::unique_ptr<FileEditOperate> zrBomFileAnalysis::parseOnWorker(std::unique_ptr<FileEditOperate> model,
-                                                                  int& result)
+bool zrBomFileAnalysis::runOnWorker(const std::function<void()>& work)
 {
+    if (worker.joinable())
+        worker.join();
     QEventLoop loop;
     connect(this, &zrBomFileAnalysis::quitLoop, &loop, &QEventLoop::quit, Qt::QueuedConnection);
     // A window destroyed meanwhile (its destructor waits for the worker)
     // still ends the wait.
     connect(this, &QObject::destroyed, &loop, &QEventLoop::quit);
-    FileEditOperate* parsed = model.get();
-    worker = std::thread([this, parsed, &result] {
+    worker = std::thread([this, work] {
         workerBomWindow = this;
-        result = parsed->ParseData();
+        work();
         workerBomWindow = nullptr;
         Q_EMIT quitLoop();
     });
     QPointer<zrBomFileAnalysis> self(this);
     loop.exec();
     if (!self)
-        return nullptr;
+        return false;
     if (worker.joinable())
         worker.join();
+    return true;
+}
+
+std::unique_ptr<FileEditOperate> zrBomFileAnalysis::parseOnWorker(std::unique_ptr<FileEditOperate> model,
+                                                                  int& result)
+{
+    FileEditOperate* parsed = model.get();
+    // The work is copied into the worker: it must not refer to this frame
+    // once the window has gone.
+    auto status = std::make_shared<int>(-1);
+    if (!runOnWorker([parsed, status] { *status = parsed->ParseData(); }))
+        return nullptr;
+    result = *status;
     return model;
 }
 

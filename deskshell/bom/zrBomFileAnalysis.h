@@ -10,6 +10,7 @@
 #include <functional>
 #include <memory>
 #include <thread>
+#include <unordered_map>
 #include <vector>
 
 #include "auditcore/bomsmt/FileEditOperate.h"
@@ -28,15 +29,28 @@ class Ui_zrBomFileAnalysis;
 class zrBomtemplateSetting;
 class zrComboxHeaderView;
 class zrCustomizeCombox;
+namespace bomchecks {
+struct ResultCellPlan;
+}
 struct ZrOperationInfo;
 
 using BomCheckResult = STUBOMCHECKRESULT;
+
+// The web-shop part lookup the window hands to its sheet model: 0 with the
+// package and description the shop gave (each only when it gave one), -1
+// for an empty part number, -2 for no reply, -3 for a reply without
+// "error_code", else the shop's code. Runs on the thread of the check.
+int onSearchPartNumber(std::string partNumber, std::string& package, std::string& description);
 
 // The window in which the user works on a bill of materials: it loads one
 // sheet of a workbook or a CSV file on a worker thread while a progress
 // dialog runs, shows the rows in a table whose header carries one combo box
 // per file column for mapping the columns to the standard BOM columns, and
-// lets the user edit rows, columns and cells, sort and export.
+// lets the user edit rows, columns and cells, sort and export. It checks
+// the rows with the BOM items the audit rule file switches on (the whole
+// sheet on a worker, one row in place) and draws each row's result; it
+// looks part numbers up at the web shop, opens the shop's search, cart and
+// ordering pages and shows the user's cart count.
 //
 // The BOM sheet model is owned by the window. A load parses into a fresh
 // model that replaces the shown one only on success, so a failed or
@@ -63,6 +77,9 @@ public:
     std::function<QString()> fileChooser;
     // Receives the usage record of every successful load; tests replace it.
     std::function<void(const ZrOperationInfo&)> usageRecorder;
+    // Starts the upload of a fully checked BOM (file, component count,
+    // error count); by default onUploadBomInfo on the upload worker.
+    std::function<void(const QString&, int, int)> uploadStarter;
 
     // Read access for the audit window, the template dialog and tests.
     Ui_zrBomFileAnalysis* ui() const { return form; }
@@ -71,6 +88,11 @@ public:
     QProgressDialog* progress() const { return progressDialog; }
     const QString& currentSheetName() const { return sheetName; }
     const std::vector<STUFILEDATA*>& displayedRecords() const { return rowRecords; }
+    QTimer* cartTimer() const { return cartCountTimer; }
+    QTimer* checkBlinkTimer() const { return blinkTimer; }
+    bool isBlinking() const { return blinkCheckButton; }
+    // Starts the blinking of the "Bom Analysis" button (every 500 ms).
+    void startBlinking();
 
     // The window whose load or check callbacks are being served.
     static zrBomFileAnalysis* activeWindow();
@@ -127,8 +149,31 @@ public:
     void collectSelection(QList<int>& rows, QList<int>& columns, bool clearCells);
     void storeCellText(int row, int column, const QString& text);
     static std::string detailLinesOf(const BomCheckResult& result, int stateBit);
-    // The record shown in a table row (from its column-0 item); null when none.
-    STUFILEDATA* recordOfRow(int row) const;
+    // The record shown in a table row (the pointer kept with its column-0
+    // item); null when the row has no item.
+    STUFILEDATA* recordAtRow(int row) const;
+
+    // ---- checks and row results ----
+    // Hands the five BOM check items of sys.json in the program folder to
+    // the sheet model; true when at least one is on.
+    bool loadCheckItems();
+    // The table row of a button inside a cell widget; -1 when none.
+    int rowOfCellWidget(QWidget* button) const;
+    // The three result-column cells; null for a table of fewer than 4 columns.
+    QWidget* buildResultCell(int row, int& height, BomCheckResult* result);
+    QWidget* buildSearchCell(int row, int searched);
+    QWidget* buildOperationCell();
+    static QString searchButtonStyle(int searched);
+    bool isErrorSort() const;
+    // Designator-repeat details renumbered from file rows to table rows.
+    QString mapRowsToDisplay(QString details);
+    void showBomMessage(int code);
+
+    // ---- the web shop ----
+    // The shop's search page of a table row; "" when nothing to search for.
+    QString buildSearchUrl(int row);
+
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 protected:
     void dragEnterEvent(QDragEnterEvent* event) override;
@@ -139,17 +184,24 @@ private:
     void wireSignals();
     void setUpProgressDialog();
     void installCallbacks(FileEditOperate& model) const;
-    // Parses on a worker while a nested event loop runs; the parsed model,
-    // or null on failure or cancel.
+    // Runs the work on the worker while a nested event loop runs; false
+    // when the window went meanwhile.
+    bool runOnWorker(const std::function<void()>& work);
+    // Parses on the worker; the parsed model, or null when the window went.
     std::unique_ptr<FileEditOperate> parseOnWorker(std::unique_ptr<FileEditOperate> model, int& result);
+    void startUploadWorker(const QString& filePath, int componentCnt, int errorCnt);
+    // Asks for the number of sets to order; "" on cancel or no whole number.
+    QString askPurchaseSets();
+    // The table position (1-based) of a 1-based file row; 0 when not shown.
+    int displayPositionOf(int fileRow) const;
+    // What a row's result cell shows, and the cell itself (marked with the
+    // plan's key, so that a redraw keeps cells that would not change).
+    bomchecks::ResultCellPlan resultPlanOf(const BomCheckResult* result);
+    QWidget* newResultCell(int row, const bomchecks::ResultCellPlan& plan);
     void showLoadedModel(std::unique_ptr<FileEditOperate> model, const QString& path);
     void showMessage(const QString& text);
     zrCustomizeCombox* newHeaderCombo(int column);
     QStringList unassignedNames() const;
-    // The three result-column cell builders; completed by the checks.
-    QWidget* resultCellWidget(int row, STUFILEDATA* record, int& height);
-    QWidget* searchCellWidget(int row, int searched);
-    QWidget* operationCellWidget(int row);
 
     Ui_zrBomFileAnalysis* form = nullptr;
     std::unique_ptr<FileEditOperate> fileEdit;
@@ -167,6 +219,10 @@ private:
     bool cartRequestBusy = false;
     std::atomic<bool> stopRequested{false};
     bool blinkCheckButton = false;
-    // The running load's worker; joined before the window goes.
+    // The running load's or check's worker; joined before the window goes.
     std::thread worker;
+    // The upload after a full check; joined before the next and at the end.
+    std::thread uploadWorker;
+    // While all rows are redrawn: each shown record's table row.
+    const std::unordered_map<const STUFILEDATA*, int>* displayPositions = nullptr;
 };

@@ -104,7 +104,7 @@ void zrBomFileAnalysis::buildColumnCatalogue(FileEditOperate& model) const
     model.SetBomTitle(catalogue);
 }
 
-STUFILEDATA* zrBomFileAnalysis::recordOfRow(int row) const
+STUFILEDATA* zrBomFileAnalysis::recordAtRow(int row) const
 {
     QTableWidgetItem* item = form->tableWidgetExcelDisplay->item(row, 0);
     if (!item)
@@ -245,11 +245,11 @@ void zrBomFileAnalysis::insertRowRecord(STUFILEDATA* record, int row)
     }
     int height = kRowHeight;
     const int c = table->columnCount() - kResultColumns;
-    if (QWidget* cell = resultCellWidget(row, record, height))
+    if (QWidget* cell = buildResultCell(row, height, record ? &record->result : nullptr))
         table->setCellWidget(row, c, cell);
-    if (QWidget* cell = searchCellWidget(row, record ? record->result.foundByMaterialCode : 0))
+    if (QWidget* cell = buildSearchCell(row, record ? record->result.foundByMaterialCode : 0))
         table->setCellWidget(row, c + 1, cell);
-    if (QWidget* cell = operationCellWidget(row))
+    if (QWidget* cell = buildOperationCell())
         table->setCellWidget(row, c + 2, cell);
     table->setRowHeight(row, height);
 }
@@ -274,7 +274,7 @@ void zrBomFileAnalysis::collectSelection(QList<int>& rows, QList<int>& columns, 
         return;
     const QSignalBlocker blocker(table);
     for (int r = first.topRow(); r <= first.bottomRow(); ++r) {
-        STUFILEDATA* record = recordOfRow(r);
+        STUFILEDATA* record = recordAtRow(r);
         for (int c = first.leftColumn(); c <= first.rightColumn(); ++c) {
             if (record && c < static_cast<int>(record->cells.size()))
                 record->cells[static_cast<size_t>(c)].clear();
@@ -286,7 +286,7 @@ void zrBomFileAnalysis::collectSelection(QList<int>& rows, QList<int>& columns, 
 
 void zrBomFileAnalysis::storeCellText(int row, int column, const QString& text)
 {
-    STUFILEDATA* record = recordOfRow(row);
+    STUFILEDATA* record = recordAtRow(row);
     if (record && column >= 0 && column < static_cast<int>(record->cells.size()))
         record->cells[static_cast<size_t>(column)] = Narrow(text);
 }
@@ -334,7 +334,7 @@ void zrBomFileAnalysis::addCurlSelectRow()
     const int r = current->row();
     auto* record = new STUFILEDATA;
     record->cells.assign(static_cast<size_t>(std::max(fileEdit->GetMaxColCount(), 0)), std::string());
-    const int modelRow = fileEdit->GetCurRowByData(recordOfRow(r));
+    const int modelRow = fileEdit->GetCurRowByData(recordAtRow(r));
     rowRecords.insert(rowRecords.begin() + std::min<size_t>(static_cast<size_t>(r), rowRecords.size()), record);
     fileEdit->InsertRowData(modelRow, record);
     insertRowRecord(record, r);
@@ -374,7 +374,7 @@ void zrBomFileAnalysis::adjustRowAndCol()
     QTableWidget* table = form->tableWidgetExcelDisplay;
     const QSignalBlocker blocker(table);
     for (int r : rows) {
-        STUFILEDATA* record = recordOfRow(r);
+        STUFILEDATA* record = recordAtRow(r);
         const int modelRow = record ? fileEdit->GetCurRowByData(record) : -1;
         table->removeRow(r);
         if (r < static_cast<int>(rowRecords.size()))
@@ -404,18 +404,4 @@ void zrBomFileAnalysis::errorSort()
 {
     blinkCheckButton = false;
     refreshTable(true);
-}
-
-void zrBomFileAnalysis::refreshAllRowResult()
-{
-    QTableWidget* table = form->tableWidgetExcelDisplay;
-    const int c = table->columnCount() - kResultColumns;
-    for (int r = 0; r < table->rowCount(); ++r) {
-        STUFILEDATA* record = recordOfRow(r);
-        int height = kRowHeight;
-        table->setCellWidget(r, c, resultCellWidget(r, record, height));
-        table->setCellWidget(r, c + 1, searchCellWidget(r, record ? record->result.foundByMaterialCode : 0));
-        table->setCellWidget(r, c + 2, operationCellWidget(r));
-        table->setRowHeight(r, height);
-    }
 }

@@ -18,6 +18,9 @@
 #ifndef PELLORA_API_HOST
 #define PELLORA_API_HOST "http://127.0.0.1:8080"
 #endif
+#ifndef PELLORA_SHOP_API_HOST
+#define PELLORA_SHOP_API_HOST "https://127.0.0.1:8443"
+#endif
 
 namespace net_facade_settings {
 
@@ -53,5 +56,8 @@ QString ShopChannel() { return Value("shop_channel", "component_shop"); }
 QString DeliveryRegion() { return Value("delivery_region", "Mainland China"); }
 QString OrderSiteCode() { return Value("order_tid", "354"); }
 QString InternalChannel() { return Value("internal_channel", "pellora"); }
+QString ShopApiHost() { return Value("shop_api_host", PELLORA_SHOP_API_HOST).trimmed(); }
+QString ShopSignKey() { return Value("shop_sign_key", ""); }
+QString CaBundle() { return Value("ca_bundle", "").trimmed(); }
 
 }  // namespace net_facade_settings

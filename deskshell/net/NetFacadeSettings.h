@@ -36,4 +36,12 @@ QString ShopChannel();
 QString DeliveryRegion();
 QString OrderSiteCode();
 QString InternalChannel();
+// The web shop's API host with its scheme ("shop_api_host") and the
+// 32-character key its requests are signed with ("shop_sign_key"; empty by
+// default: the deployment sets it).
+QString ShopApiHost();
+QString ShopSignKey();
+// A PEM file of the CAs that https posts trust instead of the system's
+// roots ("ca_bundle"); empty by default: the system's roots.
+QString CaBundle();
 }  // namespace net_facade_settings

@@ -269,7 +269,14 @@ void ZrNetConnect::AppExit() {
 int ZrNetConnect::HttpPost(const QString& body, const QString& url, QString& reply, int timeoutMs) {
     QNetworkRequest request = http_transport::MakeRequest(url, http_transport::kPostUserAgent);
     request.setRawHeader("Content-Type", "application/json");
-    http_transport::UseSystemTls(request);
+    // A configured CA bundle replaces the system's roots; one that cannot be
+    // read sends nothing rather than fall back to weaker trust.
+    const QString caBundle = net_facade_settings::CaBundle();
+    if (caBundle.isEmpty()) {
+        http_transport::UseSystemTls(request);
+    } else if (!http_transport::UseCaFileTls(request, caBundle) && http_transport::IsHttps(request.url())) {
+        return http_transport::TlsUnavailableStatus();
+    }
     QByteArray answer;
     const int status = http_transport::PostAndWait(request, body.toUtf8(), timeoutMs, &answer);
     if (status == 0) reply = QString::fromUtf8(answer);

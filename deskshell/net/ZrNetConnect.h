@@ -181,7 +181,8 @@ public:
     // byte of the answer (callers pass 2000). Returns 0, the reply's error
     // number, or 4 when the limit ran out; on 0 `reply` receives the answer
     // text, otherwise it is left as it was. An https URL verifies its peer
-    // against the system's trusted roots.
+    // against the system's trusted roots, or against the CAs of the file
+    // that "ca_bundle" of the service settings names.
     static int HttpPost(const QString& body, const QString& url, QString& reply, int timeoutMs);
 
 Q_SIGNALS:

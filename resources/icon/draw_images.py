@@ -234,6 +234,12 @@ def write_gif(path, size, frames, delay_cs):
         f.write(out)
 
 
+def searched_mark(size):
+    """The background of a part number the shop has found: a pale pill."""
+    return [(rounded_rect(1, 4, size - 1, size - 4, 6), (0, 0, 255, 255)),
+            (rounded_rect(2, 5, size - 2, size - 5, 5), (226, 236, 255, 255))]
+
+
 def main():
     here = os.path.dirname(os.path.abspath(__file__))
     pictures = [("img/tool_img/corvane_icon.png", 64, board_icon(64)),
@@ -242,7 +248,8 @@ def main():
                 ("img/test1.png", 64, state_picture(64, PASS, "check")),
                 ("img/test2.png", 64, state_picture(64, WARN, "exclamation")),
                 ("img/test3.png", 64, state_picture(64, FAIL, "cross")),
-                ("img/title_bar_img/close_app.png", 32, close_cross(32))]
+                ("img/title_bar_img/close_app.png", 32, close_cross(32)),
+                ("img/bomsearch.png", 32, searched_mark(32))]
     for name, size, layers in pictures:
         path = os.path.join(here, name)
         os.makedirs(os.path.dirname(path), exist_ok=True)

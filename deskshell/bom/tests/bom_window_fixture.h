@@ -31,11 +31,12 @@ inline void PrintTo(const QString& text, std::ostream* os)
     *os << '"' << text.toStdString() << '"';
 }
 
-// Clicks the first button of every message box that becomes the active
-// modal widget, and keeps the texts and widths it saw.
+// Clicks the first button (or the one asked for, when the box has it) of
+// every message box that becomes the active modal widget, and keeps the
+// texts and widths it saw.
 class BomBoxAnswerer {
 public:
-    BomBoxAnswerer()
+    explicit BomBoxAnswerer(QMessageBox::StandardButton preferred = QMessageBox::NoButton) : m_preferred(preferred)
     {
         m_timer.setInterval(10);
         QObject::connect(&m_timer, &QTimer::timeout, [this] { answer(); });
@@ -54,8 +55,10 @@ private:
         texts << box->text().trimmed();
         widths << box->width();
         buttonCounts << box->buttons().size();
-        box->buttons().first()->click();
+        QAbstractButton* button = m_preferred != QMessageBox::NoButton ? box->button(m_preferred) : nullptr;
+        (button ? button : box->buttons().first())->click();
     }
+    QMessageBox::StandardButton m_preferred;
     QTimer m_timer;
 };
 

@@ -111,17 +111,17 @@ TEST_F(BomTableTest, RowsCarryTheirRecordAsAPointerWidthValue)
     for (int r = 0; r < table()->rowCount(); ++r) {
         const QVariant data = table()->item(r, 0)->data(Qt::UserRole);
         EXPECT_EQ(data.value<quintptr>(), reinterpret_cast<quintptr>(window->displayedRecords()[r]));
-        EXPECT_EQ(window->recordOfRow(r), window->sheetModel()->GetCurDataByRow(r));
+        EXPECT_EQ(window->recordAtRow(r), window->sheetModel()->GetCurDataByRow(r));
     }
     table()->item(2, 2)->setText(QString::fromUtf8("\xE7\x94\xB5\xE5\xAE\xB9"));  // Chinese text
-    EXPECT_EQ(window->recordOfRow(2)->cells[2], "\xE7\x94\xB5\xE5\xAE\xB9");
+    EXPECT_EQ(window->recordAtRow(2)->cells[2], "\xE7\x94\xB5\xE5\xAE\xB9");
 }
 
 TEST_F(BomTableTest, DeletingRowsColumnsAndABlock)
 {
     loadMappingBom();
     const int rows = table()->rowCount();
-    const std::string keep = window->recordOfRow(6)->cells[1];
+    const std::string keep = window->recordAtRow(6)->cells[1];
     selectBlock(3, 0, 5, table()->columnCount() - 1);
     window->adjustRowAndCol();
     EXPECT_EQ(table()->rowCount(), rows - 3);
@@ -133,7 +133,7 @@ TEST_F(BomTableTest, DeletingRowsColumnsAndABlock)
     selectBlock(1, 0, 2, 0);  // neither whole rows nor whole columns
     window->adjustRowAndCol();
     EXPECT_EQ(cell(1, 0), "");
-    EXPECT_EQ(window->recordOfRow(2)->cells[0], "");
+    EXPECT_EQ(window->recordAtRow(2)->cells[0], "");
     EXPECT_FALSE(cell(1, 1).isEmpty());
     EXPECT_FALSE(cell(3, 0).isEmpty());
 
@@ -146,22 +146,22 @@ TEST_F(BomTableTest, DeletingRowsColumnsAndABlock)
     EXPECT_EQ(window->sheetModel()->GetColByCode(4), 1);
     EXPECT_EQ(window->sheetModel()->GetColByCode(5), -1);
     EXPECT_TRUE(comboItems(0).contains("Designator"));
-    EXPECT_EQ(window->recordOfRow(0)->cells.size(), 2u);
+    EXPECT_EQ(window->recordAtRow(0)->cells.size(), 2u);
 }
 
 TEST_F(BomTableTest, AddRowInsertsAnEmptyRowAsWideAsTheWidest)
 {
     loadMappingBom();
     const int rows = table()->rowCount();
-    STUFILEDATA* first = window->recordOfRow(0);
+    STUFILEDATA* first = window->recordAtRow(0);
     table()->setCurrentCell(0, 1);
     window->addCurlSelectRow();
     ASSERT_EQ(table()->rowCount(), rows + 1);
-    STUFILEDATA* added = window->recordOfRow(0);
+    STUFILEDATA* added = window->recordAtRow(0);
     ASSERT_NE(added, nullptr);
     EXPECT_EQ(added->cells, std::vector<std::string>(4));
     EXPECT_EQ(window->sheetModel()->GetCurDataByRow(0), added);
-    EXPECT_EQ(window->recordOfRow(1), first);
+    EXPECT_EQ(window->recordAtRow(1), first);
     EXPECT_EQ(table()->currentRow(), 0);
 
     table()->setCurrentItem(nullptr);
@@ -178,7 +178,7 @@ TEST_F(BomTableTest, AddColumnUnderErrorOrderKeepsEveryRowOnItsRecord)
     for (size_t i = 0; i < records.size(); ++i)
         records[i]->result.flags = static_cast<int>(i % 3) * 8;
     window->ui()->radioButtonFaultSort->click();
-    ASSERT_NE(window->recordOfRow(0), records[0]);
+    ASSERT_NE(window->recordAtRow(0), records[0]);
 
     selectBlock(0, 0, table()->rowCount() - 1, 0);
     window->addCurlSelectColumn();
@@ -189,7 +189,7 @@ TEST_F(BomTableTest, AddColumnUnderErrorOrderKeepsEveryRowOnItsRecord)
     EXPECT_EQ(combo(2)->column(), 2);
     EXPECT_EQ(window->sheetModel()->GetColByCode(5), 2);
     for (int r = 0; r < table()->rowCount(); ++r) {
-        STUFILEDATA* record = window->recordOfRow(r);
+        STUFILEDATA* record = window->recordAtRow(r);
         ASSERT_EQ(record, window->displayedRecords()[r]);
         EXPECT_EQ(cell(r, 2), QString::fromStdString(record->cells[2]));
         EXPECT_EQ(record->cells[0], "");
@@ -209,10 +209,10 @@ TEST_F(BomTableTest, ErrorOrderIsStableAndDefaultOrderRestoresTheFile)
     window->ui()->radioButtonFaultSort->click();
     const std::vector<size_t> expected = {3, 1, 4, 0, 2, 5, 7, 6};
     for (size_t r = 0; r < expected.size(); ++r)
-        EXPECT_EQ(window->recordOfRow(static_cast<int>(r)), records[expected[r]]) << r;
+        EXPECT_EQ(window->recordAtRow(static_cast<int>(r)), records[expected[r]]) << r;
     window->ui()->radioButtonDefaultSort->click();
     for (size_t r = 0; r < records.size(); ++r)
-        EXPECT_EQ(window->recordOfRow(static_cast<int>(r)), records[r]) << r;
+        EXPECT_EQ(window->recordAtRow(static_cast<int>(r)), records[r]) << r;
 }
 
 TEST_F(BomTableTest, ExportFollowsTheCombosInTheModelsOrder)
