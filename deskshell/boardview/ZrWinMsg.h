@@ -37,6 +37,9 @@ public:
     QString appDir;
     QString dataDir;
     double dpiFactor = 0.0;
+    // The text that starts the page headers of the layer PDF export; empty
+    // unless the document window gives one.
+    QString caption;
 
 Q_SIGNALS:
     void SetLabel(const QString& msg);
