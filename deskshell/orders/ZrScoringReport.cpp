@@ -87,7 +87,8 @@ void ZrScoringReport::BuildForm() {
     auto* buttonRow = new QHBoxLayout;
     buttonRow->addStretch();
     outputButton = new QPushButton(tr("Output report"), this);
-    outputButton->setFixedSize(110, 35);
+    outputButton->setMinimumSize(110, 35);
+    outputButton->setFixedHeight(35);
     QFont bold = outputButton->font();
     bold.setPointSize(10);
     bold.setBold(true);

@@ -40,7 +40,8 @@ QString At(const QStringList& list, int i) {
 
 void ZrScoringReport::DrawWarningTitle(QPainter& p) {
     p.setFont(g_reportFont12);
-    p.drawText(QRect(10, m_y + 90, 200, 80), Qt::AlignLeft | Qt::AlignTop, tr("warring item"));
+    // Wide enough for the title in the body font.
+    p.drawText(QRect(10, m_y + 90, W(p) / 3, 80), Qt::AlignLeft | Qt::AlignTop, tr("warring item"));
     m_y += 90;
 }
 

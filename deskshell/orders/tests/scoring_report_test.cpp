@@ -12,6 +12,7 @@
 #include "deskshell/audititems/ZrAuditItem.h"
 #include "deskshell/orders/ZrScoringReport.h"
 #include "deskshell/orders/tests/pdf_test_support.h"
+#include "deskshell/testsupport/HeadlessAudit.h"
 
 using pdf_test::fs::path;
 
@@ -136,6 +137,7 @@ TEST(ScoringReport, WarningTableAndAllItems) {
     rig.context->kinds[density] = QStringList{density};
 
     const QString all = rig.Output(1);
+    pdf_test::Keep(rig.target, "check-report.pdf");
     const int allItems = all.indexOf(QStringLiteral("All items"));
     ASSERT_GT(allItems, 0) << all.toStdString();
     const QString warnings = all.left(allItems);
@@ -179,6 +181,7 @@ TEST(ScoringReport, WarningRowsBreakToANewPage) {
     rig.Item(width, QStringLiteral("<"), 0.1f);
     for (int i = 0; i < 12; ++i) rig.File(width, QStringLiteral("Top Layer"), QStringLiteral("Kind%1").arg(i, 2, 10, QLatin1Char('0')), false);
     rig.report.OutputReport(2);
+    pdf_test::Keep(rig.target, "check-report-pages.pdf");
     const auto pages = pdf_test::Pages(rig.target);
     ASSERT_GE(pages.size(), 2u);
     // The rows that did not fit start at the top of page 2.
@@ -244,6 +247,43 @@ TEST(ScoringReport, FailuresWriteNothing) {
     EXPECT_FALSE(pdf_test::fs::exists(bad));
     ASSERT_EQ(rig.messages.texts.size(), 2);
     for (const QString& m : rig.messages.texts) EXPECT_TRUE(m.contains(QString::fromStdString(bad.string())));
+}
+
+}  // namespace
+
+namespace {
+
+// The report on a real DFM run: the audit items of the default rules run on
+// the component board, their records read independently of the report.
+TEST(ScoringReport, RealItemsRun) {
+    ReportRig rig;
+    const QString rules = QString::fromUtf8(PELLORA_SOURCE_DIR) + QStringLiteral("/resources/data/sys_reset.json");
+    QStringList errorKinds;
+    QString text;
+    RunHeadlessAuditOnJob(rig.doc.ws()->GetCurJob(), QString::fromStdString(tools_fixture::DataDir().string()), rules,
+                          {}, [&](const std::vector<ZrAuditItem*>& items) {
+                              ASSERT_FALSE(items.empty());
+                              ZrAuditContext* context = items.front()->context;
+                              for (auto item = context->results.begin(); item != context->results.end(); ++item)
+                                  for (const auto& layer : *item)
+                                      for (auto kind = layer.begin(); kind != layer.end(); ++kind)
+                                          for (const ResultBase* r : kind.value())
+                                              if (!r->overLimit && !errorKinds.contains(kind.key()))
+                                                  errorKinds.push_back(kind.key());
+                              // The run lends its items and context to the view's record.
+                              ZrAuditContext* own = rig.run->context;
+                              rig.run->context = context;
+                              rig.run->items = items;
+                              text = rig.Output(1);
+                              rig.run->items.clear();
+                              rig.run->context = own;
+                          });
+    pdf_test::Keep(rig.target, "check-report-real.pdf");
+    ASSERT_FALSE(text.isEmpty());
+    ASSERT_FALSE(errorKinds.isEmpty());
+    const QString warnings = text.left(text.indexOf(QStringLiteral("All items")));
+    for (const QString& kind : errorKinds)
+        EXPECT_TRUE(warnings.simplified().contains(kind.simplified())) << kind.toStdString();
 }
 
 }  // namespace
