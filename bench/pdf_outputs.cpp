@@ -17,6 +17,7 @@
 #include <string>
 
 #include "auditcore/workspace/ZrWorkspace.h"
+#include "desk_bench_util.h"
 #include "boardkit/model/ZrJob.h"
 #include "boardkit/model/ZrStep.h"
 #include "deskshell/auditwindow/CTabWidget.h"
@@ -38,14 +39,7 @@ constexpr int kColumns = 50;
 constexpr int kRows = 40;
 
 QApplication* App() {
-    static QApplication* app = [] {
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-        static int argc = 1;
-        static char name[] = "pdf_outputs";
-        static char* argv[] = {name, nullptr};
-        return new QApplication(argc, argv);
-    }();
-    return app;
+    return desk_bench::OffscreenApp();
 }
 
 std::string Um(double mm) {
@@ -82,31 +76,23 @@ void WriteBoard(const fs::path& folder) {
     std::ofstream(folder / "board.ipc") << ipc << "999\n";
 }
 
-class BenchDocument : public DeskShell {
-public:
-    explicit BenchDocument(const fs::path& folder) : DeskShell(nullptr, false) {
-        bridge = new ZrWinMsg(this);
-        bridge->mainWidget = this;
-        bridge->workspace = ZrWorkspace::Create();
-        bridge->workspace->AttachClientWindow(&host);
+std::wstring BoardPaths(const fs::path& folder) {
+    std::wstring paths;
+    for (const char* l : {"gtl", "gts", "gto", "gbo"}) paths += (folder / ("board." + std::string(l))).wstring() + L"\n";
+    return paths;
+}
+
+// The board in a document window drawing into an offscreen host, with its
+// netlist read into the work step.
+struct BenchDocument {
+    platform::OsMesaViewHost host{320, 240};
+    desk_bench::Document doc;
+    ZrWinMsg* bridge = doc.bridge;
+    explicit BenchDocument(const fs::path& folder) : doc(BoardPaths(folder), &host) {
         bridge->workspace->MsgWndProc(host.Resize(320, 240));
-        bridge->workspace->setWorkSpaceIsActive(true);
-        bridge->ready = true;
-        view = new ZrGLWidget(tabWidget);
-        view->winMsg = bridge;
-        views.append(view);
-        std::wstring paths;
-        for (const char* l : {"gtl", "gts", "gto", "gbo"}) paths += (folder / ("board." + std::string(l))).wstring() + L"\n";
-        bridge->workspace->GerberFileOpen(paths, nullptr, nullptr, true);
         bridge->workspace->GetCurJob()->GetWorkStep()->setDefaultPathAndAnalysis((folder / "board.ipc").string());
     }
-    ~BenchDocument() override {
-        delete view;
-        views.clear();
-        bridge->workspace->Release();
-    }
-
-    platform::OsMesaViewHost host{320, 240};
+};
     ZrWinMsg* bridge = nullptr;
     ZrGLWidget* view = nullptr;
 };

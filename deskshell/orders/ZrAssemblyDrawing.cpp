@@ -1,7 +1,6 @@
 // The SMT assembly drawing: the top side picture of the board with its
 // reference designators on page one, the bottom side mirrored (as seen from
 // below) with its designators on page two.
-#include <QDir>
 #include <QFile>
 #include <QPainter>
 
@@ -51,16 +50,10 @@ std::map<std::string, BoundBox> ComponentBoxes(ZrStep* step, bool top) {
 }  // namespace
 
 void ZrScoringReport::ExportAssemblyDrawing() {
-    const QString name = QDir::toNativeSeparators(
-        askFileName(this, tr("Press Structure /Impedance Meter Export"), QString(), QStringLiteral("StackFile (*.pdf)")));
-    if (name.isEmpty()) return;
-    QFile file(name);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
-        zrpdf::ReportUnwritable(name);
-        return;
-    }
+    QFile file;
+    if (!OpenTarget(file)) return;
     m_printer.setOutputFormat(QPrinter::PdfFormat);
-    m_printer.setOutputFileName(name);
+    m_printer.setOutputFileName(file.fileName());
     m_printer.setResolution(300);
     m_printer.setPageSize(QPageSize(QPageSize::A4));
     const zrpdf::ViewKeeper keep(Workspace());
@@ -69,9 +62,7 @@ void ZrScoringReport::ExportAssemblyDrawing() {
     m_printer.setPageOrientation(landscape ? QPageLayout::Landscape : QPageLayout::Portrait);
     QPainter p;
     if (!p.begin(&m_printer)) {
-        file.close();
-        file.remove();
-        zrpdf::ReportUnwritable(name);
+        DiscardTarget(file);
         return;
     }
     DrawAssemblyHeader(p, true);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QPoint>
+#include <QSize>
 #include <QStringList>
 
 #include <vector>
@@ -89,6 +90,9 @@ private:
     void FitPageDocument(QPrinter* printer);
     // A4 with the mode's orientation and margins (mm).
     void SetPage(QPrinter* printer, bool landscape, double margin);
+    // The page of a scaled layout (fit or combination): sets the printer's
+    // page and the painter scale; the bitmap size in pixels.
+    QSize SetScaledPage(QPrinter* printer, const ZrPdfPageLayout& layout, const BoundBox& box);
     double PixelsPerMm() const;
     // The page header of the export: caption, mode word, ratio and time.
     QString HeaderText(const QString& mode, double ratio) const;

@@ -67,6 +67,16 @@ void ZrPDFExport::SetPage(QPrinter* printer, bool landscape, double margin) {
     printer->setPageMargins(QMarginsF(margin, margin, margin, margin), QPageLayout::Millimeter);
 }
 
+QSize ZrPDFExport::SetScaledPage(QPrinter* printer, const ZrPdfPageLayout& layout, const BoundBox& box) {
+    SetPage(printer, layout.landscape, m_margins.left);
+    // Device units per millimetre of paper, whatever margins the printer
+    // kept from an earlier document.
+    const double d = printer->resolution() / 25.4;
+    const double p = PixelsPerMm();
+    m_painterScale = d / p;
+    return QSize(ZrRoundHalfAway(box.Width() * layout.ratio * p), ZrRoundHalfAway(box.Height() * layout.ratio * p));
+}
+
 double ZrPDFExport::PixelsPerMm() const {
     return m_exporting ? m_exportPixelsPerMm : m_previewPixelsPerMm;
 }
@@ -113,14 +123,8 @@ void ZrPDFExport::FitPageDocument(QPrinter* printer) {
     const std::vector<ZrLayerref*> layers = ChooseLayers(box);
     if (layers.empty() || !box.IsValid()) return EmptyDocument(printer);
     const ZrPdfPageLayout layout = ZrFitPageLayout(box.Width(), box.Height(), m_margins);
-    SetPage(printer, layout.landscape, m_margins.left);
-    // Device units per millimetre of paper, whatever margins the printer
-    // kept from an earlier document.
-    const double d = printer->resolution() / 25.4;
-    const double p = PixelsPerMm();
-    const int width = ZrRoundHalfAway(box.Width() * layout.ratio * p);
-    const int height = ZrRoundHalfAway(box.Height() * layout.ratio * p);
-    m_painterScale = d / p;
+    const QSize size = SetScaledPage(printer, layout, box);
+    const int width = size.width(), height = size.height();
     QPainter painter;
     if (!Begin(painter, printer)) return;
     if (checkBox_combine->isChecked()) {
@@ -145,12 +149,8 @@ void ZrPDFExport::OnOnePagePaintRequested(QPrinter* printer) {
     if (layers.empty() || !box.IsValid()) return EmptyDocument(printer);
     const int n = static_cast<int>(layers.size());
     const ZrPdfPageLayout layout = ZrCombinationLayout(n, box.Width(), box.Height(), m_margins);
-    SetPage(printer, layout.landscape, m_margins.left);
-    const double d = printer->resolution() / 25.4;
-    const double p = PixelsPerMm();
-    const int width = ZrRoundHalfAway(box.Width() * layout.ratio * p);
-    const int height = ZrRoundHalfAway(box.Height() * layout.ratio * p);
-    m_painterScale = d / p;
+    const QSize size = SetScaledPage(printer, layout, box);
+    const int width = size.width(), height = size.height();
     QPainter painter;
     if (!Begin(painter, printer)) return;
     if (m_exporting) painter.drawText(kHeaderAt, HeaderText(QStringLiteral(" OnePage "), layout.ratio));

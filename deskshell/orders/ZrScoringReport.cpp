@@ -184,15 +184,25 @@ void ZrScoringReport::BreakPageFor(QPainter& p, int need) {
     m_y = 50;
 }
 
-void ZrScoringReport::OutputReport(int mode) {
+bool ZrScoringReport::OpenTarget(QFile& file) {
     const QString name = QDir::toNativeSeparators(
         askFileName(this, tr("Press Structure /Impedance Meter Export"), QString(), QStringLiteral("StackFile (*.pdf)")));
-    if (name.isEmpty()) return;
-    QFile file(name);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
-        zrpdf::ReportUnwritable(name);
-        return;
-    }
+    if (name.isEmpty()) return false;
+    file.setFileName(name);
+    if (file.open(QIODevice::WriteOnly | QIODevice::Truncate)) return true;
+    zrpdf::ReportUnwritable(name);
+    return false;
+}
+
+void ZrScoringReport::DiscardTarget(QFile& file) {
+    file.close();
+    file.remove();
+    zrpdf::ReportUnwritable(file.fileName());
+}
+
+void ZrScoringReport::OutputReport(int mode) {
+    QFile file;
+    if (!OpenTarget(file)) return;
     QPdfWriter writer(&file);
     writer.setPageSize(QPageSize(QPageSize::A4));
     writer.setResolution(300);
@@ -201,9 +211,7 @@ void ZrScoringReport::OutputReport(int mode) {
     QPainter p;
     if (!p.begin(&writer)) {
         m_writer = nullptr;
-        file.close();
-        file.remove();
-        zrpdf::ReportUnwritable(name);
+        DiscardTarget(file);
         return;
     }
     m_y = 0;

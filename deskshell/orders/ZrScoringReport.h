@@ -14,6 +14,7 @@
 #include "deskshell/shell/ZrDialog.h"
 
 class QCheckBox;
+class QFile;
 class QGridLayout;
 class QPainter;
 class QPdfWriter;
@@ -78,6 +79,11 @@ public Q_SLOTS:
 private:
     // Check report (ZrScoringReport.cpp, ZrScoringReportTables.cpp).
     void BuildForm();
+    // Asks for the target and opens it for writing; false when cancelled or
+    // when it cannot be opened (then reported).
+    bool OpenTarget(QFile& file);
+    // Closes and removes a target that could not be painted, and reports it.
+    void DiscardTarget(QFile& file);
     void FillItemGrid();
     ZrViewAuditState* AuditRun() const;
     ZrWorkspace* Workspace() const;

@@ -35,9 +35,7 @@ struct AssemblyRig {
         doc.OpenFiles(files);
         if (netlist && doc.step()) doc.step()->setDefaultPathAndAnalysis((AssemblyFolder() / "assembly.ipc").string());
         report.winMsg = doc.bridge;
-        report.askFileName = [this](QWidget*, const QString&, const QString&, const QString&) {
-            return QString::fromStdString(target.string());
-        };
+        report.askFileName = pdf_test::AnswerWith(target);
     }
 };
 
@@ -105,17 +103,10 @@ TEST(AssemblyDrawing, PicturesWithoutNetlistOrJob) {
     }
     {
         // No job: header and layout, no picture, no designators.
-        tools_fixture::TempFolder tmp;
-        tools_fixture::ToolDocument doc(false);
-        ZrScoringReport report;
-        report.winMsg = doc.bridge;
-        const path target = tmp.path / "empty.pdf";
-        report.askFileName = [&target](QWidget*, const QString&, const QString&, const QString&) {
-            return QString::fromStdString(target.string());
-        };
-        report.ExportAssemblyDrawing();
-        ASSERT_EQ(pdf_test::Pages(target).size(), 2u);
-        EXPECT_TRUE(pdf_test::PageText(target, 2).contains(QStringLiteral("Assembly drawing_bot")));
+        pdf_test::NoJobReport empty;
+        empty.report.ExportAssemblyDrawing();
+        ASSERT_EQ(pdf_test::Pages(empty.target).size(), 2u);
+        EXPECT_TRUE(pdf_test::PageText(empty.target, 2).contains(QStringLiteral("Assembly drawing_bot")));
     }
 }
 
@@ -163,9 +154,7 @@ TEST(AssemblyDrawing, RealAllegroSet) {
     ZrScoringReport report;
     report.winMsg = doc.bridge;
     const path target = tmp.path / "allegro.pdf";
-    report.askFileName = [&target](QWidget*, const QString&, const QString&, const QString&) {
-        return QString::fromStdString(target.string());
-    };
+    report.askFileName = pdf_test::AnswerWith(target);
     report.ExportAssemblyDrawing();
     ASSERT_EQ(pdf_test::Pages(target).size(), 2u);
     const std::set<QString> top = PageWords(target, 1), bottom = PageWords(target, 2);

@@ -230,23 +230,19 @@ TEST(PdfExport, HeaderOnlyInTheExport) {
 TEST(PdfExport, FailuresWriteNothing) {
     ExportRig rig({{{0, 0, 100, 80}}});
     // Cancelled: no file, no message.
-    rig.dlg.askFileName = [](QWidget*, const QString&, const QString&, const QString&) { return QString(); };
+    rig.dlg.askFileName = pdf_test::Cancelled();
     rig.dlg.on_btn_export_clicked();
     EXPECT_FALSE(pdf_test::fs::exists(rig.target));
     EXPECT_TRUE(rig.messages.texts.isEmpty());
     // A folder that does not exist: a message naming the file.
     const path bad = rig.tmp.path / "missing" / "out.pdf";
-    rig.dlg.askFileName = [&bad](QWidget*, const QString&, const QString&, const QString&) {
-        return QString::fromStdString(bad.string());
-    };
+    rig.dlg.askFileName = pdf_test::AnswerWith(bad);
     rig.dlg.on_btn_export_clicked();
     EXPECT_FALSE(pdf_test::fs::exists(bad));
     ASSERT_EQ(rig.messages.texts.size(), 1);
     EXPECT_TRUE(rig.messages.texts[0].contains(QString::fromStdString(bad.string())));
     // No chosen layer: one blank page.
-    rig.dlg.askFileName = [&rig](QWidget*, const QString&, const QString&, const QString&) {
-        return QString::fromStdString(rig.target.string());
-    };
+    rig.dlg.askFileName = pdf_test::AnswerWith(rig.target);
     for (zrPdfWidgetItem* row : rig.dlg.Rows()) row->SetLayerChecked(false);
     rig.dlg.OnItemClicked(nullptr);
     EXPECT_EQ(rig.Export().size(), 1u);

@@ -19,6 +19,8 @@
 #include <vector>
 
 #include "deskshell/orders/OrderMessage.h"
+#include "deskshell/orders/ZrPdfOutput.h"
+#include "deskshell/orders/ZrScoringReport.h"
 #include "deskshell/tools/tests/dialog_rig.h"
 
 namespace pdf_test {
@@ -103,13 +105,13 @@ inline QImage Raster(const fs::path& pdf, int page, int dpi, const fs::path& fol
     return QImage(QString::fromStdString(stem.string() + ".png"));
 }
 
-// The box of the pixels darker than mid grey below the top `skip` rows (a
-// page header); null when there is none.
-inline QRect DarkBox(const QImage& image, int skip = 0) {
+// The box of the pixels darker than `below` (grey level) under the top
+// `skip` rows (a page header); null when there is none.
+inline QRect BoxOfPixels(const QImage& image, int below, int skip) {
     int x0 = image.width(), y0 = image.height(), x1 = -1, y1 = -1;
     for (int y = skip; y < image.height(); ++y)
         for (int x = 0; x < image.width(); ++x)
-            if (qGray(image.pixel(x, y)) < 128) {
+            if (qGray(image.pixel(x, y)) < below) {
                 x0 = std::min(x0, x);
                 x1 = std::max(x1, x);
                 y0 = std::min(y0, y);
@@ -118,18 +120,12 @@ inline QRect DarkBox(const QImage& image, int skip = 0) {
     return x1 < 0 ? QRect() : QRect(QPoint(x0, y0), QPoint(x1, y1));
 }
 
-// The box of the pixels that are not white.
+// The dark pixels (darker than mid grey), and every pixel that is not white.
+inline QRect DarkBox(const QImage& image, int skip = 0) {
+    return BoxOfPixels(image, 128, skip);
+}
 inline QRect InkBox(const QImage& image) {
-    int x0 = image.width(), y0 = image.height(), x1 = -1, y1 = -1;
-    for (int y = 0; y < image.height(); ++y)
-        for (int x = 0; x < image.width(); ++x)
-            if (qGray(image.pixel(x, y)) < 245) {
-                x0 = std::min(x0, x);
-                x1 = std::max(x1, x);
-                y0 = std::min(y0, y);
-                y1 = std::max(y1, y);
-            }
-    return x1 < 0 ? QRect() : QRect(QPoint(x0, y0), QPoint(x1, y1));
+    return BoxOfPixels(image, 245, 0);
 }
 
 // A Gerber layer of filled rectangles (x0, y0, x1, y1 in mm).
@@ -150,6 +146,16 @@ inline std::string RectLayer(const std::vector<std::array<double, 4>>& rects) {
 inline void Keep(const fs::path& pdf, const std::string& name) {
     std::error_code ec;
     fs::copy_file(pdf, fs::path(PELLORA_SCREENSHOT_DIR) / name, fs::copy_options::overwrite_existing, ec);
+}
+
+// A file dialog that answers with the path, or cancels.
+inline zrpdf::SaveNameAsker AnswerWith(const fs::path& target) {
+    return [target](QWidget*, const QString&, const QString&, const QString&) {
+        return QString::fromStdString(target.string());
+    };
+}
+inline zrpdf::SaveNameAsker Cancelled() {
+    return [](QWidget*, const QString&, const QString&, const QString&) { return QString(); };
 }
 
 // The messages the outputs would show, collected instead.
@@ -173,6 +179,18 @@ public:
         std::wstring paths;
         for (const fs::path& f : files) paths += f.wstring() + L"\n";
         ws()->GerberFileOpen(paths, nullptr, nullptr, true);
+    }
+};
+
+// A report over a document window without a job.
+struct NoJobReport {
+    tools_fixture::TempFolder tmp;
+    tools_fixture::ToolDocument doc{false};
+    ZrScoringReport report;
+    fs::path target = tmp.path / "empty.pdf";
+    NoJobReport() {
+        report.winMsg = doc.bridge;
+        report.askFileName = AnswerWith(target);
     }
 };
 

@@ -57,9 +57,7 @@ struct ReportRig {
         run->boardWidth = 20;
         run->boardHeight = 12.5;
         report.winMsg = doc.bridge;
-        report.askFileName = [this](QWidget*, const QString&, const QString&, const QString&) {
-            return QString::fromStdString(target.string());
-        };
+        report.askFileName = pdf_test::AnswerWith(target);
     }
     RunItem* Item(const QString& name, const QString& text, float value, int kind = 0) {
         auto* item = new RunItem(context, name, kind);
@@ -217,31 +215,22 @@ TEST(ScoringReport, PicturesKeepTheUserView) {
 }
 
 TEST(ScoringReport, NoJobKeepsTheLayout) {
-    tools_fixture::TempFolder tmp;
-    tools_fixture::ToolDocument doc(false);
-    ZrScoringReport report;
-    report.winMsg = doc.bridge;
-    const path target = tmp.path / "empty.pdf";
-    report.askFileName = [&target](QWidget*, const QString&, const QString&, const QString&) {
-        return QString::fromStdString(target.string());
-    };
-    report.OutputReport(1);
-    const QString text = pdf_test::Text(target);
+    pdf_test::NoJobReport empty;
+    empty.report.OutputReport(1);
+    const QString text = pdf_test::Text(empty.target);
     EXPECT_TRUE(text.contains(QStringLiteral("warring item")));
     EXPECT_TRUE(text.contains(QStringLiteral("All items")));
 }
 
 TEST(ScoringReport, FailuresWriteNothing) {
     ReportRig rig;
-    rig.report.askFileName = [](QWidget*, const QString&, const QString&, const QString&) { return QString(); };
+    rig.report.askFileName = pdf_test::Cancelled();
     rig.report.OutputReport(1);
     rig.report.ExportAssemblyDrawing();
     EXPECT_FALSE(pdf_test::fs::exists(rig.target));
     EXPECT_TRUE(rig.messages.texts.isEmpty());
     const path bad = rig.tmp.path / "missing" / "report.pdf";
-    rig.report.askFileName = [&bad](QWidget*, const QString&, const QString&, const QString&) {
-        return QString::fromStdString(bad.string());
-    };
+    rig.report.askFileName = pdf_test::AnswerWith(bad);
     rig.report.OutputReport(1);
     rig.report.ExportAssemblyDrawing();
     EXPECT_FALSE(pdf_test::fs::exists(bad));
