@@ -93,9 +93,6 @@ struct BenchDocument {
         bridge->workspace->GetCurJob()->GetWorkStep()->setDefaultPathAndAnalysis((folder / "board.ipc").string());
     }
 };
-    ZrWinMsg* bridge = nullptr;
-    ZrGLWidget* view = nullptr;
-};
 
 struct Fixture {
     QTemporaryDir dir;

@@ -87,7 +87,7 @@ void ZrScoringReport::DrawAssemblyHeader(QPainter& p, bool top) {
 }
 
 void ZrScoringReport::RenderAssemblyPicture(bool top) {
-    m_picture = QPixmap();
+    m_picture = QImage();
     m_pixelsPerMm = 0.0;
     ZrWorkspace* ws = Workspace();
     if (!ws) return;
@@ -95,13 +95,13 @@ void ZrScoringReport::RenderAssemblyPicture(bool top) {
     ws->WorldRedraw();
     ws->ZoomHome();
     BoundBox box;
-    const std::unique_ptr<platform::Bitmap> bitmap = ws->getImageTest(top, box, zrpdf::kMaxPictureSide);
+    std::unique_ptr<platform::Bitmap> bitmap = ws->getImageTest(top, box, zrpdf::kMaxPictureSide);
     if (!bitmap || !(box.Width() > 0)) return;
     m_picBox = box;
     // The density the picture was made at (lower than the nominal one when
     // the picture was capped).
     m_pixelsPerMm = bitmap->Width() / box.Width();
-    m_picture = zrpdf::PixmapOf(bitmap, !top);
+    m_picture = zrpdf::ImageOf(std::move(bitmap), !top);
 }
 
 void ZrScoringReport::DrawAssemblyPicture(QPainter& p, bool top) {
@@ -128,9 +128,10 @@ void ZrScoringReport::DrawAssemblyPicture(QPainter& p, bool top) {
     if (!top) m_printer.newPage();
     // Without a picture (no job or work step) the page keeps its header.
     if (m_picScale > 0)
-        p.drawPixmap(QRect(static_cast<int>(m_picLeft), kPictureTop, static_cast<int>(m_drawnWidth),
-                           static_cast<int>(m_drawnHeight)),
-                     m_picture);
+        zrpdf::DrawPicture(p,
+                           QRect(static_cast<int>(m_picLeft), kPictureTop, static_cast<int>(m_drawnWidth),
+                                 static_cast<int>(m_drawnHeight)),
+                           m_picture);
 }
 
 void ZrScoringReport::DrawDesignators(QPainter& p, bool top) {

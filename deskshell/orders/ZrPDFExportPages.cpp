@@ -97,7 +97,7 @@ void ZrPDFExport::DrawLayersOverBox(QPainter& painter, const std::vector<ZrLayer
     std::vector<bool> mirrors;
     for (ZrLayerref* layer : layers) mirrors.push_back(IsMirrored(layer));
     ZrBitmapApplication app;
-    const QPixmap picture = zrpdf::PixmapOf(
+    const QImage picture = zrpdf::ImageOf(
         app.CreateMirrorLayerBitmap(layers, 0, box, width, height, mirrors, checkBox_black->isChecked()));
     painter.save();
     painter.scale(m_painterScale, m_painterScale);
@@ -106,16 +106,16 @@ void ZrPDFExport::DrawLayersOverBox(QPainter& painter, const std::vector<ZrLayer
         m_offsetX = static_cast<int>((vp.width() / m_painterScale - picture.width()) / 2);
         m_offsetY = static_cast<int>((vp.height() / m_painterScale - picture.height()) / 2);
     }
-    if (!picture.isNull()) painter.drawPixmap(m_offsetX, m_offsetY, picture);
+    if (!picture.isNull()) painter.drawImage(m_offsetX, m_offsetY, picture);
     painter.restore();
 }
 
 void ZrPDFExport::DrawLayersAt(QPainter& painter, const std::vector<ZrLayerref*>& layers, const BoundBox& box,
                                int width, int height, bool mirror, QPoint at) {
     ZrBitmapApplication app;
-    const QPixmap picture =
-        zrpdf::PixmapOf(app.CreateLayerBitmap(layers, 0, box, width, height, mirror, checkBox_black->isChecked()));
-    if (!picture.isNull()) painter.drawPixmap(at, picture);
+    const QImage picture =
+        zrpdf::ImageOf(app.CreateLayerBitmap(layers, 0, box, width, height, mirror, checkBox_black->isChecked()));
+    if (!picture.isNull()) painter.drawImage(at, picture);
 }
 
 void ZrPDFExport::FitPageDocument(QPrinter* printer) {

@@ -5,6 +5,7 @@
 #include <QDir>
 #include <QFileDialog>
 #include <QImage>
+#include <QPainter>
 
 #include "auditcore/workspace/ZrWorkspace.h"
 #include "boardkit/model/ZrContext.h"
@@ -23,11 +24,20 @@ void ReportUnwritable(const QString& path) {
         QCoreApplication::translate("ZrPdfOutput", "The file %1 cannot be written.").arg(QDir::toNativeSeparators(path)));
 }
 
-QPixmap PixmapOf(const std::unique_ptr<platform::Bitmap>& bitmap, bool mirrored) {
-    if (!bitmap) return QPixmap();
+QImage ImageOf(std::unique_ptr<platform::Bitmap> bitmap, bool mirrored) {
+    if (!bitmap) return QImage();
     QImage image = ZrBitmapToImage(*bitmap);
-    if (mirrored) image = image.mirrored(true, false);
-    return QPixmap::fromImage(image);
+    bitmap.reset();
+    return mirrored ? std::move(image).mirrored(true, false) : image;
+}
+
+void DrawPicture(QPainter& painter, const QRect& target, const QImage& picture) {
+    if (picture.isNull() || target.isEmpty()) return;
+    if (picture.width() <= target.width() && picture.height() <= target.height()) {
+        painter.drawImage(target, picture);
+        return;
+    }
+    painter.drawImage(target, picture.scaled(target.size(), Qt::IgnoreAspectRatio, Qt::SmoothTransformation));
 }
 
 ViewKeeper::ViewKeeper(ZrWorkspace* workspace) : m_workspace(workspace) {

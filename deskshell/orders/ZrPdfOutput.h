@@ -4,7 +4,8 @@
 // can be written, the view state that drawing board pictures changes, and
 // board pictures as pixmaps.
 
-#include <QPixmap>
+#include <QImage>
+#include <QRect>
 #include <QString>
 
 #include <functional>
@@ -12,6 +13,7 @@
 
 #include "boardkit/shapes/BoundBox.h"
 
+class QPainter;
 class QWidget;
 class ZrWorkspace;
 
@@ -36,9 +38,14 @@ void ReportUnwritable(const QString& path);
 // The longest side, in pixels, of a board picture the reports render.
 constexpr int kMaxPictureSide = 8192;
 
-// The bitmap as an opaque pixmap, mirrored left to right when asked; a
-// null pixmap for a null bitmap.
-QPixmap PixmapOf(const std::unique_ptr<platform::Bitmap>& bitmap, bool mirrored = false);
+// The bitmap as an opaque image, mirrored left to right when asked; a null
+// image for a null bitmap. The bitmap is released as soon as it is copied.
+QImage ImageOf(std::unique_ptr<platform::Bitmap> bitmap, bool mirrored = false);
+
+// Draws the picture into the rectangle (painter units without a transform:
+// device pixels). A picture larger than the rectangle is scaled down to it
+// first, so that the document holds no more pixels than the page shows.
+void DrawPicture(QPainter& painter, const QRect& target, const QImage& picture);
 
 // Keeps the workspace's picture-view settings and view box from its
 // construction and puts them back when it goes, so that drawing the board

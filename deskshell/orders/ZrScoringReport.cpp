@@ -277,16 +277,16 @@ void ZrScoringReport::DrawBoardPictures(QPainter& p) {
     ws->SetShowImage(true, true, true, kPictureViewScale);
     ws->WorldRedraw();
     ws->ZoomHome();
-    const QPixmap front = zrpdf::PixmapOf(ws->getImage(true, zrpdf::kMaxPictureSide));
+    const QImage front = zrpdf::ImageOf(ws->getImage(true, zrpdf::kMaxPictureSide));
     const int half = W(p) / 2 - 30;
     // Without a picture (no job or work step) the page keeps its layout and
     // goes on below the band.
     if (!front.isNull() && half > 0) {
         const float s = static_cast<float>(front.width()) / static_cast<float>(half);
         const int h = static_cast<int>(front.height() / s);
-        p.drawPixmap(QRect(0, top, half, h), front);
-        const QPixmap back = zrpdf::PixmapOf(ws->getImage(false, zrpdf::kMaxPictureSide), true);
-        if (!back.isNull()) p.drawPixmap(QRect(half + 30, top, half, h), back);
+        zrpdf::DrawPicture(p, QRect(0, top, half, h), front);
+        zrpdf::DrawPicture(p, QRect(half + 30, top, half, h),
+                           zrpdf::ImageOf(ws->getImage(false, zrpdf::kMaxPictureSide), true));
         m_y = top + h;
     }
     ws->SetShowImage(false, true, true, kPictureViewScale);

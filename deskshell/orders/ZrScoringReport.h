@@ -128,5 +128,5 @@ private:
     double m_picLeft = 0.0;
     // Picture pixels per board millimetre of the side last rendered.
     double m_pixelsPerMm = 0.0;
-    QPixmap m_picture;
+    QImage m_picture;
 };
