@@ -20,6 +20,7 @@
 #include <string>
 
 #include "auditcore/workspace/ZrWorkspace.h"
+#include "desk_bench_util.h"
 #include "boardkit/model/ZrJob.h"
 #include "boardkit/model/ZrStep.h"
 #include "deskshell/auditwindow/CTabWidget.h"
@@ -38,14 +39,7 @@ constexpr int kPerRow = 70;
 const char* const kLayers[] = {"gtl", "g2", "g3", "g4", "g5", "gbl"};
 
 QApplication* App() {
-    static QApplication* app = [] {
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-        static int argc = 1;
-        static char name[] = "netlist_table";
-        static char* argv[] = {name, nullptr};
-        return new QApplication(argc, argv);
-    }();
-    return app;
+    return desk_bench::OffscreenApp();
 }
 
 std::string Mm(double v) {
@@ -107,36 +101,23 @@ void WriteBoard(const fs::path& folder) {
         bom << "\"C" << 2 * i << ",C" << 2 * i + 1 << "\",FP" << i % 50 << ",V" << i % 7 << "\n";
 }
 
-// A document window with one board view whose workspace holds the board.
-class BenchDocument : public DeskShell {
+std::wstring BoardPaths(const fs::path& folder) {
+    std::wstring paths;
+    for (const char* l : kLayers) paths += (folder / ("board." + std::string(l))).wstring() + L"\n";
+    return paths + (folder / "board.drl").wstring() + L"\n";
+}
+
+// A document window with one board view whose workspace holds the board,
+// with the board's file record.
+class BenchDocument : public desk_bench::Document {
 public:
-    explicit BenchDocument(const fs::path& folder) : DeskShell(nullptr, false) {
-        bridge = new ZrWinMsg(this);
-        bridge->mainWidget = this;
-        bridge->workspace = ZrWorkspace::Create();
-        bridge->workspace->setWorkSpaceIsActive(true);
-        bridge->ready = true;
-        view = new ZrGLWidget(tabWidget);
-        view->winMsg = bridge;
-        views.append(view);
-        std::wstring paths;
-        for (const char* l : kLayers) paths += (folder / ("board." + std::string(l))).wstring() + L"\n";
-        paths += (folder / "board.drl").wstring() + L"\n";
-        bridge->workspace->GerberFileOpen(paths, nullptr, nullptr, true);
+    explicit BenchDocument(const fs::path& folder) : Document(BoardPaths(folder)) {
         bridge->workspace->setFileId(77);
         ZrJobFileInfo info;
         info.path = QString::fromStdString(folder.string());
         ZrRecentlyFile::GetInstance()->StoreJobFileInfo(77, info);
     }
-    ~BenchDocument() override {
-        delete view;
-        views.clear();
-        bridge->workspace->Release();
-    }
     ZrStep* step() const { return bridge->workspace->GetCurJob()->GetWorkStep(); }
-
-    ZrWinMsg* bridge = nullptr;
-    ZrGLWidget* view = nullptr;
 };
 
 struct Board {

@@ -56,6 +56,15 @@ void Put(std::uint8_t* p, const SimulationColor& c) {
 
 }  // namespace
 
+double SimulationPicGen::CappedDensity(const BoundBox& box) const {
+    BoundBox drawn = box;
+    BoundBox clipped;
+    if (viewBox.IsValid() && box.IsValid() && box.Intersect(viewBox, clipped)) drawn = clipped;
+    const double side = std::max(drawn.Width(), drawn.Height());
+    if (maxSide <= 0 || !drawn.IsValid() || !(side > 0)) return savePixelsPerMm;
+    return std::min(savePixelsPerMm, maxSide / side);
+}
+
 bool SimulationPicGen::SetGeometry(BoundBox box, double pixelsPerMm) {
     pictureWidth = pictureHeight = rowCount = rowBytes = rowPadding = 0;
     const BoundBox full = box;
@@ -224,7 +233,7 @@ bool SimulationPicGen::Compose(const Layer5& in, Kind kind, std::vector<std::uin
             if (l) box.Combine(l->GetBoundBox());
         if (box.IsValid()) box.Extend(1);
     }
-    if (!SetGeometry(box, kind == Kind::Screen ? scale : savePixelsPerMm)) return false;
+    if (!SetGeometry(box, kind == Kind::Screen ? scale : CappedDensity(box))) return false;
     const BoundBox drawn = kind == Kind::Screen ? renderBox : pictureBox;
 
     const std::size_t pixels = static_cast<std::size_t>(pictureWidth) * static_cast<std::size_t>(pictureHeight);

@@ -103,6 +103,9 @@ public:
     int rowBytes = 0;
     int rowPadding = 0;
     bool usePictureBox = false;
+    // When positive, the longest side of a saved or handed-out picture in
+    // pixels: a larger board is composed at the lower density that fits.
+    int maxSide = 0;
 
 private:
     enum class Kind { Screen, Save, SaveTest };
@@ -117,6 +120,9 @@ private:
     // Sets the picture geometry (boxes, size, row layout) for the box;
     // false when the picture would be empty or larger than kMaxPixels.
     bool SetGeometry(BoundBox box, double pixelsPerMm);
+    // savePixelsPerMm, lowered so that the part of the box in view fits
+    // maxSide pixels when a cap is set.
+    double CappedDensity(const BoundBox& box) const;
     // The composed picture, bottom row first, in picture-box (Save) or
     // render-box (Screen) coordinates, unflipped; false on any failure.
     bool Compose(const Layer5& layers, Kind kind, std::vector<std::uint8_t>& bits);

@@ -207,11 +207,14 @@ public:
     bool saveImage(std::string path, bool topSide);
     // The side's solder-mask and silkscreen picture written to the file.
     bool saveImageTest(std::string path, bool topSide);
-    // The side's board picture as a bitmap the caller owns, or null.
-    std::unique_ptr<platform::Bitmap> getImage(bool topSide);
+    // The side's board picture as a bitmap the caller owns, or null. A
+    // positive maxSide caps the picture's longest side in pixels (the
+    // density drops to fit).
+    std::unique_ptr<platform::Bitmap> getImage(bool topSide, int maxSide = 0);
     // The side's solder-mask and silkscreen picture and its box in board
-    // millimetres (the box is untouched when there is no picture).
-    std::unique_ptr<platform::Bitmap> getImageTest(bool topSide, BoundBox& box);
+    // millimetres (the box is untouched when there is no picture); maxSide
+    // as above.
+    std::unique_ptr<platform::Bitmap> getImageTest(bool topSide, BoundBox& box, int maxSide = 0);
     // The drill layers reaching the side, in input order: through drills and
     // those starting at the smallest span start (top) or ending at the
     // largest span end (bottom).

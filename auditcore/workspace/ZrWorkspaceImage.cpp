@@ -247,10 +247,11 @@ bool ZrWorkspace::saveImage(std::string path, bool topSide) {
     return gen.SaveImage(s.signal, s.mask, drills, s.silk, shape, ZrStringToWString(path));
 }
 
-std::unique_ptr<platform::Bitmap> ZrWorkspace::getImage(bool topSide) {
+std::unique_ptr<platform::Bitmap> ZrWorkspace::getImage(bool topSide, int maxSide) {
     LayerAnalyze analyze;
     SimulationPicGen gen;
     if (!PrepareImage(topSide, true, analyze, gen)) return nullptr;
+    gen.maxSide = maxSide;
     const std::vector<ZrLayerref*> drills = getValidDrls(analyze.vecDrill, topSide);
     ZrLayerref* shape = analyze.pOutline ? GetGkoSimulationLayer(analyze.pOutline) : nullptr;
     const Side s = SideOf(analyze, topSide);
@@ -266,10 +267,11 @@ bool ZrWorkspace::saveImageTest(std::string path, bool topSide) {
     return gen.SaveImageTest(nullptr, s.mask, {}, s.silk, nullptr, ZrStringToWString(path));
 }
 
-std::unique_ptr<platform::Bitmap> ZrWorkspace::getImageTest(bool topSide, BoundBox& box) {
+std::unique_ptr<platform::Bitmap> ZrWorkspace::getImageTest(bool topSide, BoundBox& box, int maxSide) {
     LayerAnalyze analyze;
     SimulationPicGen gen;
     if (!PrepareImage(topSide, false, analyze, gen)) return nullptr;
+    gen.maxSide = maxSide;
     gen.showSilk = topSide ? true : isSilk;
     const Side s = SideOf(analyze, topSide);
     std::unique_ptr<platform::Bitmap> bitmap = gen.getimageTest(nullptr, s.mask, {}, s.silk, nullptr, std::wstring());

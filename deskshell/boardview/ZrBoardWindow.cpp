@@ -15,6 +15,8 @@
 #include <algorithm>
 #include <cstring>
 
+#include "deskshell/shell/ZrBitmapImage.h"
+
 namespace vk = platform::vk;
 using platform::ViewEvent;
 
@@ -87,11 +89,7 @@ QImage ZrBoardWindow::Frame() const {
 }
 
 void ZrBoardWindow::Publish(const platform::Bitmap& front) {
-    // BGRA bytes are QImage's ARGB32 on a little-endian machine; the rows
-    // are bottom-up, the image's top-down.
-    QImage image(front.Width(), front.Height(), QImage::Format_RGB32);
-    for (int y = 0; y < front.Height(); ++y)
-        std::memcpy(image.scanLine(y), front.ScanLine(front.Height() - 1 - y), static_cast<size_t>(front.Stride()));
+    QImage image = ZrBitmapToImage(front);
     {
         QMutexLocker lock(&m_frameMutex);
         m_frame = std::move(image);

@@ -41,6 +41,9 @@ public:
     bool login = true;
     // The design's path text; cleared when an order is placed without a job.
     QString pathText;
+    // The text that starts the page headers of the layer PDF export; empty
+    // unless the document window gives one.
+    QString caption;
 
 Q_SIGNALS:
     void SetLabel(const QString& msg);

@@ -184,6 +184,32 @@ TEST(PictureView, SilkscreenColourFollowsTheScheme) {
                 0.2 * silkPixels);
 }
 
+TEST(PictureView, LongestSideCap) {
+    // The picture of the whole board at the nominal density, then with its
+    // longest side capped: the same box, proportionally fewer pixels.
+    for (bool boardPicture : {true, false}) {
+        SCOPED_TRACE(boardPicture ? "board picture" : "mask and silkscreen picture");
+        PictureBoard b;
+        b.ws->SetShowImage(false, true, true, 10.0);
+        b.ws->ZoomHome();
+        BoundBox full, capped;
+        auto whole = boardPicture ? b.ws->getImage(true) : b.ws->getImageTest(true, full);
+        auto small = boardPicture ? b.ws->getImage(true, 100) : b.ws->getImageTest(true, capped, 100);
+        ASSERT_NE(whole, nullptr);
+        ASSERT_NE(small, nullptr);
+        ASSERT_GT(std::max(whole->Width(), whole->Height()), 100);
+        EXPECT_EQ(std::max(small->Width(), small->Height()), 100);
+        EXPECT_NEAR(static_cast<double>(small->Width()) / small->Height(),
+                    static_cast<double>(whole->Width()) / whole->Height(), 0.05);
+        if (!boardPicture) EXPECT_TRUE(capped.isEqual(full, 1e-9));
+        // A cap above the picture's size changes nothing.
+        auto same = boardPicture ? b.ws->getImage(true, 100000) : b.ws->getImageTest(true, capped, 100000);
+        ASSERT_NE(same, nullptr);
+        EXPECT_EQ(same->Width(), whole->Width());
+        EXPECT_EQ(same->Height(), whole->Height());
+    }
+}
+
 TEST(PictureView, UpdateImageShowsTheBoardPictureInTheWindow) {
     PictureBoard b;
     platform::Bitmap const* pic = &b.host.Picture();

@@ -1,0 +1,61 @@
+#include "deskshell/orders/ZrPdfOutput.h"
+
+#include <QCoreApplication>
+#include <QDate>
+#include <QDir>
+#include <QFileDialog>
+#include <QImage>
+#include <QPainter>
+
+#include "auditcore/workspace/ZrWorkspace.h"
+#include "boardkit/model/ZrContext.h"
+#include "deskshell/orders/OrderMessage.h"
+#include "deskshell/shell/ZrBitmapImage.h"
+#include "platform/Bitmap.h"
+
+namespace zrpdf {
+
+QString AskWithFileDialog(QWidget* parent, const QString& caption, const QString& proposed, const QString& filter) {
+    return QFileDialog::getSaveFileName(parent, caption, proposed, filter);
+}
+
+void ReportUnwritable(const QString& path) {
+    zrorders::ShowOrderMessage(
+        QCoreApplication::translate("ZrPdfOutput", "The file %1 cannot be written.").arg(QDir::toNativeSeparators(path)));
+}
+
+QImage ImageOf(std::unique_ptr<platform::Bitmap> bitmap, bool mirrored) {
+    if (!bitmap) return QImage();
+    QImage image = ZrBitmapToImage(*bitmap);
+    bitmap.reset();
+    return mirrored ? std::move(image).mirrored(true, false) : image;
+}
+
+void DrawPicture(QPainter& painter, const QRect& target, const QImage& picture) {
+    if (picture.isNull() || target.isEmpty()) return;
+    if (picture.width() <= target.width() && picture.height() <= target.height()) {
+        painter.drawImage(target, picture);
+        return;
+    }
+    painter.drawImage(target, picture.scaled(target.size(), Qt::IgnoreAspectRatio, Qt::SmoothTransformation));
+}
+
+ViewKeeper::ViewKeeper(ZrWorkspace* workspace) : m_workspace(workspace) {
+    if (!m_workspace) return;
+    m_workspace->GetShowImageParam(m_show, m_top, m_zoomable, m_scale);
+    if (ZrContext* context = m_workspace->GetActiveContext()) m_view = context->GetViewMatrix();
+}
+
+ViewKeeper::~ViewKeeper() {
+    if (!m_workspace) return;
+    m_workspace->SetShowImage(m_show, m_top, m_zoomable, m_scale);
+    ZrContext* context = m_workspace->GetActiveContext();
+    if (context && m_view.IsValid()) context->SetViewMatrix(m_view);
+    m_workspace->WorldRedraw();
+}
+
+QString TodayText() {
+    return QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd"));
+}
+
+}  // namespace zrpdf
