@@ -1,6 +1,7 @@
 // The move operation and the drawing tools: lines, pads, arcs, polygons.
 #include "auditcore/workspace/ZrEditOperations.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "auditcore/workspace/ZrMessages.h"
@@ -154,10 +155,15 @@ ZrSymbol* SymbolForLayer(ZrSymbol* symbol, ZrLayerref* layer) {
     return copy;
 }
 
+// The symbol may be gone already (a tool keeps its pointer across edits
+// that release symbols), so only addresses are compared: nothing is read
+// through it.
 bool StepHoldsSymbol(ZrStep* step, ZrSymbol* symbol) {
     if (!step || !symbol) return false;
-    for (ZrLayerref* l : step->GetAllLayerref())
-        if (l->IsSymbolIn(symbol)) return true;
+    for (ZrLayerref* l : step->GetAllLayerref()) {
+        const std::vector<ZrSymbol*> held = l->GetAllSymbol();
+        if (std::find(held.begin(), held.end(), symbol) != held.end()) return true;
+    }
     return false;
 }
 
