@@ -19,8 +19,8 @@ namespace {
 const char kEntryName[] = "Pellora.desktop";
 const char kGroup[] = "[Desktop Entry]";
 
-// Characters that make an Exec argument need quotes (Desktop Entry
-// Specification, "The Exec key").
+// Characters that make an Exec argument need quotes (the freedesktop desktop entry
+// format, "The Exec key").
 bool IsReserved(char c) {
     return std::strchr(" \t\n\"'\\><~|&;$*?#()`", c) != nullptr && c != '\0';
 }

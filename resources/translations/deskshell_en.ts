@@ -197,8 +197,8 @@
         <translation>Bom</translation>
     </message>
     <message>
-        <source>Specification value check</source>
-        <translation>Specification value check</translation>
+        <source>Component value check</source>
+        <translation>Component value check</translation>
     </message>
     <message>
         <source>Tag number check</source>

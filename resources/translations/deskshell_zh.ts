@@ -427,7 +427,7 @@
         <translation>BOM</translation>
     </message>
     <message>
-        <source>Specification value check</source>
+        <source>Component value check</source>
         <translation>规格值检查</translation>
     </message>
     <message>

@@ -263,7 +263,7 @@ TEST(RuleForm, FreshFormShowsMillimetresEmptyBoxesAndNoChoice)
     EXPECT_EQ(f.form.groupBox_8->title(), QStringLiteral("MinLineWidth"));
     EXPECT_EQ(f.form.groupBox_10->title(), QStringLiteral("Special Hole"));
     EXPECT_EQ(f.form.label_11->text(), QStringLiteral("Preferred tool selection,the first knife"));
-    EXPECT_EQ(f.form.label_29->text(), QStringLiteral("Specification value check"));
+    EXPECT_EQ(f.form.label_29->text(), QStringLiteral("Component value check"));
     EXPECT_EQ(f.form.label_88->text(), QStringLiteral("hole eage distance"));
 }
 

@@ -380,7 +380,7 @@ TEST_F(RuleSettings, SaveWritesTheThirtyRulesInTheirOrder)
     EXPECT_EQ(RuleOf(saved, "PCBSize"), (QJsonObject{{"action", 1}}));
     for (const char* off : {"TypesDevices", "tag_number", "StandardsCheck", "SquareHole"})
         EXPECT_EQ(RuleOf(saved, off).value("action").toInt(-1), 0) << off;
-    for (const char* on : {"Specification", "Package_inspection", "Dosage_check", "Material_code"})
+    for (const char* on : {"Value_check", "Package_inspection", "Dosage_check", "Material_code"})
         EXPECT_EQ(RuleOf(saved, on).value("action").toInt(-1), 1) << on;
     EXPECT_TRUE(saved.endsWith("}\n"));
 }
