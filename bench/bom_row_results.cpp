@@ -16,6 +16,7 @@
 #include "deskshell/boardview/ZrWinMsg.h"
 #include "deskshell/bom/zrBomFileAnalysis.h"
 #include "ui_zrBomFileAnalysis.h"
+#include "bench/QtBenchMain.h"
 
 namespace {
 
@@ -105,12 +106,7 @@ BENCHMARK(BM_BomSingleRowCheckWithRedraw)
 
 int main(int argc, char** argv)
 {
-    if (!std::getenv("QT_QPA_PLATFORM"))
-        setenv("QT_QPA_PLATFORM", "offscreen", 1);
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
+    const int result = RunQtBenchmarks(argc, argv, (kFolder + QStringLiteral("/home")).toStdString());
     QDir(kFolder).removeRecursively();
-    return 0;
+    return result;
 }

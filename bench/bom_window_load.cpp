@@ -12,6 +12,7 @@
 #include <string>
 
 #include "deskshell/bom/zrBomFileAnalysis.h"
+#include "bench/QtBenchMain.h"
 
 namespace {
 
@@ -62,12 +63,7 @@ BENCHMARK(BM_BomWindowLoad)->Unit(benchmark::kMillisecond)->Iterations(3)->Measu
 
 int main(int argc, char** argv)
 {
-    if (!std::getenv("QT_QPA_PLATFORM"))
-        setenv("QT_QPA_PLATFORM", "offscreen", 1);
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
+    const int result = RunQtBenchmarks(argc, argv, (kFolder + QStringLiteral("/home")).toStdString());
     QDir(kFolder).removeRecursively();
-    return 0;
+    return result;
 }

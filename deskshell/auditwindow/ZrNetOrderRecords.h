@@ -2,6 +2,8 @@
 
 #include <QString>
 
+#include "deskshell/net/ServiceRecords.h"
+
 // The order form as the result and order panel fills it: 40 slots in this
 // order, the member names being the keys under which the service's order
 // record carries them. Slots 0, 1 and 35 are the panel's own; the network
@@ -49,38 +51,11 @@ struct ZrNetOrderInfoData {
     QString note;           // slot 39
 };
 
-// The service's price for an order form: 28 texts and one int, in this
-// order. Texts 1 to 26 are the service's fees and values, text 27 the
-// form's quantity, text 28 the discount amount, the int the form's surface
-// finish code.
-struct ZrNetOrderValuationResult {
-    QString testfee;
-    QString plate;
-    QString gch;
-    QString clc;
-    QString bgafee;
-    QString pin;
-    QString copperfee;
-    QString colorfee;
-    QString sprayfee;
-    QString extraurgentfee;
-    QString viasfee;
-    QString bankongfee;
-    QString cjfee;
-    QString invoicefee;
-    QString expressage;
-    QString zkfee;
-    QString cutfee;
-    QString luocao;
-    QString luocheng;
-    QString total;
-    QString weight;
-    QString discount;
-    QString m;
-    QString order_style;
-    QString shipdate;
-    QString deltime;
+// The service's price for an order form: the service's reply record (26
+// fees and values and the discount amount), then the form's quantity and
+// its surface finish code.
+struct ZrNetOrderValuationResult : OrderValuationResult {
+    ZrNetOrderValuationResult() { discount_amount = QStringLiteral("0"); }
     QString bcount;
-    QString discount_amount = QStringLiteral("0");
     int surfaceCode = 0;
 };

@@ -12,7 +12,7 @@
 
 class ZrAuditContext;
 class ZrAuditItem;
-class ZrNetOrderValuationResult;
+struct ZrNetOrderValuationResult;
 
 // The audit window's run record of one board view. The board view makes and
 // deletes it; the three fields below survive the replacement done by each

@@ -47,36 +47,6 @@ void CopyOrderValues(const ZrNetOrderInfoData& f, OrderInfoData& o) {
     o.layouty = f.layouty;
 }
 
-void CopyValuation(const OrderValuationResult& v, ZrNetOrderValuationResult& r) {
-    r.testfee = v.testfee;
-    r.plate = v.plate;
-    r.gch = v.gch;
-    r.clc = v.clc;
-    r.bgafee = v.bgafee;
-    r.pin = v.pin;
-    r.copperfee = v.copperfee;
-    r.colorfee = v.colorfee;
-    r.sprayfee = v.sprayfee;
-    r.extraurgentfee = v.extraurgentfee;
-    r.viasfee = v.viasfee;
-    r.bankongfee = v.bankongfee;
-    r.cjfee = v.cjfee;
-    r.invoicefee = v.invoicefee;
-    r.expressage = v.expressage;
-    r.zkfee = v.zkfee;
-    r.cutfee = v.cutfee;
-    r.luocao = v.luocao;
-    r.luocheng = v.luocheng;
-    r.total = v.total;
-    r.weight = v.weight;
-    r.discount = v.discount;
-    r.m = v.m;
-    r.order_style = v.order_style;
-    r.shipdate = v.shipdate;
-    r.deltime = v.deltime;
-    r.discount_amount = v.discount_amount;
-}
-
 }  // namespace
 
 OrderInfoData ZrNetConnect::OrderOf(const ZrNetOrderInfoData& form, bool placement) const {
@@ -106,7 +76,7 @@ int ZrNetConnect::SendValuation(const OrderInfoData& order, const ZrNetOrderInfo
     OrderValuationResult valuation;
     const int code = zrDataTransManagement::GetInstance()->OrderValuation(order, valuation, message);
     if (code != 0) ZrLogInfo(QStringLiteral("GetOrderValuation: ") + message);
-    CopyValuation(valuation, result);
+    static_cast<OrderValuationResult&>(result) = valuation;
     result.bcount = form.bcount;
     result.surfaceCode = form.surfaceCode;
     return code;
