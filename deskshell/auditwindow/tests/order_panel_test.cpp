@@ -328,13 +328,16 @@ TEST_F(OrderPanel, TheInternalSalesChannelSeesNoPrices) {
 }
 
 TEST_F(OrderPanel, EditsWithinThePauseSendOneRequestAndLateRepliesAreDropped) {
-    panel->ValuationSender()->SetDelayMs(ZrValuationSender::kDelayMs);
+    // A pause long enough that three typed edits fall within it on a loaded
+    // machine too (typing one takes its own event passes).
+    const int pause = 4 * ZrValuationSender::kDelayMs;
+    panel->ValuationSender()->SetDelayMs(pause);
     MarkValuations();
     QElapsedTimer clock;
     clock.start();
     for (const char* text : {"2", "4", "6"}) TypeLayers(text);
     ASSERT_TRUE(QTest::qWaitFor([this] { return Valuations() == 1; }, 10000));
-    EXPECT_GE(clock.elapsed(), ZrValuationSender::kDelayMs);
+    EXPECT_GE(clock.elapsed(), pause);
     ASSERT_TRUE(WaitValuation());
     EXPECT_EQ(Valuations(), 1);
     EXPECT_EQ(SentOrder()["blayer"].asString(), "6");
@@ -342,7 +345,7 @@ TEST_F(OrderPanel, EditsWithinThePauseSendOneRequestAndLateRepliesAreDropped) {
     // A slow service: the first reply arrives after the second request was
     // sent and is dropped; only the latest is shown.
     panel->ValuationSender()->SetDelayMs(10);
-    m_dispatch.SetDelayMs(1500);
+    m_dispatch.SetDelayMs(3000);
     QSignalSpy finished(panel.get(), &ZrAuditOP::ValuationFinished);
     TypeLayers("8");
     ASSERT_TRUE(QTest::qWaitFor([this] { return Valuations() == 2; }, 10000));
