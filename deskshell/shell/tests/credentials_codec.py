@@ -11,30 +11,17 @@ and fails when SECRET (the plain password) occurs in the file in any of its
 plain forms (UTF-8, UTF-16BE, or Base64 of its UTF-8 bytes)."""
 import base64
 import json
-import struct
 import sys
 
-NULL = 0xFFFFFFFF
+# The shared reader sits beside this script; no byte-code is left in the sources.
+sys.dont_write_bytecode = True
+from qdatastream import Reader
 
 
 def decode(data):
-    pos = 0
-
-    def take(n):
-        nonlocal pos
-        if pos + n > len(data):
-            raise ValueError("truncated at byte %d" % pos)
-        chunk = data[pos:pos + n]
-        pos += n
-        return chunk
-
-    count = struct.unpack(">i", take(4))[0]
-    elements = []
-    for _ in range(count):
-        length = struct.unpack(">I", take(4))[0]
-        elements.append(None if length == NULL else take(length).decode("utf-16-be"))
-    if pos != len(data):
-        raise ValueError("%d bytes after the list" % (len(data) - pos))
+    stream = Reader(data)
+    elements = [stream.string() for _ in range(stream.i32())]
+    stream.expect_end("the list")
     return elements
 
 

@@ -13,53 +13,33 @@ import json
 import struct
 import sys
 
-NULL = 0xFFFFFFFF
+# The shared reader sits beside this script; no byte-code is left in the sources.
+sys.dont_write_bytecode = True
+from qdatastream import Reader, pack_bytes, pack_string
 
 
 def decode(data):
-    pos = 0
-
-    def take(n):
-        nonlocal pos
-        if pos + n > len(data):
-            raise ValueError("truncated at byte %d" % pos)
-        chunk = data[pos:pos + n]
-        pos += n
-        return chunk
-
-    def u32():
-        return struct.unpack(">I", take(4))[0]
-
-    count = struct.unpack(">i", take(4))[0]
+    stream = Reader(data)
+    count = stream.i32()
     entries = []
     for _ in range(count):
-        length = u32()
-        path = None if length == NULL else take(length).decode("utf-16-be")
+        path = stream.string()
         urls = []
-        for _ in range(u32()):
-            size = u32()
-            urls.append(None if size == NULL else take(size).decode("ascii"))
+        for _ in range(stream.u32()):
+            raw = stream.bytes()
+            urls.append(None if raw is None else raw.decode("ascii"))
         entries.append({"path": path, "urls": urls})
-    if pos != len(data):
-        raise ValueError("%d bytes after the last entry" % (len(data) - pos))
+    stream.expect_end("the last entry")
     return {"count": count, "entries": entries}
 
 
 def encode(doc):
     out = [struct.pack(">i", len(doc["entries"]))]
     for entry in doc["entries"]:
-        if entry["path"] is None:
-            out.append(struct.pack(">I", NULL))
-        else:
-            raw = entry["path"].encode("utf-16-be")
-            out.append(struct.pack(">I", len(raw)) + raw)
+        out.append(pack_string(entry["path"]))
         out.append(struct.pack(">I", len(entry["urls"])))
         for url in entry["urls"]:
-            if url is None:
-                out.append(struct.pack(">I", NULL))
-            else:
-                raw = url.encode("ascii")
-                out.append(struct.pack(">I", len(raw)) + raw)
+            out.append(pack_bytes(None if url is None else url.encode("ascii")))
     return b"".join(out)
 
 
