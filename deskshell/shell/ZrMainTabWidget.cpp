@@ -9,6 +9,7 @@
 #include <QPushButton>
 #include <QUrl>
 
+#include "deskshell/auditwindow/CTabWidget.h"
 #include "deskshell/net/ZrNetConnect.h"
 #include "deskshell/orders/ZrNavigationBar.h"
 #include "deskshell/shell/DeskShell.h"
@@ -145,9 +146,22 @@ QWidget* ZrMainTabWidget::BuildCorner()
     return corner;
 }
 
+namespace {
+
+// The bare document window: no design is open in it, so its design tabs,
+// which the audit window lays out, stay hidden.
+DeskShell* BareDocumentWindow(QWidget* parent)
+{
+    auto* window = new DeskShell(parent, false);
+    if (window->tabWidget) window->tabWidget->hide();
+    return window;
+}
+
+}  // namespace
+
 void ZrMainTabWidget::AddAuditWindow()
 {
-    DeskShell* window = Factory() ? Factory()(parentWidget()) : new DeskShell(parentWidget(), false);
+    DeskShell* window = Factory() ? Factory()(parentWidget()) : BareDocumentWindow(parentWidget());
     ConnectAuditWindow(window);
     addTab(window, QIcon(QLatin1String(kAppIcon)), tr("Desgin DFM"));
     // The audit window is never closed by the user: no close button.

@@ -16,6 +16,7 @@
 #include <memory>
 
 #include "deskshell/net/tests/facade_test_support.h"
+#include "deskshell/auditwindow/CTabWidget.h"
 #include "deskshell/shell/DeskShell.h"
 #include "deskshell/shell/ZrApp.h"
 #include "deskshell/shell/ZrLogin.h"
@@ -28,7 +29,8 @@
 class StandInAuditWindow : public DeskShell {
     Q_OBJECT
 public:
-    explicit StandInAuditWindow(QWidget* parent) : DeskShell(parent, false) {}
+    // Without designs its design tabs stay hidden, as in the bare window.
+    explicit StandInAuditWindow(QWidget* parent) : DeskShell(parent, false) { tabWidget->hide(); }
     QStringList calls;
 
 Q_SIGNALS:
