@@ -81,6 +81,10 @@ public:
     int GetLoginState() const { return m_loginState.load(); }
     void SetLoginState(int state) { m_loginState.store(state); }
     QString GetUserId() const { return m_userId; }
+    // The account name of the last login (the MAC address for a machine
+    // login) and whether the service called it the account's first login.
+    QString GetUserName() const { return m_userName; }
+    bool IsFirstLogin() const { return m_firstLogin != 0; }
     QString GetAccessToken() const { return m_accessToken; }
     QString GetOrderUrl() const { return m_orderUrl; }
     QString GetPackageDbUrl() const { return m_dbUrl; }

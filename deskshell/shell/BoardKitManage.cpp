@@ -1,11 +1,16 @@
 #include "deskshell/shell/BoardKitManage.h"
 
 #include <QCoreApplication>
+#include <QJsonObject>
 
 #include "deskshell/auditrules/AuditRuleFile.h"
+#include "deskshell/shell/DeskShell.h"
+#include "deskshell/shell/ZRCheckUpdateState.h"
 #include "deskshell/shell/ZrApp.h"
 #include "deskshell/shell/ZrBasicSettings.h"
 #include "deskshell/shell/ZrHeadlessRun.h"
+#include "deskshell/shell/ZrLogin.h"
+#include "deskshell/shell/ZrMainWindow.h"
 #include "deskshell/shell/ZrTranslate.h"
 
 namespace {
@@ -28,19 +33,64 @@ BoardKitManage* BoardKitManage::GetInstance()
     return g_manage;
 }
 
-void BoardKitManage::ShowNoLoginWidget()
+namespace {
+
+void PrepareInterface()
 {
     ZrApp* app = ZrApp::GetInstance();
-    app->InitDataFolder();
     app->InitLog();
     app->InitScreenAndVersion();
     app->InitFont();
     app->InitStyleSheet();
 }
 
+}  // namespace
+
+void BoardKitManage::ShowNoLoginWidget()
+{
+    ZrApp::GetInstance()->InitDataFolder();
+    PrepareInterface();
+    // The window shows at once, before anybody is logged in; it lives until
+    // the application quits.
+    auto* window = new ZrMainWindow();
+    window->onShowMaximized();
+    auto* login = new ZrLogin(nullptr, false);
+    connect(login, &ZrLogin::LoginOK, window, &ZrMainWindow::onShowMaximized);
+    connect(login, &ZrLogin::refreshLoginText, window, &ZrMainWindow::refreshLoginText);
+    if (!login->NeedShow()) {
+        // The automatic login succeeded.
+        Q_EMIT login->LoginOK();
+        Q_EMIT login->refreshLoginText();
+        login->deleteLater();
+        return;
+    }
+    login->setModal(true);
+    login->show();
+}
+
 bool BoardKitManage::GetLoginWidget()
 {
-    ShowNoLoginWidget();
+    ZrApp* app = ZrApp::GetInstance();
+    app->InitDataFolder();
+    const ZrBasicSettings settings(app->GetDataPath());
+    QJsonObject basic;
+    if (settings.Read(basic)) {
+        const int state = settings.GetUpdateState();
+        settings.SetUpdateState(0);
+        // A failed start was told in a message box: the program goes on.
+        if (state == 1 && StartUpdater(QCoreApplication::applicationDirPath(), nullptr)) return false;
+    }
+    PrepareInterface();
+    auto* login = new ZrLogin(nullptr, false);
+    auto* window = new ZrMainWindow();
+    connect(login, &ZrLogin::LoginOK, window, &ZrMainWindow::onShowMaximized);
+    connect(login, &ZrLogin::closeApp, window, &ZrMainWindow::closeApp);
+    if (login->NeedShow()) {
+        login->show();
+    } else {
+        Q_EMIT login->LoginOK();
+        login->deleteLater();
+    }
     return true;
 }
 
@@ -54,9 +104,9 @@ void BoardKitManage::SetTranslate(const QString& code)
     ZrTranslate::GetInstance()->SetLanguage(code);
 }
 
-void BoardKitManage::SetCurrentWidget(QWidget*)
+void BoardKitManage::SetCurrentWidget(QWidget* w)
 {
-    // No document window exists yet, so there is nothing to make current.
+    if (auto* window = qobject_cast<DeskShell*>(w)) window->ActivateCurrentDesign();
 }
 
 QWidget* BoardKitManage::GetAuditWidget()

@@ -6,7 +6,12 @@ field's eye button: a struck-through eye and an open eye), the audit tiles'
 state pictures img/test1.png, img/test2.png and img/test3.png (a green check,
 a yellow exclamation mark, a red cross) and img/test0.gif (an animated ring
 of dots for an item that is still running), and img/title_bar_img/close_app.png
-(the close button of frameless dialogs: a grey cross).
+(the close button of frameless dialogs: a grey cross), the main window's
+window buttons img/title_bar_img/minimize.png, maximize.png and normal.png
+(a bar, a square, two overlapping squares), its user button img/user.png
+(a head and shoulders) and its tab backgrounds
+img/title_bar_img/shap_normal.png and tab_active.png (a grey and a light
+rounded tab).
 
 Run it from anywhere; it writes beside itself. Standard library only."""
 import math
@@ -166,6 +171,38 @@ def close_cross(size):
             (polyline([(24 * s, 8 * s), (8 * s, 24 * s)], 2.6 * s), EYE)]
 
 
+def frame(x0, y0, x1, y1, width):
+    """The outline of an axis-parallel rectangle, `width` thick."""
+    outer = rounded_rect(x0, y0, x1, y1, 0.5)
+    inner = rounded_rect(x0 + width, y0 + width, x1 - width, y1 - width, 0.1)
+    return difference(outer, inner)
+
+
+def window_button(size, kind):
+    """A window button's mark: "minimize" a bar, "maximize" a square,
+    "normal" two overlapping squares."""
+    s = size / 32.0
+    if kind == "minimize":
+        return [(rounded_rect(9 * s, 20 * s, 23 * s, 22.4 * s, 0.5), EYE)]
+    if kind == "maximize":
+        return [(frame(9 * s, 9 * s, 23 * s, 23 * s, 2.2 * s), EYE)]
+    return [(frame(12 * s, 8 * s, 24 * s, 20 * s, 2.2 * s), EYE),
+            (rounded_rect(8 * s, 12 * s, 20 * s, 24 * s, 0.5), (183, 183, 183, 255)),
+            (frame(8 * s, 12 * s, 20 * s, 24 * s, 2.2 * s), EYE)]
+
+
+def user_figure(size):
+    s = size / 32.0
+    return [(circle(16 * s, 11 * s, 6 * s), EYE),
+            (lens(16 * s, 28 * s, 11 * s, 8 * s), EYE)]
+
+
+def tab_shape(size, fill, edge):
+    """A tab's background with a rounded top and a one-pixel edge."""
+    return [(rounded_rect(0, 1, size, size + 6, 4), edge),
+            (rounded_rect(1, 2, size - 1, size + 6, 3), fill)]
+
+
 def lzw_literals(indices):
     """GIF image data of 8-bit colour indices without compression: a clear
     code before every 100 literals keeps the code width at 9 bits."""
@@ -249,7 +286,13 @@ def main():
                 ("img/test2.png", 64, state_picture(64, WARN, "exclamation")),
                 ("img/test3.png", 64, state_picture(64, FAIL, "cross")),
                 ("img/title_bar_img/close_app.png", 32, close_cross(32)),
-                ("img/bomsearch.png", 32, searched_mark(32))]
+                ("img/bomsearch.png", 32, searched_mark(32)),
+                ("img/title_bar_img/minimize.png", 32, window_button(32, "minimize")),
+                ("img/title_bar_img/maximize.png", 32, window_button(32, "maximize")),
+                ("img/title_bar_img/normal.png", 32, window_button(32, "normal")),
+                ("img/user.png", 32, user_figure(32)),
+                ("img/title_bar_img/shap_normal.png", 24, tab_shape(24, (200, 200, 200, 255), (150, 150, 150, 255))),
+                ("img/title_bar_img/tab_active.png", 24, tab_shape(24, (244, 244, 244, 255), (150, 150, 150, 255)))]
     for name, size, layers in pictures:
         path = os.path.join(here, name)
         os.makedirs(os.path.dirname(path), exist_ok=True)

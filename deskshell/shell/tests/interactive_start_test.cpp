@@ -1,0 +1,146 @@
+// The interactive start through the facade: the main window shown at once,
+// the login dialog over it unless the automatic login succeeded, and the
+// pending update honoured first.
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFileInfo>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTimer>
+
+#include "auditcore/workspace/ZrWorkspace.h"
+#include "deskshell/shell/BoardKitManage.h"
+#include "deskshell/shell/ZrCredentialsFile.h"
+#include "deskshell/shell/tests/main_window_fixture.h"
+
+namespace {
+
+class InteractiveStart : public MainWindowFixture {
+protected:
+    void TearDown() override
+    {
+        DeleteTopLevel<ZrMainWindow>();
+        QFile::remove(Updater());
+        MainWindowFixture::TearDown();
+    }
+    static ZrMainWindow* StartedWindow()
+    {
+        ZrMainWindow* found = nullptr;
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (auto* window = qobject_cast<ZrMainWindow*>(w)) found = window;
+        return found;
+    }
+    static QString Updater() { return QCoreApplication::applicationDirPath() + QStringLiteral("/Update"); }
+    void StoreCredentials()
+    {
+        ASSERT_TRUE(zrcredentials::Save(ZrLogin::CredentialsPath(), Net()->GetMacAddress(),
+                                        {QStringLiteral("erin"), QStringLiteral("pw-erin"), true}));
+    }
+    void AnswerLogin(const char* code)
+    {
+        Json::Value data(Json::objectValue);
+        if (std::string(code) == "0") data["token"] = "TOKEN-S";
+        m_dispatch.SetAnswer("LoginIn", FacadeLoginReply(code, data));
+    }
+    static void Shoot(QWidget* window, const char* name)
+    {
+        const QString folder = QCoreApplication::applicationDirPath() + QStringLiteral("/shots");
+        QDir().mkpath(folder);
+        window->grab().save(folder + QLatin1Char('/') + QLatin1String(name));
+    }
+};
+
+TEST_F(InteractiveStart, AutomaticLoginThatSucceedsShowsTheWindowWithoutDialog)
+{
+    StoreCredentials();
+    AnswerLogin("0");
+    BoardKitManage::GetInstance()->ShowNoLoginWidget();
+    ZrMainWindow* window = StartedWindow();
+    ASSERT_NE(window, nullptr);
+    Drain();
+    EXPECT_TRUE(window->isVisible());
+    EXPECT_TRUE(window->isWindow());
+    EXPECT_TRUE(window->windowFlags() & Qt::FramelessWindowHint);
+    EXPECT_EQ(window->windowTitle(), QStringLiteral("DFM"));
+    EXPECT_TRUE(ShownLogins().isEmpty());
+    EXPECT_EQ(Net()->GetLoginState(), 1);
+    EXPECT_EQ(window->TabWidget()->LoginButton()->text(), QStringLiteral("erin"));
+    EXPECT_EQ(window->TabWidget()->tabText(0), QStringLiteral("Desgin DFM"));
+    EXPECT_TRUE(window->HeartbeatTimer()->isActive());
+    Shoot(window, "main_window_logged_in.png");
+}
+
+TEST_F(InteractiveStart, AutomaticLoginThatFailsShowsTheModalDialogOverTheVisibleWindow)
+{
+    StoreCredentials();
+    AnswerLogin("1004");
+    BoardKitManage::GetInstance()->ShowNoLoginWidget();
+    ZrMainWindow* window = StartedWindow();
+    ASSERT_NE(window, nullptr);
+    EXPECT_TRUE(window->isVisible());
+    const QList<ZrLogin*> shown = ShownLogins();
+    ASSERT_EQ(shown.size(), 1);
+    EXPECT_TRUE(shown[0]->isModal());
+    EXPECT_EQ(window->TabWidget()->LoginButton()->text(), QStringLiteral("Login"));
+    Shoot(window, "main_window_logged_out.png");
+    // Logging in through it refreshes the login text.
+    AnswerLogin("0");
+    shown[0]->Form().lineEdit->setText(QStringLiteral("erin"));
+    shown[0]->Form().lineEdit_2->setText(QStringLiteral("pw-erin"));
+    shown[0]->Form().btn_ok->click();
+    Drain();
+    EXPECT_TRUE(ShownLogins().isEmpty());
+    EXPECT_EQ(window->TabWidget()->LoginButton()->text(), QStringLiteral("erin"));
+}
+
+TEST_F(InteractiveStart, APendingUpdateStartsTheUpdaterFirst)
+{
+    const QString marker = m_dir.path() + QStringLiteral("/updater-ran");
+    WriteFileBytes(Updater(), ("#!/bin/sh\ntouch '" + marker + "'\n").toUtf8());
+    QFile::setPermissions(Updater(), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    WriteBasic(R"({"UpdateState": 1, "keep": 3})");
+
+    EXPECT_FALSE(BoardKitManage::GetInstance()->GetLoginWidget());
+    QElapsedTimer clock;
+    clock.start();
+    while (!QFile::exists(marker) && clock.elapsed() < 20000) QCoreApplication::processEvents();
+    EXPECT_TRUE(QFile::exists(marker));
+    EXPECT_EQ(StoredBasic().value("UpdateState").toInt(-1), 0);
+    EXPECT_EQ(StoredBasic().value("keep").toInt(), 3);
+    EXPECT_EQ(StartedWindow(), nullptr);
+
+    // The second call starts the interface: the dialog first, not modal.
+    EXPECT_TRUE(BoardKitManage::GetInstance()->GetLoginWidget());
+    ZrMainWindow* window = StartedWindow();
+    ASSERT_NE(window, nullptr);
+    EXPECT_FALSE(window->isVisible());
+    const QList<ZrLogin*> shown = ShownLogins();
+    ASSERT_EQ(shown.size(), 1);
+    EXPECT_FALSE(shown[0]->isModal());
+}
+
+TEST_F(InteractiveStart, AnUnreadableSettingsFileStartsNormally)
+{
+    QDir().mkpath(Basic());
+    EXPECT_TRUE(BoardKitManage::GetInstance()->GetLoginWidget());
+    EXPECT_NE(StartedWindow(), nullptr);
+    EXPECT_TRUE(QFileInfo(Basic()).isDir());
+    QDir(Basic()).removeRecursively();
+}
+
+TEST_F(InteractiveStart, SetCurrentWidgetActivatesADocumentWindowOnly)
+{
+    DeskShell document(nullptr, false);
+    document.winMsg->workspace->setWorkSpaceIsActive(false);
+    QLabel other;
+    BoardKitManage::GetInstance()->SetCurrentWidget(&other);
+    BoardKitManage::GetInstance()->SetCurrentWidget(nullptr);
+    EXPECT_FALSE(document.winMsg->workspace->isActive());
+    BoardKitManage::GetInstance()->SetCurrentWidget(&document);
+    EXPECT_TRUE(document.winMsg->workspace->isActive());
+}
+
+}  // namespace
