@@ -13,6 +13,7 @@
 #include "deskshell/net/ZrNetConnect.h"
 #include "deskshell/orders/ZrNavigationBar.h"
 #include "deskshell/shell/DeskShell.h"
+#include "ui_DeskShell.h"
 #include "deskshell/shell/TabBar.h"
 #include "deskshell/shell/ZrLog.h"
 #include "deskshell/shell/ZrMainWindow.h"
@@ -148,12 +149,12 @@ QWidget* ZrMainTabWidget::BuildCorner()
 
 namespace {
 
-// The bare document window: no design is open in it, so its design tabs,
-// which the audit window lays out, stay hidden.
+// The bare document window: its design tabs fill the area above the command
+// row, as the audit window lays them out, so the row stays at the bottom.
 DeskShell* BareDocumentWindow(QWidget* parent)
 {
     auto* window = new DeskShell(parent, false);
-    if (window->tabWidget) window->tabWidget->hide();
+    if (window->tabWidget) window->ui->verticalLayout_main->addWidget(window->tabWidget);
     return window;
 }
 
