@@ -25,10 +25,7 @@ void ReportUnwritable(const QString& path) {
 }
 
 QImage ImageOf(std::unique_ptr<platform::Bitmap> bitmap, bool mirrored) {
-    if (!bitmap) return QImage();
-    QImage image = ZrBitmapToImage(*bitmap);
-    bitmap.reset();
-    return mirrored ? std::move(image).mirrored(true, false) : image;
+    return ZrBitmapIntoImage(std::move(bitmap), mirrored);
 }
 
 void DrawPicture(QPainter& painter, const QRect& target, const QImage& picture) {

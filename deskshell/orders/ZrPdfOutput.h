@@ -39,7 +39,8 @@ void ReportUnwritable(const QString& path);
 constexpr int kMaxPictureSide = 8192;
 
 // The bitmap as an opaque image, mirrored left to right when asked; a null
-// image for a null bitmap. The bitmap is released as soon as it is copied.
+// image for a null bitmap. The image takes the bitmap's memory over without
+// a copy (ZrBitmapIntoImage).
 QImage ImageOf(std::unique_ptr<platform::Bitmap> bitmap, bool mirrored = false);
 
 // Draws the picture into the rectangle (painter units without a transform:
