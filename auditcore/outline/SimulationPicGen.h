@@ -52,8 +52,9 @@ public:
     // A flagged outline loop that leaves less of the board than a band of
     // this width (mm) along the board's edge is the edge itself.
     static constexpr double kEdgeSliver = 0.25;
-    // The largest band drawn at once, in pixels.
-    static constexpr std::int64_t kBandPixels = 2048LL * 2048;
+    // The largest band drawn at once, in pixels: the drawing buffers a band
+    // needs (and the kept canvas it leaves behind) are a few megabytes.
+    static constexpr std::int64_t kBandPixels = 1024LL * 1024;
 
     SimulationPicGen() = default;
 
