@@ -1,9 +1,9 @@
 #include "auditcore/outline/SimulationPicGen.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdlib>
-#include <cstring>
 #include <new>
 
 #include "auditcore/outline/PictureFile.h"
@@ -13,6 +13,7 @@
 #include "boardkit/model/ZrStep.h"
 #include "boardkit/model/ZrStringUtil.h"
 #include "boardkit/model/ZrSurface.h"
+#include "boardkit/model/ZrViewFit.h"
 #include "boardkit/shapes/ZrGeo.h"
 #include "boardkit/shapes/ZrGeoBoolean.h"
 #include "boardkit/shapes/ZrGeoLoop.h"
@@ -155,63 +156,135 @@ std::vector<ZrGeoShape*> SimulationPicGen::BoardRegion(ZrGeoLoop* loop, ZrLayerr
     return board;
 }
 
-bool SimulationPicGen::BasePicture(ZrGeoLoop* loop, ZrLayerref* outline, const BoundBox& drawn,
-                                   std::vector<std::uint8_t>& bits, std::vector<std::uint8_t>* inside,
-                                   std::vector<ZrEntity*>* edges) {
-    // Cut-outs that together take the whole board leave it empty: the
-    // picture is then all background.
-    std::vector<ZrEntity*> edgeLoops;
-    std::vector<ZrGeoShape*> board = BoardRegion(loop, outline, edgeLoops);
-    if (edges) *edges = edgeLoops;
-    platform::MemoryDC dc;
-    std::unique_ptr<platform::Bitmap> bmp = ZrCreateBitmapMemory(&dc, pictureWidth, pictureHeight);
-    bool ok = bmp != nullptr;
-    if (ok) {
-        dc.SelectBitmap(bmp.get());
-        // Drawn on black rather than the background colour, so that the
-        // board shows as pure red whatever colour the outside takes.
-        ok = DrawGeoShapeOnDc(&dc, board, drawn, pictureWidth, pictureHeight, kRenderBlack, kRenderRed);
-        dc.SelectBitmap(nullptr);
+struct SimulationPicGen::Plan {
+    BoundBox drawn;
+    // With a board shape, pixels off it take the background colour;
+    // without, the whole picture is board.
+    bool hasBoard = false;
+    std::vector<ZrGeoShape*> board;
+    std::unique_ptr<ZrLayerref, LayerRelease> openOutline;
+    // Copper, openings (mask and outline), drills, silk; without nulls. An
+    // empty group has no material and is not drawn.
+    std::array<Layers, 4> groups;
+
+    Plan() = default;
+    Plan(const Plan&) = delete;
+    Plan& operator=(const Plan&) = delete;
+    ~Plan() {
+        for (ZrGeoShape* s : board) ZrGeoShape::Release(s);
     }
-    for (ZrGeoShape* s : board) ZrGeoShape::Release(s);
-    if (!ok) return false;
-    const SimulationColor& fill = noCopper ? substrateColor : boardColor;
-    for (int y = 0; y < pictureHeight; ++y) {
-        const std::uint8_t* src = bmp->ScanLine(y);
-        std::uint8_t* dst = bits.data() + static_cast<std::size_t>(y) * rowBytes;
-        for (int x = 0; x < pictureWidth; ++x, src += 4, dst += 3) {
-            const bool board = src[2] == 255 && src[1] == 0 && src[0] == 0;
-            Put(dst, board ? fill : backgroundColor);
-            if (inside) (*inside)[static_cast<std::size_t>(y) * pictureWidth + x] = board;
+};
+
+namespace {
+
+// What is at a pixel of a band: one bit per layer group (in the plan's
+// order), and whether it is on the board shape.
+constexpr std::uint8_t kCopperBit = 1, kOpeningBit = 2, kDrillBit = 4, kSilkBit = 8, kInsideBit = 16;
+constexpr std::uint8_t kGroupBits[4] = {kCopperBit, kOpeningBit, kDrillBit, kSilkBit};
+constexpr int kFlagValues = 32;
+
+SimulationPicGen::Layers Given(std::initializer_list<ZrLayerref*> layers) {
+    SimulationPicGen::Layers given;
+    for (ZrLayerref* l : layers)
+        if (l) given.push_back(l);
+    return given;
+}
+
+// The band's rows [y0, y0 + rows), counted from the bottom, of the view of
+// the whole picture. The whole picture in one band is drawn over the drawn
+// box itself, as in a single pass.
+BoundBox BandView(const BoundBox& drawn, int width, int height, int y0, int rows) {
+    if (y0 == 0 && rows == height) return drawn;
+    const BoundBox view = ZrFitViewToWindow(drawn, width, height);
+    const double mmPerRow = view.Height() / height;
+    BoundBox band = view;
+    band.miny = view.miny + y0 * mmPerRow;
+    if (y0 + rows < height) band.maxy = view.miny + (y0 + rows) * mmPerRow;
+    return band;
+}
+
+// Sets the bit in flags where the band's drawing is in the drawing colour:
+// full red, and with pureRed nothing else.
+void MarkDrawn(const platform::Bitmap& bmp, std::uint8_t bit, bool pureRed, std::vector<std::uint8_t>& flags) {
+    const int w = bmp.Width();
+    for (int y = 0; y < bmp.Height(); ++y) {
+        const std::uint8_t* src = bmp.ScanLine(y);
+        std::uint8_t* f = flags.data() + static_cast<std::size_t>(y) * w;
+        for (int x = 0; x < w; ++x, src += 4)
+            if (src[2] == 255 && (!pureRed || (src[1] == 0 && src[0] == 0))) f[x] |= bit;
+    }
+}
+
+// The drawing buffer of one band, kept from band to band while the height
+// stays.
+struct BandBitmap {
+    platform::MemoryDC dc;
+    std::unique_ptr<platform::Bitmap> bmp;
+
+    bool Resize(int width, int rows) {
+        if (bmp && bmp->Height() == rows) return true;
+        dc.SelectBitmap(nullptr);
+        bmp.reset();
+        bmp = ZrCreateBitmapMemory(&dc, width, rows);
+        if (bmp) dc.SelectBitmap(bmp.get());
+        return bmp != nullptr;
+    }
+    ~BandBitmap() { dc.SelectBitmap(nullptr); }
+};
+
+}  // namespace
+
+SimulationColor SimulationPicGen::PixelColour(std::uint8_t flags) const {
+    const bool D = flags & kDrillBit, M = flags & kOpeningBit, C = flags & kCopperBit, S = flags & kSilkBit;
+    const bool in = (flags & kInsideBit) != 0;
+    const SimulationColor& base = in ? (noCopper ? substrateColor : boardColor) : backgroundColor;
+    if (D && M) return holeColor;
+    if (showSilk && S) return in ? silkColor : base;
+    if (D && !noCopper) return tentedHoleColor;
+    if (!in) return base;
+    if (C && M) return finishColor;
+    if (C) return maskOnCopperColor;
+    if (M) return substrateColor;
+    return base;
+}
+
+bool SimulationPicGen::DrawBands(const Plan& plan, const Sink& sink) {
+    const int W = pictureWidth, H = pictureHeight;
+    SimulationColor colours[kFlagValues];
+    for (int f = 0; f < kFlagValues; ++f) colours[f] = PixelColour(static_cast<std::uint8_t>(f));
+    const std::int64_t rowsPerBand = std::max<std::int64_t>(1, std::max<std::int64_t>(bandPixels, 1) / W);
+    const int bandRows = static_cast<int>(std::min<std::int64_t>(H, rowsPerBand));
+    BandBitmap band;
+    std::vector<std::uint8_t> flags;
+    for (int y0 = 0; y0 < H; y0 += bandRows) {
+        const int rows = std::min(bandRows, H - y0);
+        const BoundBox view = BandView(plan.drawn, W, H, y0, rows);
+        const std::size_t n = static_cast<std::size_t>(W) * rows;
+        if (!band.Resize(W, rows) || !Allocate<std::uint8_t>(flags, n, plan.hasBoard ? 0 : kInsideBit)) return false;
+        // The board shape drawn on black rather than the background colour,
+        // so that it shows as pure red whatever colour the outside takes.
+        if (plan.hasBoard) {
+            if (!DrawGeoShapeOnDc(&band.dc, plan.board, view, W, rows, kRenderBlack, kRenderRed)) return false;
+            MarkDrawn(*band.bmp, kInsideBit, true, flags);
+        }
+        for (std::size_t g = 0; g < plan.groups.size(); ++g) {
+            if (plan.groups[g].empty()) continue;
+            if (!DrawLayersOnDc(&band.dc, plan.groups[g], view, W, rows, kRenderBlack, kRenderRed, false))
+                return false;
+            MarkDrawn(*band.bmp, kGroupBits[g], false, flags);
+        }
+        const int step = sink.mirrored ? -sink.bytesPerPixel : sink.bytesPerPixel;
+        for (int y = 0; y < rows; ++y) {
+            std::uint8_t* p = sink.base + static_cast<std::ptrdiff_t>(y0 + y) * sink.stride;
+            if (sink.mirrored) p += static_cast<std::ptrdiff_t>(W - 1) * sink.bytesPerPixel;
+            const std::uint8_t* f = flags.data() + static_cast<std::size_t>(y) * W;
+            for (int x = 0; x < W; ++x, p += step) Put(p, colours[f[x]]);
         }
     }
     return true;
 }
 
-bool SimulationPicGen::LayerMask(const Layers& layers, const BoundBox& drawn, std::vector<std::uint8_t>& mask) {
-    const std::size_t n = static_cast<std::size_t>(pictureWidth) * static_cast<std::size_t>(pictureHeight);
-    if (!Allocate<std::uint8_t>(mask, n, 255)) return false;
-    Layers given;
-    for (ZrLayerref* l : layers)
-        if (l) given.push_back(l);
-    if (given.empty()) return true;
-    platform::MemoryDC dc;
-    std::unique_ptr<platform::Bitmap> bmp = ZrCreateBitmapMemory(&dc, pictureWidth, pictureHeight);
-    if (!bmp) return false;
-    dc.SelectBitmap(bmp.get());
-    const bool ok = DrawLayersOnDc(&dc, given, drawn, pictureWidth, pictureHeight, kRenderBlack, kRenderRed, false);
-    dc.SelectBitmap(nullptr);
-    if (!ok) return false;
-    for (int y = 0; y < pictureHeight; ++y) {
-        const std::uint8_t* src = bmp->ScanLine(y);
-        std::uint8_t* dst = mask.data() + static_cast<std::size_t>(y) * pictureWidth;
-        for (int x = 0; x < pictureWidth; ++x)
-            if (src[4 * x + 2] == 255) dst[x] = 0;
-    }
-    return true;
-}
-
-bool SimulationPicGen::Compose(const Layer5& in, Kind kind, std::vector<std::uint8_t>& bits) {
+bool SimulationPicGen::ComposePlan(const Layer5& in, Kind kind, Plan& plan) {
     ZrStep* step = StepOf(in.copper);
     if (!step) step = StepOf(in.mask);
     if (!step && !in.drills->empty()) step = StepOf(in.drills->front());
@@ -234,81 +307,40 @@ bool SimulationPicGen::Compose(const Layer5& in, Kind kind, std::vector<std::uin
         if (box.IsValid()) box.Extend(1);
     }
     if (!SetGeometry(box, kind == Kind::Screen ? scale : CappedDensity(box))) return false;
-    const BoundBox drawn = kind == Kind::Screen ? renderBox : pictureBox;
+    plan.drawn = kind == Kind::Screen ? renderBox : pictureBox;
 
-    const std::size_t pixels = static_cast<std::size_t>(pictureWidth) * static_cast<std::size_t>(pictureHeight);
-    if (!Allocate<std::uint8_t>(bits, static_cast<std::size_t>(rowBytes) * pictureHeight, 0)) return false;
-    // Inside the board: where the base picture shows the board shape.
-    std::vector<std::uint8_t> inside;
-    if (!Allocate<std::uint8_t>(inside, pixels, 1)) return false;
+    // Cut-outs that together take the whole board leave it empty: the
+    // picture is then all background.
     std::vector<ZrEntity*> edges;
-    if (loop) {
-        if (!BasePicture(loop.release(), in.outline, drawn, bits, &inside, &edges)) return false;
-    } else {
-        const SimulationColor& fill = noCopper ? substrateColor : boardColor;
-        for (int y = 0; y < pictureHeight; ++y) {
-            std::uint8_t* p = bits.data() + static_cast<std::size_t>(y) * rowBytes;
-            for (int x = 0; x < pictureWidth; ++x, p += 3) Put(p, fill);
-        }
-    }
+    plan.hasBoard = loop != nullptr;
+    if (loop) plan.board = BoardRegion(loop.release(), in.outline, edges);
 
     // The outline layer counts as opening, but a loop that is the board's
     // own edge would open the mask over the whole board: it is left out.
-    std::unique_ptr<ZrLayerref, LayerRelease> openOutline;
     ZrLayerref* outlineOpening = in.outline;
     if (!edges.empty()) {
-        openOutline.reset(ZrLayerref::Create());
+        plan.openOutline.reset(ZrLayerref::Create());
         for (ZrEntity* e : in.outline->GetAllEntity())
-            if (std::find(edges.begin(), edges.end(), e) == edges.end()) openOutline->AppendEntity(e->Clone());
-        openOutline->SetLayer(in.outline->GetLayer());
-        openOutline->Update();
-        outlineOpening = openOutline.get();
+            if (std::find(edges.begin(), edges.end(), e) == edges.end()) plan.openOutline->AppendEntity(e->Clone());
+        plan.openOutline->SetLayer(in.outline->GetLayer());
+        plan.openOutline->Update();
+        outlineOpening = plan.openOutline.get();
     }
-    std::vector<std::uint8_t> copperMask, openingMask, drillMask, silkMask;
-    if (!LayerMask({in.copper}, drawn, copperMask) || !LayerMask({in.mask, outlineOpening}, drawn, openingMask) ||
-        !LayerMask(*in.drills, drawn, drillMask) || !LayerMask({in.silk}, drawn, silkMask))
-        return false;
-
-    for (int y = 0; y < pictureHeight; ++y) {
-        std::uint8_t* p = bits.data() + static_cast<std::size_t>(y) * rowBytes;
-        const std::size_t row = static_cast<std::size_t>(y) * pictureWidth;
-        for (int x = 0; x < pictureWidth; ++x, p += 3) {
-            const std::size_t i = row + x;
-            const bool D = drillMask[i] == 0, M = openingMask[i] == 0, C = copperMask[i] == 0, S = silkMask[i] == 0;
-            const bool in = inside[i] != 0;
-            if (D && M) {
-                Put(p, holeColor);
-            } else if (showSilk && S) {
-                if (in) Put(p, silkColor);
-            } else if (!D || noCopper) {
-                if (!in) continue;
-                if (C && M)
-                    Put(p, finishColor);
-                else if (C)
-                    Put(p, maskOnCopperColor);
-                else if (M)
-                    Put(p, substrateColor);
-            } else {
-                Put(p, tentedHoleColor);
-            }
-        }
-    }
+    plan.groups = {Given({in.copper}), Given({in.mask, outlineOpening}), Layers(), Given({in.silk})};
+    for (ZrLayerref* d : *in.drills)
+        if (d) plan.groups[2].push_back(d);
     return true;
 }
 
-bool SimulationPicGen::HandOutScreen(const std::vector<std::uint8_t>& bits) {
+bool SimulationPicGen::HandOutScreen(const Plan& plan) {
     const std::size_t size = static_cast<std::size_t>(rowBytes) * pictureHeight;
-    auto* out = static_cast<std::uint8_t*>(std::malloc(size));
+    auto* out = static_cast<std::uint8_t*>(std::calloc(size, 1));
     if (!out) return false;
-    std::memset(out, 0, size);
-    for (int i = 0; i < pictureHeight; ++i) {
-        const std::uint8_t* src = bits.data() + static_cast<std::size_t>(pictureHeight - 1 - i) * rowBytes;
-        std::uint8_t* dst = out + static_cast<std::size_t>(i) * rowBytes;
-        if (!mirror) {
-            std::memcpy(dst, src, static_cast<std::size_t>(3) * pictureWidth);
-            continue;
-        }
-        for (int x = 0; x < pictureWidth; ++x) std::memcpy(dst + 3 * x, src + 3 * (pictureWidth - 1 - x), 3);
+    // Bottom row last.
+    const Sink sink{out + static_cast<std::size_t>(pictureHeight - 1) * rowBytes, -rowBytes, 3, mirror};
+    if (!DrawBands(plan, sink)) {
+        std::free(out);
+        return false;
     }
     pictureBits = out;
     return true;
@@ -317,9 +349,8 @@ bool SimulationPicGen::HandOutScreen(const std::vector<std::uint8_t>& bits) {
 bool SimulationPicGen::SetParam(ZrLayerref* copper, ZrLayerref* mask, Layers drills, ZrLayerref* silk,
                                 ZrLayerref* outline) {
     pictureBits = nullptr;
-    std::vector<std::uint8_t> bits;
-    if (!Compose({copper, mask, &drills, silk, outline}, Kind::Screen, bits)) return false;
-    return HandOutScreen(bits);
+    Plan plan;
+    return ComposePlan({copper, mask, &drills, silk, outline}, Kind::Screen, plan) && HandOutScreen(plan);
 }
 
 bool SimulationPicGen::SetParam(ZrGeoLoop* loopIn, const BoundBox& box) {
@@ -331,30 +362,20 @@ bool SimulationPicGen::SetParam(ZrGeoLoop* loopIn, const BoundBox& box) {
     else if (b.IsValid())
         b.Extend(1);
     if (!SetGeometry(b, scale)) return false;
-    std::vector<std::uint8_t> bits;
-    if (!Allocate<std::uint8_t>(bits, static_cast<std::size_t>(rowBytes) * pictureHeight, 0)) return false;
-    if (loop) {
-        if (!BasePicture(loop.release(), nullptr, renderBox, bits, nullptr, nullptr)) return false;
-    } else {
-        const SimulationColor& fill = noCopper ? substrateColor : boardColor;
-        for (int y = 0; y < pictureHeight; ++y) {
-            std::uint8_t* p = bits.data() + static_cast<std::size_t>(y) * rowBytes;
-            for (int x = 0; x < pictureWidth; ++x, p += 3) Put(p, fill);
-        }
-    }
-    return HandOutScreen(bits);
+    Plan plan;
+    plan.drawn = renderBox;
+    plan.hasBoard = loop != nullptr;
+    std::vector<ZrEntity*> edges;
+    if (loop) plan.board = BoardRegion(loop.release(), nullptr, edges);
+    return HandOutScreen(plan);
 }
 
 std::unique_ptr<platform::Bitmap> SimulationPicGen::ComposeBitmap(const Layer5& layers, Kind kind) {
-    std::vector<std::uint8_t> bits;
-    if (!Compose(layers, kind, bits)) return nullptr;
+    Plan plan;
+    if (!ComposePlan(layers, kind, plan)) return nullptr;
     std::unique_ptr<platform::Bitmap> bmp = platform::Bitmap::Create(pictureWidth, pictureHeight);
-    if (!bmp) return nullptr;
-    for (int y = 0; y < pictureHeight; ++y) {
-        const std::uint8_t* src = bits.data() + static_cast<std::size_t>(y) * rowBytes;
-        std::uint8_t* dst = bmp->ScanLine(y);
-        for (int x = 0; x < pictureWidth; ++x) std::memcpy(dst + 4 * x, src + 3 * x, 3);
-    }
+    if (!bmp || !DrawBands(plan, Sink{bmp->Bits(), static_cast<std::ptrdiff_t>(bmp->Stride()), 4, false}))
+        return nullptr;
     return bmp;
 }
 
@@ -362,9 +383,13 @@ bool SimulationPicGen::Save(const Layer5& layers, Kind kind, const std::wstring&
     const std::string file = ZrWStringToUTF8(path.c_str());
     const std::string ext = PictureExtension(file);
     if (ext != ".png" && ext != ".jpg" && ext != ".jpeg" && ext != ".bmp") return false;
-    std::vector<std::uint8_t> bits;
-    if (!Compose(layers, kind, bits)) return false;
+    Plan plan;
+    if (!ComposePlan(layers, kind, plan)) return false;
     const int W = pictureWidth, H = pictureHeight;
+    std::vector<std::uint8_t> bits;
+    if (!Allocate<std::uint8_t>(bits, static_cast<std::size_t>(rowBytes) * H, 0) ||
+        !DrawBands(plan, Sink{bits.data(), rowBytes, 3, false}))
+        return false;
     const double outW = std::round(W * saveStretch / savePixelsPerMm);
     if (!(outW >= 1) || outW * H > static_cast<double>(kMaxPixels)) return false;
     const int w = static_cast<int>(outW);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -23,15 +24,22 @@ struct SimulationColor {
 // A picture of the finished board seen from one side: solder mask over
 // laminate and copper, finish-coloured copper in mask openings, bare
 // laminate in openings without copper, silk, holes, and the background
-// outside the board outline. Each layer is rasterised once into a byte mask
-// (0 where the layer has material) and every pixel takes its colour from the
-// four masks and the base picture of the board shape.
+// outside the board outline. Every pixel takes its colour from where the
+// board shape and the four layer groups (copper, openings, drills, silk)
+// have material.
+//
+// The picture is made in bands of whole rows, each no larger than
+// bandPixels: the board shape and every layer group are drawn for a band on
+// the process's kept drawing canvas, and the band's pixels are composed
+// straight into the output. So a large picture needs no full-size drawing
+// buffer or rendering context of its own, and no full-size masks; a band's
+// view is its rows of the view of the whole picture.
 //
 // Every operation takes the layers of one side: copper, mask, the drill
 // layers, silk and outline; any may be null or empty. The step is the step
 // of the first given layer, else boardStep.
 //
-// Pictures and masks are bounded by kMaxPixels; a picture that is larger,
+// Pictures are bounded by kMaxPixels; a picture that is larger,
 // empty, or cannot be allocated or drawn makes the run fail (false or null)
 // without writing into it.
 class SimulationPicGen {
@@ -44,6 +52,9 @@ public:
     // A flagged outline loop that leaves less of the board than a band of
     // this width (mm) along the board's edge is the edge itself.
     static constexpr double kEdgeSliver = 0.25;
+    // The largest band drawn at once, in pixels: the drawing buffers a band
+    // needs (and the kept canvas it leaves behind) are a few megabytes.
+    static constexpr std::int64_t kBandPixels = 1024LL * 1024;
 
     SimulationPicGen() = default;
 
@@ -106,6 +117,8 @@ public:
     // When positive, the longest side of a saved or handed-out picture in
     // pixels: a larger board is composed at the lower density that fits.
     int maxSide = 0;
+    // The largest band drawn at once, in pixels (at least one row).
+    std::int64_t bandPixels = kBandPixels;
 
 private:
     enum class Kind { Screen, Save, SaveTest };
@@ -123,26 +136,39 @@ private:
     // savePixelsPerMm, lowered so that the part of the box in view fits
     // maxSide pixels when a cap is set.
     double CappedDensity(const BoundBox& box) const;
-    // The composed picture, bottom row first, in picture-box (Save) or
-    // render-box (Screen) coordinates, unflipped; false on any failure.
-    bool Compose(const Layer5& layers, Kind kind, std::vector<std::uint8_t>& bits);
+    // Where a composed picture goes: scan line y (0 is the bottom row)
+    // starts at base + y * stride; a pixel is bytesPerPixel bytes (3 or 4)
+    // of which the first three are set (blue, green, red). Mirrored, the
+    // row is written from its right end.
+    struct Sink {
+        std::uint8_t* base = nullptr;
+        std::ptrdiff_t stride = 0;
+        int bytesPerPixel = 3;
+        bool mirrored = false;
+    };
+    // What a picture is drawn from: the box drawn, the board shape and the
+    // layer groups.
+    struct Plan;
+
+    // Sets the picture geometry and plans the composed picture, in
+    // picture-box (Save) or render-box (Screen) coordinates; false when no
+    // layer has a step or the picture would be empty or too large.
+    bool ComposePlan(const Layer5& layers, Kind kind, Plan& plan);
     // The board region: the profile loop (taken over) less the flagged
     // surfaces' first loops of the outline layer that cut into it; a loop
     // that leaves only a sliver of the board is its edge and is passed over.
     // The caller releases the shapes; the surfaces passed over as the edge
     // are added to edges.
     std::vector<ZrGeoShape*> BoardRegion(ZrGeoLoop* loop, ZrLayerref* outline, std::vector<ZrEntity*>& edges);
-    // The board shape in the board colour on the background colour, bottom
-    // row first, over the drawn box; inside (when given) gets 1 on the board
-    // shape and 0 elsewhere; edges (when given) gets the outline surfaces
-    // taken as the board's edge. Takes the loop over.
-    bool BasePicture(ZrGeoLoop* loop, ZrLayerref* outline, const BoundBox& drawn, std::vector<std::uint8_t>& bits,
-                     std::vector<std::uint8_t>* inside, std::vector<ZrEntity*>* edges);
-    // 0 where any of the layers has material, else 255; bottom row first.
-    bool LayerMask(const Layers& layers, const BoundBox& drawn, std::vector<std::uint8_t>& mask);
+    // The colour of a pixel with the given band flags (the board shape and
+    // the layer groups with material there).
+    SimulationColor PixelColour(std::uint8_t flags) const;
+    // Draws the planned picture band by band into the sink; false, with
+    // the sink partly written, when a band cannot be drawn.
+    bool DrawBands(const Plan& plan, const Sink& sink);
     std::unique_ptr<platform::Bitmap> ComposeBitmap(const Layer5& layers, Kind kind);
     bool Save(const Layer5& layers, Kind kind, const std::wstring& path);
-    // Copies the bottom-up picture into pictureBits top row first, flipped
-    // left to right when mirrored.
-    bool HandOutScreen(const std::vector<std::uint8_t>& bits);
+    // Draws the plan into pictureBits: top row first, flipped left to right
+    // when mirrored. Null on failure.
+    bool HandOutScreen(const Plan& plan);
 };

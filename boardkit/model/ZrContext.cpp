@@ -6,6 +6,7 @@
 #include <cmath>
 
 #include "boardkit/model/ZrGlDraw.h"
+#include "boardkit/model/ZrViewFit.h"
 #include "boardkit/shapes/ZrArcData.h"
 #include "boardkit/shapes/ZrGeoArc.h"
 #include "boardkit/shapes/ZrGeoCircle.h"
@@ -237,23 +238,7 @@ void ZrContext::ReSize(int width, int height) {
 }
 
 void ZrContext::SetViewMatrix(const BoundBox& box) {
-    const double W = m_nWindowWidth;
-    const double H = m_nWindowHeight;
-    BoundBox view = box;
-    if (box.IsValid() && W > 0 && H > 0) {
-        const double bw = box.Width();
-        const double bh = box.Height();
-        if (bw / W >= bh / H) {
-            const double grow = (H * bw / W - bh) / 2;
-            view.miny -= grow;
-            view.maxy += grow;
-        } else {
-            const double grow = (bh * W / H - bw) / 2;
-            view.minx -= grow;
-            view.maxx += grow;
-        }
-    }
-    m_viewBox = view;
+    m_viewBox = ZrFitViewToWindow(box, m_nWindowWidth, m_nWindowHeight);
     UpdatePixelWidth();
     LoadViewMatrix();
 }

@@ -4,6 +4,8 @@
 #include <QFile>
 #include <QPainter>
 
+#include <utility>
+
 #include "auditcore/copper/SingleCheck.h"
 #include "auditcore/intake/LayerAnalyze.h"
 #include "auditcore/workspace/ZrWorkspace.h"
@@ -127,11 +129,12 @@ void ZrScoringReport::DrawAssemblyPicture(QPainter& p, bool top) {
     }
     if (!top) m_printer.newPage();
     // Without a picture (no job or work step) the page keeps its header.
+    // The full-size picture is freed once it is scaled to the page.
     if (m_picScale > 0)
         zrpdf::DrawPicture(p,
                            QRect(static_cast<int>(m_picLeft), kPictureTop, static_cast<int>(m_drawnWidth),
                                  static_cast<int>(m_drawnHeight)),
-                           m_picture);
+                           std::move(m_picture));
 }
 
 void ZrScoringReport::DrawDesignators(QPainter& p, bool top) {

@@ -25,19 +25,14 @@ void ReportUnwritable(const QString& path) {
 }
 
 QImage ImageOf(std::unique_ptr<platform::Bitmap> bitmap, bool mirrored) {
-    if (!bitmap) return QImage();
-    QImage image = ZrBitmapToImage(*bitmap);
-    bitmap.reset();
-    return mirrored ? std::move(image).mirrored(true, false) : image;
+    return ZrBitmapIntoImage(std::move(bitmap), mirrored);
 }
 
-void DrawPicture(QPainter& painter, const QRect& target, const QImage& picture) {
+void DrawPicture(QPainter& painter, const QRect& target, QImage picture) {
     if (picture.isNull() || target.isEmpty()) return;
-    if (picture.width() <= target.width() && picture.height() <= target.height()) {
-        painter.drawImage(target, picture);
-        return;
-    }
-    painter.drawImage(target, picture.scaled(target.size(), Qt::IgnoreAspectRatio, Qt::SmoothTransformation));
+    if (picture.width() > target.width() || picture.height() > target.height())
+        picture = picture.scaled(target.size(), Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    painter.drawImage(target, picture);
 }
 
 ViewKeeper::ViewKeeper(ZrWorkspace* workspace) : m_workspace(workspace) {

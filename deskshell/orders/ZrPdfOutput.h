@@ -39,13 +39,15 @@ void ReportUnwritable(const QString& path);
 constexpr int kMaxPictureSide = 8192;
 
 // The bitmap as an opaque image, mirrored left to right when asked; a null
-// image for a null bitmap. The bitmap is released as soon as it is copied.
+// image for a null bitmap. The image takes the bitmap's memory over without
+// a copy (ZrBitmapIntoImage).
 QImage ImageOf(std::unique_ptr<platform::Bitmap> bitmap, bool mirrored = false);
 
 // Draws the picture into the rectangle (painter units without a transform:
 // device pixels). A picture larger than the rectangle is scaled down to it
-// first, so that the document holds no more pixels than the page shows.
-void DrawPicture(QPainter& painter, const QRect& target, const QImage& picture);
+// first, so that the document holds no more pixels than the page shows; a
+// picture passed moved is freed as soon as it is scaled.
+void DrawPicture(QPainter& painter, const QRect& target, QImage picture);
 
 // Keeps the workspace's picture-view settings and view box from its
 // construction and puts them back when it goes, so that drawing the board

@@ -12,6 +12,8 @@
 #include <QPdfWriter>
 #include <QRadioButton>
 
+#include <utility>
+
 #include "auditcore/workspace/ZrWorkspace.h"
 #include "boardkit/model/ZrJob.h"
 #include "deskshell/audititems/AuditItemRegistry.h"
@@ -277,14 +279,15 @@ void ZrScoringReport::DrawBoardPictures(QPainter& p) {
     ws->SetShowImage(true, true, true, kPictureViewScale);
     ws->WorldRedraw();
     ws->ZoomHome();
-    const QImage front = zrpdf::ImageOf(ws->getImage(true, zrpdf::kMaxPictureSide));
+    QImage front = zrpdf::ImageOf(ws->getImage(true, zrpdf::kMaxPictureSide));
     const int half = W(p) / 2 - 30;
     // Without a picture (no job or work step) the page keeps its layout and
     // goes on below the band.
     if (!front.isNull() && half > 0) {
         const float s = static_cast<float>(front.width()) / static_cast<float>(half);
         const int h = static_cast<int>(front.height() / s);
-        zrpdf::DrawPicture(p, QRect(0, top, half, h), front);
+        // The top picture goes before the bottom one is made.
+        zrpdf::DrawPicture(p, QRect(0, top, half, h), std::move(front));
         zrpdf::DrawPicture(p, QRect(half + 30, top, half, h),
                            zrpdf::ImageOf(ws->getImage(false, zrpdf::kMaxPictureSide), true));
         m_y = top + h;

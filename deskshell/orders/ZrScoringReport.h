@@ -128,5 +128,6 @@ private:
     double m_picLeft = 0.0;
     // Picture pixels per board millimetre of the side last rendered.
     double m_pixelsPerMm = 0.0;
+    // The side's picture, from its rendering until it is drawn on its page.
     QImage m_picture;
 };

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "boardkit/model/ZrViewFit.h"
 #include "boardkit/shapes/BoundBox.h"
 #include "platform/testsupport/TestPng.h"
 
@@ -30,18 +31,7 @@ struct Counts {
 struct Mapping {
     BoundBox view;
     int width = 0, height = 0;
-    Mapping(const BoundBox& box, int w, int h) : view(box), width(w), height(h) {
-        const double bw = box.Width(), bh = box.Height();
-        if (bw / w >= bh / h) {
-            const double grow = (h * bw / w - bh) / 2;
-            view.miny -= grow;
-            view.maxy += grow;
-        } else {
-            const double grow = (bh * w / h - bw) / 2;
-            view.minx -= grow;
-            view.maxx += grow;
-        }
-    }
+    Mapping(const BoundBox& box, int w, int h) : view(ZrFitViewToWindow(box, w, h)), width(w), height(h) {}
     double Px(double x) const { return (x - view.minx) / view.Width() * width; }
     // Counted from the top row.
     double Py(double y) const { return (view.maxy - y) / view.Height() * height; }

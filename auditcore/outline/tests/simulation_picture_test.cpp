@@ -1,6 +1,6 @@
 // Simulated board pictures on OSMesa: the colour rules per region, the
 // mirror flip, picture and saved sizes, the file formats read back, the
-// picture box and failures. Regions are checked by colour class with their
+// picture box, failures, and band seams against one pass. Regions are checked by colour class with their
 // edges kept at least 2 pixels inside the feature.
 
 #include <gtest/gtest.h>
@@ -423,6 +423,69 @@ TEST(SimulationPicture, FailuresWriteNothing) {
     EXPECT_EQ(big.pictureBits, nullptr);
     EXPECT_FALSE(big.SetParam(nullptr, BoundBox(0, 1e6, 0, 1e6)));
     EXPECT_FALSE(big.SetParam(nullptr, BoundBox()));
+}
+
+// Pictures drawn in bands of whole rows have the pixels of one pass, seams
+// included: every output (bitmap, test variant, screen picture plain and
+// mirrored, base picture) at a density that puts edges anywhere in a
+// pixel, with round pads, holes and a slanted track crossing the seams.
+TEST(SimulationPicture, BandsGiveThePixelsOfOnePass) {
+    SimBoard s;
+    s.b.AddLine(s.silk, AcGePoint2d(0.5, 0.5), AcGePoint2d(19.3, 9.1), 0.35);
+    s.b.AddLine(s.copper, AcGePoint2d(1.1, 9.4), AcGePoint2d(18.7, 0.8), 0.5);
+    s.b.Finish();
+    using Pixels = std::vector<std::uint8_t>;
+    const auto bitmapPixels = [](const std::unique_ptr<platform::Bitmap>& bmp) {
+        return bmp ? Pixels(bmp->Bits(), bmp->Bits() + bmp->SizeBytes()) : Pixels();
+    };
+    const auto screenPixels = [](SimulationPicGen& g, bool ok) {
+        Pixels p;
+        if (ok && g.pictureBits) p.assign(g.pictureBits, g.pictureBits + std::size_t(g.rowBytes) * g.pictureHeight);
+        std::free(g.pictureBits);
+        return p;
+    };
+    const struct Output {
+        const char* what;
+        std::function<Pixels(SimulationPicGen&)> make;
+    } outputs[] = {
+        {"bitmap",
+         [&](SimulationPicGen& g) {
+             return bitmapPixels(g.getimage(s.copper, s.mask, {s.drill}, s.silk, s.outline, L""));
+         }},
+        {"test variant",
+         [&](SimulationPicGen& g) {
+             return bitmapPixels(g.getimageTest(nullptr, s.mask, {}, s.silk, nullptr, L""));
+         }},
+        {"screen",
+         [&](SimulationPicGen& g) {
+             return screenPixels(g, g.SetParam(s.copper, s.mask, {s.drill}, s.silk, s.outline));
+         }},
+        {"screen mirrored",
+         [&](SimulationPicGen& g) {
+             g.mirror = true;
+             return screenPixels(g, g.SetParam(s.copper, s.mask, {s.drill}, s.silk, s.outline));
+         }},
+        {"base picture",
+         [&](SimulationPicGen& g) { return screenPixels(g, g.SetParam(s.b.step()->GetProfileGeoLoop(), BoundBox())); }},
+    };
+    constexpr double kDensity = 23.585;
+    for (const Output& o : outputs) {
+        SimulationPicGen one;
+        one.scale = one.savePixelsPerMm = kDensity;
+        const Pixels want = o.make(one);
+        ASSERT_FALSE(want.empty()) << o.what;
+        ASSERT_GT(one.pictureHeight, 200) << o.what;
+        for (int rows : {2, 7, 64, 100}) {
+            SimulationPicGen banded;
+            banded.scale = banded.savePixelsPerMm = kDensity;
+            banded.bandPixels = static_cast<std::int64_t>(rows) * one.pictureWidth;
+            const Pixels got = o.make(banded);
+            ASSERT_EQ(got.size(), want.size()) << o.what << ", bands of " << rows;
+            std::size_t wrong = 0;
+            for (std::size_t i = 0; i < got.size(); ++i) wrong += got[i] != want[i] ? 1 : 0;
+            EXPECT_EQ(wrong, 0u) << o.what << ", bands of " << rows << " rows";
+        }
+    }
 }
 
 }  // namespace

@@ -1,9 +1,17 @@
 // The page geometry of the layer PDF export as tables: fit-to-page and
-// combination scales and orientations, and the actual-size tiling.
+// combination scales and orientations, and the actual-size tiling; the
+// board picture handed to the page as an image.
 
 #include <gtest/gtest.h>
 
+#include <QImage>
+
+#include <memory>
+
 #include "deskshell/orders/ZrPdfLayout.h"
+#include "deskshell/orders/ZrPdfOutput.h"
+#include "deskshell/shell/ZrBitmapImage.h"
+#include "platform/Bitmap.h"
 
 namespace {
 
@@ -74,6 +82,29 @@ TEST(PdfLayout, ActualSizeTiling) {
     }
     EXPECT_FALSE(ZrActualSizeLandscape(120, 120));
     EXPECT_TRUE(ZrActualSizeLandscape(120.001, 120));
+}
+
+// A bitmap handed to the page as an image is taken over without a copy and
+// reads as the copied conversion: top row first, mirrored when asked, for
+// odd and even sizes (the middle row and column stay in place).
+TEST(PdfLayout, PictureTakenOverAsTheCopiedImage) {
+    for (const QSize size : {QSize(5, 3), QSize(4, 6), QSize(1, 1)}) {
+        for (bool mirrored : {false, true}) {
+            std::unique_ptr<platform::Bitmap> bmp = platform::Bitmap::Create(size.width(), size.height());
+            ASSERT_TRUE(bmp);
+            for (int y = 0; y < size.height(); ++y)
+                for (int x = 0; x < size.width(); ++x) bmp->SetPixel(x, y, 0x00103050u + 0x010203u * (7 * y + x));
+            QImage want = ZrBitmapToImage(*bmp);
+            if (mirrored) want = want.mirrored(true, false);
+            const std::uint8_t* memory = bmp->Bits();
+            const QImage got = zrpdf::ImageOf(std::move(bmp), mirrored);
+            ASSERT_FALSE(got.isNull());
+            EXPECT_EQ(got.constBits(), memory) << "the bitmap's memory is the image's";
+            EXPECT_EQ(got.format(), QImage::Format_RGB32);
+            EXPECT_EQ(got, want) << size.width() << " x " << size.height() << (mirrored ? " mirrored" : "");
+        }
+    }
+    EXPECT_TRUE(zrpdf::ImageOf(nullptr).isNull());
 }
 
 }  // namespace
