@@ -1,9 +1,11 @@
 // The BOM table of the analysis window: the standard column catalogue, the
 // header combos that map file columns to standard columns, the rows and
 // their records, the context-menu editing and the two row orders.
+#include <QApplication>
 #include <QCursor>
 #include <QHeaderView>
 #include <QMenu>
+#include <QPointer>
 #include <QTableWidget>
 
 #include "deskshell/bom/BomWindowRules.h"
@@ -75,6 +77,41 @@ void SetRecordOf(QTableWidgetItem* item, STUFILEDATA* record)
     item->setData(Qt::UserRole, QVariant::fromValue<quintptr>(reinterpret_cast<quintptr>(record)));
 }
 
+// Keeps the table hidden while all its rows are rebuilt. A shown item view
+// lays out every cell widget it holds again for each row added, and a
+// shown cell widget moves against all its siblings: thousands of rows with
+// three cell widgets each would cost quadratic time. Hidden, the rows and
+// their widgets are placed once, before the table shows again; no paint
+// happens in between, so the user sees only the finished table. Keyboard
+// focus inside the table comes back to the widget that held it.
+class HiddenWhileRefilled {
+public:
+    explicit HiddenWhileRefilled(QTableWidget* table)
+        : table(table), wasShown(table->isVisible()), focus(QApplication::focusWidget())
+    {
+        if (focus && focus != table && !table->isAncestorOf(focus))
+            focus = nullptr;
+        if (wasShown)
+            table->hide();
+    }
+    ~HiddenWhileRefilled()
+    {
+        if (!wasShown)
+            return;
+        table->doItemsLayout();
+        table->show();
+        if (focus)
+            focus->setFocus(Qt::OtherFocusReason);
+    }
+    HiddenWhileRefilled(const HiddenWhileRefilled&) = delete;
+    HiddenWhileRefilled& operator=(const HiddenWhileRefilled&) = delete;
+
+private:
+    QTableWidget* table;
+    bool wasShown;
+    QPointer<QWidget> focus;
+};
+
 }  // namespace
 
 QString zrBomFileAnalysis::standardColumnName(int code, int mode)
@@ -136,6 +173,7 @@ void zrBomFileAnalysis::refreshTable(bool keepHeader)
 {
     QTableWidget* table = form->tableWidgetExcelDisplay;
     const QSignalBlocker blocker(table);
+    const HiddenWhileRefilled hidden(table);
     if (keepHeader) {
         table->clearContents();
         table->setRowCount(0);

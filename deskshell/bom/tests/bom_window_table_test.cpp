@@ -1,6 +1,7 @@
 // The BOM table of the analysis window: column mapping through the header
 // combos, editing rows, columns and cells, the two orders and the export.
 #include <QMenu>
+#include <QPushButton>
 #include <QTemporaryFile>
 
 #include "deskshell/bom/tests/bom_window_fixture.h"
@@ -289,4 +290,48 @@ TEST_F(BomTableTest, NoMenuOverTheResultColumns)
     window->showWidgetExcelMenu(QPoint(table()->columnViewportPosition(1) + 5, 5));
     ASSERT_EQ(popups.size(), 1);
     EXPECT_EQ(popups[0], QStringList({"Add Row", "Add Column", "Delete"}));
+}
+
+// A shown window rebuilds its table out of sight: afterwards the table is
+// shown, keyboard focus is where it was, every row holds its three cell
+// widgets and each sits on its own cell, so a button finds its row, also
+// far below the first screen and after a switch of order.
+TEST_F(BomTableTest, ShownWindowRefillsEveryRowWithItsCellWidgets)
+{
+    QStringList lines = {"Designator,Quantity,Value"};
+    for (int r = 0; r < 120; ++r)
+        lines << QStringLiteral("R%1,1,%2k").arg(r + 1).arg(r % 7 + 1);
+    window->resize(1300, 800);
+    window->show();
+    window->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+    window->loadFile(writeCsv("shown.csv", lines));
+    // The heading row is a row of the table too.
+    ASSERT_EQ(table()->rowCount(), 121);
+    table()->setFocus();
+
+    const auto checkCells = [this](const char* when) {
+        SCOPED_TRACE(when);
+        EXPECT_TRUE(table()->isVisible());
+        EXPECT_EQ(window->focusWidget(), table());
+        const int c = table()->columnCount() - 3;
+        for (int row : {0, 60, 120}) {
+            for (int k = 0; k < 3; ++k) {
+                QWidget* widget = table()->cellWidget(row, c + k);
+                ASSERT_NE(widget, nullptr) << "row " << row << " column " << c + k;
+                const QRect rect = table()->visualRect(table()->model()->index(row, c + k));
+                EXPECT_TRUE(rect.contains(widget->geometry()) && widget->height() > 20)
+                    << "row " << row << " column " << c + k;
+            }
+            QWidget* cell = table()->cellWidget(row, c + 2);
+            EXPECT_EQ(window->rowOfCellWidget(cell->findChild<QPushButton*>("pushbuttoncheck")), row);
+        }
+    };
+    // The second load replaces a table that already holds cell widgets.
+    window->loadFile(writeCsv("shown2.csv", lines));
+    checkCells("after a load");
+    table()->scrollToBottom();
+    QCoreApplication::processEvents();
+    window->ui()->radioButtonFaultSort->click();
+    checkCells("after the order switch");
 }
