@@ -103,6 +103,26 @@ int CalculatRingTool::CalculateRing(ZrEntity* outer, ZrEntity* inner, RingInfo& 
     return CalculateRing(outer->GetDerivedShapes()[0], inner->GetDerivedShapes()[0], info);
 }
 
+int CalculatRingTool::WidestRing(const std::vector<ZrGeoShape*>& candidates, ZrGeoShape* hole, RingInfo& info) {
+    double widest = 0.0;
+    bool found = false;
+    for (ZrGeoShape* candidate : candidates) {
+        RingInfo measured = info;
+        measured.outerShape = candidate;
+        measured.innerShape = hole;
+        const int code = CalculateRing(candidate, hole, measured);
+        // Copper whose outline is nowhere within the limit leaves a ring of
+        // at least the limit, wider than any measured one.
+        if (code == -2) return -2;
+        if (code == 0 && measured.ring - widest > kTol) {
+            widest = measured.ring;
+            info = measured;
+            found = true;
+        }
+    }
+    return found ? 0 : -1;
+}
+
 int CalculatRingTool::CalculateRing(ZrGeoShape* outer, ZrGeoShape* inner, RingInfo& info) {
     if (!outer || !inner || !outer->GetGeoRef() || !inner->GetGeoRef()) return -1;
     const BoundBox o = outer->GetBoundBox();

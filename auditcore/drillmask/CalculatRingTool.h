@@ -3,6 +3,8 @@
 #include "boardkit/shapes/ZrGeoShapeVisitor.h"
 #include "geometry/AcGePoint2d.h"
 
+#include <vector>
+
 class ZrEntity;
 class ZrGeo;
 class ZrGeoCircle;
@@ -40,6 +42,14 @@ public:
     // Entity form: both layers must be set; extracts their nets and measures
     // the single derived shape of each entity.
     int CalculateRing(ZrEntity* outer, ZrEntity* inner, RingInfo& info);
+    // The ring of a hole among the copper shapes of its net that enclose it:
+    // the widest ring any of them leaves. The ring is measured on the pad
+    // copper around the hole, so a track ending inside the pad (or passing
+    // over it) never makes the ring narrower than the pad's own. 0: a ring
+    // was measured, info holds the widest; -2: a candidate's outline lies
+    // beyond the search limit all round, so the ring is at least the limit
+    // and info must not be read; -1: no candidate gives a ring.
+    int WidestRing(const std::vector<ZrGeoShape*>& candidates, ZrGeoShape* hole, RingInfo& info);
 
     int CalculateRingByCircleToCircle(ZrGeoShape* outer, ZrGeoShape* inner, RingInfo& info);
     int CalculateRingByCircleToSeg(ZrGeoShape* outer, ZrGeoShape* inner, RingInfo& info);

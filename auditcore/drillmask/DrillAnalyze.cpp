@@ -759,22 +759,8 @@ void DrillAnalyze::AnalyzeAnnlarRing(ZrLayerref* drill, ZrLayerref* signal) {
         // below it is measured; a pad whose outline lies farther away has a
         // ring of at least the limit.
         ringTool.searchLimit = std::max(ringLimit, kDefaultRingSearch);
-        double best = 0.0;
-        bool found = false, wide = false;
-        RingInfo bestInfo;
-        for (ZrGeoShape* candidate : candidates) {
-            RingInfo info;
-            const int code = ringTool.CalculateRing(candidate, hole, info);
-            // The widest copper around the hole decides: a track ending on
-            // the pad never makes the ring narrower than the pad's own.
-            if (code == -2) wide = true;
-            if (code == 0 && info.ring - best > kTol) {
-                best = info.ring;
-                bestInfo = info;
-                found = true;
-            }
-        }
-        if (found && !wide && ringLimit > best) file(best, bestInfo.fst, bestInfo.snd);
+        RingInfo info;
+        if (ringTool.WidestRing(candidates, hole, info) == 0 && ringLimit > info.ring) file(info.ring, info.fst, info.snd);
     }
 }
 

@@ -82,22 +82,16 @@ void DrillRingSizeClassify::AnalyzeDrillRing(ZrLayerref* drill, const std::vecto
                 DrillBeIncludeGeoVisitor visitor(hole, &candidates);
                 layer->GeoSearchDiy(hole->GetBoundBox(), visitor);
             }
-            double ringL = -kTol;
+            ringTool.firstLayer = layer;
+            ringTool.secondLayer = drill;
+            ringTool.searchLimit = ringLimit;
             RingInfo layerInfo;
-            for (ZrGeoShape* candidate : candidates) {
-                ringTool.firstLayer = layer;
-                ringTool.secondLayer = drill;
-                ringTool.searchLimit = ringLimit;
-                RingInfo info;
-                info.outerLayer = layer;
-                info.innerLayer = drill;
-                info.outerShape = candidate;
-                info.innerShape = hole;
-                if (ringTool.CalculateRing(candidate, hole, info) == 0 && info.ring - ringL > kTol) {
-                    ringL = info.ring;
-                    layerInfo = info;
-                }
-            }
+            layerInfo.outerLayer = layer;
+            layerInfo.innerLayer = drill;
+            // A pad whose outline lies beyond the limit all round (-2) leaves
+            // a ring wider than the limit on this layer, whatever track ends
+            // on it.
+            const double ringL = ringTool.WidestRing(candidates, hole, layerInfo) == 0 ? layerInfo.ring : -kTol;
             if (ringL >= kTol && best - ringL > -kTol) {
                 best = ringL;
                 bestInfo = layerInfo;

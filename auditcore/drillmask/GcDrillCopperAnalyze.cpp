@@ -202,7 +202,9 @@ void GcDrillCopperAnalyze::AnalyzeHoleSegDistance(ZrLayerref* drill, ZrLayerref*
 void GcDrillCopperAnalyze::AnalyzeAnnlarRing(ZrLayerref* drill, ZrLayerref* signal, bool outer) {
     ringTool.firstLayer = signal;
     ringTool.secondLayer = drill;
-    ringTool.searchLimit = 0.1524;
+    // Copper edges are searched at least 6 mil and as far as the widest ring
+    // limit, so that every ring below its limit is measured.
+    ringTool.searchLimit = std::max({0.1524, ringPthOutLimit, ringViaOutLimit, ringPthInLimit, ringViaInLimit});
     for (ZrGeoShape* hole : Shapes(drill)) {
         const GeoType kind = KindOf(hole);
         if (kind != GEO_CIRCLE && kind != GEO_SEG) continue;
@@ -211,31 +213,16 @@ void GcDrillCopperAnalyze::AnalyzeAnnlarRing(ZrLayerref* drill, ZrLayerref* sign
         RingSearchGeoVisitor visitor(hole);
         signal->GeoSearchDiy(hole->GetBoundBox(), visitor);
         if (visitor.candidates.empty()) continue;
-        double best = 0.0;
-        bool found = false;
+        // A code of -2 is copper whose outline lies beyond the search limit
+        // all round (a pad wider than the limit, or a pour around the hole):
+        // its ring is wider than any limit and makes no record.
         RingInfo kept;
-        for (ZrGeoShape* candidate : visitor.candidates) {
-            RingInfo info;
-            const int code = ringTool.CalculateRing(candidate, hole, info);
-            double ring;
-            if (code == 0)
-                ring = info.ring;
-            else if (code == -2 && KindOf(candidate) == GEO_SURFACE && info.ring == std::numeric_limits<double>::infinity())
-                ring = info.ring;  // the hole lies inside a copper area, far from its edges
-            else
-                continue;
-            if (ring - best > kTol) {
-                best = ring;
-                kept = info;
-                found = true;
-            }
-        }
-        if (!found || type == -1) continue;
+        if (ringTool.WidestRing(visitor.candidates, hole, kept) != 0 || type == -1) continue;
         const double limit = outer ? (type == 0 ? ringPthOutLimit : ringViaOutLimit)
                                    : (type == 0 ? ringPthInLimit : ringViaInLimit);
-        if (best < limit) {
+        if (kept.ring < limit) {
             const int index = 12 + (outer ? 0 : 2) + (type == 0 ? 0 : 1);
-            AllLists(index)->push_back(MakeRecord(best, signal, drill, kept.fst, kept.snd));
+            AllLists(index)->push_back(MakeRecord(kept.ring, signal, drill, kept.fst, kept.snd));
         }
     }
 }

@@ -19,6 +19,7 @@
 #include "boardkit/shapes/ZrGeoLoop.h"
 #include "boardkit/shapes/ZrGeoSeg.h"
 #include "boardkit/shapes/ZrGeoSurface.h"
+#include "jobarchive/OdbSymbolShapes.h"
 
 std::vector<AcGePoint2d> RectPoints(const BoundBox& box) {
     return {AcGePoint2d(box.minx, box.miny), AcGePoint2d(box.maxx, box.miny), AcGePoint2d(box.maxx, box.maxy),
@@ -107,6 +108,10 @@ ZrSymbol* TestBoard::Custom(ZrLayerref* layer, const std::vector<AcGePoint2d>& o
     ZrSymbolDiy* symbol = ZrSymbolDiy::Create();
     symbol->AppendSurface(surface);
     return Hold(layer, symbol);
+}
+
+ZrSymbol* TestBoard::RoundRect(ZrLayerref* layer, double width, double height, double radius) {
+    return Hold(layer, CreateSymbolRoundRect(width, height, radius, true, 0));
 }
 
 ZrSymbol* TestBoard::Hold(ZrLayerref* layer, ZrSymbol* symbol) {

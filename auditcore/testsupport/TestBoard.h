@@ -63,6 +63,9 @@ public:
     // A custom symbol of one filled outline (points relative to the pad's
     // position), as an aperture macro gives.
     ZrSymbol* Custom(ZrLayerref* layer, const std::vector<AcGePoint2d>& outline);
+    // A custom symbol of a rounded rectangle centred on the pad's position,
+    // its corners true arcs of the radius, as an ODB++ job's "rect...xr" gives.
+    ZrSymbol* RoundRect(ZrLayerref* layer, double width, double height, double radius);
 
     // A track drawn with a round aperture of the width (0: a zero-size
     // aperture).

@@ -465,7 +465,11 @@ void ZrMeasureOperation::MeasureAnnularRing(AcGePoint2d p) {
             CalculatRingTool tool;
             tool.firstLayer = x;
             tool.secondLayer = drill;
-            tool.searchLimit = kRingLimit;
+            // The whole outline of the copper is searched: a pad's own ring
+            // is then measured however wide, and never loses to the narrower
+            // one of a track ending on it.
+            const BoundBox box = c->GetBoundBox();
+            tool.searchLimit = std::max(kRingLimit, box.Width() + box.Height());
             RingInfo info;
             if (tool.CalculateRing(c, hole, info) == 0 && info.ring - best > kTouch) {
                 best = info.ring;

@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <vector>
 
 #include "auditcore/copper/CopperDistanceEdge.h"
 #include "auditcore/copper/MinLineSpace.h"
@@ -117,6 +118,111 @@ TEST(RotatedRoundRectPad, ClearanceExactAtEveryRotation) {
             EXPECT_NEAR(space->GetMinSpaceValue(), exact, 0.0005)
                 << FormName(form) << deg << " degrees";
             MinLineSpace::Release(space);
+        }
+    }
+    std::filesystem::remove(file);
+}
+
+// The corners of the pad's straight core (the rounded rectangle less its
+// corner radius all round), turned by deg about the pad's centre (0, y).
+std::vector<AcGePoint2d> PadCore(int deg, double y = 0) {
+    const double t = deg * M_PI / 180;
+    std::vector<AcGePoint2d> out;
+    for (const AcGePoint2d& c : {AcGePoint2d(-kHalfX, -kHalfY), AcGePoint2d(kHalfX, -kHalfY),
+                                 AcGePoint2d(kHalfX, kHalfY), AcGePoint2d(-kHalfX, kHalfY)})
+        out.emplace_back(c.x * std::cos(t) - c.y * std::sin(t), y + c.x * std::sin(t) + c.y * std::cos(t));
+    return out;
+}
+
+double PointToSegment(AcGePoint2d p, AcGePoint2d a, AcGePoint2d b) {
+    const double dx = b.x - a.x, dy = b.y - a.y;
+    const double t = std::clamp(((p.x - a.x) * dx + (p.y - a.y) * dy) / (dx * dx + dy * dy), 0.0, 1.0);
+    return std::hypot(p.x - a.x - t * dx, p.y - a.y - t * dy);
+}
+
+// Distance between two convex polygons that lie apart (or from a point,
+// a polygon of one corner).
+double PolygonGap(const std::vector<AcGePoint2d>& a, const std::vector<AcGePoint2d>& b) {
+    double best = 1e9;
+    auto corners = [&](const std::vector<AcGePoint2d>& from, const std::vector<AcGePoint2d>& to) {
+        for (const AcGePoint2d& p : from)
+            for (std::size_t i = 0; i < to.size(); ++i)
+                best = std::min(best, to.size() == 1 ? std::hypot(p.x - to[0].x, p.y - to[0].y)
+                                                     : PointToSegment(p, to[i], to[(i + 1) % to.size()]));
+    };
+    corners(a, b);
+    corners(b, a);
+    return best;
+}
+
+std::string Um(double mm) { return std::to_string(std::lround(mm * 1e6)); }
+
+// The neighbours a pad meets on a board, each above the pad turned by deg,
+// about `gap` from it: the Gerber commands that draw it after the pad, and
+// the exact clearance of the written coordinates.
+struct Neighbour {
+    const char* name;
+    std::string (*draw)(int deg, double gap, double& exact);
+};
+
+const Neighbour kNeighbours[] = {
+    {"round pad",
+     [](int deg, double gap, double& exact) {
+         const double y = std::lround((PadTop(deg) + gap + 0.2) * 1e6) * 1e-6;
+         exact = PolygonGap(PadCore(deg), {AcGePoint2d(0.03, y)}) - kCorner - 0.2;
+         return "%ADD12C,0.400000*%\nD12*\nX30000Y" + Um(y) + "D03*\n";
+     }},
+    {"rectangular pad",
+     [](int deg, double gap, double& exact) {
+         const double y = std::lround((PadTop(deg) + gap + 0.15) * 1e6) * 1e-6;
+         exact = PolygonGap(PadCore(deg), RectPoints(BoundBox(-0.2, 0.4, y - 0.15, y + 0.15))) - kCorner;
+         return "%ADD13R,0.600000X0.300000*%\nD13*\nX100000Y" + Um(y) + "D03*\n";
+     }},
+    {"arc track",
+     [](int deg, double gap, double& exact) {
+         // A 0.2 mm track on a 1 mm radius from -150 to -30 degrees.
+         const double yc = std::lround((PadTop(deg) + gap + 1.1) * 1e6) * 1e-6;
+         const double sx = std::lround(-std::cos(M_PI / 6) * 1e6) * 1e-6, sy = yc - 0.5;
+         exact = PolygonGap(PadCore(deg), {AcGePoint2d(0, yc)}) - kCorner - std::hypot(sx, 0.5) - 0.1;
+         return "D10*\nG75*\nX" + Um(sx) + "Y" + Um(sy) + "D02*\nG03X" + Um(-sx) + "Y" + Um(sy) + "I" + Um(-sx) +
+                "J500000D01*\nG01*\n";
+     }},
+    {"rotated rounded-rectangle pad",
+     [](int deg, double gap, double& exact) {
+         const double y = std::lround((2 * PadTop(deg) + gap) * 1e6) * 1e-6;
+         exact = PolygonGap(PadCore(deg), PadCore(deg, y)) - 2 * kCorner;
+         return "D11*\nX0Y" + Um(y) + "D03*\n";
+     }},
+    {"copper region",
+     [](int deg, double gap, double& exact) {
+         // A triangle pointing down at the pad.
+         const double y = std::lround((PadTop(deg) + gap) * 1e6) * 1e-6;
+         exact = PolygonGap(PadCore(deg), {AcGePoint2d(0.05, y), AcGePoint2d(0.6, y + 0.5), AcGePoint2d(-0.5, y + 0.4)}) -
+                 kCorner;
+         return "G36*\nX50000Y" + Um(y) + "D02*\nX600000Y" + Um(y + 0.5) + "D01*\nX-500000Y" + Um(y + 0.4) +
+                "D01*\nX50000Y" + Um(y) + "D01*\nG37*\n";
+     }},
+};
+
+// The clearance from the turned pad to each kind of neighbour, as the report
+// audit measures it, against the exact figure at every rotation.
+TEST(RotatedRoundRectPad, ClearanceToEveryKindOfNeighbour) {
+    const std::filesystem::path file = std::filesystem::temp_directory_path() / "rotated_pad_neighbours.gtl";
+    for (const Neighbour& n : kNeighbours) {
+        for (MacroForm form : kMacroForms) {
+            for (int deg = 0; deg < 360; deg += 15) {
+                double exact = 0;
+                const std::string neighbour = n.draw(deg, 0.1495, exact);
+                std::ofstream(file) << PadFile(form, deg, 0, neighbour);
+                TestBoard board;
+                ASSERT_NE(ImportCopper(board, file), nullptr);
+                MinLineSpace* space = MinLineSpace::Create();
+                space->pStep = board.step();
+                space->AnalyseMinLineSpace();
+                EXPECT_NEAR(space->GetMinSpaceValue(), exact, 0.0005)
+                    << n.name << ", " << FormName(form) << deg << " degrees";
+                MinLineSpace::Release(space);
+            }
         }
     }
     std::filesystem::remove(file);

@@ -7,6 +7,8 @@
 #include "boardkit/model/ZrSpirit.h"
 #include "boardkit/model/ZrText.h"
 #include "boardkit/shapes/ZrGeoSeg.h"
+#include "boardkit/model/ZrSymbolDiy.h"
+#include "jobarchive/OdbSymbolShapes.h"
 #include "platform/ViewHost.h"
 
 namespace {
@@ -169,6 +171,28 @@ TEST(MeasureRing, OneEntryPerShownCopperLayer) {
     b.target.Clear();
     b.Click(5, 5);
     EXPECT_EQ(b.Last(zrmsg::kStatusText).code, 0u);
+}
+
+// A 0.75 mm hole in a 2.0 mm rounded-rectangle pad (a custom symbol) whose
+// own ring, 0.625, lies beyond the tool's 0.381 search: the pad's ring is
+// shown, not the 0.133 of a 1.016 mm track ending at the pad's centre.
+TEST(MeasureRing, TrackEndingOnAWidePadShowsThePadsRing) {
+    MeasureBoard b;
+    ZrLayerref* drill = b.AddLayer(L"drl");
+    drill->GetLayer()->SetLayerType(LAYER_DRILL);
+    ZrSymbol* pad = CreateSymbolRoundRect(2.0, 2.0, 0.2, true, 0);
+    pad->SetSymbolIndex(b.nextSymbol++);
+    b.layer->AppendSymbol(pad);
+    b.Pad(5, 5, pad);
+    b.Track(5, 5, 9, 5, b.Round(0.508));
+    b.Pad(5, 5, b.Round(0.375, drill), drill);
+    b.ws->SetCurUnitMode(ZR_UNIT_MM);
+    b.ws->SetMeasureType(MEASURE_ANNULAR_RING);
+    b.target.Clear();
+    b.Click(5, 5);
+    const platform::Message m = b.Last(zrmsg::kStatusText);
+    ASSERT_TRUE(m.text);
+    EXPECT_EQ(*m.text, L"drl -> top : 0.62500mm ");
 }
 
 // Centre measuring takes the smallest entity under each click and measures

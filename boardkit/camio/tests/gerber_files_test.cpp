@@ -11,8 +11,13 @@
 #include "boardkit/camio/RS274XParse.h"
 #include "boardkit/camio/tests/camio_test_util.h"
 #include "boardkit/model/ZrEntity.h"
+#include "boardkit/model/ZrFlash.h"
 #include "boardkit/model/ZrLayerref.h"
 #include "boardkit/model/ZrLineReader.h"
+#include "boardkit/model/ZrSymbol.h"
+#include "boardkit/shapes/ZrGeo.h"
+#include "boardkit/shapes/ZrGeoLoop.h"
+#include "boardkit/shapes/ZrGeoSurface.h"
 
 namespace fs = std::filesystem;
 
@@ -192,4 +197,79 @@ TEST(GerberFiles, CoveredAreaMatchesRaster) {
         // Pixel counting is good to about 1 % on these sizes.
         EXPECT_NEAR(camio_test::UnionArea(g.layer), c.area, c.area * 0.01);
     }
+}
+
+namespace {
+
+// Distance of p from the segment a-b.
+double SegmentDistance(AcGePoint2d p, AcGePoint2d a, AcGePoint2d b) {
+    const double dx = b.x - a.x, dy = b.y - a.y, len2 = dx * dx + dy * dy;
+    double t = len2 > 0 ? ((p.x - a.x) * dx + (p.y - a.y) * dy) / len2 : 0.0;
+    t = std::clamp(t, 0.0, 1.0);
+    return std::hypot(p.x - (a.x + t * dx), p.y - (a.y + t * dy));
+}
+
+// How far p lies from the outline of the rounded rectangle that KiCad's
+// macro draws: the quad of the four corner centres grown by the radius.
+double RoundRectOutlineDistance(AcGePoint2d p, const std::vector<AcGePoint2d>& corners, double radius) {
+    double edge = 1e9;
+    bool inside = true;
+    for (std::size_t i = 0; i < 4; ++i) {
+        const AcGePoint2d a = corners[i], b = corners[(i + 1) % 4];
+        edge = std::min(edge, SegmentDistance(p, a, b));
+        const double cross = (b.x - a.x) * (p.y - a.y) - (b.y - a.y) * (p.x - a.x);
+        const double turn = (corners[(i + 2) % 4].x - a.x) * (b.y - a.y) - (corners[(i + 2) % 4].y - a.y) * (b.x - a.x);
+        if (cross * turn > 0) inside = false;
+    }
+    return std::fabs(inside ? edge + radius : edge - radius);
+}
+
+}  // namespace
+
+// The rounded-rectangle pads KiCad plots at many rotations (its corner
+// centres turned already): every vertex and every chord middle of each
+// flashed pad's outline lies within 0.5 um of the exact outline, so every
+// distance measured to such a pad is good to that.
+TEST(GerberFiles, KiCadRoundedRectanglePadsKeepTheirOutline) {
+    const std::string root = camio_test::TestDataDir();
+    if (root.empty()) GTEST_SKIP() << "shared test data folder not found";
+    const char* files[] = {
+        "gerbonara/tests/resources/kicad-x2-tests/x2ap/Flashpads-F_Cu.gbr",
+        "gerbonara/tests/resources/kicad-x2-tests/x2ap/Flashpads-B_Cu.gbr",
+        "gerbonara/tests/resources/kicad-x2-tests/nox2ap/Flashpads-F_Mask.gbr",
+        "pygerber/test/assets/gerberx3/KicadGerberX2/simple_2layer-F_Cu.gbr",
+    };
+    int pads = 0;
+    for (const char* file : files) {
+        SCOPED_TRACE(file);
+        camio_test::GerberLayer g;
+        ReadFile(root + "/" + file, g);
+        for (ZrEntity* e : g.layer->GetAllEntity()) {
+            ZrSymbol* symbol = e->GetSymbol();
+            if (e->GetEntityType() != ENTITY_FLASH || !symbol ||
+                std::wstring(symbol->GetName()) != L"rs274x.diy.RoundRect")
+                continue;
+            const std::vector<double>& p = symbol->GetParameterList();
+            ASSERT_GE(p.size(), 9u);
+            const AcGePoint2d at = static_cast<ZrFlash*>(e)->GetPosition();
+            std::vector<AcGePoint2d> corners;
+            for (std::size_t i = 1; i < 9; i += 2) corners.emplace_back(at.x + p[i], at.y + p[i + 1]);
+            std::vector<ZrGeoShape*> shapes;
+            e->TransToGeoShapes(shapes);
+            ASSERT_EQ(shapes.size(), 1u);
+            std::vector<AcGePoint2d> pts;
+            static_cast<ZrGeoSurface*>(shapes[0]->GetGeoRef())->GetOutline()->ToBuffer(1e-5, pts);
+            double worst = 0;
+            for (std::size_t i = 0; i < pts.size(); ++i) {
+                const AcGePoint2d a = pts[i], b = pts[(i + 1) % pts.size()];
+                const AcGePoint2d mid((a.x + b.x) / 2, (a.y + b.y) / 2);
+                worst = std::max({worst, RoundRectOutlineDistance(a, corners, p[0]),
+                                  RoundRectOutlineDistance(mid, corners, p[0])});
+            }
+            for (ZrGeoShape* s : shapes) s->Release();
+            EXPECT_LT(worst, 0.0005) << "pad at " << at.x << ", " << at.y;
+            ++pads;
+        }
+    }
+    EXPECT_GT(pads, 200);
 }
