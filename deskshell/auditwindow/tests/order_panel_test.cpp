@@ -337,7 +337,8 @@ TEST_F(OrderPanel, EditsWithinThePauseSendOneRequestAndLateRepliesAreDropped) {
     clock.start();
     for (const char* text : {"2", "4", "6"}) TypeLayers(text);
     ASSERT_TRUE(QTest::qWaitFor([this] { return Valuations() == 1; }, 10000));
-    EXPECT_GE(clock.elapsed(), pause);
+    // The pause is a coarse timer, which Qt may fire up to 5 % early.
+    EXPECT_GE(clock.elapsed(), pause * 95 / 100);
     ASSERT_TRUE(WaitValuation());
     EXPECT_EQ(Valuations(), 1);
     EXPECT_EQ(SentOrder()["blayer"].asString(), "6");
