@@ -268,13 +268,16 @@ namespace {
 
 // Pictures of a varied layer (a negative pad, a pour with a hole, a
 // highlight) at several sizes, backgrounds and colours, the same size again
-// after another.
+// after another, and pictures narrower, shorter or both than one before
+// (which a kept canvas draws in a corner of its grown surface).
 struct CanvasCase {
     int width, height;
     std::uint32_t background, colour;
 };
 const CanvasCase kCanvasCases[] = {
-    {80, 40, 0, kRed}, {80, 40, kWhite, kBlue}, {37, 23, 0x102030, kGreen}, {160, 80, 0, kRed}, {80, 40, 0, kGreen}};
+    {80, 40, 0, kRed},   {80, 40, kWhite, kBlue}, {37, 23, 0x102030, kGreen},
+    {160, 80, 0, kRed},  {80, 40, 0, kGreen},     {30, 90, kWhite, kRed},
+    {160, 80, 0, kBlue}, {37, 23, 0, kRed}};
 
 struct VariedLayer : PadLayer {
     VariedLayer() : PadLayer(kRed) {
