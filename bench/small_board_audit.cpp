@@ -6,16 +6,24 @@
 // their pictures, the result file) as counters in ms; BM_ReportActionAlone
 // times each report action alone on the 2-layer board, so that the fixed
 // part of every action shows; BM_EmptyBoardAudit runs the same on a board of
-// one net, which is the fixed cost of a run.
+// one net, which is the fixed cost of a run. BM_RendererStartUp gives what
+// every run of the program pays once, and an in-process loop pays only in
+// its first iteration: the start-up of the off-screen renderer (loading it,
+// its first rendering context), measured in a child process of its own
+// against a child that exits at once.
 #include <benchmark/benchmark.h>
 
+#include <spawn.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <time.h>
 #include <unistd.h>
 
 #include <chrono>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <functional>
 #include <memory>
@@ -25,13 +33,30 @@
 #include "auditcore/framework/AuditDispatch.h"
 #include "auditcore/framework/ReportActions.h"
 #include "auditcore/intake/GerberSetIntake.h"
+#include "boardkit/model/ZrBitmapApplication.h"
 #include "boardkit/model/ZrJob.h"
 #include "boardkit/model/ZrStep.h"
 #include "boardkit/model/ZrStringUtil.h"
 #include "platform/CodePage936.h"
 #include "report_bench_util.h"
 
+extern char** environ;
+
 namespace {
+
+// Started again with this variable set, the program makes the first
+// rendering context at the size of the 2-layer board's area raster ("1"),
+// or nothing ("0"), and exits before the benchmarks.
+constexpr const char* kRendererChild = "PELLORA_BENCH_RENDERER_CHILD";
+const bool kIsRendererChild = [] {
+    const char* what = std::getenv(kRendererChild);
+    if (!what) return false;
+    if (std::string(what) == "1") {
+        SharedPictureCanvas lease;
+        _exit(lease.get().Reserve(1376, 1088) ? 0 : 1);
+    }
+    _exit(0);
+}();
 
 // A board generator: `nets` nets on a grid, each two pads on the top joined by
 // a track, a via down to the bottom and, on a 4-layer board, a track on each
@@ -240,6 +265,45 @@ void RunAudit(benchmark::State& state, const BoardSpec& spec, const std::string&
     state.counters["nets"] = spec.nets;
     state.counters["copper layers"] = spec.copperLayers;
 }
+
+// CPU milliseconds of a child run of this program with the variable set.
+double ChildCpuMs(const char* what, bool& ok) {
+    std::vector<std::string> env;
+    for (char** e = environ; *e; ++e) env.emplace_back(*e);
+    env.push_back(std::string(kRendererChild) + "=" + what);
+    std::vector<char*> envp;
+    for (std::string& e : env) envp.push_back(&e[0]);
+    envp.push_back(nullptr);
+    char self[] = "/proc/self/exe";
+    char* argv[] = {self, nullptr};
+    pid_t pid = 0;
+    if (posix_spawn(&pid, self, nullptr, nullptr, argv, envp.data()) != 0) {
+        ok = false;
+        return 0;
+    }
+    int status = 0;
+    rusage usage{};
+    if (wait4(pid, &status, 0, &usage) != pid || !WIFEXITED(status) || WEXITSTATUS(status) != 0) ok = false;
+    return (usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) * 1e3 +
+           (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) * 1e-3;
+}
+
+void BM_RendererStartUp(benchmark::State& state) {
+    double started = 0, bare = 0;
+    for (auto _ : state) {
+        bool ok = true;
+        started += ChildCpuMs("1", ok);
+        bare += ChildCpuMs("0", ok);
+        if (!ok) {
+            state.SkipWithError("the child run failed");
+            return;
+        }
+    }
+    const double n = static_cast<double>(state.iterations());
+    state.counters["renderer start-up cpu ms"] = (started - bare) / n;
+    state.counters["bare process cpu ms"] = bare / n;
+}
+BENCHMARK(BM_RendererStartUp)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
 
 void BM_SmallBoardAudit(benchmark::State& state) {
     const BoardSpec spec{static_cast<int>(state.range(0)), static_cast<int>(state.range(1))};

@@ -143,7 +143,6 @@ void AuditDispatch::ReservePictureCanvas() const {
 
 void AuditDispatch::Actions() {
     std::string collected;
-    ReservePictureCanvas();
     for (ActionBase* action : actions) {
         if (!action->enabled) continue;
         const char* key = action->GetActionKey();
@@ -154,6 +153,8 @@ void AuditDispatch::Actions() {
         }
         SendStatus(L"当前正在审核" + JsonTextToWide(key));
         if (action->StartAction()) result[key] = action->result;
+        // The size action finds the profile, which the pictures cover.
+        if (SameKey(key, L"尺寸")) ReservePictureCanvas();
         if (SameKey(key, L"尺寸") && simpleMode == 1) {
             if (m_worker.joinable()) m_worker.join();
             ReleaseLayerCopies();

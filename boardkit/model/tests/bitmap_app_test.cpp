@@ -357,6 +357,18 @@ TEST(LayerPictureTest, CanvasReusedAcrossSizesMatchesFreshContexts) {
         for (std::size_t i = 0; i < fresh.size(); ++i) EXPECT_EQ(reused[i], fresh[i]) << "case " << i;
         EXPECT_TRUE(outer->IsCurrent());
     }
+    {
+        // Made beforehand at a size larger than every picture, the canvas
+        // draws each in a corner of its surface, with the same bytes.
+        PictureCanvas canvas;
+        EXPECT_FALSE(canvas.Reserve(0, 10));
+        ASSERT_TRUE(canvas.Reserve(200, 120));
+        EXPECT_TRUE(outer->IsCurrent());
+        const std::vector<Bytes> reserved = CanvasPictures(layer.get(), canvas);
+        ASSERT_EQ(reserved.size(), fresh.size());
+        for (std::size_t i = 0; i < fresh.size(); ++i) EXPECT_EQ(reserved[i], fresh[i]) << "reserved, case " << i;
+        EXPECT_TRUE(outer->IsCurrent());
+    }
     EXPECT_TRUE(outer->IsCurrent());
     platform::GLContext::ReleaseCurrent();
 
