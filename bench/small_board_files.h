@@ -48,10 +48,10 @@ inline std::vector<NetGeometry> NetGrid(int nets, double& width, double& height)
     return grid;
 }
 
-inline std::string CopperFile(const BoardSpec& spec, const std::vector<NetGeometry>& grid, int layer) {
-    const bool top = layer == 1, bottom = layer == spec.copperLayers;
-    std::string text = GerberHeader("Copper,L" + std::to_string(layer) + (top ? ",Top" : bottom ? ",Bot" : ",Inr"));
-    text += "%ADD10C,0.250000*%\n%ADD11R,1.000000X0.800000*%\n%ADD12C,0.600000*%\n";
+// The flashes of a copper or mask file: both pads of every net on the top
+// (aperture D11), and every via (D12).
+inline std::string PadFlashes(const std::vector<NetGeometry>& grid, bool top) {
+    std::string text;
     if (top) {
         text += "D11*\n";
         for (const NetGeometry& n : grid)
@@ -59,6 +59,14 @@ inline std::string CopperFile(const BoardSpec& spec, const std::vector<NetGeomet
     }
     text += "D12*\n";
     for (const NetGeometry& n : grid) text += "X" + Mm(n.x + 1.25) + "Y" + Mm(n.y - 1.25) + "D03*\n";
+    return text;
+}
+
+inline std::string CopperFile(const BoardSpec& spec, const std::vector<NetGeometry>& grid, int layer) {
+    const bool top = layer == 1, bottom = layer == spec.copperLayers;
+    std::string text = GerberHeader("Copper,L" + std::to_string(layer) + (top ? ",Top" : bottom ? ",Bot" : ",Inr"));
+    text += "%ADD10C,0.250000*%\n%ADD11R,1.000000X0.800000*%\n%ADD12C,0.600000*%\n";
+    text += PadFlashes(grid, top);
     text += "D10*\n";
     for (const NetGeometry& n : grid) {
         if (top) {
@@ -75,13 +83,7 @@ inline std::string CopperFile(const BoardSpec& spec, const std::vector<NetGeomet
 inline std::string MaskFile(const std::vector<NetGeometry>& grid, bool top) {
     std::string text = GerberHeader(std::string("Soldermask,") + (top ? "Top" : "Bot"));
     text += "%ADD11R,1.100000X0.900000*%\n%ADD12C,0.700000*%\n";
-    if (top) {
-        text += "D11*\n";
-        for (const NetGeometry& n : grid)
-            text += "X" + Mm(n.x) + "Y" + Mm(n.y) + "D03*\nX" + Mm(n.x + 2.5) + "Y" + Mm(n.y) + "D03*\n";
-    }
-    text += "D12*\n";
-    for (const NetGeometry& n : grid) text += "X" + Mm(n.x + 1.25) + "Y" + Mm(n.y - 1.25) + "D03*\n";
+    text += PadFlashes(grid, top);
     return text + "M02*\n";
 }
 
