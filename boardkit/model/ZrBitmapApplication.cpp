@@ -231,7 +231,12 @@ PictureCanvas::~PictureCanvas() {
 // far and this one, and the rendering context moved onto it, which keeps
 // what the renderer compiled for it.
 bool PictureCanvas::PrepareSurface(int width, int height) {
-    if (m_ctx && m_surface->Width() >= width && m_surface->Height() >= height) {
+    // The renderer hands the whole surface over at the end of each picture,
+    // so a picture far smaller than the surface gets a surface of its own
+    // size instead of paying the large one's.
+    const std::int64_t most = std::min(kMaxGrownSurfacePixels, kMaxSurfaceShare * width * height);
+    if (m_ctx && m_surface->Width() >= width && m_surface->Height() >= height &&
+        static_cast<std::int64_t>(m_surface->Width()) * m_surface->Height() <= most) {
         m_ctx->SetCurrentDc();
         return true;
     }
@@ -239,7 +244,7 @@ bool PictureCanvas::PrepareSurface(int width, int height) {
     if (m_surface) {
         const int grownWidth = std::max(width, m_surface->Width());
         const int grownHeight = std::max(height, m_surface->Height());
-        if (static_cast<std::int64_t>(grownWidth) * grownHeight <= kMaxGrownSurfacePixels) {
+        if (static_cast<std::int64_t>(grownWidth) * grownHeight <= most) {
             surfaceWidth = grownWidth;
             surfaceHeight = grownHeight;
         }

@@ -40,7 +40,7 @@ class GLContext;
 // shaders for each new context), so a run of pictures (the layers of one
 // bitmap, the tiles of a comparison) makes them once. Resizing the
 // renderer's buffers costs about as much again (it makes and clears new
-// ones), so the context draws on a surface that only grows, up to
+// ones), so the context draws on a surface that grows, up to
 // kMaxGrownSurfacePixels: a picture smaller than the surface is drawn in its
 // lower left corner (viewport and clear cut to the picture) and copied into
 // a scratch picture of its own size. Pictures of sizes that alternate (a
@@ -82,6 +82,9 @@ public:
     // pixels, the area raster's largest. A picture beyond it gets a surface
     // of exactly its size.
     static constexpr std::int64_t kMaxGrownSurfacePixels = 4096LL * 4096;
+    // A picture is drawn on a surface of at most this many times its pixels;
+    // after much larger pictures it gets a surface of its own size.
+    static constexpr std::int64_t kMaxSurfaceShare = 4;
 
 private:
     void ReleaseContext();

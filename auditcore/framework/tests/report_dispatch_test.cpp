@@ -429,7 +429,8 @@ std::string ReportWithPictures(TestBoard& board, const TempFolder& folder) {
 
 // The process's kept canvas draws every picture of a report: the result and
 // the pictures are the same bytes whatever size its surface has grown to
-// before (pictures drawn in a corner of a larger surface).
+// before (the pictures and rasters of this board, 680 x 480 and 960 x 640,
+// then drawn in a corner of a larger surface).
 TEST(ReportDispatchSave, ResultAndPicturesDoNotDependOnTheKeptCanvas) {
     ReportBoard b;
     TempFolder folder("pictures");
@@ -437,7 +438,7 @@ TEST(ReportDispatchSave, ResultAndPicturesDoNotDependOnTheKeptCanvas) {
     ASSERT_FALSE(first.empty());
     {
         SharedPictureCanvas lease;
-        ASSERT_TRUE(lease.get().Reserve(2500, 1900));
+        ASSERT_TRUE(lease.get().Reserve(1100, 700));
     }
     EXPECT_EQ(ReportWithPictures(b.board, folder), first);
 }

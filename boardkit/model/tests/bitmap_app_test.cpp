@@ -358,11 +358,11 @@ TEST(LayerPictureTest, CanvasReusedAcrossSizesMatchesFreshContexts) {
         EXPECT_TRUE(outer->IsCurrent());
     }
     {
-        // Made beforehand at a size larger than every picture, the canvas
-        // draws each in a corner of its surface, with the same bytes.
+        // Made beforehand at a size larger than the first pictures, the
+        // canvas draws them in a corner of its surface, with the same bytes.
         PictureCanvas canvas;
         EXPECT_FALSE(canvas.Reserve(0, 10));
-        ASSERT_TRUE(canvas.Reserve(200, 120));
+        ASSERT_TRUE(canvas.Reserve(100, 60));
         EXPECT_TRUE(outer->IsCurrent());
         const std::vector<Bytes> reserved = CanvasPictures(layer.get(), canvas);
         ASSERT_EQ(reserved.size(), fresh.size());
