@@ -1,7 +1,8 @@
 // Wall time of the headless audit run on the bundled sample board and on a
 // generated six-layer board, with each item's time taken from its audit-log
 // line (start and end ticks), and the shell's own share of a run: the
-// workspace, the rule file, the items and the log writes.
+// workspace, the rule file, the items and the log writes; and the run on the
+// small boards of bench/small_board_audit.
 #include <benchmark/benchmark.h>
 
 #include <QCoreApplication>
@@ -22,6 +23,7 @@
 #include "deskshell/audititems/ZrAuditItem.h"
 #include "deskshell/audititems/ZrAuditLog.h"
 #include "deskshell/shell/ZrHeadlessRun.h"
+#include "small_board_files.h"
 
 namespace {
 
@@ -137,6 +139,22 @@ void BM_HeadlessRunSixLayers(benchmark::State& state)
     RunOn(state, board);
     state.counters["features"] = double(state.range(0)) * 6;
 }
+// The small boards of bench/small_board_audit through the launcher's run: a
+// 2-layer board of 100 nets and a 4-layer board of 300 nets with their
+// netlist (named .ipc, which the run's netlist search takes).
+void BM_HeadlessRunSmallBoard(benchmark::State& state)
+{
+    QTemporaryDir temp;
+    const small_board::BoardSpec spec{int(state.range(0)), int(state.range(1))};
+    const std::string folder = temp.path().toStdString() + "/board";
+    std::string netlist;
+    small_board::WriteBoard(spec, folder, "board.ipc", netlist);
+    RunOn(state, QString::fromStdString(folder));
+    state.counters["nets"] = spec.nets;
+    state.counters["copper layers"] = spec.copperLayers;
+}
+BENCHMARK(BM_HeadlessRunSmallBoard)->Args({100, 2})->Args({300, 4})->Unit(benchmark::kMillisecond)->UseRealTime();
+
 BENCHMARK(BM_HeadlessRunSixLayers)->Arg(50000)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
 
 // The shell's own work in a run, without the import and the analyses: a

@@ -11,19 +11,27 @@ namespace platform {
 
 namespace {
 
-// Pixels are combined as whole 32-bit words, all four bytes alike.
-template <class Combine>
-void CombineRow(std::uint8_t* dst, const std::uint8_t* src, int count, bool mirrored, Combine&& combine) {
+// Pixels are combined as whole 32-bit words, all four bytes alike; the
+// source steps by `Step` bytes a pixel (-4 for a mirrored row). A step known
+// at compile time lets the compiler turn the plain row into vector code.
+template <int Step, class Combine>
+void CombineRowStep(std::uint8_t* dst, const std::uint8_t* src, int count, Combine& combine) {
     for (int i = 0; i < count; ++i) {
         std::uint32_t d;
         std::uint32_t s;
-        const std::uint8_t* sp =
-            mirrored ? src - 4 * static_cast<std::int64_t>(i) : src + 4 * static_cast<std::int64_t>(i);
         std::memcpy(&d, dst + 4 * static_cast<std::int64_t>(i), 4);
-        std::memcpy(&s, sp, 4);
+        std::memcpy(&s, src + Step * static_cast<std::int64_t>(i), 4);
         d = combine(d, s);
         std::memcpy(dst + 4 * static_cast<std::int64_t>(i), &d, 4);
     }
+}
+
+template <class Combine>
+void CombineRow(std::uint8_t* dst, const std::uint8_t* src, int count, bool mirrored, Combine&& combine) {
+    if (mirrored)
+        CombineRowStep<-4>(dst, src, count, combine);
+    else
+        CombineRowStep<4>(dst, src, count, combine);
 }
 
 void BlitRow(std::uint8_t* dst, const std::uint8_t* src, int count, RasterOp op, bool mirrored) {

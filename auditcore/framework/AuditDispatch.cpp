@@ -4,6 +4,7 @@
 #include <fstream>
 #include <iterator>
 
+#include "auditcore/copper/AreaAnalyze.h"
 #include "auditcore/framework/AuditJson.h"
 #include "auditcore/framework/ReportActions.h"
 #include "boardkit/model/ZrBitmapApplication.h"
@@ -122,6 +123,24 @@ void AuditDispatch::SendStatus(const std::wstring& text) {
     platform::SendTo(progressWnd, platform::Message::Text(kStatusMessage, text, 10));
 }
 
+// The gold area rasters over the profile are a report's largest pictures
+// (more pixels per mm than the layer pictures). The kept canvas is made at
+// their size before the first picture, so that the layer pictures and the
+// legend rasters drawn before and between them never resize the renderer's
+// buffers, which costs as much as making a context.
+void AuditDispatch::ReservePictureCanvas() const {
+    ZrStep* step = job ? job->GetWorkStep() : nullptr;
+    if (!step) return;
+    bool goldArea = false;
+    for (ActionBase* action : actions)
+        if (action->enabled && SameKey(action->GetActionKey(), L"金面积")) goldArea = true;
+    int width = 0, height = 0;
+    if (goldArea) AreaAnalyze::BitmapSize(step->GetProfBox(), width, height);
+    if (width <= 0 || height <= 0) return;
+    SharedPictureCanvas lease;
+    lease.get().Reserve(width, height);
+}
+
 void AuditDispatch::Actions() {
     std::string collected;
     for (ActionBase* action : actions) {
@@ -134,6 +153,8 @@ void AuditDispatch::Actions() {
         }
         SendStatus(L"当前正在审核" + JsonTextToWide(key));
         if (action->StartAction()) result[key] = action->result;
+        // The size action finds the profile, which the pictures cover.
+        if (SameKey(key, L"尺寸")) ReservePictureCanvas();
         if (SameKey(key, L"尺寸") && simpleMode == 1) {
             if (m_worker.joinable()) m_worker.join();
             ReleaseLayerCopies();

@@ -97,6 +97,7 @@ private:
         bool isBoardShape = false;
         LayerImageInfo info;
     };
+    void ReservePictureCanvas() const;
     void StartPictureWorker();
     void PictureWorker(BoundBox profile, std::vector<PictureTask> tasks);
     void SendStatus(const std::wstring& text);

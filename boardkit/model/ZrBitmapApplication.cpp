@@ -2,9 +2,11 @@
 
 #include <jpeglib.h>
 #include <png.h>
+#include <GL/gl.h>
 
 #include <algorithm>
 #include <csetjmp>
+#include <cstring>
 #include <cstdio>
 #include <mutex>
 #include <new>
@@ -220,6 +222,70 @@ PictureCanvas::~PictureCanvas() {
     std::lock_guard<std::recursive_mutex> lock(PictureLock());
     if (m_ctx) m_ctx->Release();
     m_dc.SelectBitmap(nullptr);
+    m_surfaceDc.SelectBitmap(nullptr);
+}
+
+// The surface for a picture of the size, with the context bound to it: the
+// kept one when it covers the picture, else a new one (the old one first
+// released, so both are never held at once) grown to cover the pictures so
+// far and this one, and the rendering context moved onto it, which keeps
+// what the renderer compiled for it.
+bool PictureCanvas::PrepareSurface(int width, int height) {
+    // The renderer hands the whole surface over at the end of each picture,
+    // so a picture far smaller than the surface gets a surface of its own
+    // size instead of paying the large one's.
+    const std::int64_t most = std::min(kMaxGrownSurfacePixels, kMaxSurfaceShare * width * height);
+    if (m_ctx && m_surface->Width() >= width && m_surface->Height() >= height &&
+        static_cast<std::int64_t>(m_surface->Width()) * m_surface->Height() <= most) {
+        m_ctx->SetCurrentDc();
+        return true;
+    }
+    int surfaceWidth = width, surfaceHeight = height;
+    if (m_surface) {
+        const int grownWidth = std::max(width, m_surface->Width());
+        const int grownHeight = std::max(height, m_surface->Height());
+        if (static_cast<std::int64_t>(grownWidth) * grownHeight <= most) {
+            surfaceWidth = grownWidth;
+            surfaceHeight = grownHeight;
+        }
+    }
+    m_dc.SelectBitmap(nullptr);
+    m_picture.reset();
+    m_surfaceDc.SelectBitmap(nullptr);
+    m_surface.reset();
+    m_surface = ZrCreateBitmapMemory(&m_surfaceDc, surfaceWidth, surfaceHeight);
+    if (!m_surface) {
+        ReleaseContext();
+        return false;
+    }
+    m_surfaceDc.SelectBitmap(m_surface.get());
+    if (m_ctx && m_ctx->Retarget(&m_surfaceDc, surfaceWidth, surfaceHeight) != 0) ReleaseContext();
+    if (m_ctx) return true;
+    ZrContext* ctx = ZrContext::Create();
+    if (ctx->Init(&m_surfaceDc, surfaceWidth, surfaceHeight) != 0) {
+        ctx->Release();
+        return false;
+    }
+    m_ctx = ctx;
+    return true;
+}
+
+// The scratch picture the finished picture lands in: the surface itself
+// when it has the picture's size, else a copy of the picture's size.
+bool PictureCanvas::PreparePicture(int width, int height) {
+    if (m_surface->Width() == width && m_surface->Height() == height) {
+        m_picture.reset();
+        m_dc.SelectBitmap(m_surface.get());
+        return true;
+    }
+    if (!m_picture || m_picture->Width() != width || m_picture->Height() != height) {
+        m_dc.SelectBitmap(nullptr);
+        m_picture.reset();
+        m_picture = ZrCreateBitmapMemory(&m_dc, width, height);
+        if (!m_picture) return false;
+    }
+    m_dc.SelectBitmap(m_picture.get());
+    return true;
 }
 
 ZrContext* PictureCanvas::Begin(const BoundBox& view, int width, int height, std::uint32_t backgroundColour) {
@@ -227,44 +293,41 @@ ZrContext* PictureCanvas::Begin(const BoundBox& view, int width, int height, std
     if (width <= 0 || height <= 0) return nullptr;
     std::unique_lock<std::recursive_mutex> lock(PictureLock());
     m_previous = platform::GLContext::Current();
-    if (!m_ctx || m_picture->Width() != width || m_picture->Height() != height) {
-        // Another size: a new picture, and the rendering context moved onto
-        // it, which keeps what the renderer compiled for it. The old picture
-        // goes first, so that both are never held at once.
-        m_dc.SelectBitmap(nullptr);
-        m_picture.reset();
-        m_picture = ZrCreateBitmapMemory(&m_dc, width, height);
-        if (!m_picture) {
-            ReleaseContext();
-            return nullptr;
-        }
-        m_dc.SelectBitmap(m_picture.get());
-        if (m_ctx && m_ctx->Retarget(&m_dc, width, height) != 0) ReleaseContext();
-        if (!m_ctx) {
-            ZrContext* ctx = ZrContext::Create();
-            if (ctx->Init(&m_dc, width, height) != 0) {
-                ctx->Release();
-                platform::GLContext::Restore(m_previous);
-                return nullptr;
-            }
-            m_ctx = ctx;
-        }
-    } else {
-        m_ctx->SetCurrentDc();
-    }
-    if (!platform::GLContext::Current()) {
-        // The context could not be bound again: never draw into another.
-        m_ctx->Release();
-        m_ctx = nullptr;
+    if (!PrepareSurface(width, height)) {
         platform::GLContext::Restore(m_previous);
         return nullptr;
     }
+    if (!platform::GLContext::Current()) {
+        // The context could not be bound again: never draw into another.
+        ReleaseContext();
+        platform::GLContext::Restore(m_previous);
+        return nullptr;
+    }
+    if (!PreparePicture(width, height)) {
+        platform::GLContext::Restore(m_previous);
+        return nullptr;
+    }
+    // The picture's corner of the surface: drawn through a viewport of the
+    // picture's size, and only that corner cleared.
+    m_ctx->ReSize(width, height);
     m_ctx->SetViewMatrix(view);
     m_ctx->SetBackgroundColor(backgroundColour);
+    glScissor(0, 0, width, height);
+    glEnable(GL_SCISSOR_TEST);
     m_ctx->Clear();
+    glDisable(GL_SCISSOR_TEST);
     m_bDrawing = true;
     lock.release();  // held until End
     return m_ctx;
+}
+
+bool PictureCanvas::Reserve(int width, int height) {
+    if (m_bDrawing || width <= 0 || height <= 0) return false;
+    std::lock_guard<std::recursive_mutex> lock(PictureLock());
+    const std::weak_ptr<platform::GLContext> previous = platform::GLContext::Current();
+    const bool made = PrepareSurface(width, height);
+    platform::GLContext::Restore(previous);
+    return made;
 }
 
 void PictureCanvas::ReleaseContext() {
@@ -272,10 +335,20 @@ void PictureCanvas::ReleaseContext() {
     m_ctx = nullptr;
 }
 
+// The picture's corner of the surface into the scratch picture. Both are
+// bottom-up, like the renderer's rows, so the corner is the first rows.
+void PictureCanvas::CopyOutPicture() {
+    if (!m_picture) return;
+    const std::size_t rowBytes = static_cast<std::size_t>(m_picture->Stride());
+    for (int row = 0; row < m_picture->Height(); ++row)
+        std::memcpy(m_picture->ScanLine(row), m_surface->ScanLine(row), rowBytes);
+}
+
 void PictureCanvas::End() {
     if (!m_bDrawing) return;
     m_bDrawing = false;
     m_ctx->SwapBuffer();
+    CopyOutPicture();
     platform::GLContext::Restore(m_previous);
     m_previous.reset();
     PictureLock().unlock();

@@ -38,10 +38,14 @@ class GLContext;
 // picture. Making a rendering context, its buffers and its screen texture
 // costs far more than drawing a large layer (the renderer compiles its
 // shaders for each new context), so a run of pictures (the layers of one
-// bitmap, the tiles of a comparison) makes them once. A picture of another
-// size gets a new scratch picture and screen texture, and the same rendering
-// context moved onto it. Pixels are the same as from a context made for each
-// picture.
+// bitmap, the tiles of a comparison) makes them once. Resizing the
+// renderer's buffers costs about as much again (it makes and clears new
+// ones), so the context draws on a surface that grows, up to
+// kMaxGrownSurfacePixels: a picture smaller than the surface is drawn in its
+// lower left corner (viewport and clear cut to the picture) and copied into
+// a scratch picture of its own size. Pictures of sizes that alternate (a
+// layer picture between the rasters of an area) thus never resize the
+// buffers. Pixels are the same as from a context made for each picture.
 //
 // Between pictures none of its rendering contexts is current: End makes the
 // context that was current at Begin current again. So the owner may keep it
@@ -58,6 +62,12 @@ public:
     // it with. Null, with nothing started, for a non-positive size or when
     // the picture or the rendering context cannot be made.
     ZrContext* Begin(const BoundBox& view, int width, int height, std::uint32_t backgroundColour);
+    // Makes the rendering context now, on a surface that covers pictures of
+    // the size, for a run that knows its largest picture: its pictures then
+    // never resize the renderer's buffers. A surface that grows drops the
+    // last finished picture. False when the surface or the context cannot be
+    // made; nothing while a picture is started.
+    bool Reserve(int width, int height);
     // Finishes the picture: the drawing lands in the scratch picture and the
     // previously current rendering context is current again. Nothing without
     // a started picture.
@@ -66,13 +76,26 @@ public:
     // operations; it holds the last finished picture (no picture before the
     // first Begin).
     const platform::MemoryDC& Dc() const { return m_dc; }
-    const platform::Bitmap* Picture() const { return m_picture.get(); }
+    const platform::Bitmap* Picture() const { return m_dc.GetBitmap(); }
+
+    // The largest surface grown to fit pictures of several sizes: 4096 x 4096
+    // pixels, the area raster's largest. A picture beyond it gets a surface
+    // of exactly its size.
+    static constexpr std::int64_t kMaxGrownSurfacePixels = 4096LL * 4096;
+    // A picture is drawn on a surface of at most this many times its pixels;
+    // after much larger pictures it gets a surface of its own size.
+    static constexpr std::int64_t kMaxSurfaceShare = 4;
 
 private:
     void ReleaseContext();
+    bool PrepareSurface(int width, int height);
+    bool PreparePicture(int width, int height);
+    void CopyOutPicture();
 
-    platform::MemoryDC m_dc;
-    std::unique_ptr<platform::Bitmap> m_picture;
+    platform::MemoryDC m_surfaceDc;  // the surface the context draws on
+    std::unique_ptr<platform::Bitmap> m_surface;
+    platform::MemoryDC m_dc;  // the finished picture: the surface, or the copy
+    std::unique_ptr<platform::Bitmap> m_picture;  // null while the picture is the surface
     ZrContext* m_ctx = nullptr;
     bool m_bDrawing = false;
     std::weak_ptr<platform::GLContext> m_previous;

@@ -14,6 +14,7 @@
 #include "auditcore/framework/ReportActions.h"
 #include "auditcore/testsupport/TestBoard.h"
 #include "auditcore/testsupport/TestLocale.h"
+#include "boardkit/model/ZrBitmapApplication.h"
 #include "boardkit/model/ZrJob.h"
 #include "boardkit/model/ZrLayer.h"
 #include "boardkit/model/ZrLayerref.h"
@@ -408,6 +409,38 @@ TEST(ReportDispatchSave, FilesAreTheSameUnderEveryLocale) {
         EXPECT_EQ(ReadBytes(folder.path() + "/report.json.zip"), expectedZip);
     });
     if (tried == 0) GTEST_SKIP() << "no test locale available";
+}
+
+// The report with its layer pictures, as the result file's bytes followed by
+// each picture's bytes.
+std::string ReportWithPictures(TestBoard& board, const TempFolder& folder) {
+    folder.Write("AuditListSimple.ini", ConfigWith({L"层信息", L"尺寸", L"最小线宽", L"丝印分析", L"金面积"}));
+    AuditDispatch dispatch;
+    dispatch.configFolder = folder.path();
+    dispatch.outputFolder = folder.wide();
+    EXPECT_TRUE(dispatch.Init(board.job(), 1.6, 1, 1));
+    dispatch.Actions();
+    dispatch.SaveResult();
+    std::string bytes = ReadBytes(folder.path() + "/report.json");
+    EXPECT_FALSE(dispatch.picturePaths.empty());
+    for (const std::wstring& path : dispatch.picturePaths) bytes += ReadBytes(ZrWStringToString(path));
+    return bytes;
+}
+
+// The process's kept canvas draws every picture of a report: the result and
+// the pictures are the same bytes whatever size its surface has grown to
+// before (the pictures and rasters of this board, 680 x 480 and 960 x 640,
+// then drawn in a corner of a larger surface).
+TEST(ReportDispatchSave, ResultAndPicturesDoNotDependOnTheKeptCanvas) {
+    ReportBoard b;
+    TempFolder folder("pictures");
+    const std::string first = ReportWithPictures(b.board, folder);
+    ASSERT_FALSE(first.empty());
+    {
+        SharedPictureCanvas lease;
+        ASSERT_TRUE(lease.get().Reserve(1100, 700));
+    }
+    EXPECT_EQ(ReportWithPictures(b.board, folder), first);
 }
 
 TEST(ReportDispatchSave, AnOutputFolderThatCannotBeWrittenWritesNothing) {

@@ -268,13 +268,16 @@ namespace {
 
 // Pictures of a varied layer (a negative pad, a pour with a hole, a
 // highlight) at several sizes, backgrounds and colours, the same size again
-// after another.
+// after another, and pictures narrower, shorter or both than one before
+// (which a kept canvas draws in a corner of its grown surface).
 struct CanvasCase {
     int width, height;
     std::uint32_t background, colour;
 };
 const CanvasCase kCanvasCases[] = {
-    {80, 40, 0, kRed}, {80, 40, kWhite, kBlue}, {37, 23, 0x102030, kGreen}, {160, 80, 0, kRed}, {80, 40, 0, kGreen}};
+    {80, 40, 0, kRed},   {80, 40, kWhite, kBlue}, {37, 23, 0x102030, kGreen},
+    {160, 80, 0, kRed},  {80, 40, 0, kGreen},     {30, 90, kWhite, kRed},
+    {160, 80, 0, kBlue}, {37, 23, 0, kRed}};
 
 struct VariedLayer : PadLayer {
     VariedLayer() : PadLayer(kRed) {
@@ -352,6 +355,18 @@ TEST(LayerPictureTest, CanvasReusedAcrossSizesMatchesFreshContexts) {
         const std::vector<Bytes> reused = CanvasPictures(layer.get(), canvas);
         ASSERT_EQ(reused.size(), fresh.size());
         for (std::size_t i = 0; i < fresh.size(); ++i) EXPECT_EQ(reused[i], fresh[i]) << "case " << i;
+        EXPECT_TRUE(outer->IsCurrent());
+    }
+    {
+        // Made beforehand at a size larger than the first pictures, the
+        // canvas draws them in a corner of its surface, with the same bytes.
+        PictureCanvas canvas;
+        EXPECT_FALSE(canvas.Reserve(0, 10));
+        ASSERT_TRUE(canvas.Reserve(100, 60));
+        EXPECT_TRUE(outer->IsCurrent());
+        const std::vector<Bytes> reserved = CanvasPictures(layer.get(), canvas);
+        ASSERT_EQ(reserved.size(), fresh.size());
+        for (std::size_t i = 0; i < fresh.size(); ++i) EXPECT_EQ(reserved[i], fresh[i]) << "reserved, case " << i;
         EXPECT_TRUE(outer->IsCurrent());
     }
     EXPECT_TRUE(outer->IsCurrent());
