@@ -9,6 +9,7 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QEvent>
 #include <QTableWidget>
 #include <filesystem>
 #include <memory>
@@ -81,9 +82,13 @@ void BM_TableBuildAll(benchmark::State& state) {
     QTableWidget* table = b.dlg->findChild<QTableWidget*>("ComparisonResultTableWidget");
     for (auto _ : state) {
         state.PauseTiming();
-        // The event loop's share of emptying the table stays out.
+        // The event loop's share of emptying the table stays out. The
+        // emptied rows' widgets are deleted later, which processEvents
+        // outside an event loop never does: they are deleted here, as the
+        // application's event loop deletes them before the next opening.
         QCoreApplication::processEvents();
         table->setRowCount(0);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         QCoreApplication::processEvents();
         state.ResumeTiming();
         // As the openers do: the table is rebuilt from the view's tool, and
