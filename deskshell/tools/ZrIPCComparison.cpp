@@ -395,8 +395,13 @@ void ZrIPCComparison::AddRow(const ZrNetResultRow& row, int at) {
     m_table->setItem(at, kIpcColumn, TextItem(row.ipcNets.join(QLatin1Char('\n'))));
     m_table->setItem(at, kBoardColumn, TextItem(row.boardNets.join(QLatin1Char('\n'))));
     m_table->setItem(at, kResultColumn, TextItem(tr(word)));
+    // The buttons go into the layout before it is installed: a layout
+    // without a widget posts no layout request, and once invalidated it
+    // posts none when installed either, so a row posts none at all. Each
+    // request to a new widget would be checked against the whole queue of
+    // posted events (every new widget has one), which grows with the table.
     auto* details = new QWidget(m_table);
-    auto* box = new QVBoxLayout(details);
+    auto* box = new QVBoxLayout;
     const QVariant colours = row.kind == ZrNetRowKind::Off ? QVariant::fromValue(row.boardNetColors)
                                                            : QVariant::fromValue(row.netNameColors);
     for (ZrLayerref* layer : row.layers) {
@@ -413,6 +418,7 @@ void ZrIPCComparison::AddRow(const ZrNetResultRow& row, int at) {
             connect(button, &QPushButton::clicked, this, &ZrIPCComparison::OnChickedNormalResult);
         box->addWidget(button);
     }
+    details->setLayout(box);
     m_table->setCellWidget(at, kDetailsColumn, details);
 }
 

@@ -59,6 +59,11 @@ public:
         std::wstring paths;
         for (const char* ext : {"gtl", "gbl", "gtp", "gbp", "drl"})
             paths += (folder + "/devices." + ext).toStdWString() + L"\n";
+        OpenFiles(paths, folder);
+    }
+    // Opens the listed files (each path ended by a line feed) as one job
+    // whose file record is the folder.
+    void OpenFiles(const std::wstring& paths, const QString& folder) {
         ws()->GerberFileOpen(paths, nullptr, nullptr, true);
         static uint nextId = 9000;
         ws()->setFileId(++nextId);

@@ -15,11 +15,13 @@
 #include <QSignalSpy>
 #include <QTableWidget>
 #include <QTest>
+#include <QVBoxLayout>
 #include <thread>
 
 #include "boardkit/camio/IPCParseDevice.h"
 #include "boardkit/model/ZrSpirit.h"
 #include "deskshell/auditwindow/ZrAnalysisItemSol.h"
+#include "deskshell/testsupport/NetlistBoardFiles.h"
 #include "deskshell/tools/ZrIPCComparison.h"
 #include "deskshell/tools/tests/dialog_rig.h"
 
@@ -343,6 +345,104 @@ TEST(IPCComparisonDialog, StaleResultsAreDroppedNotUsed) {
     off->setProperty("Layer", QVariant::fromValue(static_cast<ZrLayerref*>(nullptr)));
     off->click();
     for (const auto& s : rig.Overlays()) EXPECT_NE(s->GetColor(), 0x0A00E1u);
+}
+
+// The table against the rows it is built from, cell by cell and button by
+// button in layout order, with each row fitted to its contents.
+void ExpectTableShowsRows(const IPCRig& rig, const std::vector<ZrNetResultRow>& rows) {
+    QTableWidget* table = rig.table();
+    ASSERT_EQ(table->rowCount(), static_cast<int>(rows.size()));
+    const char* const words[] = {"Off", "Short", "Normal"};
+    for (int r = 0; r < table->rowCount(); ++r) {
+        SCOPED_TRACE(r);
+        const ZrNetResultRow& row = rows[static_cast<std::size_t>(r)];
+        const QString texts[] = {row.ipcNets.join('\n'), row.boardNets.join('\n'), words[static_cast<int>(row.kind)]};
+        for (int col = 0; col < 3; ++col) {
+            ASSERT_NE(table->item(r, col), nullptr);
+            EXPECT_EQ(table->item(r, col)->text(), texts[col]);
+            EXPECT_EQ(table->item(r, col)->textAlignment(), int(Qt::AlignCenter));
+            EXPECT_EQ(table->item(r, col)->flags(), Qt::ItemIsEnabled | Qt::ItemIsSelectable);
+        }
+        QWidget* details = table->cellWidget(r, 3);
+        ASSERT_NE(details, nullptr);
+        auto* box = qobject_cast<QVBoxLayout*>(details->layout());
+        ASSERT_NE(box, nullptr);
+        ASSERT_EQ(box->count(), static_cast<int>(row.layers.size()));
+        EXPECT_EQ(details->findChildren<QPushButton*>().size(), box->count());
+        const bool isShort = row.kind == ZrNetRowKind::Short;
+        for (int b = 0; b < box->count(); ++b) {
+            auto* button = qobject_cast<QPushButton*>(box->itemAt(b)->widget());
+            ASSERT_NE(button, nullptr);
+            ZrLayerref* layer = row.layers[static_cast<std::size_t>(b)];
+            EXPECT_EQ(button->parentWidget(), details);
+            EXPECT_EQ(button->text(), QString::fromStdWString(layer->GetLayer()->GetName()));
+            EXPECT_EQ(button->property(isShort ? "ResultKey" : "ResultIndex"), QVariant(row.key));
+            EXPECT_FALSE(button->property(isShort ? "ResultIndex" : "ResultKey").isValid());
+            EXPECT_EQ(button->property("Layer").value<ZrLayerref*>(), layer);
+            EXPECT_EQ(button->property("RowIndex"), QVariant(r));
+            const QVariant colours = button->property("ColorMap");
+            if (row.kind == ZrNetRowKind::Off) {
+                EXPECT_EQ(colours.userType(), qMetaTypeId<BoardNetColorMap>());
+                EXPECT_EQ(colours.value<BoardNetColorMap>(), row.boardNetColors);
+            } else {
+                EXPECT_EQ(colours.userType(), qMetaTypeId<NetNameColorMap>());
+                EXPECT_EQ(colours.value<NetNameColorMap>(), row.netNameColors);
+            }
+        }
+    }
+    // Fitting a row again to its contents changes nothing.
+    for (int r = 0; r < table->rowCount(); ++r) {
+        const int height = table->rowHeight(r);
+        table->resizeRowToContents(r);
+        EXPECT_EQ(table->rowHeight(r), height) << "row " << r;
+    }
+}
+
+// A 1,000-net six-layer board with opens (multi-line board-net cells, seven
+// layer buttons) and shorts (two netlist nets): every row of "ALL" as the
+// row model gives it, also after "Off/Short" and back, and when reopened.
+TEST(IPCComparisonDialog, TheTableShowsEveryRowOfTheModelOnALargerBoard) {
+    TempFolder tmp;
+    netlist_board::WriteBoard(tmp.path, 1000, 0);
+    IPCRig rig(false);
+    rig.doc.OpenFiles(netlist_board::BoardPaths(tmp.path), QString::fromStdString(tmp.path.string()));
+    rig.Reopen();
+    rig.combo("ViewModelComBox")->setCurrentIndex(1);
+    rig.dlg.StartComparison();
+    IPCNetsComparisonTool* tool = rig.doc.view->AuditState()->ipcTool.get();
+    ASSERT_NE(tool, nullptr);
+    const ZrNetLayerIndex layers(rig.doc.step());
+    std::vector<ZrNetResultRow> rows = BuildOffRows(*tool, layers);
+    const std::vector<ZrNetResultRow> shorts = BuildShortRows(*tool, layers);
+    const std::vector<ZrNetResultRow> normal = BuildNormalRows(*tool, layers);
+    // Nets 0, 97, ..., 970 miss their track; the top tracks of nets 202,
+    // 404, 606 and 808 touch the next net's pin.
+    ASSERT_EQ(rows.size(), 11u);
+    ASSERT_EQ(shorts.size(), 4u);
+    EXPECT_EQ(normal.size(), 1000u - 11u);  // every net on one board net, shorted or not
+    EXPECT_EQ(rows[1].boardNets.size(), 4);
+    EXPECT_EQ(rows[1].layers.size(), 7u);
+    rows.insert(rows.end(), shorts.begin(), shorts.end());
+    const std::size_t offShort = rows.size();
+    rows.insert(rows.end(), normal.begin(), normal.end());
+    {
+        SCOPED_TRACE("after the comparison");
+        ExpectTableShowsRows(rig, rows);
+    }
+    rig.combo("ViewModelComBox")->setCurrentIndex(0);
+    {
+        SCOPED_TRACE("Off/Short");
+        ExpectTableShowsRows(rig, std::vector<ZrNetResultRow>(rows.begin(), rows.begin() + offShort));
+    }
+    rig.combo("ViewModelComBox")->setCurrentIndex(1);
+    {
+        SCOPED_TRACE("back to ALL");
+        ExpectTableShowsRows(rig, rows);
+    }
+    rig.table()->setRowCount(0);
+    rig.Reopen();
+    SCOPED_TRACE("reopened");
+    ExpectTableShowsRows(rig, rows);
 }
 
 TEST(IPCComparisonDialog, TheAnalysisThreadComparesWithoutTouchingTheWidgets) {
