@@ -329,8 +329,8 @@ TEST_F(KiCadPlotSets, ThreeFileSetHasItsOutline) {
 // Without attributes the name rules decide alone, as they always did: KiCad's
 // standard names are recognised, the French copper and masks are not (raw
 // layers keeping their file names), "GND_layer" is copper without a place in
-// the stack, and the user's "VDD_layer" is taken for a drill drawing. The table is the name rules'
-// result; the attributes are what changes it.
+// the stack, and the user's "VDD_layer" is taken for a drill drawing. The
+// table is the name rules' result; the attributes are what changes it.
 TEST_F(KiCadPlotSets, WithoutAttributesTheNameRulesDecide) {
     struct Expected {
         const PlotSet* set;
