@@ -107,6 +107,10 @@ void ZrAuditSlot::WriteLogValues(FILE* file) {
     const bool empty = !tables || tables->empty();
     const std::string first = empty ? std::string("100") : auditlog::Fixed3(tables->front()->width);
     const std::string last = empty ? std::string("-1") : auditlog::Fixed3(tables->back()->width);
+    // Without a slot the smallest ratio keeps the start value of its search,
+    // which is no ratio; the cell then shows the log's "none" value 100, as
+    // the width cell does.
+    const std::string ratio = smallestRatio >= kNoSlotRatio ? std::string("100") : auditlog::Fixed3(smallestRatio);
     auditlog::WriteLines(file, {"最小槽宽", "最大槽宽", "长宽比", "time"}, filePath.toStdString(),
-                         {first, last, auditlog::Fixed3(smallestRatio), auditlog::TimeCell(startTick, endTick)});
+                         {first, last, ratio, auditlog::TimeCell(startTick, endTick)});
 }

@@ -34,7 +34,9 @@ public:
     GradeLimits widthLimits;  // "minSlot_gen", "_up", "_low", mm
     double maxMetalSlot = 0.0;  // mm
     GradeLimits ratioLimits;  // "slotRatio_gen", "_up", "_low"
-    double smallestRatio = 1000.0;  // of every slot visited
+    // The start of the search for the smallest ratio: no slot was visited.
+    static constexpr double kNoSlotRatio = 1000.0;
+    double smallestRatio = kNoSlotRatio;  // of every slot visited
     int score = 0;
 
 private:

@@ -129,7 +129,7 @@ void DeskShell::RunBoardNetCheck() {
     step->ExtractBoardNet(kBoardNetGap);
     {
         // The comparison dialog, never shown, finds the netlist beside the
-        // job: the first file with the suffix "ipc" in any letter case.
+        // job: the first file ending in ".ipc", ".d356" or ".356".
         ZrIPCComparison comparison;
         comparison.winMsg = winMsg;
         comparison.SelectIPCPath();

@@ -246,7 +246,8 @@ void ZrIPCComparison::clearResult() {
 }
 
 QString ZrIPCComparison::ChooseIPCFile(const QString& startFolder) {
-    return QFileDialog::getOpenFileName(this, tr("Select IPC File"), startFolder, tr("(*.ipc)"));
+    return QFileDialog::getOpenFileName(this, tr("Select IPC File"), startFolder,
+                                        tr("IPC-D-356 netlists (*.ipc *.d356 *.356)"));
 }
 
 void ZrIPCComparison::OnOpenFile() {

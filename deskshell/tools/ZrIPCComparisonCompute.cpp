@@ -1,8 +1,6 @@
 #include "deskshell/tools/ZrIPCComparisonCompute.h"
 
 #include <QCoreApplication>
-#include <QDir>
-#include <QFileInfo>
 #include <algorithm>
 #include <atomic>
 
@@ -10,6 +8,7 @@
 #include "boardkit/model/ZrLayerref.h"
 #include "boardkit/model/ZrStep.h"
 #include "boardkit/shapes/ZrGeo.h"
+#include "deskshell/audititems/AuditStepPreparation.h"
 #include "deskshell/auditwindow/ZrAnalysisItemSol.h"
 
 namespace {
@@ -28,12 +27,6 @@ QString Tr(const char* text) {
 
 QString NetName(const IPC_NET_INFORMATION& net) {
     return QString::fromStdString(net.strNetName);
-}
-
-// Case-insensitive name order, ordinal among names that differ only in case.
-bool NameBefore(const QString& a, const QString& b) {
-    const int folded = QString::compare(a, b, Qt::CaseInsensitive);
-    return folded != 0 ? folded < 0 : a < b;
 }
 
 }  // namespace
@@ -136,14 +129,9 @@ void FillIPCItemSol(ZrAnalysisItemSol& sol, const ZrIPCComparisonResult& result)
 }
 
 QString FindIPCFile(const QString& folder) {
-    if (folder.isEmpty()) return QString();
-    QDir dir(folder);
-    QFileInfoList files = dir.entryInfoList(QDir::Files | QDir::NoDotAndDotDot, QDir::NoSort);
-    std::sort(files.begin(), files.end(),
-              [](const QFileInfo& a, const QFileInfo& b) { return NameBefore(a.fileName(), b.fileName()); });
-    for (const QFileInfo& f : files)
-        if (f.suffix().toLower() == QLatin1String("ipc")) return QDir::toNativeSeparators(f.absoluteFilePath());
-    return QString();
+    // One search for the tool and the audit item: the same extensions, the
+    // same order.
+    return findIpcNetlist(folder);
 }
 
 ZrNetLayerIndex::ZrNetLayerIndex(ZrStep* step) {

@@ -67,9 +67,9 @@ void FillIPCItemSol(ZrAnalysisItemSol& sol, int state, const QString& text);
 // The text of a netlist that could not be read.
 QString IPCUnreadableText();
 
-// The first plain, not hidden file with the suffix "ipc" (any letter case)
-// in the folder, names ordered ignoring letter case; native separators; ""
-// when there is none.
+// The netlist beside the job: findIpcNetlist's first plain, not hidden file
+// ending in ".ipc", ".d356" or ".356" (any letter case) in the folder, names
+// ordered ignoring letter case; native separators; "" when there is none.
 QString FindIPCFile(const QString& folder);
 
 // The layers that carry each board net: the top signal layer, the inner

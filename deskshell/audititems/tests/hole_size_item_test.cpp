@@ -177,6 +177,29 @@ TEST(ApertureItem, RealAnalyserOnABuilderBoard) {
     EXPECT_EQ(LoggedValues(item), (std::vector<std::string>{"0.150", "6.000", "0.000"}));
 }
 
+// A board without holes (no drill layer, or an empty one) has no smallest
+// hole: the item passes against its limit and neither its summary nor its
+// log shows a search's start value as a diameter.
+TEST(ApertureItem, NoHolesGiveNoDiameter) {
+    for (const bool emptyDrill : {false, true}) {
+        TestBoard board;
+        board.SetProfile(BoundBox(0, 50, 0, 50));
+        board.AddLayer(L"gtl", LAYER_SIGNAL);
+        board.AddLayer(L"gbl", LAYER_SIGNAL);
+        if (emptyDrill) board.AddDrill(L"drl");
+        board.Finish();
+        ZrAuditContext context;
+        context.step = board.step();
+        ZrAuditAperture item(&context);
+        item.SetJsonObject(ShippedRule("Aperture"));
+        item.Run();
+        EXPECT_EQ(item.state, 1) << emptyDrill;
+        EXPECT_EQ(item.resultValue.toString(), ">0.99mm") << emptyDrill;
+        EXPECT_TRUE(context.results.isEmpty()) << emptyDrill;
+        EXPECT_EQ(LoggedValues(item), (std::vector<std::string>{"100", "-1", "0.000"})) << emptyDrill;
+    }
+}
+
 TEST(ApertureItem, TableOfAnEarlierHoleItemIsReused) {
     DrillBoard b;
     ZrAuditContext context;

@@ -124,32 +124,59 @@ TEST(SlotItem, MessageTexts) {
     EXPECT_EQ(item.GetScore(), 3);
 }
 
-TEST(SlotItem, RealAnalyserOnABuilderBoard) {
-    TestBoard board;
+// Two copper layers in a 50 mm square, and a drill layer "drl" when asked.
+ZrLayerref* TwoLayerBoard(TestBoard& board, bool drill) {
     board.SetProfile(BoundBox(0, 50, 0, 50));
     board.AddLayer(L"gtl", LAYER_SIGNAL);
     board.AddLayer(L"gbl", LAYER_SIGNAL);
-    ZrLayerref* drl = board.AddDrill(L"drl");
+    return drill ? board.AddDrill(L"drl") : nullptr;
+}
+
+// A run of the slot item with the shipped rule on the board's step.
+struct SlotRun {
+    ZrAuditContext context;
+    std::unique_ptr<ZrAuditSlot> item;
+    explicit SlotRun(TestBoard& board) {
+        context.step = board.step();
+        item = std::make_unique<ZrAuditSlot>(&context);
+        item->SetJsonObject(ShippedRule("Slot"));
+        item->Run();
+    }
+};
+
+TEST(SlotItem, RealAnalyserOnABuilderBoard) {
+    TestBoard board;
+    ZrLayerref* drl = TwoLayerBoard(board, true);
     board.AddHole(drl, {40, 40}, 0.5);
     // 1 mm wide, 1.2 mm long from end to end.
     board.AddSlot(drl, {10, 10}, {10.2, 10}, 1.0);
     board.Finish();
 
-    ZrAuditContext context;
-    context.step = board.step();
-    ZrAuditSlot item(&context);
-    item.SetJsonObject(ShippedRule("Slot"));
-    item.Run();
-    DrillAnalyze* drill = context.drillAnalyze();
+    SlotRun run(board);
+    DrillAnalyze* drill = run.context.drillAnalyze();
     ASSERT_NE(drill, nullptr);
     ASSERT_EQ(drill->slotTables.size(), 1u);
     EXPECT_NEAR(drill->slotTables[0]->width, 1.0, 1e-6);
-    const std::vector<ResultBase*> ratio = Filed(context, kSlotItem, "drl", kSlotKinds[2]);
+    const std::vector<ResultBase*> ratio = Filed(run.context, kSlotItem, "drl", kSlotKinds[2]);
     ASSERT_EQ(ratio.size(), 1u);
     EXPECT_NEAR(ratio[0]->value, 1.2, 1e-6);
-    EXPECT_EQ(item.state, 3);
-    EXPECT_EQ(item.GetWorstKind(), 2);
-    EXPECT_EQ(LoggedValues(item), (std::vector<std::string>{"1.000", "1.000", "1.200"}));
+    EXPECT_EQ(run.item->state, 3);
+    EXPECT_EQ(run.item->GetWorstKind(), 2);
+    EXPECT_EQ(LoggedValues(*run.item), (std::vector<std::string>{"1.000", "1.000", "1.200"}));
+}
+
+// Without a slot (no drill layer, or holes only) the log holds no ratio: the
+// search's start value 1000 never shows, the cells read "none".
+TEST(SlotItem, LogWithoutSlotsShowsNoStartValue) {
+    for (const bool holes : {false, true}) {
+        TestBoard board;
+        ZrLayerref* drl = TwoLayerBoard(board, holes);
+        if (drl) board.AddHole(drl, {40, 40}, 0.5);
+        board.Finish();
+        SlotRun run(board);
+        EXPECT_EQ(run.item->state, 1) << holes;
+        EXPECT_EQ(LoggedValues(*run.item), (std::vector<std::string>{"100", "-1", "100"})) << holes;
+    }
 }
 
 }  // namespace

@@ -111,6 +111,10 @@ TEST(IPCComparisonCompute, FindsTheNetlistBesideTheJob) {
         {"only a hidden netlist", {".hidden.ipc", "board.gbr"}, ""},
         {"suffix in any case", {"x.Ipc", "y.gbr"}, "x.Ipc"},
         {"none", {}, ""},
+        // KiCad's netlist and the other common extension, in the same order.
+        {"kicad netlist", {"board.d356", "board-F_Cu.gbr"}, "board.d356"},
+        {"every extension sorted together", {"b.ipc", "a.356", "c.D356"}, "a.356"},
+        {"near misses", {"board.d35", "board.d356.bak"}, ""},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
