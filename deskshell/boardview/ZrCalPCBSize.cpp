@@ -22,6 +22,8 @@ const char* const ZrCalPCBSize::kFailedText = QT_TR_NOOP("The profile generation
 
 ZrCalPCBSize::ZrCalPCBSize(QWidget* parent) : ZrDialog(parent) {
     setWindowTitle(tr("ZrCalPCBSize"));
+    // The designed size leaves the wrapped note its lines.
+    resize(480, 220);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(16, 16, 16, 16);
     label_note = new QLabel(tr("Note:The frame or frame selection of the frame shape element, if not selected, it is "

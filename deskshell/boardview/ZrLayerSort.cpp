@@ -109,19 +109,19 @@ void ZrLayerSort::BuildForm() {
     int row = 0;
     for (const auto& r : rows) {
         grid->addWidget(r.first, row, 0);
-        grid->addWidget(r.second, row, 1, 1, 3);
+        grid->addWidget(r.second, row, 1);
         ++row;
     }
     label = NewLabel(this, "label", tr("HoleStack"));
     lineEdit_s = NewEdit(this, "lineEdit_s");
     label_2 = NewLabel(this, "label_2", QStringLiteral("-"));
     lineEdit_e = NewEdit(this, "lineEdit_e");
+    auto* span = new QHBoxLayout();
+    span->addWidget(lineEdit_s, 1);
+    span->addWidget(label_2);
+    span->addWidget(lineEdit_e, 1);
     grid->addWidget(label, row, 0);
-    grid->addWidget(lineEdit_s, row, 1);
-    grid->addWidget(label_2, row, 2);
-    grid->addWidget(lineEdit_e, row, 3);
-    grid->setColumnStretch(1, 1);
-    grid->setColumnStretch(3, 1);
+    grid->addLayout(span, row, 1);
     layout->addLayout(grid);
     layout->addLayout(NewButtonRow(this, {{&btn_ok, "btn_ok", tr("OK")}, {&btn_close, "btn_close", tr("Close")}}));
 }

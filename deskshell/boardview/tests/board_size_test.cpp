@@ -212,7 +212,10 @@ TEST(BoardSize, TheDialogAsTheUserSeesIt) {
     QTest::mouseClick(b.dialog->btn_box, Qt::LeftButton);
     b.dialog->show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(b.dialog));
+    QCoreApplication::processEvents();
     for (QAbstractButton* button : b.dialog->findChildren<QAbstractButton*>())
         EXPECT_GE(button->width(), button->fontMetrics().horizontalAdvance(button->text()));
+    // The wrapped note shows whole.
+    EXPECT_GE(b.dialog->label_note->height(), b.dialog->label_note->heightForWidth(b.dialog->label_note->width()));
     EXPECT_TRUE(b.dialog->grab().save(PictureDir() + "/board-size.png"));
 }

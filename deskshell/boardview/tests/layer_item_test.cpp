@@ -159,8 +159,9 @@ TEST(LayerItem, NameClicksWithinTheClickTimeShowTheLayerAloneAndLaterOnesToggleI
     EXPECT_EQ(dbl.count(), 1);
     QTest::qWait(ZrLayerItem::kSingleClickMs + 100);
     EXPECT_TRUE(bot->IsShow());
-    for (ZrLayerref* l : rig.doc.step()->GetAllLayerref())
+    for (ZrLayerref* l : rig.doc.step()->GetAllLayerref()) {
         if (l != bot) EXPECT_FALSE(l->IsShow()) << "a layer besides the double-clicked one is shown";
+    }
 
     // Clicks further apart than the click time: each toggles the layer.
     const std::size_t redraws = rig.Redraws();

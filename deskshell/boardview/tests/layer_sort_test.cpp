@@ -270,5 +270,8 @@ TEST(LayerSort, RowsArePaintedInTheTypeColourDarkerForANegativeSignalLayerAndWhe
     const int k = static_cast<int>(0.333 * other->label->height());
     EXPECT_RGB(marked.pixelColor(other->label->width() - 5 - 2 * k + 1, other->label->height() - 2 * k + 1), 255,
                255, 255);
+    QCoreApplication::processEvents();
+    for (QLabel* l : {d->label, d->label_2, d->label_type})
+        EXPECT_GE(l->width(), l->minimumSizeHint().width()) << l->text().toStdString();
     EXPECT_TRUE(d->grab().save(PictureDir() + "/layer-editor.png"));
 }
