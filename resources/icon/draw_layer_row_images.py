@@ -5,10 +5,11 @@ the closed eye of a hidden layer (13 x 10), the pencil of the work layer
 img/title_bar_img/ and img/tool_img/.
 
 Run it from anywhere; it writes beside itself. Standard library only; the
-rendering helpers are those of draw_images.py."""
+rendering helpers are those of draw_images.py and draw_toolbar_images.py."""
 import os
 
 from draw_images import lens, polyline, render, write_png
+from draw_toolbar_images import polygon
 
 GREY = (150, 150, 150, 255)
 DARK = (40, 40, 40, 255)
@@ -30,15 +31,7 @@ def pencil():
 
 
 def selection_arrow():
-    head = [(1, 1), (9, 4.5), (5.2, 5.2), (4.5, 9)]
-
-    def inside(x, y):
-        hit = False
-        for (ax, ay), (bx, by) in zip(head, head[1:] + head[:1]):
-            if (ay > y) != (by > y) and x < ax + (y - ay) * (bx - ax) / (by - ay):
-                hit = not hit
-        return hit
-    return [(inside, DARK)]
+    return [(polygon([(1, 1), (9, 4.5), (5.2, 5.2), (4.5, 9)]), DARK)]
 
 
 def main():
