@@ -91,17 +91,6 @@ void ZrColor::FreeColor(std::uint32_t colour) {
     }
 }
 
-void ZrColor::UseColor(std::uint32_t colour) {
-    Palette& p = ThePalette();
-    std::lock_guard<std::mutex> lock(p.mutex);
-    for (ZrColor& e : p.entries) {
-        if (e.EqualColor(colour)) {
-            ++e.m_nUseCount;
-            return;
-        }
-    }
-}
-
 std::uint32_t ZrColor::GetColorForId(unsigned int id) {
     Palette& p = ThePalette();
     std::lock_guard<std::mutex> lock(p.mutex);

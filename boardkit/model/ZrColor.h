@@ -33,10 +33,6 @@ public:
     // Gives back one use of the first entry holding the colour; a count never
     // drops below 0 and an unknown colour changes nothing.
     static void FreeColor(std::uint32_t colour);
-    // Counts one more user of the first entry holding the colour, for a
-    // colour the user chose rather than took; an unknown colour changes
-    // nothing.
-    static void UseColor(std::uint32_t colour);
     // The entry's colour; white past the end.
     static std::uint32_t GetColorForId(unsigned int id);
     static int GetBaseColorCount();

@@ -201,9 +201,7 @@ void ZrLayerItem::ChooseColour() {
     if (!m_layer) return;
     ZrColor::FreeColor(old);
     ZrColor::AppendColor(chosen.red(), chosen.green(), chosen.blue());
-    const std::uint32_t colour = ToLayerColour(chosen);
-    ZrColor::UseColor(colour);
-    m_layer->SetColor(colour);
+    m_layer->SetColor(ToLayerColour(chosen));
     label_mid->update();
     WorldRedraw();
 }

@@ -62,20 +62,6 @@ TEST(ZrColorPaletteTest, CountNeverDropsBelowZero) {
     EXPECT_EQ(ZrColor::GetFreeColor(), kBaseValues[1]);
 }
 
-TEST(ZrColorPaletteTest, AChosenColourCountsAsUsed) {
-    ZrColor::InitColor();
-    ZrColor::AppendColor(10, 20, 30);
-    const std::uint32_t chosen = 0x1E140A;
-    for (int i = 0; i < 16; ++i) ZrColor::GetFreeColor();
-    // Every base colour has one user: the chosen one, used too, is not
-    // handed out before the base colours come round again.
-    ZrColor::UseColor(chosen);
-    EXPECT_EQ(ZrColor::GetFreeColor(), kBaseValues[0]);
-    ZrColor::FreeColor(chosen);
-    ZrColor::UseColor(0x123456);  // not in the palette
-    EXPECT_EQ(ZrColor::GetFreeColor(), chosen);
-}
-
 TEST(ZrColorPaletteTest, AppendSkipsKnownColoursAndOutOfRangeEntriesGiveWhite) {
     ZrColor::InitColor();
     ZrColor::AppendColor(225, 0, 10);
