@@ -90,11 +90,13 @@ public:
 
 // Any Qt warning (a widget touched off the main thread, a timer started
 // from another thread) ends the test program; the offscreen platform's
-// notice about size hints is let through.
+// notice about size hints and the netlist search's notice about a folder
+// with several netlists are let through.
 inline void ToolTestMessages(QtMsgType type, const QMessageLogContext&, const QString& text) {
     std::fprintf(stderr, "%s\n", qPrintable(text));
     if (type == QtDebugMsg || type == QtInfoMsg) return;
     if (text.contains(QLatin1String("does not support propagateSizeHints"))) return;
+    if (text.contains(QLatin1String(" netlists in "))) return;
     std::abort();
 }
 inline const QtMessageHandler kToolTestsPreviousHandler = qInstallMessageHandler(ToolTestMessages);
