@@ -198,9 +198,12 @@ protected:
 
 TEST_F(Updater, StartsWithAnArgumentListAndNoShell)
 {
-    const QString program = Program("printf '%s\\n' \"$@\" > \"$(dirname \"$0\")/arguments.txt\"\n");
+    // The record is written aside and renamed, so it is whole once it exists.
+    const QString program = Program(
+        "d=$(dirname \"$0\")\n"
+        "printf '%s\\n' \"$@\" > \"$d/arguments.part\" && mv \"$d/arguments.part\" \"$d/arguments.txt\"\n");
     ASSERT_TRUE(RunProgramAsAdmin(program, QStringLiteral("--from \"a b\" ;touch")));
-    ASSERT_TRUE(WaitUntil([&] { return QFileInfo(Record()).size() > 0; }, 20000));
+    ASSERT_TRUE(WaitUntil([&] { return QFile::exists(Record()); }, 20000));
     QFile file(Record());
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     EXPECT_EQ(file.readAll(), QByteArray("--from\na b\n;touch\n"));
