@@ -104,20 +104,29 @@ ZrLayerref* ImportCopper(TestBoard& board, const std::filesystem::path& file) {
     return copper;
 }
 
+// The smallest copper clearance of a one-layer file, as the report audit
+// measures it; -1 when the file does not import.
+double MinSpaceOf(const std::filesystem::path& file) {
+    TestBoard board;
+    if (!ImportCopper(board, file)) {
+        ADD_FAILURE() << file << " does not import";
+        return -1;
+    }
+    MinLineSpace* space = MinLineSpace::Create();
+    space->pStep = board.step();
+    space->AnalyseMinLineSpace();
+    const double value = space->GetMinSpaceValue();
+    MinLineSpace::Release(space);
+    return value;
+}
+
 TEST(RotatedRoundRectPad, ClearanceExactAtEveryRotation) {
     const std::filesystem::path file = std::filesystem::temp_directory_path() / "rotated_pad_clearance.gtl";
     for (MacroForm form : kMacroForms) {
         for (int deg = 0; deg < 360; deg += 15) {
             double exact = 0;
             std::ofstream(file) << PadAndTrack(form, deg, 0.1495, exact);
-            TestBoard board;
-            ASSERT_NE(ImportCopper(board, file), nullptr);
-            MinLineSpace* space = MinLineSpace::Create();
-            space->pStep = board.step();
-            space->AnalyseMinLineSpace();
-            EXPECT_NEAR(space->GetMinSpaceValue(), exact, 0.0005)
-                << FormName(form) << deg << " degrees";
-            MinLineSpace::Release(space);
+            EXPECT_NEAR(MinSpaceOf(file), exact, 0.0005) << FormName(form) << deg << " degrees";
         }
     }
     std::filesystem::remove(file);
@@ -214,14 +223,8 @@ TEST(RotatedRoundRectPad, ClearanceToEveryKindOfNeighbour) {
                 double exact = 0;
                 const std::string neighbour = n.draw(deg, 0.1495, exact);
                 std::ofstream(file) << PadFile(form, deg, 0, neighbour);
-                TestBoard board;
-                ASSERT_NE(ImportCopper(board, file), nullptr);
-                MinLineSpace* space = MinLineSpace::Create();
-                space->pStep = board.step();
-                space->AnalyseMinLineSpace();
-                EXPECT_NEAR(space->GetMinSpaceValue(), exact, 0.0005)
+                EXPECT_NEAR(MinSpaceOf(file), exact, 0.0005)
                     << n.name << ", " << FormName(form) << deg << " degrees";
-                MinLineSpace::Release(space);
             }
         }
     }
