@@ -1,7 +1,8 @@
 // One single-row check in the BOM analysis window with 3,000 checked rows
 // of mixed results in error order, offscreen: the row's check with four
-// check items on, then the redraw of every row's result and search cells
-// (as the window does after every single-row check, add and delete) and the
+// check items on, then the redraw of every row's result (its height, and
+// the result and search cells of the rows near the view that hold them), as
+// the window does after every single-row check, add and delete, and the
 // deletion of the cells it replaced. Target: under 0.5 s.
 #include <benchmark/benchmark.h>
 

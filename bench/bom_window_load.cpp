@@ -1,6 +1,7 @@
 // Loading a generated 3,000-row by 20-column CSV BOM into the BOM analysis
 // window until its table shows (parse on the worker, header recognition,
-// header combos and every row), offscreen.
+// header combos, every row, and the result-column cells of the rows near
+// the view), offscreen. Target: under 3 s.
 #include <benchmark/benchmark.h>
 
 #include <QApplication>

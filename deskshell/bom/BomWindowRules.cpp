@@ -2,6 +2,8 @@
 
 #include <QtGlobal>
 
+#include <algorithm>
+
 namespace bomwindow {
 
 namespace {
@@ -71,6 +73,19 @@ std::string JoinDetailLines(const std::vector<std::string>& lines)
         joined += line;
     }
     return joined;
+}
+
+RowBand CellRowBand(int topRow, int shownRows, int rowCount)
+{
+    if (rowCount <= 0)
+        return {};
+    const int top = std::min(std::max(topRow, 0), rowCount - 1);
+    const int shown = std::max(shownRows, kMinimumShownRows);
+    RowBand band;
+    band.first = std::max(top - kCellMarginRows, 0);
+    band.last = static_cast<int>(std::min<long long>(static_cast<long long>(top) + shown - 1 + kCellMarginRows,
+                                                     rowCount - 1));
+    return band;
 }
 
 }  // namespace bomwindow

@@ -4,8 +4,9 @@
 #include <vector>
 
 // The widget-free rules of the BOM analysis window: which sheet of a
-// workbook it reads, which texts a progress report shows, and what a table
-// selection means to the delete and insert actions.
+// workbook it reads, which texts a progress report shows, what a table
+// selection means to the delete and insert actions, and which rows hold
+// their cell widgets.
 namespace bomwindow {
 
 // The sheet read from a workbook: the first name whose lower-case form holds
@@ -39,5 +40,18 @@ SelectionPlan PlanSelection(const SelectionRange& range, int rowCount, int colum
 
 // The non-empty lines of a list joined with "\n".
 std::string JoinDetailLines(const std::vector<std::string>& lines);
+
+// The rows whose result, search and operation cells exist (inclusive; empty
+// when last < first): the rows in view, from the top row on, and a margin
+// of kCellMarginRows above and below. A view that shows fewer than
+// kMinimumShownRows rows (one not laid out yet) counts as showing that many,
+// so a table shown later has its first screen ready.
+constexpr int kCellMarginRows = 20;
+constexpr int kMinimumShownRows = 30;
+struct RowBand {
+    int first = 0;
+    int last = -1;
+};
+RowBand CellRowBand(int topRow, int shownRows, int rowCount);
 
 }  // namespace bomwindow

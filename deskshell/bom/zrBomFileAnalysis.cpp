@@ -10,6 +10,8 @@
 #include <QPointer>
 #include <QProgressDialog>
 #include <QPushButton>
+#include <QScrollBar>
+#include <QTableWidget>
 #include <QTimer>
 #include <QUrl>
 
@@ -126,6 +128,11 @@ zrBomFileAnalysis::~zrBomFileAnalysis()
         uploadWorker.join();
     zrBomFileAnalysis* self = this;
     activeBomWindow.compare_exchange_strong(self, nullptr);
+    // The table goes after this body: its scrolls and resizes no longer
+    // reach the window.
+    QTableWidget* table = form->tableWidgetExcelDisplay;
+    disconnect(table->verticalScrollBar(), nullptr, this, nullptr);
+    table->viewport()->removeEventFilter(this);
     delete form;
 }
 
@@ -157,6 +164,9 @@ void zrBomFileAnalysis::wireSignals()
     connect(table->verticalHeader(), &QWidget::customContextMenuRequested, this,
             &zrBomFileAnalysis::showWidgetExcelMenu);
     connect(table, &QTableWidget::itemChanged, this, &zrBomFileAnalysis::itemWidgetExcelChanged);
+    // Rows that scroll into view get their result-column cells; the view's
+    // resizes come through the event filter.
+    connect(table->verticalScrollBar(), &QScrollBar::valueChanged, this, [this] { showCellsNearViewport(); });
     connect(form->pushButtonBomAnalysis, &QPushButton::clicked, this, &zrBomFileAnalysis::checkAllBom);
     connect(form->pushButtonExport, &QPushButton::clicked, this, &zrBomFileAnalysis::openBomTemplateSetting);
     connect(this, &zrBomFileAnalysis::openSearchHtml, this, &zrBomFileAnalysis::openSearchDlg);

@@ -2,6 +2,7 @@
 
 #include <QMap>
 #include <QMutex>
+#include <QPersistentModelIndex>
 #include <QPoint>
 #include <QString>
 #include <QStringList>
@@ -46,7 +47,10 @@ int onSearchPartNumber(std::string partNumber, std::string& package, std::string
 // sheet of a workbook or a CSV file on a worker thread while a progress
 // dialog runs, shows the rows in a table whose header carries one combo box
 // per file column for mapping the columns to the standard BOM columns, and
-// lets the user edit rows, columns and cells, sort and export. It checks
+// lets the user edit rows, columns and cells, sort and export. Each row's
+// result state lives in its record; the result, search and operation cells
+// that draw it exist only for the rows in or near the view, built as rows
+// scroll in and dropped as they scroll out. It checks
 // the rows with the BOM items the audit rule file switches on (the whole
 // sheet on a worker, one row in place) and draws each row's result; it
 // looks part numbers up at the web shop, opens the shop's search, cart and
@@ -115,6 +119,8 @@ public Q_SLOTS:
     void checkCurRowBom();
     void delCurlRow();
     void checkAllBom();
+    // Keeps the result as the row's state (in its record), sets the row's
+    // height and redraws the row's cells when they exist.
     void refreshRowResult(BomCheckResult& result, int row);
     void refreshAllRowResult();
     void refreshShoppingNum(int num);
@@ -145,7 +151,14 @@ public:
     void refreshTable(bool keepHeader);
     void buildHeader();
     void refreshHeaderCombos();
+    // Puts a row of the record's cells at the row (-1: at the end), with the
+    // height of its result; its three result-column cells follow when the
+    // row is near the view.
     void insertRowRecord(STUFILEDATA* record, int row);
+    // Builds the result-column cells of the rows in or near the view from
+    // their records and drops those of the rows farther away; runs on every
+    // scroll and resize and after every change of the rows.
+    void showCellsNearViewport();
     void collectSelection(QList<int>& rows, QList<int>& columns, bool clearCells);
     void storeCellText(int row, int column, const QString& text);
     static std::string detailLinesOf(const BomCheckResult& result, int stateBit);
@@ -157,7 +170,7 @@ public:
     // Hands the five BOM check items of sys.json in the program folder to
     // the sheet model; true when at least one is on.
     bool loadCheckItems();
-    // The table row of a button inside a cell widget; -1 when none.
+    // The table row of a button inside a result-column cell; -1 when none.
     int rowOfCellWidget(QWidget* button) const;
     // The three result-column cells; null for a table of fewer than 4 columns.
     QWidget* buildResultCell(int row, int& height, BomCheckResult* result);
@@ -198,6 +211,15 @@ private:
     // plan's key, so that a redraw keeps cells that would not change).
     bomchecks::ResultCellPlan resultPlanOf(const BomCheckResult* result);
     QWidget* newResultCell(int row, const bomchecks::ResultCellPlan& plan);
+    // A row's items, its record and the height of its result; no cells.
+    void fillRow(STUFILEDATA* record, int row);
+    // The missing result-column cells of a row, built from its record.
+    void buildRowCells(int row);
+    void dropRowCells(int row);
+    // Sets a row's cell widget, placed on its cell at once.
+    void placeCell(int row, int column, QWidget* cell);
+    // Runs the work with each shown record's table row at hand.
+    void withRowPositions(const std::function<void()>& work);
     void showLoadedModel(std::unique_ptr<FileEditOperate> model, const QString& path);
     void showMessage(const QString& text);
     zrCustomizeCombox* newHeaderCombo(int column);
@@ -225,4 +247,11 @@ private:
     std::thread uploadWorker;
     // While all rows are redrawn: each shown record's table row.
     const std::unordered_map<const STUFILEDATA*, int>* displayPositions = nullptr;
+    // The result cells of the rows that hold their cell widgets; they follow
+    // their rows through insertions, deletions and column changes.
+    std::vector<QPersistentModelIndex> liveCells;
+    // While the table is refilled no row gets cells; while cells are placed
+    // the scroll and resize they cause place none again.
+    bool refilling = false;
+    bool placingCells = false;
 };

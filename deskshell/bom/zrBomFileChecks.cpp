@@ -1,6 +1,7 @@
 // The analysis window's BOM checks: the check items of the audit rule file,
 // the full check on the worker, the check and deletion of one row, and the
-// result and operation cells that draw each row's outcome.
+// result and operation cells that draw each row's outcome, built only for
+// the rows in or near the view.
 #include <algorithm>
 
 #include <QCoreApplication>
@@ -11,6 +12,7 @@
 #include <QPointer>
 #include <QProgressDialog>
 #include <QPushButton>
+#include <QScopedValueRollback>
 #include <QSpacerItem>
 #include <QTableWidget>
 #include <QTimer>
@@ -18,6 +20,7 @@
 
 #include "deskshell/auditrules/AuditRuleFile.h"
 #include "deskshell/bom/BomCheckRules.h"
+#include "deskshell/bom/BomWindowRules.h"
 #include "deskshell/bom/zrBomFileAnalysis.h"
 #include "deskshell/shell/ZrMessageBox.h"
 #include "ui_zrBomFileAnalysis.h"
@@ -177,52 +180,156 @@ void zrBomFileAnalysis::delCurlRow()
 
 int zrBomFileAnalysis::rowOfCellWidget(QWidget* button) const
 {
-    if (!button || !button->parentWidget())
+    if (!button)
         return -1;
-    const QModelIndex index =
-        form->tableWidgetExcelDisplay->indexAt(button->parentWidget()->frameGeometry().topLeft());
-    return index.isValid() ? index.row() : -1;
+    // Only the rows near the view hold cells; a cell placed this moment may
+    // not have its geometry yet, so the row is found by the cell itself.
+    QTableWidget* table = form->tableWidgetExcelDisplay;
+    const int c = table->columnCount() - kResultColumns;
+    for (const QPersistentModelIndex& index : liveCells) {
+        if (!index.isValid())
+            continue;
+        for (int k = 0; k < kResultColumns; ++k) {
+            QWidget* cell = table->cellWidget(index.row(), c + k);
+            if (cell && (cell == button || cell->isAncestorOf(button)))
+                return index.row();
+        }
+    }
+    return -1;
 }
 
 void zrBomFileAnalysis::refreshRowResult(BomCheckResult& result, int row)
 {
     QTableWidget* table = form->tableWidgetExcelDisplay;
     const int c = table->columnCount();
-    if (row < 0 || c < kResultColumns)
+    if (row < 0 || row >= table->rowCount() || c < kResultColumns)
+        return;
+    // The row's record holds its state: a row that has no cells now gets
+    // them from there when it comes into view.
+    if (STUFILEDATA* record = recordAtRow(row); record && &record->result != &result)
+        record->result = result;
+    const bomchecks::ResultCellPlan plan = resultPlanOf(&result);
+    table->setRowHeight(row, plan.height);
+    QWidget* shown = table->cellWidget(row, c - 3);
+    if (!shown)
         return;
     // A cell that would be drawn the same stays: the redraw after every
     // single-row check rebuilds only what changed.
-    const bomchecks::ResultCellPlan plan = resultPlanOf(&result);
-    QWidget* shown = table->cellWidget(row, c - 3);
-    if (shown && shown->property(kResultKeyProperty).toString() == ResultKeyOf(plan)) {
+    if (shown->property(kResultKeyProperty).toString() == ResultKeyOf(plan)) {
         // Rows move after a deletion: the label keeps its row up to date.
         if (auto* label = shown->findChild<QLabel*>(QStringLiteral("label")))
             label->setProperty("row", row);
     } else {
+        shown->hide();
         table->removeCellWidget(row, c - 3);
-        table->setCellWidget(row, c - 3, newResultCell(row, plan));
+        placeCell(row, c - 3, newResultCell(row, plan));
     }
     shown = table->cellWidget(row, c - 2);
     if (!shown || shown->property(kSearchedProperty) != QVariant(result.foundByMaterialCode)) {
+        if (shown)
+            shown->hide();
         table->removeCellWidget(row, c - 2);
-        table->setCellWidget(row, c - 2, buildSearchCell(row, result.foundByMaterialCode));
+        placeCell(row, c - 2, buildSearchCell(row, result.foundByMaterialCode));
     }
-    table->setRowHeight(row, plan.height);
 }
 
 void zrBomFileAnalysis::refreshAllRowResult()
 {
-    // One record -> position map for the whole redraw keeps the renumbering
+    withRowPositions([this] {
+        const int rows = std::min<int>(static_cast<int>(rowRecords.size()), form->tableWidgetExcelDisplay->rowCount());
+        for (int i = 0; i < rows; ++i)
+            refreshRowResult(rowRecords[static_cast<size_t>(i)]->result, i);
+    });
+    // Heights and rows changed: the rows now near the view get their cells.
+    showCellsNearViewport();
+}
+
+void zrBomFileAnalysis::withRowPositions(const std::function<void()>& work)
+{
+    // One record -> position map for the whole pass keeps the renumbering
     // of designator repeats linear in the rows.
     std::unordered_map<const STUFILEDATA*, int> positions;
     positions.reserve(rowRecords.size());
     for (size_t i = 0; i < rowRecords.size(); ++i)
         positions.emplace(rowRecords[i], static_cast<int>(i));
     displayPositions = &positions;
-    const int rows = std::min<int>(static_cast<int>(rowRecords.size()), form->tableWidgetExcelDisplay->rowCount());
-    for (int i = 0; i < rows; ++i)
-        refreshRowResult(rowRecords[static_cast<size_t>(i)]->result, i);
+    work();
     displayPositions = nullptr;
+}
+
+void zrBomFileAnalysis::showCellsNearViewport()
+{
+    QTableWidget* table = form->tableWidgetExcelDisplay;
+    const int c = table->columnCount() - kResultColumns;
+    if (refilling || placingCells || c < kMinimumColumns - kResultColumns)
+        return;
+    const QScopedValueRollback<bool> placing(placingCells, true);
+    const int rows = table->rowCount();
+    const int top = std::max(table->rowAt(0), 0);
+    const int height = table->viewport()->height();
+    int shown = 0;
+    if (height > 0) {
+        const int bottom = table->rowAt(height - 1);
+        shown = bottom >= 0 ? bottom - top + 1 : rows - top;
+    }
+    const bomwindow::RowBand band = bomwindow::CellRowBand(top, shown, rows);
+    std::vector<QPersistentModelIndex> kept;
+    for (const QPersistentModelIndex& index : liveCells) {
+        if (!index.isValid())
+            continue;
+        if (index.row() >= band.first && index.row() <= band.last)
+            kept.push_back(index);
+        else
+            dropRowCells(index.row());
+    }
+    for (int r = band.first; r <= band.last; ++r) {
+        if (table->cellWidget(r, c))
+            continue;
+        buildRowCells(r);
+        kept.emplace_back(table->model()->index(r, c));
+    }
+    liveCells = std::move(kept);
+}
+
+void zrBomFileAnalysis::buildRowCells(int row)
+{
+    QTableWidget* table = form->tableWidgetExcelDisplay;
+    const int c = table->columnCount() - kResultColumns;
+    STUFILEDATA* record = recordAtRow(row);
+    BomCheckResult* result = record ? &record->result : nullptr;
+    int height = 0;
+    if (!table->cellWidget(row, c))
+        placeCell(row, c, buildResultCell(row, height, result));
+    if (!table->cellWidget(row, c + 1))
+        placeCell(row, c + 1, buildSearchCell(row, result ? result->foundByMaterialCode : 0));
+    if (!table->cellWidget(row, c + 2))
+        placeCell(row, c + 2, buildOperationCell());
+}
+
+void zrBomFileAnalysis::dropRowCells(int row)
+{
+    QTableWidget* table = form->tableWidgetExcelDisplay;
+    const int c = table->columnCount() - kResultColumns;
+    for (int k = 0; k < kResultColumns; ++k) {
+        // The table deletes the cell with the next pass of the event loop
+        // (a button of it may be the sender of the running slot); hidden,
+        // it is not drawn meanwhile.
+        if (QWidget* cell = table->cellWidget(row, c + k)) {
+            cell->hide();
+            table->removeCellWidget(row, c + k);
+        }
+    }
+}
+
+void zrBomFileAnalysis::placeCell(int row, int column, QWidget* cell)
+{
+    if (!cell)
+        return;
+    QTableWidget* table = form->tableWidgetExcelDisplay;
+    table->setCellWidget(row, column, cell);
+    // While a layout of the table is pending the table places a new cell
+    // widget only with it; the cell goes to its place now.
+    cell->setGeometry(table->visualRect(table->model()->index(row, column)));
 }
 
 bomchecks::ResultCellPlan zrBomFileAnalysis::resultPlanOf(const BomCheckResult* result)

@@ -209,6 +209,8 @@ bool zrBomFileAnalysis::eventFilter(QObject* watched, QEvent* event)
         blinkTimer->stop();
         blinkCheckButton = false;
         setBtnStyle(true);
+    } else if (event->type() == QEvent::Resize && watched == form->tableWidgetExcelDisplay->viewport()) {
+        showCellsNearViewport();
     }
     return ZrDialog::eventFilter(watched, event);
 }

@@ -6,8 +6,10 @@
 #include <QHeaderView>
 #include <QMenu>
 #include <QPointer>
+#include <QScopedValueRollback>
 #include <QTableWidget>
 
+#include "deskshell/bom/BomCheckRules.h"
 #include "deskshell/bom/BomWindowRules.h"
 #include "deskshell/bom/zrBomFileAnalysis.h"
 #include "deskshell/bom/zrComboxHeaderView.h"
@@ -38,7 +40,6 @@ const StandardColumn kStandardColumns[] = {
 constexpr int kBlankCode = 100;
 constexpr int kResultColumns = 3;
 constexpr int kFileColumnWidth = 80;
-constexpr int kRowHeight = 35;
 const char* const kRecognisedColour = "#D5EACA";
 const char* const kPlainColour = "white";
 
@@ -78,12 +79,10 @@ void SetRecordOf(QTableWidgetItem* item, STUFILEDATA* record)
 }
 
 // Keeps the table hidden while all its rows are rebuilt. A shown item view
-// lays out every cell widget it holds again for each row added, and a
-// shown cell widget moves against all its siblings: thousands of rows with
-// three cell widgets each would cost quadratic time. Hidden, the rows and
-// their widgets are placed once, before the table shows again; no paint
-// happens in between, so the user sees only the finished table. Keyboard
-// focus inside the table comes back to the widget that held it.
+// lays its rows out again for each row added; hidden, the rows are placed
+// once, before the table shows again, and no paint happens in between, so
+// the user sees only the finished table. Keyboard focus inside the table
+// comes back to the widget that held it.
 class HiddenWhileRefilled {
 public:
     explicit HiddenWhileRefilled(QTableWidget* table)
@@ -172,22 +171,31 @@ zrCustomizeCombox* zrBomFileAnalysis::newHeaderCombo(int column)
 void zrBomFileAnalysis::refreshTable(bool keepHeader)
 {
     QTableWidget* table = form->tableWidgetExcelDisplay;
-    const QSignalBlocker blocker(table);
-    const HiddenWhileRefilled hidden(table);
-    if (keepHeader) {
-        table->clearContents();
-        table->setRowCount(0);
-    } else {
-        table->clear();
-        table->setRowCount(0);
-        headerView->clearCombos();
-        buildHeader();
+    {
+        const QSignalBlocker blocker(table);
+        const HiddenWhileRefilled hidden(table);
+        const QScopedValueRollback<bool> noCells(refilling, true);
+        liveCells.clear();
+        if (keepHeader) {
+            table->clearContents();
+            table->setRowCount(0);
+        } else {
+            table->clear();
+            table->setRowCount(0);
+            headerView->clearCombos();
+            buildHeader();
+        }
+        fileEdit->GetAllData(rowRecords);
+        if (form->radioButtonFaultSort->isChecked() && !form->radioButtonDefaultSort->isChecked())
+            FileEditOperate::SortCheckResult(rowRecords);
+        table->setRowCount(static_cast<int>(rowRecords.size()));
+        withRowPositions([this] {
+            for (size_t i = 0; i < rowRecords.size(); ++i)
+                fillRow(rowRecords[i], static_cast<int>(i));
+        });
     }
-    fileEdit->GetAllData(rowRecords);
-    if (form->radioButtonFaultSort->isChecked() && !form->radioButtonDefaultSort->isChecked())
-        FileEditOperate::SortCheckResult(rowRecords);
-    for (STUFILEDATA* record : rowRecords)
-        insertRowRecord(record, -1);
+    // The rows are placed: the rows in view get their cells.
+    showCellsNearViewport();
 }
 
 void zrBomFileAnalysis::buildHeader()
@@ -275,21 +283,23 @@ void zrBomFileAnalysis::insertRowRecord(STUFILEDATA* record, int row)
     } else {
         table->insertRow(row);
     }
+    fillRow(record, row);
+    showCellsNearViewport();
+}
+
+void zrBomFileAnalysis::fillRow(STUFILEDATA* record, int row)
+{
+    QTableWidget* table = form->tableWidgetExcelDisplay;
     if (record) {
         for (size_t j = 0; j < record->cells.size(); ++j)
             table->setItem(row, static_cast<int>(j), NewCellItem(Wide(record->cells[j])));
+        // A record without cells still keeps its row's state.
+        if (!table->item(row, 0) && table->columnCount() > 0)
+            table->setItem(row, 0, NewCellItem(QString()));
         if (QTableWidgetItem* first = table->item(row, 0))
             SetRecordOf(first, record);
     }
-    int height = kRowHeight;
-    const int c = table->columnCount() - kResultColumns;
-    if (QWidget* cell = buildResultCell(row, height, record ? &record->result : nullptr))
-        table->setCellWidget(row, c, cell);
-    if (QWidget* cell = buildSearchCell(row, record ? record->result.foundByMaterialCode : 0))
-        table->setCellWidget(row, c + 1, cell);
-    if (QWidget* cell = buildOperationCell())
-        table->setCellWidget(row, c + 2, cell);
-    table->setRowHeight(row, height);
+    table->setRowHeight(row, resultPlanOf(record ? &record->result : nullptr).height);
 }
 
 void zrBomFileAnalysis::collectSelection(QList<int>& rows, QList<int>& columns, bool clearCells)

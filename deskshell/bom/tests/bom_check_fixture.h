@@ -6,6 +6,7 @@
 #include <QLabel>
 #include <QPushButton>
 
+#include <algorithm>
 #include <utility>
 #include <vector>
 
@@ -40,9 +41,12 @@ public:
                 "C8,1,1uF,0603"};
     }
 
+    // A row holds its cells only near the view: the row is scrolled into
+    // view first (vertically only).
     static QWidget* cellAt(zrBomFileAnalysis& window, int row, int fromEnd)
     {
         QTableWidget* table = window.ui()->tableWidgetExcelDisplay;
+        table->scrollTo(table->model()->index(row, std::max(table->columnAt(0), 0)));
         return table->cellWidget(row, table->columnCount() - fromEnd);
     }
     static QPushButton* resultButton(zrBomFileAnalysis& window, int row, int bit)

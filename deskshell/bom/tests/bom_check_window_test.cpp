@@ -8,6 +8,7 @@
 #include <QProgressDialog>
 #include <QPushButton>
 
+#include "deskshell/bom/BomWindowRules.h"
 #include "deskshell/bom/tests/bom_check_fixture.h"
 
 TEST_F(BomCheckTest, EveryItemOffOrNoRuleFileShowsMessageFourAndChecksNothing)
@@ -269,4 +270,150 @@ TEST_F(BomCheckTest, BlinkingAlternatesUntilTheUserActs)
     window->setBtnStyle(false);
     window->updateBomStatus();
     EXPECT_EQ(window->ui()->pushButtonBomAnalysis->styleSheet(), normal);
+}
+
+// Only the rows in or near the view hold their result, search and operation
+// cells. They are built from each row's record as the rows scroll in, so a
+// result given to a row out of view shows when it comes in; the cells of
+// rows left far behind go; a taller view, a new row, a deletion and a
+// switch of order keep every row in view drawing its own state.
+TEST_F(BomCheckTest, CellWidgetsFollowTheViewAndShowEachRowsState)
+{
+    writeRules(RulesWith({{"Dosage_check", 1}}));
+    window->loadFile(writeLargeBom(400));
+    showLaidOut(*window, 1400, 560);
+    const int rows = table()->rowCount();
+    ASSERT_EQ(rows, 401);
+    const int c = table()->columnCount() - 3;
+    const auto hasCells = [&](int row) {
+        return table()->cellWidget(row, c) && table()->cellWidget(row, c + 1) && table()->cellWidget(row, c + 2);
+    };
+    const auto liveRows = [&] {
+        int live = 0;
+        for (int r = 0; r < table()->rowCount(); ++r)
+            live += table()->cellWidget(r, c) || table()->cellWidget(r, c + 1) || table()->cellWidget(r, c + 2);
+        return live;
+    };
+    const auto rowsInView = [&] {
+        const int top = table()->rowAt(0);
+        const int bottom = table()->rowAt(table()->viewport()->height() - 1);
+        return std::make_pair(top, bottom < 0 ? table()->rowCount() - 1 : bottom);
+    };
+    // Every row in view holds three cells on its own cell, drawing its
+    // record's state, and its check button finds it.
+    const auto viewShowsOwnStates = [&](const char* when) {
+        SCOPED_TRACE(when);
+        const auto [top, bottom] = rowsInView();
+        ASSERT_GE(top, 0);
+        for (int r = top; r <= bottom; ++r) {
+            ASSERT_TRUE(hasCells(r)) << "row " << r;
+            const int flags = window->recordAtRow(r)->result.flags;
+            QWidget* result = table()->cellWidget(r, c);
+            if (flags & 32) {
+                EXPECT_NE(result->findChild<QPushButton*>("pushbutton_32"), nullptr) << "row " << r;
+            } else if (flags > 1) {
+                EXPECT_FALSE(result->findChildren<QPushButton*>().isEmpty()) << "row " << r;
+            } else {
+                auto* label = result->findChild<QLabel*>("label");
+                ASSERT_NE(label, nullptr) << "row " << r;
+                EXPECT_EQ(label->text(), flags == 0 ? "Not Check" : "No Exception") << "row " << r;
+            }
+            // Found by the cell itself, before the table's next layout.
+            QWidget* operation = table()->cellWidget(r, c + 2);
+            EXPECT_EQ(window->rowOfCellWidget(operation->findChild<QPushButton*>("pushbuttoncheck")), r);
+        }
+        // Once the table has laid its rows out, each cell sits on its own cell.
+        QCoreApplication::processEvents();
+        for (int r = top; r <= bottom; ++r)
+            for (int k = 0; k < 3; ++k)
+                EXPECT_TRUE(table()->visualRect(table()->model()->index(r, c + k))
+                                .contains(table()->cellWidget(r, c + k)->geometry()))
+                    << "row " << r << " cell " << k;
+        EXPECT_LE(liveRows(), bottom - top + 1 + 2 * bomwindow::kCellMarginRows + bomwindow::kMinimumShownRows);
+    };
+    EXPECT_TRUE(hasCells(0));
+    EXPECT_FALSE(hasCells(rows - 1));
+    EXPECT_LT(liveRows(), 100);
+    viewShowsOwnStates("first screen");
+
+    // Results for rows out of view: one set on the record, one from a
+    // single-row check of the sheet model handed to the row.
+    const int last = rows - 1;
+    const int checked = rows - 2;
+    STUFILEDATA* lastRecord = window->recordAtRow(last);
+    lastRecord->result.flags = 32;
+    lastRecord->result.designatorCount = 3;
+    lastRecord->result.foundByMaterialCode = 1;
+    window->recordAtRow(1)->result = lastRecord->result;
+    window->refreshAllRowResult();
+    ASSERT_TRUE(window->loadCheckItems());
+    const int fileRow = window->sheetModel()->GetCurRowByData(window->recordAtRow(checked));
+    window->sheetModel()->CheckBomData(fileRow);
+    BomCheckResult result;
+    ASSERT_TRUE(window->sheetModel()->GetRowResult(fileRow, result));
+    window->refreshRowResult(result, checked);
+    EXPECT_FALSE(hasCells(last));
+    EXPECT_FALSE(hasCells(checked));
+    // The height follows the result at once, cells or not.
+    EXPECT_EQ(table()->rowHeight(last), table()->rowHeight(1));
+
+    table()->scrollToBottom();
+    ASSERT_TRUE(hasCells(last) && hasCells(checked));
+    EXPECT_EQ(resultButton(last, 32)->text(), "Quantity does not conform to the designator\nActual quantity :3");
+    EXPECT_EQ(resultButton(checked, 32)->text(), "Quantity does not conform to the designator\nActual quantity :2");
+    EXPECT_TRUE(BomCheckParts::searchButton(*window, last)->styleSheet().contains("bomsearch.png"));
+    EXPECT_FALSE(BomCheckParts::searchButton(*window, checked)->styleSheet().contains("bomsearch.png"));
+    EXPECT_FALSE(hasCells(0)) << "the first rows' cells went";
+    viewShowsOwnStates("scrolled to the end");
+
+    // The check button of a row that scrolled in checks that row.
+    const int third = rows - 3;
+    {
+        BomBoxAnswerer answerer;
+        operationButton(third, "pushbuttoncheck")->click();
+        EXPECT_EQ(answerer.texts, QStringList{"Check complete !"});
+    }
+    EXPECT_EQ(window->recordAtRow(third)->result.flags, 32);
+    EXPECT_NE(resultButton(third, 32), nullptr);
+
+    // A new row above the last rows, then the deletion of the last one.
+    table()->setCurrentCell(third, 0);
+    window->addCurlSelectRow();
+    ASSERT_EQ(table()->rowCount(), rows + 1);
+    EXPECT_EQ(resultLabel(third)->text(), "Not Check");
+    EXPECT_NE(resultButton(third + 1, 32), nullptr) << "the checked row moved down with its state";
+    {
+        BomBoxAnswerer answerer;  // "Yes"
+        operationButton(rows, "pushbuttondel")->click();
+    }
+    ASSERT_EQ(table()->rowCount(), rows);
+    EXPECT_EQ(window->recordAtRow(rows - 1), window->displayedRecords().back());
+    viewShowsOwnStates("after an added and a deleted row");
+
+    // A view taller than the first screen gets cells for all its rows.
+    table()->scrollToTop();
+    window->resize(1400, 2000);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return table()->viewport()->height() > 1500; }, 5000));
+    ASSERT_GT(rowsInView().second, bomwindow::kMinimumShownRows + bomwindow::kCellMarginRows);
+    viewShowsOwnStates("after a resize");
+
+    // The error order puts the rows with results first.
+    window->ui()->radioButtonFaultSort->click();
+    EXPECT_NE(window->recordAtRow(0)->result.flags, 0);
+    viewShowsOwnStates("after the order switch");
+
+    // Halfway down, rows of each kind of result, for a look at the window.
+    window->resize(1300, 800);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return table()->viewport()->height() < 1000; }, 5000));
+    const int middle = table()->rowCount() / 2;
+    for (int r = middle - 8; r <= middle + 8; ++r) {
+        BomCheckResult& state = window->recordAtRow(r)->result;
+        const int kinds[] = {1, 0x11, 32, 0};
+        state.flags = kinds[r % 4];
+        state.designatorCount = 2;
+    }
+    window->refreshAllRowResult();
+    table()->scrollTo(table()->model()->index(middle, 0), QAbstractItemView::PositionAtCenter);
+    viewShowsOwnStates("halfway down");
+    saveShot("bom-scrolled-halfway.png");
 }

@@ -61,3 +61,30 @@ TEST(BomDetailLines, NonEmptyLinesJoined)
     EXPECT_EQ(JoinDetailLines({"", ""}), "");
     EXPECT_EQ(JoinDetailLines({}), "");
 }
+
+TEST(BomCellRowBand, RowsInViewWithAMarginAndAFirstScreenAtLeast)
+{
+    static_assert(kCellMarginRows == 20 && kMinimumShownRows == 30, "the cases below assume these");
+    struct Case {
+        const char* name;
+        int top, shown, rowCount;
+        int first, last;
+    };
+    const Case cases[] = {
+        {"no rows", 0, 0, 0, 0, -1},
+        {"view not laid out", 0, 0, 3000, 0, 49},
+        {"a small view counts as 30 rows", 0, 18, 3000, 0, 49},
+        {"scrolled: margin above and below", 100, 18, 3000, 80, 149},
+        {"a tall view", 100, 60, 3000, 80, 179},
+        {"at the end", 2990, 10, 3000, 2970, 2999},
+        {"every row fits", 0, 10, 10, 0, 9},
+        {"top past the end", 40, 5, 10, 0, 9},
+        {"no top row", -1, 0, 10, 0, 9},
+        {"huge view", 3, 2147483647, 10, 0, 9},
+    };
+    for (const Case& c : cases) {
+        const RowBand band = CellRowBand(c.top, c.shown, c.rowCount);
+        EXPECT_EQ(band.first, c.first) << c.name;
+        EXPECT_EQ(band.last, c.last) << c.name;
+    }
+}

@@ -293,9 +293,9 @@ TEST_F(BomTableTest, NoMenuOverTheResultColumns)
 }
 
 // A shown window rebuilds its table out of sight: afterwards the table is
-// shown, keyboard focus is where it was, every row holds its three cell
-// widgets and each sits on its own cell, so a button finds its row, also
-// far below the first screen and after a switch of order.
+// shown, keyboard focus is where it was, every row scrolled into view holds
+// its three cell widgets and each sits on its own cell, so a button finds
+// its row, also far below the first screen and after a switch of order.
 TEST_F(BomTableTest, ShownWindowRefillsEveryRowWithItsCellWidgets)
 {
     QStringList lines = {"Designator,Quantity,Value"};
@@ -316,6 +316,7 @@ TEST_F(BomTableTest, ShownWindowRefillsEveryRowWithItsCellWidgets)
         EXPECT_EQ(window->focusWidget(), table());
         const int c = table()->columnCount() - 3;
         for (int row : {0, 60, 120}) {
+            table()->scrollTo(table()->model()->index(row, 0));
             for (int k = 0; k < 3; ++k) {
                 QWidget* widget = table()->cellWidget(row, c + k);
                 ASSERT_NE(widget, nullptr) << "row " << row << " column " << c + k;
