@@ -12,6 +12,7 @@
 
 #include <iterator>
 #include <optional>
+#include <utility>
 
 #include "deskshell/impedance/ImpedanceReportTexts.h"
 #include "deskshell/impedance/zrImpedanceCalcu.h"
@@ -51,6 +52,15 @@ std::optional<ImpedanceParameters> RowRecordOf(const zrImpedanceCalcu& calc, int
     return ImpedanceParameters::fromVariant(item->data(zrImpedanceCalcu::kRecordRole));
 }
 
+// The rows that hold a record, in table order, with their records.
+QVector<std::pair<int, ImpedanceParameters>> RecordRows(const zrImpedanceCalcu& calc)
+{
+    QVector<std::pair<int, ImpedanceParameters>> rows;
+    for (int row = 0; row < calc.form().tableWidgetImpedance->rowCount(); ++row)
+        if (const std::optional<ImpedanceParameters> record = RowRecordOf(calc, row)) rows.append({row, *record});
+    return rows;
+}
+
 impedance::ReportLayers ReportLayersOf(const zrImpedanceCalcu& calc, int row)
 {
     return {calc.impedanceCellText(row, zrImpedanceCalcu::kColumnTestLayer),
@@ -78,16 +88,33 @@ QFont FittedFont(const QFont& font, const QRect& area, int flags, const QString&
     return fitted;
 }
 
-// Starts a new page with its header and footer; returns the top of its content.
-int NewReportPage(zrImpedanceCalcu& calc, QPdfWriter* writer, QPainter* painter, const QFont& font, int bottom,
-                  int top, int& pageNumber)
-{
-    writer->newPage();
-    ++pageNumber;
-    calc.drawPageHeader(painter, top, font);
-    calc.drawPageFooter(painter, bottom + top, top - 5, font, QString::number(pageNumber));
-    return top;
-}
+// The pages of the list and the diagrams: a new page gets its header and
+// footer, and its content starts at the top line.
+struct ReportPager {
+    zrImpedanceCalcu& calc;
+    QPdfWriter* writer;
+    QPainter* painter;
+    const QFont& font;
+    int bottom;
+    int top;
+    int& pageNumber;
+
+    int NewPage() const
+    {
+        writer->newPage();
+        ++pageNumber;
+        calc.drawPageHeader(painter, top, font);
+        calc.drawPageFooter(painter, bottom + top, top - 5, font, QString::number(pageNumber));
+        return top;
+    }
+    // Starts a new page when `need` units from y pass the bottom limit.
+    bool BreakFor(int& y, int need) const
+    {
+        if (y + need <= bottom) return false;
+        y = NewPage();
+        return true;
+    }
+};
 
 // One row of bordered centred cells between the scaled column edges.
 void DrawCellRow(zrImpedanceCalcu& calc, QPainter* painter, const QFont& font, const QVector<int>& edges, int y,
@@ -274,18 +301,13 @@ int zrImpedanceCalcu::drawImpedanceList(QPdfWriter* writer, QPainter* painter, c
     const QFont font(kFontFamily, 10);
     const QVector<int> edges = impedance::ScaledEdges(kListWidths, width);
     const int unit = unitFlag();
-    y = NewReportPage(*this, writer, painter, headerFont, bottom, top, pageNumber);
+    const ReportPager pager{*this, writer, painter, headerFont, bottom, top, pageNumber};
+    y = pager.NewPage();
     bool headDue = true;
-    for (int row = 0; row < table->rowCount(); ++row) {
-        const std::optional<ImpedanceParameters> record = RowRecordOf(*this, row);
-        if (!record) continue;
-        if (y + kListRowHeight > bottom) {
-            y = NewReportPage(*this, writer, painter, headerFont, bottom, top, pageNumber);
-            headDue = true;
-        }
-        if (headDue) y = DrawListHead(*this, painter, font, edges, y, width, unit);
+    for (const auto& [row, record] : RecordRows(*this)) {
+        if (pager.BreakFor(y, kListRowHeight) || headDue) y = DrawListHead(*this, painter, font, edges, y, width, unit);
         headDue = false;
-        DrawCellRow(*this, painter, font, edges, y, kListRowHeight, ListRowTexts(*this, row, *record, unit));
+        DrawCellRow(*this, painter, font, edges, y, kListRowHeight, ListRowTexts(*this, row, record, unit));
         y += kListRowHeight;
     }
     return y;
@@ -299,20 +321,15 @@ int zrImpedanceCalcu::drawImpedanceDiagrams(QPdfWriter* writer, QPainter* painte
     const QFont font(kFontFamily, 9);
     const QVector<int> edges = impedance::ScaledEdges(kDiagramWidths, width);
     const int indent = impedance::ScaledX(kDiagramIndent, width);
+    const ReportPager pager{*this, writer, painter, headerFont, bottom, top, pageNumber};
     bool headDue = true;
-    for (int row = 0; row < table->rowCount(); ++row) {
-        const std::optional<ImpedanceParameters> record = RowRecordOf(*this, row);
-        if (!record) continue;
+    for (const auto& [row, record] : RecordRows(*this)) {
         int lines = 1;
         QString picture, information, parameters;
-        buildDiagramTexts(unitFlag(), record->structureCode - 1, row, *record, lines, picture, information,
-                          parameters);
+        buildDiagramTexts(unitFlag(), record.structureCode - 1, row, record, lines, picture, information, parameters);
         const int h = kDiagramLineHeight * lines;
-        if (y + h + 2 * kDiagramLineHeight > bottom) {
-            y = NewReportPage(*this, writer, painter, headerFont, bottom, top, pageNumber);
-            headDue = true;
-        }
-        if (headDue) y = DrawDiagramHead(*this, painter, font, edges, y, width);
+        if (pager.BreakFor(y, h + 2 * kDiagramLineHeight) || headDue)
+            y = DrawDiagramHead(*this, painter, font, edges, y, width);
         headDue = false;
         if (!picture.isEmpty()) {
             DrawDiagramPicture(painter, picture, y, h, width);
@@ -373,8 +390,7 @@ void zrImpedanceCalcu::pushButtonMakeImpedance()
         chooseFileName(true, tr("Save Impedance Bar File"), QString(), QStringLiteral("TEXT (*.txt)"));
     if (path.isEmpty()) return;
     QString text;
-    for (int row = 0; row < table->rowCount(); ++row)
-        if (const std::optional<ImpedanceParameters> record = RowRecordOf(*this, row))
-            text += impedance::BarFileLine(*record, layerNames, ReportLayersOf(*this, row));
+    for (const auto& [row, record] : RecordRows(*this))
+        text += impedance::BarFileLine(record, layerNames, ReportLayersOf(*this, row));
     showMessage(writeLocalTextFile(path, text) ? tr("File saved successfully!") : tr("File saved failed!"));
 }

@@ -66,6 +66,17 @@ QPointF WordCentre(const QString& pdf, int page, const QString& word)
                    (m.captured(2).toDouble() + m.captured(4).toDouble()) / 2 * toDevice);
 }
 
+// The box of the pixels of `area` that `pick` takes; null for none.
+template <typename Pick>
+QRect BoxWhere(const QImage& image, const QRect& area, Pick pick)
+{
+    QRect box;
+    for (int y = area.top(); y <= area.bottom() && y < image.height(); ++y)
+        for (int x = area.left(); x <= area.right() && x < image.width(); ++x)
+            if (pick(image.pixel(x, y))) box |= QRect(x, y, 1, 1);
+    return box;
+}
+
 QByteArray FileBytes(const QString& path)
 {
     QFile file(path);
@@ -237,10 +248,17 @@ TEST(CalculatorPdfReport, ThirteenTracesOverTwoListPages)
 TEST(CalculatorPdfReport, NoRowsGiveTheFirstPageOnly)
 {
     ReportFixture f;
+    // The page header names the host of the product's web site when the settings give one.
+    QFile basic(ZrApp::GetInstance()->GetDataPath() + "/basic.json");
+    ASSERT_TRUE(basic.open(QIODevice::WriteOnly));
+    basic.write(R"({"web_sites": {"product": "https://www.pellora.example/support"}})");
+    basic.close();
     const QString pdf = f.Path("first.pdf");
     EXPECT_TRUE(f.Run(&zrImpedanceCalcu::exportTmpedanceTable, pdf).isEmpty());
+    basic.remove();
     EXPECT_EQ(ReportInfo(pdf).pages, 1);
     const QString text = ReportPageText(pdf, 1);
+    EXPECT_TRUE(text.contains("Stack Impedance Pellora www.pellora.example\n")) << text.toStdString();
     EXPECT_TRUE(text.contains("Board Thickness Report"));
     EXPECT_TRUE(text.contains("Pressing Thickness:"));
 }
@@ -269,6 +287,27 @@ TEST(CalculatorPdfReport, MillimetreListAndDiagrams)
                              "Control Layer: L3 Reference: L2&L4", "CEr : 3.5000"})
         EXPECT_TRUE(list.contains(text)) << text;
     ReportTool("pdftoppm", {"-png", "-r", "100", "-f", "2", "-l", "2", "-singlefile", pdf, ReportShot("report_mm_list")});
+
+    // The first diagram row (Outer Copper Diff, 13 lines) starts below the
+    // list (520), the gap (15) and the diagram head (60): 595 to 985. Its
+    // picture is 200 high from 95 below the row's top, in the scaled box
+    // x 32 to 280. Compared by the picture's opaque part, rendered at the
+    // report's own 160 dots per inch.
+    ReportTool("pdftoppm", {"-png", "-r", "160", "-f", "2", "-l", "2", "-singlefile", pdf, f.Path("page2")});
+    const QImage page(f.Path("page2.png"));
+    const QImage source(":/icon/img/impedance/mode/outcoplanardiff.png");
+    ASSERT_FALSE(page.isNull());
+    ASSERT_FALSE(source.isNull());
+    const QRect opaque = BoxWhere(source, source.rect(), [](QRgb p) { return qAlpha(p) > 128; });
+    const QRectF expected(32 + opaque.left() * 248.0 / source.width(), 690 + opaque.top() * 200.0 / source.height(),
+                          opaque.width() * 248.0 / source.width(), opaque.height() * 200.0 / source.height());
+    const int margin = qRound(60 * 160 / 72.0);
+    const QRect drawn = BoxWhere(page, QRect(margin + 4, 599, 305, 382), [](QRgb p) { return qGray(p) < 240; })
+                            .translated(-margin, 0);
+    EXPECT_NEAR(drawn.top(), expected.top(), 3);
+    EXPECT_NEAR(drawn.bottom() + 1, expected.bottom(), 3);
+    EXPECT_NEAR(drawn.left(), expected.left(), 3);
+    EXPECT_NEAR(drawn.right() + 1, expected.right(), 3);
 }
 
 TEST(CalculatorPdfReport, CancelAndUnwritableFileRecordNoUsage)
