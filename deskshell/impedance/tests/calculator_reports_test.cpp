@@ -124,6 +124,14 @@ struct ReportFixture : CalculatorFixture {
         (calc.get()->*slot)();
         return answerer.Texts();
     }
+    // The same through a click on the form's button.
+    QStringList Click(QPushButton* button, const QString& path)
+    {
+        chosenFile = path;
+        MessageBoxAnswerer answerer;
+        button->click();
+        return answerer.Texts();
+    }
     QString Path(const QString& name) const { return dir.path() + "/" + name; }
 };
 
@@ -140,7 +148,7 @@ TEST(CalculatorBarFile, EveryKindOfTraceInMilWhateverTheDisplayUnit)
     const int dropped = f.AddTrace("L2", 0, "L1", "L3", 4 * kMil, 0, 0, 49);
     f.AddTrace("L4", 2, "L3", "", 6 * kMil, 0, 7.25 * kMil, 0);
     f.DropRecord(dropped);
-    const QStringList messages = f.Run(&zrImpedanceCalcu::pushButtonMakeImpedance, f.Path("out/bar.txt"));
+    const QStringList messages = f.Click(f.ui().pushButtonMakeImpedance, f.Path("out/bar.txt"));
     EXPECT_EQ(messages, QStringList{"File saved successfully!"});
     EXPECT_TRUE(f.lastChooseWasSave);
     EXPECT_EQ(FileBytes(f.Path("out/bar.txt")).toStdString(),
@@ -193,7 +201,7 @@ TEST(CalculatorPdfReport, ThirteenTracesOverTwoListPages)
     }
     const QString pdf = f.Path("report.pdf");
     QSignalSpy usage(f.calc.get(), &zrImpedanceCalcu::ProcessOptUpdata);
-    EXPECT_TRUE(f.Run(&zrImpedanceCalcu::exportTmpedanceTable, pdf).isEmpty());
+    EXPECT_TRUE(f.Click(f.ui().pushButtonExportPressInfo, pdf).isEmpty());
     ASSERT_EQ(usage.count(), 1);
     EXPECT_EQ(usage.at(0), (QList<QVariant>{4, 160, 0, 1}));
 
