@@ -17,6 +17,8 @@
 class QCloseEvent;
 class QComboBox;
 class QFont;
+class QPainter;
+class QPdfWriter;
 class QTableWidgetItem;
 class ResultItemDelegate;
 class zrImpedanceConfigSetting;
@@ -125,6 +127,23 @@ public:
     void setActualImpedance(int row, const QString& text, bool matched);
     void setImpedanceCellText(int row, int column, const QString& text);
     static bool isImpedanceMatched(double a, double b);
+
+    // The reports: the stack and impedance PDF and the impedance bar file.
+    // Coordinates are device units of the printable area; the list and the
+    // diagrams are laid out on 1278 units and scaled to `width`.
+    void drawTextCell(QPainter* painter, int x, int y, int width, int height, const QFont& font, int alignment,
+                      const QString& text, bool border, int indent = 0);
+    void drawPageHeader(QPainter* painter, int top, const QFont& font);
+    void drawPageFooter(QPainter* painter, int y, int height, const QFont& font, const QString& text);
+    int drawImpedanceList(QPdfWriter* writer, QPainter* painter, const QFont& headerFont, int y, int width,
+                          int bottom, int top, int& pageNumber);
+    int drawImpedanceDiagrams(QPdfWriter* writer, QPainter* painter, const QFont& headerFont, int y, int width,
+                              int bottom, int top, int& pageNumber);
+    void buildDiagramTexts(int unit, int structure, int row, const ImpedanceParameters& record, int& lineCount,
+                           QString& picture, QString& information, QString& parameters);
+    QString impedanceCellText(int row, int column) const;
+    QString barLayerName(const QString& layer) const;
+    static bool writeLocalTextFile(const QString& path, const QString& text);
 
 Q_SIGNALS:
     void ProcessOptUpdata(int layerCnt, int boardThick, int calCnt, int calExport);

@@ -19,8 +19,6 @@ void zrImpedanceCalcu::pushButtonICDW1Calculation() {}
 void zrImpedanceCalcu::pushButtonICDS1Calculation() {}
 void zrImpedanceCalcu::pushButtonICDD1Calculation() {}
 void zrImpedanceCalcu::calculationAllImpedance() {}
-void zrImpedanceCalcu::exportTmpedanceTable() {}
 void zrImpedanceCalcu::inverseCalculationAllImpedance() {}
 void zrImpedanceCalcu::pushButtonZ0Calculation() {}
-void zrImpedanceCalcu::pushButtonMakeImpedance() {}
 void zrImpedanceCalcu::onProcessOptUpdata(int, int, int, int) {}

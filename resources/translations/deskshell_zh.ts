@@ -149,6 +149,14 @@
         <source>File saved failed!</source>
         <translation>文件保存失败!</translation>
     </message>
+    <message>
+        <source>Single</source>
+        <translation>单端</translation>
+    </message>
+    <message>
+        <source>Diff</source>
+        <translation>差分</translation>
+    </message>
 </context>
 <context>
     <name>zrMaterialList</name>
