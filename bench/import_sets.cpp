@@ -1,14 +1,19 @@
-// GerberImport of whole public fabrication sets of the shared test data, each
-// into a fresh job and step, after a first import that brings the files into
-// the page cache. Per set: the time of one import, features per second
-// (features = entities of every layer read), the input's bytes per second,
-// the region vertices read, and the process's peak resident memory once the
-// set is in. Sets that are absent are skipped.
+// Import of whole fabrication sets, each into a fresh job and step, after a
+// first import that brings the files into the page cache: the largest public
+// sets of the shared test data and a generated set shaped like a large
+// 14-layer board (synthetic_set_util.h; written once under the temporary
+// folder). Per set: the time of one import, features per second (features =
+// entities of every layer read), the input's bytes per second, the region
+// vertices read, and the process's peak resident memory once the set is in.
+// Sets that are absent are skipped.
 //
-// BM_ImportSet reads the files one after the other on one thread (its CPU
-// column is that thread's time). BM_ImportSetParallel reads them on the
-// given number of threads: wall time, with the CPU time of the whole process
-// beside it.
+// BM_ImportSet runs GerberImport alone and reads the files one after the
+// other on one thread (its CPU column is that thread's time). BM_IntakeSet
+// runs the general intake's full path on one thread: the import, then layer
+// renaming and sorting, mask pads, drill format guessing and colours.
+// BM_ImportSetParallel reads the files on the given number of threads: wall
+// time, with the CPU time of the whole process beside it (run it under
+// `taskset` with as many cores as threads).
 //
 // start_rss_mb is the resident memory of the process before any import: the
 // libraries loaded and whatever they set up. peak_rss_mb is the peak so far
@@ -22,6 +27,7 @@
 #include <fstream>
 #include <string>
 
+#include "auditcore/intake/GerberSetIntake.h"
 #include "boardkit/camio/FileFormat.h"
 #include "boardkit/camio/GerberImport.h"
 #include "boardkit/model/ZrJob.h"
@@ -32,6 +38,7 @@
 #include "boardkit/shapes/ZrGeoLoop.h"
 #include "gerber_bench_util.h"
 #include "import_bench_util.h"
+#include "synthetic_set_util.h"
 
 namespace {
 
@@ -50,6 +57,18 @@ std::filesystem::path DataRoot() {
     return std::filesystem::path(env && *env ? env : PELLORA_TESTDATA_DIR) / "gerbonara/tests/resources";
 }
 
+// The folder of a named set: "synthetic" is generated, the others are
+// folders of the shared test data.
+std::string SetFolder(const std::string& set) {
+    if (set == "synthetic")
+        return synthetic_set::MakeSet(std::filesystem::temp_directory_path() / "pellora-bench-import-sets" / "synthetic-2")
+            .string();
+    return (DataRoot() / set).string();
+}
+
+// How a set is imported into a new job, which the caller releases.
+enum class Path { Import, Intake };
+
 // The number of features read into the job.
 long long CountFeatures(ZrJob* job) {
     long long features = 0;
@@ -60,7 +79,12 @@ long long CountFeatures(ZrJob* job) {
 
 // Imports the folder into a new job, which the caller releases; false when
 // it failed.
-bool ImportOnce(const std::string& folder, ZrJob*& job, int threads) {
+bool ImportOnce(const std::string& folder, ZrJob*& job, int threads, Path path) {
+    if (path == Path::Intake) {
+        job = ZrJob::Create();
+        std::string warning;
+        return AutoTreatParsePost(job, {ZrStringToWString(folder)}, warning);
+    }
     bool ok = false;
     job = import_bench::ImportFolder(folder, &ok, threads);
     return ok;
@@ -80,14 +104,14 @@ void CountInput(ZrJob* job, double& bytes, double& vertices) {
     }
 }
 
-void ImportSet(benchmark::State& state, const char* set, int threads) {
-    const std::string folder = (DataRoot() / set).string();
+void ImportSet(benchmark::State& state, const char* set, int threads, Path path = Path::Import) {
+    const std::string folder = SetFolder(set);
     if (!std::filesystem::is_directory(folder)) {
         state.SkipWithError("set not found");
         return;
     }
     ZrJob* job = nullptr;
-    if (!ImportOnce(folder, job, threads)) {
+    if (!ImportOnce(folder, job, threads, path)) {
         job->Release();
         state.SkipWithError("import failed");
         return;
@@ -98,7 +122,7 @@ void ImportSet(benchmark::State& state, const char* set, int threads) {
     CountInput(job, bytes, vertices);
     job->Release();
     for (auto _ : state) {
-        if (!ImportOnce(folder, job, threads)) state.SkipWithError("import failed");
+        if (!ImportOnce(folder, job, threads, path)) state.SkipWithError("import failed");
         // Releasing the model is not part of the import.
         state.PauseTiming();
         job->Release();
@@ -116,28 +140,28 @@ void BM_ImportSet(benchmark::State& state, const char* set) {
     ImportSet(state, set, 1);
 }
 
+void BM_IntakeSet(benchmark::State& state, const char* set) {
+    ImportSet(state, set, 1, Path::Intake);
+}
+
 void BM_ImportSetParallel(benchmark::State& state, const char* set) {
     ImportSet(state, set, static_cast<int>(state.range(0)));
 }
 
-BENCHMARK_CAPTURE(BM_ImportSet, siemens, "siemens")->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(BM_ImportSet, allegro, "allegro")->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(BM_ImportSet, orcad, "orcad")->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(BM_ImportSet, pads, "pads")->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(BM_ImportSet, kicad_older, "kicad-older")->Unit(benchmark::kMillisecond);
-
-// Threads reading files: 2 and 6.
-#define IMPORT_PARALLEL(name, set)                                          \
-    BENCHMARK_CAPTURE(BM_ImportSetParallel, name, set)                      \
-        ->Arg(2)                                                            \
-        ->Arg(6)                                                            \
-        ->UseRealTime()                                                     \
-        ->MeasureProcessCPUTime()                                           \
+#define IMPORT_SET(name, set)                                                               \
+    BENCHMARK_CAPTURE(BM_ImportSet, name, set)->Unit(benchmark::kMillisecond);             \
+    BENCHMARK_CAPTURE(BM_IntakeSet, name, set)->Unit(benchmark::kMillisecond);             \
+    BENCHMARK_CAPTURE(BM_ImportSetParallel, name, set)                                     \
+        ->Arg(2)                                                                           \
+        ->Arg(8)                                                                           \
+        ->UseRealTime()                                                                    \
+        ->MeasureProcessCPUTime()                                                          \
         ->Unit(benchmark::kMillisecond)
-IMPORT_PARALLEL(siemens, "siemens");
-IMPORT_PARALLEL(allegro, "allegro");
-IMPORT_PARALLEL(orcad, "orcad");
-IMPORT_PARALLEL(pads, "pads");
-IMPORT_PARALLEL(kicad_older, "kicad-older");
+IMPORT_SET(siemens, "siemens");
+IMPORT_SET(allegro, "allegro");
+IMPORT_SET(orcad, "orcad");
+IMPORT_SET(pads, "pads");
+IMPORT_SET(kicad_older, "kicad-older");
+IMPORT_SET(synthetic, "synthetic");
 
 }  // namespace

@@ -62,12 +62,14 @@ std::size_t SignedDigits(const char* s, std::size_t n, std::size_t i) {
 }
 
 // Reads an open file the way the sniffing needs: chunks of at most 1023
-// bytes, each ending after a LF when one comes first, NUL bytes kept.
+// bytes, each ending after a LF when one comes first, NUL bytes kept. The
+// file is read in small pieces: a test usually decides within its first
+// lines, and the whole file is read once more when it becomes a layer.
 class SniffReader {
 public:
     explicit SniffReader(std::FILE* file) : m_file(file) {
         std::fseek(file, 0, SEEK_SET);
-        m_buffer.resize(1 << 20);
+        m_buffer.resize(kPiece);
     }
     bool Next(const char*& line, std::size_t& len) {
         if (m_pos + 1023 > m_end && !m_eof) Fill();
@@ -82,6 +84,8 @@ public:
     }
 
 private:
+    // More than a chunk, so that every fill reads something.
+    static constexpr std::size_t kPiece = 16384;
     void Fill() {
         std::memmove(m_buffer.data(), m_buffer.data() + m_pos, m_end - m_pos);
         m_end -= m_pos;

@@ -8,6 +8,7 @@
 #include "boardkit/model/ZrLayerref.h"
 #include "boardkit/shapes/ZrGeoBoolean.h"
 #include "boardkit/shapes/ZrGeoCircle.h"
+#include "boardkit/shapes/ZrGeoLoop.h"
 #include "boardkit/shapes/ZrGeoSurface.h"
 
 namespace {
@@ -130,12 +131,43 @@ bool LayerNetExtractor::IsInterrupted() const {
     return m_pJob && m_pJob->getIsInterrupt();
 }
 
+namespace {
+
+// Prepares the loops of the layer's surface shapes for many point tests
+// while the nets are numbered (the shapes do not change meanwhile) and
+// drops the preparation again.
+class PreparedLoops {
+public:
+    explicit PreparedLoops(ZrLayerref* layer) {
+        list_head* head = layer->GetGeoShapeHead();
+        for (list_head* p = head->next; p != head; p = p->next) {
+            ZrGeoSurface* surface = SurfaceOf(ZrGeoShape::FromLink(p));
+            if (!surface) continue;
+            for (ZrGeoLoop* loop = surface->GetOutline(); loop; loop = surface->GetNextLoop(loop)) {
+                loop->PrepareQueries();
+                if (loop->IsPrepared()) m_loops.push_back(loop);
+            }
+        }
+    }
+    ~PreparedLoops() {
+        for (ZrGeoLoop* loop : m_loops) loop->EndQueries();
+    }
+    PreparedLoops(const PreparedLoops&) = delete;
+    PreparedLoops& operator=(const PreparedLoops&) = delete;
+
+private:
+    std::vector<ZrGeoLoop*> m_loops;
+};
+
+}  // namespace
+
 void LayerNetExtractor::Extract() {
     if (IsInterrupted()) return;
     BuildShapes();
     if (IsInterrupted()) return;
     m_pLayer->UpdateGeoShapeIndex();
     if (IsInterrupted()) return;
+    PreparedLoops prepared(m_pLayer);
     NumberNets();
 }
 

@@ -1,7 +1,9 @@
 #include "boardkit/shapes/ZrGeoLoop.h"
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
+#include <vector>
 
 #include "boardkit/shapes/ZrArcData.h"
 #include "boardkit/shapes/ZrGeoArc.h"
@@ -211,6 +213,7 @@ ZrGeoLoop::ZrGeoLoop() {
 }
 
 ZrGeoLoop::~ZrGeoLoop() {
+    EndQueries();
     while (!list_empty(&m_vertices)) {
         list_head* first = m_vertices.next;
         list_del(first);
@@ -287,30 +290,128 @@ BoundBox ZrGeoLoop::GetBoundBox() {
     return m_box;
 }
 
+namespace {
+
+// Flips `inside` for every crossing of the ray from p towards +x with the
+// edge that arrives at v (its chords, for an arc).
+void CrossEdge(ZrGeoVertex* v, const AcGePoint2d& p, bool& inside) {
+    const AcGePoint2d a = v->GetPrevVertex()->GetPosition();
+    const AcGePoint2d b = v->GetPosition();
+    if (!v->IsArc() && LeftOf(a, b, p)) return;
+    ZrGeoCurve* curve = v->TransToCurve();
+    if (curve == nullptr) return;
+    if (!v->IsArc()) {
+        if (IsIntersectValid(a, b, p)) inside = !inside;
+        return;
+    }
+    ZrGeoArc* arc = static_cast<ZrGeoArc*>(curve);
+    const BoundBox ab = arc->GetBoundBox();
+    if (p.x - ab.maxx >= 1e-8 || ab.miny - p.y >= 1e-8 || p.y - ab.maxy >= 1e-8) return;
+    AcGePoint2d from = a;
+    auto chord = [&](const AcGePoint2d& to) {
+        if (!LeftOf(from, to, p) && IsIntersectValid(from, to, p)) inside = !inside;
+        from = to;
+    };
+    ArcInnerPoints(*arc, 0.00254, chord, ExactCos, ExactSin);
+    chord(b);
+}
+
+// Loops of fewer vertices are tested edge by edge.
+constexpr int kBandedVertices = 48;
+// Every edge is listed in the bands its heights reach, widened by far more
+// than the 1e-8 of the crossing test: listing an edge too often costs time,
+// missing one would change the answer.
+constexpr double kBandSlack = 1e-6;
+// The index holds at most this many entries per edge; a loop of long edges
+// across many bands gets fewer bands.
+constexpr std::size_t kEntriesPerEdge = 8;
+
+}  // namespace
+
+// The edges that may cross a ray at each height: band k covers heights from
+// low + k * height on; its edges are items[first[k]] to items[first[k + 1]].
+struct ZrGeoLoop::EdgeBands {
+    double low = 0.0;
+    double height = 1.0;
+    std::size_t count = 0;
+    std::vector<std::size_t> first;
+    std::vector<ZrGeoVertex*> items;
+
+    std::size_t BandOf(double y) const {
+        const double k = std::floor((y - low) / height);
+        if (!(k > 0.0)) return 0;
+        return k >= static_cast<double>(count) ? count - 1 : static_cast<std::size_t>(k);
+    }
+};
+
+void ZrGeoLoop::PrepareQueries() {
+    EndQueries();
+    if (GetVertexCount() < kBandedVertices) return;
+    // Each edge's reach in height; an edge without a curve never crosses.
+    struct Reach {
+        ZrGeoVertex* vertex;
+        double low, high;
+    };
+    std::vector<Reach> reaches;
+    double low = 0.0, high = 0.0;
+    for (ZrGeoVertex* v = GetFirstVertex(); v; v = GetNextVertex(v)) {
+        ZrGeoCurve* curve = v->TransToCurve();
+        if (curve == nullptr) continue;
+        double lo, hi;
+        if (v->IsArc()) {
+            const BoundBox ab = static_cast<ZrGeoArc*>(curve)->GetBoundBox();
+            lo = ab.miny;
+            hi = ab.maxy;
+        } else {
+            const double ay = v->GetPrevVertex()->GetPosition().y, by = v->GetPosition().y;
+            lo = std::min(ay, by);
+            hi = std::max(ay, by);
+        }
+        lo -= kBandSlack;
+        hi += kBandSlack;
+        if (reaches.empty() || lo < low) low = lo;
+        if (reaches.empty() || hi > high) high = hi;
+        reaches.push_back({v, lo, hi});
+    }
+    if (reaches.size() < 2 || !(high > low)) return;
+    auto* bands = new EdgeBands();
+    bands->low = low;
+    for (std::size_t count = reaches.size() / 2; count >= 1; count /= 2) {
+        bands->count = count;
+        bands->height = (high - low) / static_cast<double>(count);
+        std::size_t entries = 0;
+        for (const Reach& r : reaches) entries += bands->BandOf(r.high) - bands->BandOf(r.low) + 1;
+        if (entries <= kEntriesPerEdge * reaches.size() || count == 1) break;
+    }
+    // Counted, then filled in loop order.
+    bands->first.assign(bands->count + 1, 0);
+    for (const Reach& r : reaches)
+        for (std::size_t k = bands->BandOf(r.low); k <= bands->BandOf(r.high); ++k) ++bands->first[k + 1];
+    for (std::size_t k = 0; k < bands->count; ++k) bands->first[k + 1] += bands->first[k];
+    bands->items.resize(bands->first[bands->count]);
+    std::vector<std::size_t> next(bands->first.begin(), bands->first.end() - 1);
+    for (const Reach& r : reaches)
+        for (std::size_t k = bands->BandOf(r.low); k <= bands->BandOf(r.high); ++k) bands->items[next[k]++] = r.vertex;
+    m_pBands = bands;
+}
+
+void ZrGeoLoop::EndQueries() {
+    delete m_pBands;
+    m_pBands = nullptr;
+}
+
 bool ZrGeoLoop::IsPointIn(AcGePoint2d p) {
     if (!GetBoundBox().Contain(p)) return false;
     bool inside = false;
-    for (ZrGeoVertex* v = GetFirstVertex(); v; v = GetNextVertex(v)) {
-        const AcGePoint2d a = v->GetPrevVertex()->GetPosition();
-        const AcGePoint2d b = v->GetPosition();
-        if (!v->IsArc() && LeftOf(a, b, p)) continue;
-        ZrGeoCurve* curve = v->TransToCurve();
-        if (curve == nullptr) continue;
-        if (!v->IsArc()) {
-            if (IsIntersectValid(a, b, p)) inside = !inside;
-            continue;
-        }
-        ZrGeoArc* arc = static_cast<ZrGeoArc*>(curve);
-        const BoundBox ab = arc->GetBoundBox();
-        if (p.x - ab.maxx >= 1e-8 || ab.miny - p.y >= 1e-8 || p.y - ab.maxy >= 1e-8) continue;
-        AcGePoint2d from = a;
-        auto chord = [&](const AcGePoint2d& to) {
-            if (!LeftOf(from, to, p) && IsIntersectValid(from, to, p)) inside = !inside;
-            from = to;
-        };
-        ArcInnerPoints(*arc, 0.00254, chord, ExactCos, ExactSin);
-        chord(b);
+    if (m_pBands) {
+        // Parity does not depend on the order of the edges; an edge that
+        // does not reach p's height crosses nothing.
+        const std::size_t k = m_pBands->BandOf(p.y);
+        for (std::size_t i = m_pBands->first[k]; i < m_pBands->first[k + 1]; ++i)
+            CrossEdge(m_pBands->items[i], p, inside);
+        return inside;
     }
+    for (ZrGeoVertex* v = GetFirstVertex(); v; v = GetNextVertex(v)) CrossEdge(v, p, inside);
     return inside;
 }
 

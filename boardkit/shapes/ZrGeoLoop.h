@@ -146,6 +146,14 @@ public:
     // Crossing parity of a ray towards +x; arcs are replaced by chords.
     // Points on the outline may come out either way.
     bool IsPointIn(AcGePoint2d p);
+    // Many point tests on a loop that does not change meanwhile (a net
+    // extraction) can go through an index of its edges by height bands:
+    // PrepareQueries builds it for a loop of many vertices, EndQueries drops
+    // it. IsPointIn gives the same answers with or without it; the loop must
+    // not be changed while it is prepared.
+    void PrepareQueries();
+    void EndQueries();
+    bool IsPrepared() const { return m_pBands != nullptr; }
     // The closed polygon without its closing point; arcs flattened within the
     // chord tolerance (positive).
     void ToBuffer(double tolerance, std::vector<AcGePoint2d>& points);
@@ -182,6 +190,8 @@ private:
     ZrGeoSurface* m_pParentSurface = nullptr;
     BoundBox m_box;
     bool m_bDirty = true;
+    struct EdgeBands;
+    EdgeBands* m_pBands = nullptr;
 };
 
 // Loop builders; the caller owns the new loop.

@@ -486,3 +486,112 @@ TEST(ZrPolygonTest, AreaSampleAndInsertion) {
 }
 
 }  // namespace
+
+namespace {
+
+// Every point worth asking about a loop: its vertices, the middles of its
+// edges, points just above, below, left and right of both (around the
+// 1e-8 of the crossing test and the band slack), and a grid over its box
+// and beyond.
+std::vector<AcGePoint2d> ProbePoints(ZrGeoLoop* loop) {
+    std::vector<AcGePoint2d> out;
+    const double nudges[] = {0.0, 5e-9, -5e-9, 1e-8, -1e-8, 2e-6, -2e-6, 1e-3, -1e-3};
+    for (ZrGeoVertex* v = loop->GetFirstVertex(); v; v = loop->GetNextVertex(v)) {
+        const AcGePoint2d a = v->GetPrevVertex()->GetPosition();
+        const AcGePoint2d b = v->GetPosition();
+        const AcGePoint2d m((a.x + b.x) / 2, (a.y + b.y) / 2);
+        for (double dy : nudges)
+            for (double dx : {0.0, 1e-8, -1e-8, 1e-3}) {
+                out.emplace_back(b.x + dx, b.y + dy);
+                out.emplace_back(m.x + dx, m.y + dy);
+            }
+    }
+    const BoundBox box = loop->GetBoundBox();
+    for (int i = -2; i <= 42; ++i)
+        for (int j = -2; j <= 42; ++j)
+            out.emplace_back(box.minx + box.Width() * i / 40.0, box.miny + box.Height() * j / 40.0);
+    return out;
+}
+
+// A loop answers every probe the same way prepared for many queries as it
+// does edge by edge; the number of probes told apart is returned.
+int PreparedDifferences(ZrGeoLoop* loop, bool expectPrepared) {
+    const std::vector<AcGePoint2d> probes = ProbePoints(loop);
+    std::vector<char> plain;
+    for (const AcGePoint2d& p : probes) plain.push_back(loop->IsPointIn(p));
+    loop->PrepareQueries();
+    EXPECT_EQ(loop->IsPrepared(), expectPrepared);
+    int differences = 0;
+    for (std::size_t i = 0; i < probes.size(); ++i)
+        if (loop->IsPointIn(probes[i]) != static_cast<bool>(plain[i])) ++differences;
+    loop->EndQueries();
+    EXPECT_FALSE(loop->IsPrepared());
+    return differences;
+}
+
+// A band of the given number of teeth: the bottom edge straight, the top a
+// saw of rising and falling edges, every `arcEvery`-th tooth an arc.
+ZrGeoLoop* Saw(int teeth, double depth, int arcEvery) {
+    ZrGeoLoop* loop = ZrGeoLoop::Create();
+    loop->AppendVertex(AcGePoint2d(0, 0));
+    loop->AppendVertex(AcGePoint2d(teeth, 0));
+    for (int i = teeth; i > 0; --i) {
+        loop->AppendVertex(AcGePoint2d(i, 1 + depth));
+        if (arcEvery > 0 && i % arcEvery == 0)
+            loop->AppendArcVertex(AcGePoint2d(i - 1, 1 + depth), AcGePoint2d(i - 0.5, 1 + depth), true);
+        else
+            loop->AppendVertex(AcGePoint2d(i - 0.5, 1));
+    }
+    return loop;
+}
+
+}  // namespace
+
+TEST(ZrGeoLoopTest, PreparedLoopsAnswerAsEdgeByEdge) {
+    struct Case {
+        const char* what;
+        ZrGeoLoop* loop;
+        bool prepared;
+    };
+    // A comb whose teeth reach the full height: every edge spans most
+    // bands, so the index takes fewer of them.
+    ZrGeoLoop* comb = ZrGeoLoop::Create();
+    for (int i = 0; i < 60; ++i) {
+        comb->AppendVertex(AcGePoint2d(2 * i, 0));
+        comb->AppendVertex(AcGePoint2d(2 * i, 100));
+        comb->AppendVertex(AcGePoint2d(2 * i + 1, 100));
+        comb->AppendVertex(AcGePoint2d(2 * i + 1, 1));
+    }
+    comb->AppendVertex(AcGePoint2d(120, 1));
+    comb->AppendVertex(AcGePoint2d(120, -1));
+    // Many vertices at few heights, repeated points and a zero-length edge.
+    ZrGeoLoop* steps = ZrGeoLoop::Create();
+    for (int i = 0; i < 80; ++i) {
+        steps->AppendVertex(AcGePoint2d(i, i % 3));
+        steps->AppendVertex(AcGePoint2d(i, i % 3));
+        steps->AppendVertex(AcGePoint2d(i + 0.5, (i + 1) % 3));
+    }
+    steps->AppendVertex(AcGePoint2d(80, -5));
+    steps->AppendVertex(AcGePoint2d(0, -5));
+    // A star of straight and arc edges, the arcs turning either way.
+    const double kTau = 2 * std::acos(-1.0);
+    ZrGeoLoop* rounded = ZrGeoLoop::Create();
+    for (int i = 0; i < 40; ++i) {
+        const double a = kTau * i / 40, b = kTau * (i + 0.5) / 40;
+        rounded->AppendVertex(AcGePoint2d(10 * std::cos(a), 10 * std::sin(a)));
+        rounded->AppendArcVertex(AcGePoint2d(7 * std::cos(b), 7 * std::sin(b)),
+                                 AcGePoint2d(8.5 * std::cos((a + b) / 2), 8.5 * std::sin((a + b) / 2)), i % 2 == 0);
+    }
+    const Case cases[] = {
+        {"saw of straight teeth", Saw(500, 0.5, 0), true},
+        {"saw with arcs", Saw(300, 2.0, 3), true},
+        {"comb", comb, true},
+        {"steps", steps, true},
+        {"arcs", rounded, true},
+        {"too few vertices to index", Saw(10, 0.5, 2), false},
+    };
+    for (const Case& c : cases) {
+        Owned<ZrGeoLoop> loop(c.loop);
+        EXPECT_EQ(PreparedDifferences(loop.get(), c.prepared), 0) << c.what;
+    }
+}
