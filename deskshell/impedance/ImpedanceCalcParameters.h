@@ -1,9 +1,10 @@
 #pragma once
 
-// What the impedance calculator asks the service to compute: lengths in
-// millimetres, dielectric constants plain, the target impedance in ohms,
-// then the model number (sent as the calculation type) and the inverse mode
-// (which value an inverse calculation solves for).
+// What the impedance calculator asks the service to compute: the thirteen
+// geometry and material values of a row's record (lengths in millimetres,
+// dielectric constants plain), then the target impedance in ohms, the
+// structure code (sent as the calculation type) and the inverse target
+// (which value an inverse calculation solves for, 0 for none).
 struct ImpedanceCalcParameters {
     double H1 = 0;
     double Er1 = 0;
@@ -18,7 +19,7 @@ struct ImpedanceCalcParameters {
     double T1 = 0;
     double D1 = 0;
     double S1 = 0;
-    double Impedance = 0;
-    int CalcType = 0;
-    int InverseMode = 0;
+    double target = 0;
+    int structureCode = 0;
+    int inverseTarget = 0;
 };

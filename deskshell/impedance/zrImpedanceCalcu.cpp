@@ -167,6 +167,8 @@ void zrImpedanceCalcu::initStackTable()
 
 void zrImpedanceCalcu::SetBoardInfo(int layers, const QString& thickness, const QString& lang)
 {
+    // A board change while a calculation waits would receive its answer.
+    if (isCalculationPending()) return;
     layerCount = layers;
     boardThickness = thickness;
     if (!lang.isEmpty()) language = lang;
@@ -303,6 +305,7 @@ void zrImpedanceCalcu::showMessage(const QString& text)
 
 void zrImpedanceCalcu::changeMainStackUpTemplate(const StackUpTemplate& data, int changeType)
 {
+    if (isCalculationPending()) return;
     int row = getCurSelectFromStackTable();
     if (changeType == 1) {
         if (row < 0 || row >= stackLayers.size()) {
@@ -343,6 +346,7 @@ void zrImpedanceCalcu::changeMainStackUpTemplate(const StackUpTemplate& data, in
 
 void zrImpedanceCalcu::delStackUpAction()
 {
+    if (isCalculationPending()) return;
     const int row = getCurSelectFromStackTable();
     if (row < 0 || row >= stackLayers.size()) return;
     ui.tableWidgetStack->removeRow(row);
@@ -365,6 +369,7 @@ void zrImpedanceCalcu::delStackUpAction()
 
 void zrImpedanceCalcu::processDragStackTable(int srcIndex, int destIndex)
 {
+    if (isCalculationPending()) return;
     if (!stackup::MoveLayer(stackLayers, srcIndex, destIndex)) return;
     refreshAllStackUpName();
     stackEdited = true;
@@ -411,6 +416,11 @@ void zrImpedanceCalcu::configurationSetting()
 
 void zrImpedanceCalcu::configurationChange()
 {
+    // New solver constants reach the rows once the waiting calculation ends.
+    if (isCalculationPending()) {
+        configurationChangedWhileBusy = true;
+        return;
+    }
     refreshImpedanceRows(true, true);
     refreshPressThick();
 }

@@ -7,6 +7,7 @@
 #include <memory>
 
 #include "deskshell/impedance/ImpedanceParameters.h"
+#include "deskshell/impedance/ImpedanceRequests.h"
 #include "deskshell/impedance/ImpedanceStructures.h"
 #include "deskshell/impedance/StackUpHeights.h"
 #include "deskshell/impedance/StackUpTemplate.h"
@@ -144,6 +145,30 @@ public:
     QString impedanceCellText(int row, int column) const;
     QString barLayerName(const QString& layer) const;
     static bool writeLocalTextFile(const QString& path, const QString& text);
+
+    // Calculation requests through the impedance service. Each waits for
+    // the answer in a local event loop; meanwhile the calculation buttons,
+    // the impedance table and the stack-up editing are disabled, and an
+    // answer is stored only into the row that still holds the record it was
+    // sent for. The calculations return 0 on success, -1 when nothing was
+    // sent or the exchange failed locally, -2 when the service refused.
+    static void toCalcParameters(const ImpedanceParameters& record, ImpedanceCalcParameters& block);
+    static void splitInverseResult(const QVector<double>& values, double& first, double& second);
+    int calculateImpedanceRow(int row, bool showMessage, bool fromPage);
+    int calculateInverse(int row, int inverseTarget);
+    bool isCalculationPending() const { return calculationDepth > 0; }
+
+private:
+    friend class CalculationScope;
+    void setCalculationPending(bool pending);
+    // Whether row `row` still has the width item `item` holding `sent`.
+    bool rowStillHolds(int row, const QTableWidgetItem* item, const ImpedanceParameters& sent) const;
+    void writeRecordCells(int row, const ImpedanceParameters& record, const impedance::CellWrites& cells);
+    void inverseCalculateTableRow(int row);
+    int calculationDepth = 0;
+    // The widgets the calculation disabled, with whether each was enabled.
+    QVector<QPair<QWidget*, bool>> enabledBeforeCalculation;
+    bool configurationChangedWhileBusy = false;
 
 Q_SIGNALS:
     void ProcessOptUpdata(int layerCnt, int boardThick, int calCnt, int calExport);

@@ -355,6 +355,7 @@ void zrImpedanceCalcu::showMenuImpedance(const QPoint&)
 
 void zrImpedanceCalcu::delImpedanceAction()
 {
+    if (isCalculationPending()) return;
     QTableWidget* table = ui.tableWidgetImpedance;
     std::set<int, std::greater<int>> rows;
     for (const QModelIndex& index : table->selectionModel()->selectedIndexes()) rows.insert(index.row());

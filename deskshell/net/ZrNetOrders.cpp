@@ -101,8 +101,8 @@ int ZrNetConnect::GetOrderMake(const ZrNetOrderInfoData& form, QString& address,
 
 ImpedanceRequest ZrNetConnect::ImpedanceOf(const ImpedanceCalcParameters& p, bool inverse) const {
     ImpedanceRequest r;
-    r.calcutype = p.CalcType;
-    r.incerse = inverse ? p.InverseMode : 0;
+    r.calcutype = p.structureCode;
+    r.incerse = inverse ? p.inverseTarget : 0;
     r.CEr = p.CEr;
     r.Er1 = p.Er1;
     r.Er2 = p.Er2;
@@ -116,7 +116,7 @@ ImpedanceRequest ZrNetConnect::ImpedanceOf(const ImpedanceCalcParameters& p, boo
     r.D1 = p.D1 * kServiceUnitsPerMm;
     r.H1 = p.H1 * kServiceUnitsPerMm;
     r.H2 = p.H2 * kServiceUnitsPerMm;
-    r.impedance = inverse ? p.Impedance : 0;
+    r.impedance = inverse ? p.target : 0;
     r.unionuser = m_userName;
     return r;
 }

@@ -219,9 +219,9 @@ TEST_F(FacadeTest, ImpedanceLengthsGoOutInThousandthsAndInverseValuesComeBackInM
     p.W1 = 0.1;
     p.Er1 = 4.3;
     p.H1 = 0.2;
-    p.Impedance = 90;
-    p.CalcType = 3;
-    p.InverseMode = 2;
+    p.target = 90;
+    p.structureCode = 3;
+    p.inverseTarget = 2;
     QString message;
     double impedance = 0;
     EXPECT_EQ(Net()->CalculationImpedance(p, url, message, impedance), 0);

@@ -270,6 +270,11 @@ void HttpTestServer::QueueReply(const QByteArray& path, const HttpReply& reply) 
     m_queued[path].append(reply);
 }
 
+void HttpTestServer::SetResponder(const QByteArray& path, Responder responder) {
+    QMutexLocker lock(&m_mutex);
+    m_responders[path] = std::move(responder);
+}
+
 void HttpTestServer::SetDefaultReply(const HttpReply& reply) {
     QMutexLocker lock(&m_mutex);
     m_default = reply;
@@ -306,6 +311,13 @@ HttpReply HttpTestServer::ReplyFor(const HttpRequest& request) {
     if (queued != m_queued.end() && !queued->isEmpty()) return queued->takeFirst();
     const auto scripted = m_replies.find(request.Path());
     if (scripted != m_replies.end()) return *scripted;
+    const auto responder = m_responders.find(request.Path());
+    if (responder != m_responders.end()) {
+        // Outside the lock: the responder may read the server's state.
+        const Responder answer = *responder;
+        lock.unlock();
+        return answer(request);
+    }
     HttpReply reply;
     if (ServeFile(request, reply)) return reply;
     return m_default;

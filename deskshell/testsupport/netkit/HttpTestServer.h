@@ -10,6 +10,8 @@
 #include <QString>
 #include <QThread>
 
+#include <functional>
+
 namespace netkit {
 
 using HttpHeaders = QList<QPair<QByteArray, QByteArray>>;
@@ -85,6 +87,11 @@ public:
     // go in order, before the path's scripted reply).
     void QueueReply(const QByteArray& path, const HttpReply& reply);
     void SetDefaultReply(const HttpReply& reply);
+    // Answers the requests of the path from their contents: `responder`
+    // runs on the server's thread for each request that no queued or
+    // scripted reply answers.
+    using Responder = std::function<HttpReply(const HttpRequest&)>;
+    void SetResponder(const QByteArray& path, Responder responder);
     // GET <prefix>/<name> answers the file <folder>/<name> (404 when it is
     // missing or the name leaves the folder).
     void ServeFolder(const QByteArray& prefix, const QString& folder);
@@ -110,6 +117,7 @@ private:
     mutable QMutex m_mutex;
     QMap<QByteArray, HttpReply> m_replies;
     QMap<QByteArray, QList<HttpReply>> m_queued;
+    QMap<QByteArray, Responder> m_responders;
     HttpReply m_default;
     QByteArray m_folderPrefix;
     QString m_folder;
