@@ -2,6 +2,8 @@
 // window gives the values of the headless audit, and screenshots of the
 // window with the results.
 #include <QDirIterator>
+#include <QGuiApplication>
+#include <QScreen>
 #include <map>
 
 #include "deskshell/auditrules/AuditRuleFile.h"
@@ -40,7 +42,10 @@ protected:
         const QString folder = QString::fromUtf8(PELLORA_PICTURE_DIR);
         QDir().mkpath(folder);
         QCoreApplication::processEvents();
-        EXPECT_TRUE(widget->grab().save(folder + QLatin1Char('/') + QLatin1String(name) + QStringLiteral(".png")));
+        // On an X screen the board's own window is part of the picture.
+        const bool onScreen = QGuiApplication::platformName() == QLatin1String("xcb");
+        const QPixmap picture = onScreen ? widget->screen()->grabWindow(widget->winId()) : widget->grab();
+        EXPECT_TRUE(picture.save(folder + QLatin1Char('/') + QLatin1String(name) + QStringLiteral(".png")));
     }
 };
 
@@ -93,7 +98,9 @@ TEST_F(AuditWindowRunTest, ARealBoardGivesTheFiguresOfTheHeadlessAudit) {
         ++compared;
     }
     EXPECT_GT(compared, 5);
-    w->OnCloseAuditPreDlg();
+    // The user closes the progress dialog.
+    w->preview->close();
+    ASSERT_TRUE(QTest::qWaitFor([w] { return !w->preview->isVisible(); }, 10000));
     Screenshot(w, "audit-window-kicad-older");
 }
 
@@ -106,7 +113,8 @@ TEST_F(AuditWindowRunTest, TheSmallBoardWithResultsOnTheScreen) {
     ASSERT_TRUE(WaitRunEnd(w));
     QTest::qWait(200);
     Screenshot(w->preview, "audit-window-progress");
-    w->OnCloseAuditPreDlg();
+    w->preview->close();
+    ASSERT_TRUE(QTest::qWaitFor([w] { return !w->preview->isVisible(); }, 10000));
     Screenshot(w, "audit-window-results");
     EXPECT_FALSE(View(w)->AuditState()->results.isEmpty());
 }
