@@ -80,7 +80,7 @@ public:
     bool RunInProgress() const;
     // The board view whose run is under way or whose end has not been
     // handled yet; null otherwise.
-    ZrGLWidget* RunView() const { return runView; }
+    ZrGLWidget* RunView() const;
     // Stops a run in progress and waits for its end (100 ms steps of the
     // event loop); nothing without one.
     void StopRunAndWait();

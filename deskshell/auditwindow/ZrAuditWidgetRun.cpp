@@ -61,6 +61,8 @@ ZrAuditWidget* ZrAuditWidget::RunningWindow() {
     return nullptr;
 }
 
+ZrGLWidget* ZrAuditWidget::RunView() const { return runView.data(); }
+
 bool ZrAuditWidget::RunInProgress() const { return analysisThread && analysisThread->isRunning(); }
 
 void ZrAuditWidget::StopRunAndWait() {
