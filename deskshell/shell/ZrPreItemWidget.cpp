@@ -50,8 +50,6 @@ void ZrPreItemWidget::BuildForm()
     label_name->setObjectName(QStringLiteral("label_name"));
     label_name->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Ignored);
     label_name->setAlignment(Qt::AlignCenter);
-    // Item names are wider than a tile: they break between words.
-    label_name->setWordWrap(true);
     label_name->setStyleSheet(QStringLiteral("QLabel{\n\tcolor: rgb(0, 0, 0);\n\n}"));
     nameColumn->addWidget(label_name);
 
