@@ -9,6 +9,7 @@
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QResizeEvent>
+#include <QStyle>
 #include <QTableWidget>
 #include <QTableWidgetItem>
 #include <QTimer>
@@ -418,7 +419,10 @@ ZrViewCommands* ZrAuditOP::Commands() {
 void ZrAuditOP::resizeEvent(QResizeEvent* event) {
     const double dpi = ZrDpiFactor();
     QTableWidget* table = ui->tableWidget;
-    table->setColumnWidth(0, table->width() - static_cast<int>(165 * dpi));
+    // Room is kept for the vertical scroll bar, which appears once the item
+    // rows fill the table and would otherwise cover the button column.
+    const int scrollBar = table->style()->pixelMetric(QStyle::PM_ScrollBarExtent);
+    table->setColumnWidth(0, table->width() - static_cast<int>(165 * dpi) - scrollBar - 2);
     table->setColumnWidth(1, static_cast<int>(115 * dpi));
     table->setColumnWidth(2, static_cast<int>(40 * dpi));
     ResizePriceTable();

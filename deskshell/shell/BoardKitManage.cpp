@@ -4,12 +4,14 @@
 #include <QJsonObject>
 
 #include "deskshell/auditrules/AuditRuleFile.h"
+#include "deskshell/auditwindow/ZrAuditWidget.h"
 #include "deskshell/shell/DeskShell.h"
 #include "deskshell/shell/ZRCheckUpdateState.h"
 #include "deskshell/shell/ZrApp.h"
 #include "deskshell/shell/ZrBasicSettings.h"
 #include "deskshell/shell/ZrHeadlessRun.h"
 #include "deskshell/shell/ZrLogin.h"
+#include "deskshell/shell/ZrMainTabWidget.h"
 #include "deskshell/shell/ZrMainWindow.h"
 #include "deskshell/shell/ZrTranslate.h"
 
@@ -42,6 +44,8 @@ void PrepareInterface()
     app->InitScreenAndVersion();
     app->InitFont();
     app->InitStyleSheet();
+    // The main window's first tab is the audit window.
+    ZrMainTabWidget::SetAuditWindowFactory([](QWidget* parent) -> DeskShell* { return new ZrAuditWidget(parent, false); });
 }
 
 }  // namespace

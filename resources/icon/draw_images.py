@@ -10,7 +10,9 @@ dialog's spinner: twelve spokes whose bright head goes round), and img/title_bar
 (the close button of frameless dialogs: a grey cross), the main window's
 window buttons img/title_bar_img/minimize.png, maximize.png and normal.png
 (a bar, a square, two overlapping squares), its user button img/user.png
-(a head and shoulders) and its tab backgrounds
+(a head and shoulders), the design tabs' "+" tab
+img/title_bar_img/add_tab_normal.png and addtab_hover.png (a grey and a dark
+plus) and its tab backgrounds
 img/title_bar_img/shap_normal.png and tab_active.png (a grey and a light
 rounded tab).
 
@@ -192,6 +194,13 @@ def window_button(size, kind):
             (frame(8 * s, 12 * s, 20 * s, 24 * s, 2.2 * s), EYE)]
 
 
+def plus_mark(size, colour):
+    """The "+" of the tab that opens a new design tab."""
+    s = size / 20.0
+    return [(polyline([(10 * s, 4 * s), (10 * s, 16 * s)], 2.2 * s), colour),
+            (polyline([(4 * s, 10 * s), (16 * s, 10 * s)], 2.2 * s), colour)]
+
+
 def user_figure(size):
     s = size / 32.0
     return [(circle(16 * s, 11 * s, 6 * s), EYE),
@@ -319,6 +328,8 @@ def main():
                 ("img/title_bar_img/maximize.png", 32, window_button(32, "maximize")),
                 ("img/title_bar_img/normal.png", 32, window_button(32, "normal")),
                 ("img/user.png", 32, user_figure(32)),
+                ("img/title_bar_img/add_tab_normal.png", 20, plus_mark(20, (120, 120, 120, 255))),
+                ("img/title_bar_img/addtab_hover.png", 20, plus_mark(20, (40, 40, 40, 255))),
                 ("img/title_bar_img/shap_normal.png", 24, tab_shape(24, (200, 200, 200, 255), (150, 150, 150, 255))),
                 ("img/title_bar_img/tab_active.png", 24, tab_shape(24, (244, 244, 244, 255), (150, 150, 150, 255)))]
     for name, size, layers in pictures:

@@ -1,0 +1,187 @@
+#pragma once
+
+#include <QPointer>
+#include <QString>
+#include <QThread>
+
+#include "auditcore/workspace/ZrObserver.h"
+#include "deskshell/audititems/ZrAuditHost.h"
+#include "deskshell/shell/DeskShell.h"
+
+class AboutCorvaneDlg;
+class QFileDialog;
+class QMenu;
+class QToolButton;
+class ZrAbout;
+class ZrAnalysisThread;
+class ZrAuditOP;
+class ZrAuditItem;
+class ZrAuditPreview;
+class ZrAuditSolSimple;
+class ZrCalPCBSize;
+class ZrIPCComparison;
+class ZrLoadFileProgress;
+class ZrMessageBox;
+class ZrPCBParam;
+class ZrSetting;
+class ZrStampHole;
+class ZrStep;
+class ZrTutorial;
+class ZrTypesDevicesDlg;
+class zrBomFileAnalysis;
+class zrProxySetting;
+struct ZrPCBParamItem;
+
+// The document window of the DFM application: the design tabs with their
+// board views, the result and order panel on the right, the progress dialog
+// and the result dialogs, and the analysis thread that runs the audit items
+// of the current design. It is also the host the audit items call when they
+// run under a window.
+//
+// A run belongs to the board view that started it: results and flags go to
+// that view's record whatever tab is in front when they arrive. One run may
+// go on in the whole process at a time, and nothing deletes or rebuilds the
+// items, their context or the job while it does: every path that would
+// first stops the thread and waits for its end.
+class ZrAuditWidget : public DeskShell, public ZrObserver, public ZrAuditHost {
+    Q_OBJECT
+public:
+    ZrAuditWidget(QWidget* parent, bool detached);
+    ~ZrAuditWidget() override;
+
+    // ZrObserver: the global workspace's undo state changed.
+    void updateUndoState() override;
+
+    // Board size (box: min x, max x, max y, min y); the result is the
+    // board-size state: 0 not computed, 1 found, 2 not found.
+    int GetPCBSize(double& minX, double& maxX, double& maxY, double& minY) const;
+    int BoardSizeState() const { return boardSizeState; }
+
+    // ZrAuditHost. Called from the analysis thread, each runs on the user
+    // interface thread and blocks the caller until it is done.
+    void OnPCBSizeCal(bool isuirel, bool isitem) override;
+    bool GetPCBSize(BoundBox& box) override;
+    QString GetGerberFilePath() override;
+    QString GetBomFilePath() override;
+    void CloseIpcComparison() override;
+    int SelectIpcPath() override;
+    void CompareIpc() override;
+    int IpcOpenCount() override;
+    int IpcShortCount() override;
+    QString IpcCountText() override;
+    void SetIpcItemSol(ZrAnalysisItemSol* sol) override;
+    bool AnalyzeComponents(const QString& bomPath, AuditComponentCounts& counts) override;
+
+    // Builds the enabled items and a fresh run context for the current view.
+    void buildAuditItems();
+    // Opens a new design tab before the "+" tab and makes it current.
+    void createSubWindow(const QString& title_text);
+    // True from the start of a run until the thread ended.
+    bool RunInProgress() const;
+    // The board view whose run is under way or whose end has not been
+    // handled yet; null otherwise.
+    ZrGLWidget* RunView() const;
+    // Stops a run in progress and waits for its end (100 ms steps of the
+    // event loop); nothing without one.
+    void StopRunAndWait();
+    // The window whose run is in progress in this process, or null.
+    static ZrAuditWidget* RunningWindow();
+
+    ZrAuditOP* rightPanel = nullptr;
+    ZrAuditPreview* preview = nullptr;
+    ZrAnalysisThread* analysisThread = nullptr;
+    ZrAuditSolSimple* simpleResult = nullptr;
+    ZrIPCComparison* ipcComparison = nullptr;
+    ZrTypesDevicesDlg* typesDevices = nullptr;
+    ZrCalPCBSize* boardSizeDialog = nullptr;
+    ZrStampHole* stampHoleDialog = nullptr;
+    ZrPCBParam* pcbParamDialog = nullptr;
+    ZrLoadFileProgress* loadProgress = nullptr;
+    ZrSetting* settingDialog = nullptr;
+    ZrAbout* aboutDialog = nullptr;
+    AboutCorvaneDlg* aboutEditionDialog = nullptr;
+    ZrTutorial* tutorial = nullptr;
+    zrProxySetting* proxyDialog = nullptr;
+    zrBomFileAnalysis* bomAnalysis = nullptr;
+    ZrMessageBox* messageBox = nullptr;
+    QFileDialog* demoFileDialog = nullptr;
+    QMenu* tutorialMenu = nullptr;
+    QToolButton* addButton = nullptr;
+
+    int boardSizeState = 0;
+    // min x, max x, max y, min y; empty at start.
+    double boardBox[4];
+    double thickness = 1.6;
+    QString copperWeight = QStringLiteral("1oz");
+    QString thicknessText = QStringLiteral("1.6");
+    int currentTabIndex = -1;
+    bool detached = false;
+
+Q_SIGNALS:
+    void UpdatePCBSize(double w, double h);
+    void updateUndoStateSignals();
+    void openCenterPeople();
+    void closeAppSignals();
+    void showSystemSettingSignals();
+    void returnHome();
+    void processSupplyChain(int type);
+    void orderOkBtnclicked();
+
+public Q_SLOTS:
+    // Run control.
+    void OnShowAuditPreDlg();
+    void OnStopAnalysis(bool isstop);
+    void OnCloseAuditPreDlg();
+    void OnShowAuditSolDlg(QString itemname);
+    void OnCloseAllDlg();
+    void OnUnitChange(int uint_state);
+    void OnPCBParamChange(const ZrPCBParamItem& var);
+    void OnShowPCBParamDlg();
+    // Board size and the panel tools.
+    void OnPCBSizeCal(bool isuirel);
+    void OnUpdatePCBSize(double w, double h);
+    void OnInitialPCBSize(double w, double h);
+    void OnShowCalPCBSizeDlg();
+    void OnSetStampHole(int xCnt, double xOffset, int yCnt, double yOffset);
+    // The current tab changed (a click on the "+" tab opens a new design).
+    void onTabBarClicked(int index);
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+    void UpdateJobStep() override;
+
+private:
+    void CreateDialogs(QWidget* dialogParent);
+    void ConnectThread();
+    void ConnectPanels();
+    void ApplyTitle();
+    void LoadOrderParameters();
+    void HandOrderParameters();
+    void AddPlusTab();
+    void RemoveCloseButton(int index);
+    void ConnectBridge(ZrWinMsg* bridge);
+    void ConnectView(ZrGLWidget* view);
+    // Splitter with the tab widget and the right panel.
+    void LayoutPanels();
+
+    // Run control helpers (ZrAuditWidgetRun.cpp).
+    void StartRun(ZrGLWidget* view);
+    void OnRunStopState(bool isstop);
+    void OnRunResults(bool isstop);
+    void OnFinishAnalysis();
+    void ShowSimpleResult(ZrAuditItem* item, const QString& itemname);
+    void ShowKindTwoResult(const QString& itemname);
+    void ShowRoutToolPath();
+    void ShowModalMessage(const char* text);
+    // Board size helpers (ZrAuditWidgetSize.cpp).
+    void FindBoardSize(ZrStep* step);
+    void ToggleOutlineDisplay(ZrStep* step);
+    QString RecentFilePath(bool second) const;
+    // Runs `call` on the user interface thread, blocking a calling worker
+    // until it returned; a window being destroyed runs nothing.
+    template <class Call>
+    void OnUiThread(Call call);
+
+    QPointer<ZrGLWidget> runView;
+    bool closing = false;
+};
