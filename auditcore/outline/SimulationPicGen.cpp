@@ -287,8 +287,10 @@ public:
             }
         }
     }
-    bool Ready() { return Allocate<std::int64_t>(m_line, 3 * std::size_t(m_w), 0) &&
-                          Allocate<std::int64_t>(m_sum, 3 * std::size_t(m_w), 0); }
+    bool Ready() {
+        return Allocate<std::int64_t>(m_line, 3 * std::size_t(m_w), 0) &&
+               Allocate<std::int64_t>(m_sum, 3 * std::size_t(m_w), 0);
+    }
     void Row(int y, const std::uint8_t* flags, const SimulationColor* colours) override {
         for (int j = 0; j < m_w; ++j) {
             std::int64_t c[3] = {0, 0, 0};

@@ -440,8 +440,8 @@ bool DrawGeoShapeOnDc(platform::MemoryDC* dc, const std::vector<ZrGeoShape*>& sh
     return DrawGeoShapeOnDc(dc, shapes, PictureRows{view, height, 0}, width, height, backgroundColour, shapeColour);
 }
 
-bool DrawLayersOnDc(platform::MemoryDC* dc, const std::vector<ZrLayerref*>& layers, const PictureRows& rows,
-                    int width, int height, std::uint32_t backgroundColour, std::uint32_t colour, bool highlight) {
+bool DrawLayersOnDc(platform::MemoryDC* dc, const std::vector<ZrLayerref*>& layers, const PictureRows& rows, int width,
+                    int height, std::uint32_t backgroundColour, std::uint32_t colour, bool highlight) {
     return DrawLayersInColour(dc, layers, rows, width, height, backgroundColour, colour, highlight);
 }
 

@@ -177,8 +177,8 @@ struct PictureRows {
 };
 // The same two drawings for a band of rows of a larger picture: the pixels
 // are those rows of the picture drawn in one pass.
-bool DrawLayersOnDc(platform::MemoryDC* dc, const std::vector<ZrLayerref*>& layers, const PictureRows& rows,
-                    int width, int height, std::uint32_t backgroundColour, std::uint32_t colour, bool highlight);
+bool DrawLayersOnDc(platform::MemoryDC* dc, const std::vector<ZrLayerref*>& layers, const PictureRows& rows, int width,
+                    int height, std::uint32_t backgroundColour, std::uint32_t colour, bool highlight);
 bool DrawGeoShapeOnDc(platform::MemoryDC* dc, const std::vector<ZrGeoShape*>& shapes, const PictureRows& rows,
                       int width, int height, std::uint32_t backgroundColour, std::uint32_t shapeColour);
 // Renders the layer (highlighted entities included) into a temporary picture

@@ -270,8 +270,7 @@ void ZrContext::SetViewBand(const BoundBox& box, int pictureHeight, int firstRow
     if (firstRow == 0 && pictureHeight == rows) return SetViewMatrix(box);
     EndBand();
     const BoundBox view = ZrFitViewToWindow(box, m_nWindowWidth, pictureHeight);
-    if (!Bound() || !view.IsValid() || rows <= 0 || pictureHeight <= 0 ||
-        pictureHeight > LargestViewportHeight()) {
+    if (!Bound() || !view.IsValid() || rows <= 0 || pictureHeight <= 0 || pictureHeight > LargestViewportHeight()) {
         m_viewBox = ViewRows(view, pictureHeight, firstRow, firstRow + rows);
     } else {
         m_bandPictureView = view;

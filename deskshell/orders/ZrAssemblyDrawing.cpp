@@ -104,7 +104,7 @@ void ZrScoringReport::RenderAssemblyPicture(bool top) {
     const PictureFit fit = [this, top](const PictureSize& composed) {
         if (top)
             m_printer.setPageOrientation(composed.width - composed.height > -1e-8 ? QPageLayout::Landscape
-                                                                                 : QPageLayout::Portrait);
+                                                                                  : QPageLayout::Portrait);
         LayOutAssemblyPicture(composed, m_printer.width(), m_printer.height());
         if (!(m_picScale > 0)) return PictureSize();
         return zrpdf::SizeDrawnInto(composed, QSize(static_cast<int>(m_drawnWidth), static_cast<int>(m_drawnHeight)));

@@ -288,7 +288,9 @@ void ZrScoringReport::DrawBoardPictures(QPainter& p) {
         h = static_cast<int>(composed.height / s);
         return h > 0 ? zrpdf::SizeDrawnInto(composed, QSize(half, h)) : PictureSize();
     };
-    const PictureFit backFit = [&](const PictureSize& composed) { return zrpdf::SizeDrawnInto(composed, QSize(half, h)); };
+    const PictureFit backFit = [&](const PictureSize& composed) {
+        return zrpdf::SizeDrawnInto(composed, QSize(half, h));
+    };
     // Without a picture (no job or work step) the page keeps its layout and
     // goes on below the band.
     QImage front = half > 0 ? zrpdf::ImageOf(ws->getImage(true, zrpdf::kMaxPictureSide, frontFit)) : QImage();

@@ -504,7 +504,8 @@ TEST(SimulationPicture, ScaledPictureIsTheAreaMeanOfTheFullOne) {
     constexpr double kDensity = 23.585;
     SimulationPicGen fullGen;
     fullGen.savePixelsPerMm = kDensity;
-    const std::unique_ptr<platform::Bitmap> full = fullGen.getimage(s.copper, s.mask, {s.drill}, s.silk, s.outline, L"");
+    const std::unique_ptr<platform::Bitmap> full =
+        fullGen.getimage(s.copper, s.mask, {s.drill}, s.silk, s.outline, L"");
     ASSERT_TRUE(full);
     const int W = full->Width(), H = full->Height();
     ASSERT_GT(H, 200);
@@ -521,9 +522,7 @@ TEST(SimulationPicture, ScaledPictureIsTheAreaMeanOfTheFullOne) {
             }
         return sum / ((x1 - x0) * (y1 - y0));
     };
-    const struct Case {
-        int w, h;
-    } cases[] = {{W, H}, {W / 2, H / 2}, {157, 79}, {W - 1, H / 3}, {40, H}};
+    const struct Case { int w, h; } cases[] = {{W, H}, {W / 2, H / 2}, {157, 79}, {W - 1, H / 3}, {40, H}};
     for (const Case& c : cases) {
         std::vector<std::uint8_t> oneBand;
         for (int rows : {0, 1, 3, 64}) {
@@ -535,7 +534,8 @@ TEST(SimulationPicture, ScaledPictureIsTheAreaMeanOfTheFullOne) {
                 asked = composed;
                 return PictureSize{c.w, c.h};
             };
-            const std::unique_ptr<platform::Bitmap> bmp = g.getimage(s.copper, s.mask, {s.drill}, s.silk, s.outline, L"");
+            const std::unique_ptr<platform::Bitmap> bmp =
+                g.getimage(s.copper, s.mask, {s.drill}, s.silk, s.outline, L"");
             ASSERT_TRUE(bmp) << c.w << " x " << c.h;
             EXPECT_EQ(asked.width, W);
             EXPECT_EQ(asked.height, H);

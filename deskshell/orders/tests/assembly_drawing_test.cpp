@@ -192,7 +192,8 @@ TEST(AssemblyDrawing, PictureComposedAtPageSizeLooksLikeTheScaledFullPicture) {
             BoundBox box;
             std::unique_ptr<platform::Bitmap> bmp;
             if (c.boardPicture)
-                bmp = fit ? ws->getImage(c.top, zrpdf::kMaxPictureSide, fit) : ws->getImage(c.top, zrpdf::kMaxPictureSide);
+                bmp = fit ? ws->getImage(c.top, zrpdf::kMaxPictureSide, fit)
+                          : ws->getImage(c.top, zrpdf::kMaxPictureSide);
             else
                 bmp = fit ? ws->getImageTest(c.top, box, zrpdf::kMaxPictureSide, fit)
                           : ws->getImageTest(c.top, box, zrpdf::kMaxPictureSide);
