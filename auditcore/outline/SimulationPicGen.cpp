@@ -13,7 +13,6 @@
 #include "boardkit/model/ZrStep.h"
 #include "boardkit/model/ZrStringUtil.h"
 #include "boardkit/model/ZrSurface.h"
-#include "boardkit/model/ZrViewFit.h"
 #include "boardkit/shapes/ZrGeo.h"
 #include "boardkit/shapes/ZrGeoBoolean.h"
 #include "boardkit/shapes/ZrGeoLoop.h"
@@ -190,19 +189,6 @@ SimulationPicGen::Layers Given(std::initializer_list<ZrLayerref*> layers) {
     return given;
 }
 
-// The band's rows [y0, y0 + rows), counted from the bottom, of the view of
-// the whole picture. The whole picture in one band is drawn over the drawn
-// box itself, as in a single pass.
-BoundBox BandView(const BoundBox& drawn, int width, int height, int y0, int rows) {
-    if (y0 == 0 && rows == height) return drawn;
-    const BoundBox view = ZrFitViewToWindow(drawn, width, height);
-    const double mmPerRow = view.Height() / height;
-    BoundBox band = view;
-    band.miny = view.miny + y0 * mmPerRow;
-    if (y0 + rows < height) band.maxy = view.miny + (y0 + rows) * mmPerRow;
-    return band;
-}
-
 // Sets the bit in flags where the band's drawing is in the drawing colour:
 // full red, and with pureRed nothing else.
 void MarkDrawn(const platform::Bitmap& bmp, std::uint8_t bit, bool pureRed, std::vector<std::uint8_t>& flags) {
@@ -248,7 +234,110 @@ SimulationColor SimulationPicGen::PixelColour(std::uint8_t flags) const {
     return base;
 }
 
-bool SimulationPicGen::DrawBands(const Plan& plan, const Sink& sink) {
+class SimulationPicGen::RowSink {
+public:
+    virtual ~RowSink() = default;
+    // Row y (0 is the bottom row) of the composed picture: one flag byte per
+    // pixel and the colour of every flag value.
+    virtual void Row(int y, const std::uint8_t* flags, const SimulationColor* colours) = 0;
+};
+
+// Scan line y starts at base + y * stride; a pixel is bytesPerPixel bytes
+// (3 or 4) of which the first three are set (blue, green, red). Mirrored,
+// the row is written from its right end.
+class SimulationPicGen::MemorySink : public SimulationPicGen::RowSink {
+public:
+    MemorySink(std::uint8_t* base, std::ptrdiff_t stride, int bytesPerPixel, bool mirrored, int width)
+        : m_base(base), m_stride(stride), m_bytes(bytesPerPixel), m_mirrored(mirrored), m_width(width) {}
+    void Row(int y, const std::uint8_t* flags, const SimulationColor* colours) override {
+        std::uint8_t* p = m_base + static_cast<std::ptrdiff_t>(y) * m_stride;
+        if (m_mirrored) p += static_cast<std::ptrdiff_t>(m_width - 1) * m_bytes;
+        const int step = m_mirrored ? -m_bytes : m_bytes;
+        for (int x = 0; x < m_width; ++x, p += step) Put(p, colours[flags[x]]);
+    }
+
+private:
+    std::uint8_t* m_base;
+    std::ptrdiff_t m_stride;
+    int m_bytes;
+    bool m_mirrored;
+    int m_width;
+};
+
+// Area averaging of the W x H composed picture into the w x h bitmap (rows
+// bottom first, as the composed ones): an output pixel is the mean of the
+// composed pixels under it, each weighted by the part of it that it covers.
+// Weights are whole numbers (a composed pixel is w units wide and h units
+// tall, an output pixel W and H), so the sums are exact and rounded once to
+// the nearest value: the result does not depend on how the rows come in
+// bands. An output row is written when its last composed row has come.
+// Mirrored, output columns are taken from the right end of the composed row.
+class SimulationPicGen::ScaledSink : public SimulationPicGen::RowSink {
+public:
+    ScaledSink(int W, int H, platform::Bitmap& out, bool mirrored)
+        : m_W(W), m_H(H), m_w(out.Width()), m_h(out.Height()), m_out(out) {
+        // Composed column s spans [s * w, (s + 1) * w), output column j
+        // spans [j * W, (j + 1) * W).
+        m_taps.resize(static_cast<std::size_t>(m_w));
+        for (int j = 0; j < m_w; ++j) {
+            const std::int64_t a = std::int64_t(j) * m_W, b = a + m_W;
+            for (std::int64_t s = a / m_w; s < m_W && s * m_w < b; ++s) {
+                const std::int64_t overlap = std::min(b, (s + 1) * m_w) - std::max(a, s * m_w);
+                if (overlap > 0) m_taps[j].push_back({static_cast<int>(mirrored ? m_W - 1 - s : s), overlap});
+            }
+        }
+    }
+    bool Ready() {
+        return Allocate<std::int64_t>(m_line, 3 * std::size_t(m_w), 0) &&
+               Allocate<std::int64_t>(m_sum, 3 * std::size_t(m_w), 0);
+    }
+    void Row(int y, const std::uint8_t* flags, const SimulationColor* colours) override {
+        for (int j = 0; j < m_w; ++j) {
+            std::int64_t c[3] = {0, 0, 0};
+            for (const Tap& t : m_taps[j]) {
+                const SimulationColor& k = colours[flags[t.source]];
+                c[0] += t.weight * k.b;
+                c[1] += t.weight * k.g;
+                c[2] += t.weight * k.r;
+            }
+            for (int k = 0; k < 3; ++k) m_line[3 * j + k] = c[k];
+        }
+        // Composed row y spans [y * h, (y + 1) * h), output row r spans
+        // [r * H, (r + 1) * H).
+        const std::int64_t a = std::int64_t(y) * m_h, b = a + m_h;
+        while (m_row < m_h) {
+            const std::int64_t r0 = std::int64_t(m_row) * m_H, r1 = r0 + m_H;
+            const std::int64_t overlap = std::min(b, r1) - std::max(a, r0);
+            if (overlap > 0)
+                for (std::size_t i = 0; i < m_sum.size(); ++i) m_sum[i] += overlap * m_line[i];
+            if (r1 > b) break;
+            WriteRow();
+        }
+    }
+
+private:
+    struct Tap {
+        int source;
+        std::int64_t weight;
+    };
+    void WriteRow() {
+        const std::int64_t area = std::int64_t(m_W) * m_H;
+        std::uint8_t* p = m_out.ScanLine(m_row);
+        for (int j = 0; j < m_w; ++j, p += 4)
+            for (int k = 0; k < 3; ++k) p[k] = static_cast<std::uint8_t>((m_sum[3 * j + k] + area / 2) / area);
+        std::fill(m_sum.begin(), m_sum.end(), 0);
+        ++m_row;
+    }
+
+    int m_W, m_H, m_w, m_h;
+    platform::Bitmap& m_out;
+    std::vector<std::vector<Tap>> m_taps;
+    std::vector<std::int64_t> m_line;  // the row being added, averaged across
+    std::vector<std::int64_t> m_sum;   // the output row being summed
+    int m_row = 0;
+};
+
+bool SimulationPicGen::DrawBands(const Plan& plan, RowSink& sink) {
     const int W = pictureWidth, H = pictureHeight;
     SimulationColor colours[kFlagValues];
     for (int f = 0; f < kFlagValues; ++f) colours[f] = PixelColour(static_cast<std::uint8_t>(f));
@@ -258,7 +347,8 @@ bool SimulationPicGen::DrawBands(const Plan& plan, const Sink& sink) {
     std::vector<std::uint8_t> flags;
     for (int y0 = 0; y0 < H; y0 += bandRows) {
         const int rows = std::min(bandRows, H - y0);
-        const BoundBox view = BandView(plan.drawn, W, H, y0, rows);
+        // The band shows its rows of the whole picture's view.
+        const PictureRows view{plan.drawn, H, y0};
         const std::size_t n = static_cast<std::size_t>(W) * rows;
         if (!band.Resize(W, rows) || !Allocate<std::uint8_t>(flags, n, plan.hasBoard ? 0 : kInsideBit)) return false;
         // The board shape drawn on black rather than the background colour,
@@ -273,13 +363,7 @@ bool SimulationPicGen::DrawBands(const Plan& plan, const Sink& sink) {
                 return false;
             MarkDrawn(*band.bmp, kGroupBits[g], false, flags);
         }
-        const int step = sink.mirrored ? -sink.bytesPerPixel : sink.bytesPerPixel;
-        for (int y = 0; y < rows; ++y) {
-            std::uint8_t* p = sink.base + static_cast<std::ptrdiff_t>(y0 + y) * sink.stride;
-            if (sink.mirrored) p += static_cast<std::ptrdiff_t>(W - 1) * sink.bytesPerPixel;
-            const std::uint8_t* f = flags.data() + static_cast<std::size_t>(y) * W;
-            for (int x = 0; x < W; ++x, p += step) Put(p, colours[f[x]]);
-        }
+        for (int y = 0; y < rows; ++y) sink.Row(y0 + y, flags.data() + static_cast<std::size_t>(y) * W, colours);
     }
     return true;
 }
@@ -337,7 +421,7 @@ bool SimulationPicGen::HandOutScreen(const Plan& plan) {
     auto* out = static_cast<std::uint8_t*>(std::calloc(size, 1));
     if (!out) return false;
     // Bottom row last.
-    const Sink sink{out + static_cast<std::size_t>(pictureHeight - 1) * rowBytes, -rowBytes, 3, mirror};
+    MemorySink sink(out + static_cast<std::size_t>(pictureHeight - 1) * rowBytes, -rowBytes, 3, mirror, pictureWidth);
     if (!DrawBands(plan, sink)) {
         std::free(out);
         return false;
@@ -373,10 +457,21 @@ bool SimulationPicGen::SetParam(ZrGeoLoop* loopIn, const BoundBox& box) {
 std::unique_ptr<platform::Bitmap> SimulationPicGen::ComposeBitmap(const Layer5& layers, Kind kind) {
     Plan plan;
     if (!ComposePlan(layers, kind, plan)) return nullptr;
-    std::unique_ptr<platform::Bitmap> bmp = platform::Bitmap::Create(pictureWidth, pictureHeight);
-    if (!bmp || !DrawBands(plan, Sink{bmp->Bits(), static_cast<std::ptrdiff_t>(bmp->Stride()), 4, false}))
-        return nullptr;
-    return bmp;
+    if (!handedOutSize) {
+        std::unique_ptr<platform::Bitmap> bmp = platform::Bitmap::Create(pictureWidth, pictureHeight);
+        MemorySink sink(bmp ? bmp->Bits() : nullptr, bmp ? bmp->Stride() : 0, 4, false, pictureWidth);
+        return bmp && DrawBands(plan, sink) ? std::move(bmp) : nullptr;
+    }
+    const PictureSize size = handedOutSize({pictureWidth, pictureHeight});
+    if (size.width < 1 || size.height < 1 || std::int64_t(size.width) * size.height > kMaxPixels) return nullptr;
+    return Scaled(plan, size, false);
+}
+
+std::unique_ptr<platform::Bitmap> SimulationPicGen::Scaled(const Plan& plan, const PictureSize& size, bool mirrored) {
+    std::unique_ptr<platform::Bitmap> out = platform::Bitmap::Create(size.width, size.height);
+    if (!out) return nullptr;
+    ScaledSink sink(pictureWidth, pictureHeight, *out, mirrored);
+    return sink.Ready() && DrawBands(plan, sink) ? std::move(out) : nullptr;
 }
 
 bool SimulationPicGen::Save(const Layer5& layers, Kind kind, const std::wstring& path) {
@@ -385,45 +480,11 @@ bool SimulationPicGen::Save(const Layer5& layers, Kind kind, const std::wstring&
     if (ext != ".png" && ext != ".jpg" && ext != ".jpeg" && ext != ".bmp") return false;
     Plan plan;
     if (!ComposePlan(layers, kind, plan)) return false;
-    const int W = pictureWidth, H = pictureHeight;
-    std::vector<std::uint8_t> bits;
-    if (!Allocate<std::uint8_t>(bits, static_cast<std::size_t>(rowBytes) * H, 0) ||
-        !DrawBands(plan, Sink{bits.data(), rowBytes, 3, false}))
-        return false;
-    const double outW = std::round(W * saveStretch / savePixelsPerMm);
-    if (!(outW >= 1) || outW * H > static_cast<double>(kMaxPixels)) return false;
-    const int w = static_cast<int>(outW);
-    std::unique_ptr<platform::Bitmap> out = platform::Bitmap::Create(w, H);
-    if (!out) return false;
-
-    // Area-averaging resampler along x: output column j covers source
-    // [j * W / w, (j + 1) * W / w), each source column weighted by its
-    // overlap. Columns are read from the right end when mirrored.
-    struct Tap {
-        int source;
-        double weight;
-    };
-    std::vector<std::vector<Tap>> taps(static_cast<std::size_t>(w));
-    const double ratio = static_cast<double>(W) / w;
-    for (int j = 0; j < w; ++j) {
-        const double a = j * ratio, b = std::min<double>(W, (j + 1) * ratio);
-        for (int s = static_cast<int>(std::floor(a)); s < W && s < b; ++s) {
-            const double weight = std::min<double>(b, s + 1) - std::max<double>(a, s);
-            if (weight > 0) taps[j].push_back({mirror ? W - 1 - s : s, weight / (b - a)});
-        }
-    }
-    for (int y = 0; y < H; ++y) {
-        const std::uint8_t* src = bits.data() + static_cast<std::size_t>(y) * rowBytes;
-        std::uint8_t* dst = out->ScanLine(y);
-        for (int j = 0; j < w; ++j) {
-            double c[3] = {0, 0, 0};
-            for (const Tap& t : taps[j])
-                for (int k = 0; k < 3; ++k) c[k] += t.weight * src[3 * t.source + k];
-            for (int k = 0; k < 3; ++k)
-                dst[4 * j + k] = static_cast<std::uint8_t>(std::min(255.0, std::max(0.0, std::round(c[k]))));
-        }
-    }
-    return SavePictureFile(*out, file);
+    // Stretched along x only, averaged band by band as it is composed.
+    const double outW = std::round(pictureWidth * saveStretch / savePixelsPerMm);
+    if (!(outW >= 1) || outW * pictureHeight > static_cast<double>(kMaxPixels)) return false;
+    std::unique_ptr<platform::Bitmap> out = Scaled(plan, {static_cast<int>(outW), pictureHeight}, mirror);
+    return out && SavePictureFile(*out, file);
 }
 
 bool SimulationPicGen::SaveImage(ZrLayerref* copper, ZrLayerref* mask, Layers drills, ZrLayerref* silk,

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "auditcore/outline/PictureSize.h"
 #include "boardkit/shapes/BoundBox.h"
 #include "geometry/AcGePoint2d.h"
 #include "platform/Bitmap.h"
@@ -33,7 +34,8 @@ struct SimulationColor {
 // the process's kept drawing canvas, and the band's pixels are composed
 // straight into the output. So a large picture needs no full-size drawing
 // buffer or rendering context of its own, and no full-size masks; a band's
-// view is its rows of the view of the whole picture.
+// view is the whole picture's view moved by the band's first row, so the
+// bands give the pixels of one pass.
 //
 // Every operation takes the layers of one side: copper, mask, the drill
 // layers, silk and outline; any may be null or empty. The step is the step
@@ -79,7 +81,8 @@ public:
     bool SaveImageTest(ZrLayerref* copper, ZrLayerref* mask, Layers drills, ZrLayerref* silk, ZrLayerref* outline,
                        const std::wstring& path);
     // The composed picture (no stretch, no flip) as a caller-owned 32-bit
-    // bitmap, or null. The path is not used.
+    // bitmap, or null; at the size handedOutSize gives when it is set. The
+    // path is not used.
     std::unique_ptr<platform::Bitmap> getimage(ZrLayerref* copper, ZrLayerref* mask, Layers drills, ZrLayerref* silk,
                                                ZrLayerref* outline, const std::wstring& path);
     std::unique_ptr<platform::Bitmap> getimageTest(ZrLayerref* copper, ZrLayerref* mask, Layers drills,
@@ -119,6 +122,12 @@ public:
     int maxSide = 0;
     // The largest band drawn at once, in pixels (at least one row).
     std::int64_t bandPixels = kBandPixels;
+    // When set, the size getimage and getimageTest hand the picture out at,
+    // given the composed size (pictureWidth x pictureHeight): each band is
+    // area-averaged into the bitmap of that size as it is drawn, so the
+    // full-size picture is never held. A size that is not positive in both
+    // directions makes the run fail.
+    PictureFit handedOutSize;
 
 private:
     enum class Kind { Screen, Save, SaveTest };
@@ -136,16 +145,12 @@ private:
     // savePixelsPerMm, lowered so that the part of the box in view fits
     // maxSide pixels when a cap is set.
     double CappedDensity(const BoundBox& box) const;
-    // Where a composed picture goes: scan line y (0 is the bottom row)
-    // starts at base + y * stride; a pixel is bytesPerPixel bytes (3 or 4)
-    // of which the first three are set (blue, green, red). Mirrored, the
-    // row is written from its right end.
-    struct Sink {
-        std::uint8_t* base = nullptr;
-        std::ptrdiff_t stride = 0;
-        int bytesPerPixel = 3;
-        bool mirrored = false;
-    };
+    // Where a composed picture goes, one row at a time from the bottom row
+    // up: rows written into memory as they come, or area-averaged into a
+    // smaller bitmap (defined with the drawing).
+    class RowSink;
+    class MemorySink;
+    class ScaledSink;
     // What a picture is drawn from: the box drawn, the board shape and the
     // layer groups.
     struct Plan;
@@ -165,9 +170,12 @@ private:
     SimulationColor PixelColour(std::uint8_t flags) const;
     // Draws the planned picture band by band into the sink; false, with
     // the sink partly written, when a band cannot be drawn.
-    bool DrawBands(const Plan& plan, const Sink& sink);
+    bool DrawBands(const Plan& plan, RowSink& sink);
     std::unique_ptr<platform::Bitmap> ComposeBitmap(const Layer5& layers, Kind kind);
     bool Save(const Layer5& layers, Kind kind, const std::wstring& path);
+    // The planned picture area-averaged into a new bitmap of the size
+    // (columns from the right end when mirrored), or null.
+    std::unique_ptr<platform::Bitmap> Scaled(const Plan& plan, const PictureSize& size, bool mirrored);
     // Draws the plan into pictureBits: top row first, flipped left to right
     // when mirrored. Null on failure.
     bool HandOutScreen(const Plan& plan);

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "auditcore/outline/PictureSize.h"
 #include "auditcore/workspace/ZrObserver.h"
 #include "auditcore/workspace/ZrOperation.h"
 #include "auditcore/workspace/ZrOperations.h"
@@ -215,6 +216,12 @@ public:
     // millimetres (the box is untouched when there is no picture); maxSide
     // as above.
     std::unique_ptr<platform::Bitmap> getImageTest(bool topSide, BoundBox& box, int maxSide = 0);
+    // The same two pictures handed out at the size fit gives for the size
+    // they are composed at, scaled band by band while composed (area
+    // averaging), so that a picture drawn smaller is never held at full
+    // size; null when fit gives no size.
+    std::unique_ptr<platform::Bitmap> getImage(bool topSide, int maxSide, const PictureFit& fit);
+    std::unique_ptr<platform::Bitmap> getImageTest(bool topSide, BoundBox& box, int maxSide, const PictureFit& fit);
     // The drill layers reaching the side, in input order: through drills and
     // those starting at the smallest span start (top) or ending at the
     // largest span end (bottom).

@@ -248,10 +248,15 @@ bool ZrWorkspace::saveImage(std::string path, bool topSide) {
 }
 
 std::unique_ptr<platform::Bitmap> ZrWorkspace::getImage(bool topSide, int maxSide) {
+    return getImage(topSide, maxSide, PictureFit());
+}
+
+std::unique_ptr<platform::Bitmap> ZrWorkspace::getImage(bool topSide, int maxSide, const PictureFit& fit) {
     LayerAnalyze analyze;
     SimulationPicGen gen;
     if (!PrepareImage(topSide, true, analyze, gen)) return nullptr;
     gen.maxSide = maxSide;
+    gen.handedOutSize = fit;
     const std::vector<ZrLayerref*> drills = getValidDrls(analyze.vecDrill, topSide);
     ZrLayerref* shape = analyze.pOutline ? GetGkoSimulationLayer(analyze.pOutline) : nullptr;
     const Side s = SideOf(analyze, topSide);
@@ -268,10 +273,16 @@ bool ZrWorkspace::saveImageTest(std::string path, bool topSide) {
 }
 
 std::unique_ptr<platform::Bitmap> ZrWorkspace::getImageTest(bool topSide, BoundBox& box, int maxSide) {
+    return getImageTest(topSide, box, maxSide, PictureFit());
+}
+
+std::unique_ptr<platform::Bitmap> ZrWorkspace::getImageTest(bool topSide, BoundBox& box, int maxSide,
+                                                            const PictureFit& fit) {
     LayerAnalyze analyze;
     SimulationPicGen gen;
     if (!PrepareImage(topSide, false, analyze, gen)) return nullptr;
     gen.maxSide = maxSide;
+    gen.handedOutSize = fit;
     gen.showSilk = topSide ? true : isSilk;
     const Side s = SideOf(analyze, topSide);
     std::unique_ptr<platform::Bitmap> bitmap = gen.getimageTest(nullptr, s.mask, {}, s.silk, nullptr, std::wstring());

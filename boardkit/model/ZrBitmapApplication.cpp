@@ -95,29 +95,35 @@ constexpr std::int64_t kKeptCanvasMaxPixels = 4096LL * 4096;
 // a context made for the picture gives, without compiling the renderer's
 // shaders for a new context. Another size, or a large picture, gets a
 // context of its own, which clears the whole picture as before.
+//
+// A band of a larger picture is drawn with that picture's view moved by the
+// band's first row.
 template <class Draw>
-bool DrawForDc(platform::MemoryDC* dc, const BoundBox& view, int width, int height, std::uint32_t background,
+bool DrawForDc(platform::MemoryDC* dc, const PictureRows& rows, int width, int height, std::uint32_t background,
                const Draw& draw) {
     if (!dc || !dc->GetBitmap() || width <= 0 || height <= 0) return false;
+    const bool band = rows.firstRow != 0 || rows.pictureHeight != height;
     if (dc->GetBitmap()->Width() != width || dc->GetBitmap()->Height() != height ||
         static_cast<std::int64_t>(width) * height > kKeptCanvasMaxPixels) {
-        PictureContext pc(dc, view, width, height, background);
+        PictureContext pc(dc, rows.view, width, height, background);
         if (!pc.get()) return false;
+        if (band) pc.get()->SetViewBand(rows.view, rows.pictureHeight, rows.firstRow);
         draw(pc.get());
         return true;
     }
     SharedPictureCanvas lease;
     PictureCanvas& canvas = lease.get();
-    ZrContext* ctx = canvas.Begin(view, width, height, background);
+    ZrContext* ctx = canvas.Begin(rows.view, width, height, background);
     if (!ctx) return false;
+    if (band) ctx->SetViewBand(rows.view, rows.pictureHeight, rows.firstRow);
     draw(ctx);
     canvas.End();
     return dc->BitBlt(0, 0, width, height, canvas.Dc(), 0, 0, platform::RasterOp::kCopy, false);
 }
 
-bool DrawLayersInColour(platform::MemoryDC* dc, const std::vector<ZrLayerref*>& layers, const BoundBox& view, int width,
-                        int height, std::uint32_t background, std::uint32_t colour, bool highlight) {
-    return DrawForDc(dc, view, width, height, background, [&](ZrContext* ctx) {
+bool DrawLayersInColour(platform::MemoryDC* dc, const std::vector<ZrLayerref*>& layers, const PictureRows& rows,
+                        int width, int height, std::uint32_t background, std::uint32_t colour, bool highlight) {
+    return DrawForDc(dc, rows, width, height, background, [&](ZrContext* ctx) {
         for (ZrLayerref* layer : layers) DrawLayerInColour(ctx, layer, colour, highlight);
     });
 }
@@ -419,18 +425,29 @@ std::unique_ptr<platform::Bitmap> ZrCreateBitmapMemory(platform::MemoryDC*, int 
 
 bool DrawLayerOnDc(platform::MemoryDC* dc, ZrLayerref* layer, const BoundBox& view, int width, int height,
                    std::uint32_t backgroundColour, std::uint32_t layerColour, bool highlight) {
-    return DrawLayersInColour(dc, std::vector<ZrLayerref*>{layer}, view, width, height, backgroundColour, layerColour,
-                              highlight);
+    return DrawLayersInColour(dc, std::vector<ZrLayerref*>{layer}, PictureRows{view, height, 0}, width, height,
+                              backgroundColour, layerColour, highlight);
 }
 
 bool DrawLayersOnDc(platform::MemoryDC* dc, const std::vector<ZrLayerref*>& layers, const BoundBox& view, int width,
                     int height, std::uint32_t backgroundColour, std::uint32_t colour, bool highlight) {
-    return DrawLayersInColour(dc, layers, view, width, height, backgroundColour, colour, highlight);
+    return DrawLayersInColour(dc, layers, PictureRows{view, height, 0}, width, height, backgroundColour, colour,
+                              highlight);
 }
 
 bool DrawGeoShapeOnDc(platform::MemoryDC* dc, const std::vector<ZrGeoShape*>& shapes, const BoundBox& view,
                       int width, int height, std::uint32_t backgroundColour, std::uint32_t shapeColour) {
-    return DrawForDc(dc, view, width, height, backgroundColour,
+    return DrawGeoShapeOnDc(dc, shapes, PictureRows{view, height, 0}, width, height, backgroundColour, shapeColour);
+}
+
+bool DrawLayersOnDc(platform::MemoryDC* dc, const std::vector<ZrLayerref*>& layers, const PictureRows& rows, int width,
+                    int height, std::uint32_t backgroundColour, std::uint32_t colour, bool highlight) {
+    return DrawLayersInColour(dc, layers, rows, width, height, backgroundColour, colour, highlight);
+}
+
+bool DrawGeoShapeOnDc(platform::MemoryDC* dc, const std::vector<ZrGeoShape*>& shapes, const PictureRows& rows,
+                      int width, int height, std::uint32_t backgroundColour, std::uint32_t shapeColour) {
+    return DrawForDc(dc, rows, width, height, backgroundColour,
                      [&](ZrContext* ctx) { ctx->DrawGeoShape(shapes, shapeColour); });
 }
 

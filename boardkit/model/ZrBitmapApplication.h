@@ -167,6 +167,20 @@ bool DrawLayersOnDc(platform::MemoryDC* dc, const std::vector<ZrLayerref*>& laye
 // Shapes in the shape colour on the background colour.
 bool DrawGeoShapeOnDc(platform::MemoryDC* dc, const std::vector<ZrGeoShape*>& shapes, const BoundBox& view,
                       int width, int height, std::uint32_t backgroundColour, std::uint32_t shapeColour);
+// The rows [firstRow, firstRow + the drawn height) of a picture
+// pictureHeight rows tall, counted from the bottom, whose view is the box
+// fitted into it (ZrContext::SetViewBand).
+struct PictureRows {
+    BoundBox view;
+    int pictureHeight = 0;
+    int firstRow = 0;
+};
+// The same two drawings for a band of rows of a larger picture: the pixels
+// are those rows of the picture drawn in one pass.
+bool DrawLayersOnDc(platform::MemoryDC* dc, const std::vector<ZrLayerref*>& layers, const PictureRows& rows, int width,
+                    int height, std::uint32_t backgroundColour, std::uint32_t colour, bool highlight);
+bool DrawGeoShapeOnDc(platform::MemoryDC* dc, const std::vector<ZrGeoShape*>& shapes, const PictureRows& rows,
+                      int width, int height, std::uint32_t backgroundColour, std::uint32_t shapeColour);
 // Renders the layer (highlighted entities included) into a temporary picture
 // of the size and combines it onto the device context's picture at (0, 0);
 // drawn on the process's kept canvas of the size.

@@ -208,6 +208,7 @@ void ZrContext::UpdatePixelWidth() {
 
 void ZrContext::ReSize(int width, int height) {
     if (width == 0 || height == 0) return;
+    EndBand();
     if (!m_viewBox.IsValid()) {
         m_viewBox = BoundBox(0, width, 0, height);
     } else if (m_nWindowWidth <= 0 || m_nWindowHeight <= 0) {
@@ -238,9 +239,57 @@ void ZrContext::ReSize(int width, int height) {
 }
 
 void ZrContext::SetViewMatrix(const BoundBox& box) {
+    EndBand();
     m_viewBox = ZrFitViewToWindow(box, m_nWindowWidth, m_nWindowHeight);
     UpdatePixelWidth();
     LoadViewMatrix();
+}
+
+namespace {
+
+// Rows [first, end) of a view `rows` rows tall, counted from the bottom; the
+// top edge is the view's own when end reaches it.
+BoundBox ViewRows(const BoundBox& view, int rows, int first, int end) {
+    const double mmPerRow = view.Height() / rows;
+    BoundBox part = view;
+    part.miny = view.miny + first * mmPerRow;
+    if (end < rows) part.maxy = view.miny + end * mmPerRow;
+    return part;
+}
+
+int LargestViewportHeight() {
+    GLint dims[2] = {0, 0};
+    glGetIntegerv(GL_MAX_VIEWPORT_DIMS, dims);
+    return dims[1];
+}
+
+}  // namespace
+
+void ZrContext::SetViewBand(const BoundBox& box, int pictureHeight, int firstRow) {
+    const int rows = m_nWindowHeight;
+    if (firstRow == 0 && pictureHeight == rows) return SetViewMatrix(box);
+    EndBand();
+    const BoundBox view = ZrFitViewToWindow(box, m_nWindowWidth, pictureHeight);
+    if (!Bound() || !view.IsValid() || rows <= 0 || pictureHeight <= 0 || pictureHeight > LargestViewportHeight()) {
+        m_viewBox = ViewRows(view, pictureHeight, firstRow, firstRow + rows);
+    } else {
+        m_bandPictureView = view;
+        m_nBandPictureHeight = pictureHeight;
+        m_nBandFirstRow = firstRow;
+        // A row more on either side, so that nothing drawn into the band's
+        // edge rows is culled away.
+        m_viewBox = ViewRows(view, pictureHeight, firstRow - 1, firstRow + rows + 1);
+    }
+    // The band's width is the picture's: the pixel width is the one pass's.
+    UpdatePixelWidth();
+    LoadViewMatrix();
+}
+
+void ZrContext::EndBand() {
+    if (m_nBandPictureHeight == 0) return;
+    m_nBandPictureHeight = 0;
+    m_nBandFirstRow = 0;
+    if (Bound()) glDisable(GL_SCISSOR_TEST);
 }
 
 AcGePoint2d ZrContext::Window2View(const AcGePoint2d& p) const {
@@ -252,6 +301,7 @@ AcGePoint2d ZrContext::Window2View(const AcGePoint2d& p) const {
 }
 
 void ZrContext::ZoomViewMatrix(const AcGePoint2d& windowPoint, double factor) {
+    EndBand();
     const AcGePoint2d P = Window2View(windowPoint);
     const double width = m_viewBox.maxx - m_viewBox.minx;
     const double height = m_viewBox.maxy - m_viewBox.miny;
@@ -264,6 +314,7 @@ void ZrContext::ZoomViewMatrix(const AcGePoint2d& windowPoint, double factor) {
 }
 
 void ZrContext::Panning(double dx, double dy) {
+    EndBand();
     if (m_nWindowWidth <= 0 || m_nWindowHeight <= 0) return;
     const double sx = (m_viewBox.maxx - m_viewBox.minx) * dx / m_nWindowWidth;
     const double sy = (m_viewBox.maxy - m_viewBox.miny) * dy / m_nWindowHeight;
@@ -277,10 +328,18 @@ void ZrContext::Panning(double dx, double dy) {
 
 void ZrContext::LoadViewMatrix() {
     if (!Bound()) return;
-    glViewport(0, 0, m_nWindowWidth, m_nWindowHeight);
+    BoundBox projected = m_viewBox;
+    if (m_nBandPictureHeight > 0) {
+        glViewport(0, -m_nBandFirstRow, m_nWindowWidth, m_nBandPictureHeight);
+        glScissor(0, 0, m_nWindowWidth, m_nWindowHeight);
+        glEnable(GL_SCISSOR_TEST);
+        projected = m_bandPictureView;
+    } else {
+        glViewport(0, 0, m_nWindowWidth, m_nWindowHeight);
+    }
     glMatrixMode(GL_PROJECTION);
     glLoadIdentity();
-    glOrtho(m_viewBox.minx, m_viewBox.maxx, m_viewBox.miny, m_viewBox.maxy, -1.0, 1.0);
+    glOrtho(projected.minx, projected.maxx, projected.miny, projected.maxy, -1.0, 1.0);
     glMatrixMode(GL_MODELVIEW);
     glLoadIdentity();
 }

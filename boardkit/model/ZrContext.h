@@ -94,6 +94,17 @@ public:
     // centre. An invalid box, or a window without size, sets the box as it is.
     void SetViewMatrix(const BoundBox& box);
     BoundBox GetViewMatrix() const { return m_viewBox; }
+    // Shows the rows [firstRow, firstRow + window height), counted from the
+    // bottom, of a picture pictureHeight rows tall whose view is the box
+    // fitted into window width x pictureHeight: the projection and the
+    // viewport are the whole picture's, moved down by firstRow rows, and
+    // drawing is cut to the window, so a picture drawn band by band has the
+    // pixels of one pass. The view box (what layers cull to) is the band's
+    // rows and one row more on either side. A picture taller than the
+    // largest viewport is drawn through the band's own view instead, whose
+    // rounding may move an edge at a seam by a pixel. Any other view change
+    // ends the band.
+    void SetViewBand(const BoundBox& box, int pictureHeight, int firstRow);
     // Scales the view about the board point under the window point; a factor
     // below 1 zooms in.
     void ZoomViewMatrix(const AcGePoint2d& windowPoint, double factor);
@@ -184,6 +195,8 @@ private:
     int SetupPixelFormat(bool window, int colorBits);
     void CreateScreenTexture();
     void UpdatePixelWidth();
+    // Ends a band set by SetViewBand (the view itself is left as it is).
+    void EndBand();
     // The even-odd fill of the buffered loops, each loop one fan.
     void StencilFillBuffer();
     void EmitBufferedFans();
@@ -200,6 +213,11 @@ private:
     int m_nTextureHeight = 0;
     std::uint32_t m_nScreenTexture = kNoTexture;
     BoundBox m_viewBox;
+    // While a band is shown: the whole picture's view and rows, and the
+    // band's first row; m_nBandPictureHeight is 0 otherwise.
+    BoundBox m_bandPictureView;
+    int m_nBandPictureHeight = 0;
+    int m_nBandFirstRow = 0;
     double m_pixelWidth = 0.0;
     int m_nDrawMode = kDrawFilled;
     bool m_bNegView = false;

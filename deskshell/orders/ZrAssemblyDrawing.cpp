@@ -58,10 +58,11 @@ void ZrScoringReport::ExportAssemblyDrawing() {
     m_printer.setOutputFileName(file.fileName());
     m_printer.setResolution(300);
     m_printer.setPageSize(QPageSize(QPageSize::A4));
+    // Portrait without a picture; the top picture turns the page to
+    // landscape when it is at least as wide as tall.
+    m_printer.setPageOrientation(QPageLayout::Portrait);
     const zrpdf::ViewKeeper keep(Workspace());
     RenderAssemblyPicture(true);
-    const bool landscape = !m_picture.isNull() && m_picture.width() - m_picture.height() > -1e-8;
-    m_printer.setPageOrientation(landscape ? QPageLayout::Landscape : QPageLayout::Portrait);
     QPainter p;
     if (!p.begin(&m_printer)) {
         DiscardTarget(file);
@@ -91,46 +92,61 @@ void ZrScoringReport::DrawAssemblyHeader(QPainter& p, bool top) {
 void ZrScoringReport::RenderAssemblyPicture(bool top) {
     m_picture = QImage();
     m_pixelsPerMm = 0.0;
+    m_picScale = 0.0;
     ZrWorkspace* ws = Workspace();
     if (!ws) return;
     ws->SetShowImage(top, true, true, kPictureViewScale);
     ws->WorldRedraw();
     ws->ZoomHome();
+    // The picture is composed straight at the size it takes on the page, laid
+    // out from the size it is composed at (the top side's size chooses the
+    // orientation first), so the full-size picture is never held.
+    const PictureFit fit = [this, top](const PictureSize& composed) {
+        if (top)
+            m_printer.setPageOrientation(composed.width - composed.height > -1e-8 ? QPageLayout::Landscape
+                                                                                  : QPageLayout::Portrait);
+        LayOutAssemblyPicture(composed, m_printer.width(), m_printer.height());
+        if (!(m_picScale > 0)) return PictureSize();
+        return zrpdf::SizeDrawnInto(composed, QSize(static_cast<int>(m_drawnWidth), static_cast<int>(m_drawnHeight)));
+    };
     BoundBox box;
-    std::unique_ptr<platform::Bitmap> bitmap = ws->getImageTest(top, box, zrpdf::kMaxPictureSide);
-    if (!bitmap || !(box.Width() > 0)) return;
+    std::unique_ptr<platform::Bitmap> bitmap = ws->getImageTest(top, box, zrpdf::kMaxPictureSide, fit);
+    if (!bitmap || !(box.Width() > 0)) {
+        m_picScale = 0.0;
+        return;
+    }
     m_picBox = box;
-    // The density the picture was made at (lower than the nominal one when
-    // the picture was capped).
-    m_pixelsPerMm = bitmap->Width() / box.Width();
+    // The density the picture was composed at (lower than the nominal one
+    // when it was capped).
+    m_pixelsPerMm = m_picWidth / box.Width();
     m_picture = zrpdf::ImageOf(std::move(bitmap), !top);
+}
+
+void ZrScoringReport::LayOutAssemblyPicture(const PictureSize& picture, int w0, int h0) {
+    m_picScale = 0.0;
+    if (w0 <= kPictureTop || h0 <= kPictureTop || picture.width < 1 || picture.height < 1) return;
+    double w = w0 - kPictureTop;
+    float s = static_cast<float>(picture.width / w);
+    float h = static_cast<float>(picture.height / s);
+    if (h > h0 - kPictureTop) {
+        h = static_cast<float>(h0 - kPictureTop);
+        s = static_cast<float>(picture.height) / h;
+        w = static_cast<int>(picture.width / s);
+    }
+    m_picScale = s;
+    m_drawnHeight = h;
+    m_drawnWidth = w;
+    m_picWidth = picture.width;
+    m_picHeight = picture.height;
+    m_picLeft = (w0 - static_cast<int>(w)) / 2;
 }
 
 void ZrScoringReport::DrawAssemblyPicture(QPainter& p, bool top) {
     // The top side was rendered to choose the orientation.
     if (!top) RenderAssemblyPicture(false);
-    const int w0 = W(p), h0 = H(p);
-    m_picScale = 0.0;
-    if (!m_picture.isNull() && w0 > kPictureTop && h0 > kPictureTop) {
-        double w = w0 - kPictureTop;
-        float s = static_cast<float>(m_picture.width() / w);
-        float h = static_cast<float>(m_picture.height() / s);
-        if (h > h0 - kPictureTop) {
-            h = static_cast<float>(h0 - kPictureTop);
-            s = static_cast<float>(m_picture.height()) / h;
-            w = static_cast<int>(m_picture.width() / s);
-        }
-        m_picScale = s;
-        m_drawnHeight = h;
-        m_drawnWidth = w;
-        m_picWidth = m_picture.width();
-        m_picHeight = m_picture.height();
-        m_picLeft = (w0 - static_cast<int>(w)) / 2;
-    }
     if (!top) m_printer.newPage();
     // Without a picture (no job or work step) the page keeps its header.
-    // The full-size picture is freed once it is scaled to the page.
-    if (m_picScale > 0)
+    if (m_picScale > 0 && !m_picture.isNull())
         zrpdf::DrawPicture(p,
                            QRect(static_cast<int>(m_picLeft), kPictureTop, static_cast<int>(m_drawnWidth),
                                  static_cast<int>(m_drawnHeight)),

@@ -30,9 +30,15 @@ QImage ImageOf(std::unique_ptr<platform::Bitmap> bitmap, bool mirrored) {
 
 void DrawPicture(QPainter& painter, const QRect& target, QImage picture) {
     if (picture.isNull() || target.isEmpty()) return;
-    if (picture.width() > target.width() || picture.height() > target.height())
-        picture = picture.scaled(target.size(), Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    const PictureSize size = SizeDrawnInto({picture.width(), picture.height()}, target.size());
+    if (size.width != picture.width() || size.height != picture.height())
+        picture = picture.scaled(size.width, size.height, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
     painter.drawImage(target, picture);
+}
+
+PictureSize SizeDrawnInto(const PictureSize& picture, const QSize& target) {
+    if (picture.width > target.width() || picture.height > target.height()) return {target.width(), target.height()};
+    return picture;
 }
 
 ViewKeeper::ViewKeeper(ZrWorkspace* workspace) : m_workspace(workspace) {

@@ -11,6 +11,7 @@
 #include <functional>
 #include <memory>
 
+#include "auditcore/outline/PictureSize.h"
 #include "boardkit/shapes/BoundBox.h"
 
 class QPainter;
@@ -48,6 +49,12 @@ QImage ImageOf(std::unique_ptr<platform::Bitmap> bitmap, bool mirrored = false);
 // first, so that the document holds no more pixels than the page shows; a
 // picture passed moved is freed as soon as it is scaled.
 void DrawPicture(QPainter& painter, const QRect& target, QImage picture);
+
+// The size DrawPicture gives a picture of the size in the target: the
+// target's when the picture is larger in either direction, else its own. A
+// board picture composed straight at this size (ZrWorkspace::getImage with a
+// fit) draws as the full-size one scaled, without the full size held.
+PictureSize SizeDrawnInto(const PictureSize& picture, const QSize& target);
 
 // Keeps the workspace's picture-view settings and view box from its
 // construction and puts them back when it goes, so that drawing the board

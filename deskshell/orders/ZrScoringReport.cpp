@@ -279,17 +279,26 @@ void ZrScoringReport::DrawBoardPictures(QPainter& p) {
     ws->SetShowImage(true, true, true, kPictureViewScale);
     ws->WorldRedraw();
     ws->ZoomHome();
-    QImage front = zrpdf::ImageOf(ws->getImage(true, zrpdf::kMaxPictureSide));
     const int half = W(p) / 2 - 30;
+    // Each picture is composed straight at its size in its half of the band:
+    // the top one's width fits the half, and its height is the band's.
+    int h = 0;
+    const PictureFit frontFit = [&](const PictureSize& composed) {
+        const float s = static_cast<float>(composed.width) / static_cast<float>(half);
+        h = static_cast<int>(composed.height / s);
+        return h > 0 ? zrpdf::SizeDrawnInto(composed, QSize(half, h)) : PictureSize();
+    };
+    const PictureFit backFit = [&](const PictureSize& composed) {
+        return zrpdf::SizeDrawnInto(composed, QSize(half, h));
+    };
     // Without a picture (no job or work step) the page keeps its layout and
     // goes on below the band.
-    if (!front.isNull() && half > 0) {
-        const float s = static_cast<float>(front.width()) / static_cast<float>(half);
-        const int h = static_cast<int>(front.height() / s);
+    QImage front = half > 0 ? zrpdf::ImageOf(ws->getImage(true, zrpdf::kMaxPictureSide, frontFit)) : QImage();
+    if (!front.isNull()) {
         // The top picture goes before the bottom one is made.
         zrpdf::DrawPicture(p, QRect(0, top, half, h), std::move(front));
         zrpdf::DrawPicture(p, QRect(half + 30, top, half, h),
-                           zrpdf::ImageOf(ws->getImage(false, zrpdf::kMaxPictureSide), true));
+                           zrpdf::ImageOf(ws->getImage(false, zrpdf::kMaxPictureSide, backFit), true));
         m_y = top + h;
     }
     ws->SetShowImage(false, true, true, kPictureViewScale);

@@ -108,8 +108,12 @@ private:
     void DrawAssemblyHeader(QPainter& p, bool top);
     void DrawAssemblyPicture(QPainter& p, bool top);
     void DrawDesignators(QPainter& p, bool top);
-    // Renders the side's picture (mirrored for the bottom) into m_picture.
+    // Renders the side's picture (mirrored for the bottom) into m_picture, at
+    // the size it is drawn on the page, and lays it out.
     void RenderAssemblyPicture(bool top);
+    // Where a picture of the size goes on a page of w x h: fitted to the
+    // width below the header, or to the height and centred when too tall.
+    void LayOutAssemblyPicture(const PictureSize& picture, int w, int h);
 
     std::vector<QCheckBox*> m_checkBoxes;
     QStringList m_chosen;
@@ -128,6 +132,7 @@ private:
     double m_picLeft = 0.0;
     // Picture pixels per board millimetre of the side last rendered.
     double m_pixelsPerMm = 0.0;
-    // The side's picture, from its rendering until it is drawn on its page.
+    // The side's picture at its size on the page, from its rendering until
+    // it is drawn there.
     QImage m_picture;
 };

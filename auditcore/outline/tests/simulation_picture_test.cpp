@@ -1,6 +1,7 @@
 // Simulated board pictures on OSMesa: the colour rules per region, the
 // mirror flip, picture and saved sizes, the file formats read back, the
-// picture box, failures, and band seams against one pass. Regions are checked by colour class with their
+// picture box, failures, band seams against one pass, and pictures scaled
+// while they are composed. Regions are checked by colour class with their
 // edges kept at least 2 pixels inside the feature.
 
 #include <gtest/gtest.h>
@@ -475,7 +476,7 @@ TEST(SimulationPicture, BandsGiveThePixelsOfOnePass) {
         const Pixels want = o.make(one);
         ASSERT_FALSE(want.empty()) << o.what;
         ASSERT_GT(one.pictureHeight, 200) << o.what;
-        for (int rows : {2, 7, 64, 100}) {
+        for (int rows : {1, 2, 3, 7, 64, 100}) {
             SimulationPicGen banded;
             banded.scale = banded.savePixelsPerMm = kDensity;
             banded.bandPixels = static_cast<std::int64_t>(rows) * one.pictureWidth;
@@ -486,6 +487,87 @@ TEST(SimulationPicture, BandsGiveThePixelsOfOnePass) {
             EXPECT_EQ(wrong, 0u) << o.what << ", bands of " << rows << " rows";
         }
     }
+}
+
+// A picture handed out smaller is composed straight into the smaller bitmap
+// by area averaging: each output pixel is the mean of the full picture's
+// pixels under it, each by the part of it that it covers, rounded to the
+// nearest value. Checked against a mean of the full picture computed here
+// in floating point (equal, or one off where the exact mean is a half that
+// the floating sum puts on the other side); whole blocks (half size) give
+// exactly the rounded block mean; the bands do not change a byte; the fit is
+// asked with the composed size, and a size it refuses makes no picture.
+TEST(SimulationPicture, ScaledPictureIsTheAreaMeanOfTheFullOne) {
+    SimBoard s;
+    s.b.AddLine(s.copper, AcGePoint2d(1.1, 9.4), AcGePoint2d(18.7, 0.8), 0.5);
+    s.b.Finish();
+    constexpr double kDensity = 23.585;
+    SimulationPicGen fullGen;
+    fullGen.savePixelsPerMm = kDensity;
+    const std::unique_ptr<platform::Bitmap> full =
+        fullGen.getimage(s.copper, s.mask, {s.drill}, s.silk, s.outline, L"");
+    ASSERT_TRUE(full);
+    const int W = full->Width(), H = full->Height();
+    ASSERT_GT(H, 200);
+    // The mean of channel k over output pixel (j, r) of a w x h picture.
+    const auto mean = [&](int w, int h, int j, int r, int k) {
+        const double x0 = double(j) * W / w, x1 = double(j + 1) * W / w;
+        const double y0 = double(r) * H / h, y1 = double(r + 1) * H / h;
+        double sum = 0;
+        for (int y = int(y0); y < H && y < y1; ++y)
+            for (int x = int(x0); x < W && x < x1; ++x) {
+                const double cover = (std::min<double>(x + 1, x1) - std::max<double>(x, x0)) *
+                                     (std::min<double>(y + 1, y1) - std::max<double>(y, y0));
+                sum += cover * full->ScanLine(y)[4 * x + k];
+            }
+        return sum / ((x1 - x0) * (y1 - y0));
+    };
+    const struct Case { int w, h; } cases[] = {{W, H}, {W / 2, H / 2}, {157, 79}, {W - 1, H / 3}, {40, H}};
+    for (const Case& c : cases) {
+        std::vector<std::uint8_t> oneBand;
+        for (int rows : {0, 1, 3, 64}) {
+            SimulationPicGen g;
+            g.savePixelsPerMm = kDensity;
+            if (rows > 0) g.bandPixels = std::int64_t(rows) * W;
+            PictureSize asked;
+            g.handedOutSize = [&](const PictureSize& composed) {
+                asked = composed;
+                return PictureSize{c.w, c.h};
+            };
+            const std::unique_ptr<platform::Bitmap> bmp =
+                g.getimage(s.copper, s.mask, {s.drill}, s.silk, s.outline, L"");
+            ASSERT_TRUE(bmp) << c.w << " x " << c.h;
+            EXPECT_EQ(asked.width, W);
+            EXPECT_EQ(asked.height, H);
+            ASSERT_EQ(bmp->Width(), c.w);
+            ASSERT_EQ(bmp->Height(), c.h);
+            const std::vector<std::uint8_t> got(bmp->Bits(), bmp->Bits() + bmp->SizeBytes());
+            if (rows > 0) {
+                EXPECT_TRUE(got == oneBand) << c.w << " x " << c.h << ", bands of " << rows << " rows";
+                continue;
+            }
+            oneBand = got;
+            if (c.w == W && c.h == H) {
+                EXPECT_TRUE(got == std::vector<std::uint8_t>(full->Bits(), full->Bits() + full->SizeBytes()));
+                continue;
+            }
+            int off = 0, offByMore = 0;
+            for (int r = 0; r < c.h; ++r)
+                for (int j = 0; j < c.w; ++j)
+                    for (int k = 0; k < 3; ++k) {
+                        const double want = mean(c.w, c.h, j, r, k);
+                        const int d = std::abs(int(bmp->ScanLine(r)[4 * j + k]) - int(std::lround(want)));
+                        off += d > 0 ? 1 : 0;
+                        offByMore += d > 1 || (d == 1 && std::abs(want - std::floor(want) - 0.5) > 1e-6) ? 1 : 0;
+                        if (2 * c.w == W && 2 * c.h == H && d > 0) ++offByMore;  // whole blocks: exact
+                    }
+            EXPECT_EQ(offByMore, 0) << c.w << " x " << c.h << " (" << off << " one off at a half)";
+        }
+    }
+    SimulationPicGen refused;
+    refused.savePixelsPerMm = kDensity;
+    refused.handedOutSize = [](const PictureSize&) { return PictureSize{0, 10}; };
+    EXPECT_FALSE(refused.getimage(s.copper, s.mask, {s.drill}, s.silk, s.outline, L""));
 }
 
 }  // namespace

@@ -7,9 +7,11 @@
 
 #include <set>
 
+#include "auditcore/workspace/ZrWorkspace.h"
 #include "boardkit/model/ZrContext.h"
 #include "deskshell/orders/ZrScoringReport.h"
 #include "deskshell/orders/tests/pdf_test_support.h"
+#include "platform/Bitmap.h"
 
 using pdf_test::fs::path;
 
@@ -166,6 +168,67 @@ TEST(AssemblyDrawing, RealAllegroSet) {
     for (const QString& d : expectedBottom) missingBottom += bottom.count(d) ? 0 : 1;
     EXPECT_EQ(missingTop, 0);
     EXPECT_EQ(missingBottom, 0);
+}
+
+// The board pictures of the reports are composed straight at their size on
+// the page. They must look like the full-size picture scaled by Qt's smooth
+// scaling, as the page drew it before. Both are box filters over the same
+// pixels: ours sums exactly and rounds once, Qt's weighs in fixed point
+// and shifts the sums down after each direction, which can put it about a
+// level off the exact mean. So a channel may differ by at most 2 levels
+// (1 is seen), and the mean difference stays far below a level (under 0.05
+// is seen); a wrong weight, row or seam gives tens of levels. Each side,
+// both pictures, sizes with whole and broken ratios.
+TEST(AssemblyDrawing, PictureComposedAtPageSizeLooksLikeTheScaledFullPicture) {
+    AssemblyRig rig;
+    ZrWorkspace* ws = rig.doc.ws();
+    const struct Case {
+        const char* what;
+        bool boardPicture;
+        bool top;
+    } cases[] = {{"assembly top", false, true}, {"assembly bottom", false, false}, {"board top", true, true}};
+    for (const Case& c : cases) {
+        const auto picture = [&](const PictureFit& fit) {
+            BoundBox box;
+            std::unique_ptr<platform::Bitmap> bmp;
+            if (c.boardPicture)
+                bmp = fit ? ws->getImage(c.top, zrpdf::kMaxPictureSide, fit)
+                          : ws->getImage(c.top, zrpdf::kMaxPictureSide);
+            else
+                bmp = fit ? ws->getImageTest(c.top, box, zrpdf::kMaxPictureSide, fit)
+                          : ws->getImageTest(c.top, box, zrpdf::kMaxPictureSide);
+            return zrpdf::ImageOf(std::move(bmp), !c.top);
+        };
+        const QImage full = picture(PictureFit());
+        ASSERT_FALSE(full.isNull()) << c.what;
+        ASSERT_GT(full.width(), 300) << c.what;
+        for (const double ratio : {1.0 / 3, 0.37, 0.5}) {
+            const QSize size(static_cast<int>(full.width() * ratio), static_cast<int>(full.height() * ratio));
+            PictureSize asked;
+            const QImage got = picture([&](const PictureSize& composed) {
+                asked = composed;
+                return zrpdf::SizeDrawnInto(composed, size);
+            });
+            EXPECT_EQ(asked.width, full.width()) << c.what;
+            EXPECT_EQ(asked.height, full.height()) << c.what;
+            ASSERT_EQ(got.size(), size) << c.what << " at " << ratio;
+            const QImage want =
+                full.scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation).convertToFormat(got.format());
+            int worst = 0;
+            double total = 0;
+            for (int y = 0; y < size.height(); ++y)
+                for (int x = 0; x < size.width(); ++x) {
+                    const QRgb a = got.pixel(x, y), b = want.pixel(x, y);
+                    for (int d : {qRed(a) - qRed(b), qGreen(a) - qGreen(b), qBlue(a) - qBlue(b)}) {
+                        worst = std::max(worst, std::abs(d));
+                        total += std::abs(d);
+                    }
+                }
+            const double meanDiff = total / (3.0 * size.width() * size.height());
+            EXPECT_LE(worst, 2) << c.what << " at " << ratio;
+            EXPECT_LT(meanDiff, 0.1) << c.what << " at " << ratio;
+        }
+    }
 }
 
 }  // namespace
