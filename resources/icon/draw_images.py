@@ -5,7 +5,8 @@ tracks and a check mark), img/hide.png and img/display.png (the password
 field's eye button: a struck-through eye and an open eye), the audit tiles'
 state pictures img/test1.png, img/test2.png and img/test3.png (a green check,
 a yellow exclamation mark, a red cross) and img/test0.gif (an animated ring
-of dots for an item that is still running), and img/title_bar_img/close_app.png
+of dots for an item that is still running), img/loading.gif (the busy
+dialog's spinner: twelve spokes whose bright head goes round), and img/title_bar_img/close_app.png
 (the close button of frameless dialogs: a grey cross), the main window's
 window buttons img/title_bar_img/minimize.png, maximize.png and normal.png
 (a bar, a square, two overlapping squares), its user button img/user.png
@@ -253,11 +254,38 @@ def spinner_frames(size, count):
     return frames
 
 
-def write_gif(path, size, frames, delay_cs):
+def spoke_frames(size, count):
+    """Frames of `count` spokes round the centre; the brightest spoke moves
+    one place a frame and the ones behind it fade. Index 0 is transparent,
+    1..8 are shades from bright to pale (the last four spokes share 8)."""
+    frames = []
+    for f in range(count):
+        spokes = []
+        for d in range(count):
+            angle = 2 * math.pi * d / count - math.pi / 2
+            c, s = math.cos(angle), math.sin(angle)
+            inner, outer = size * 0.22, size * 0.44
+            spokes.append((size / 2 + c * inner, size / 2 + s * inner,
+                           size / 2 + c * outer, size / 2 + s * outer, min(8, 1 + (f - d) % count)))
+        pixels = []
+        for py in range(size):
+            for px in range(size):
+                value = 0
+                for ax, ay, bx, by, shade in spokes:
+                    if seg_dist(px + 0.5, py + 0.5, ax, ay, bx, by) <= size * 0.045:
+                        value = shade
+                pixels.append(value)
+        frames.append(pixels)
+    return frames
+
+
+def blue_shades():
+    return [(int(20 + t * 180), int(110 + t * 110), int(220 + t * 30)) for t in (i / 7.0 for i in range(8))]
+
+
+def write_gif(path, size, frames, delay_cs, shades=None):
     palette = bytearray(256 * 3)
-    for shade in range(1, 9):
-        t = (shade - 1) / 7.0
-        rgb = (int(20 + t * 180), int(110 + t * 110), int(220 + t * 30))
+    for shade, rgb in enumerate(shades or blue_shades(), start=1):
         palette[shade * 3:shade * 3 + 3] = bytes(rgb)
     out = bytearray(b"GIF89a")
     out += struct.pack("<HHBBB", size, size, 0xF7, 0, 0) + palette
@@ -298,6 +326,7 @@ def main():
         os.makedirs(os.path.dirname(path), exist_ok=True)
         write_png(path, size, render(size, layers))
     write_gif(os.path.join(here, "img/test0.gif"), 64, spinner_frames(64, 8), 10)
+    write_gif(os.path.join(here, "img/loading.gif"), 66, spoke_frames(66, 12), 8)
 
 
 if __name__ == "__main__":
