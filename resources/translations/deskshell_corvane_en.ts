@@ -115,6 +115,55 @@
     </message>
 </context>
 <context>
+    <name>ZrSmtAnalyze</name>
+    <message>
+        <source>ZrSmtAnalyze</source>
+        <translation>Calculate Soldering Pads</translation>
+    </message>
+    <message>
+        <source>PasteLryCount:</source>
+        <translation>Qty. of SMD Soldering Layer(s):</translation>
+    </message>
+    <message>
+        <source>TopPasteEnts:</source>
+        <translation>SMD Pads Qty. on Top Layer:</translation>
+    </message>
+    <message>
+        <source>BotPasteEnts:</source>
+        <translation>SMD Pads Qty. on Bottom Layer:</translation>
+    </message>
+    <message>
+        <source>PasterCount:</source>
+        <translation>Total SMD Pads Qty.：</translation>
+    </message>
+    <message>
+        <source>TopPlugEnts:</source>
+        <translation>DIP Pads Qty. on Top Layer：</translation>
+    </message>
+    <message>
+        <source>BotPlugEnts:</source>
+        <translation>DIP Pads Qty. on Bottom Layer:</translation>
+    </message>
+    <message>
+        <source>PlugCount:</source>
+        <translation>Total DIP Pads Qty.:</translation>
+    </message>
+</context>
+<context>
+    <name>ZrRoutingAnalyze</name>
+    <message>
+        <source>ZrRoutingAnalyze</source>
+        <translation>Calculate Routing Distance</translation>
+    </message>
+</context>
+<context>
+    <name>ZrCheckSilkDlg</name>
+    <message>
+        <source>ZrCheckSilkDlg</source>
+        <translation>Silkscreen Check</translation>
+    </message>
+</context>
+<context>
     <name>ZrTgzItem</name>
     <message>
         <source>open</source>

@@ -11,6 +11,7 @@
 #include "deskshell/boardview/ZrRotateDialog.h"
 #include "deskshell/boardview/ZrStampHole.h"
 #include "deskshell/boardview/ZrZoomDialog.h"
+#include "deskshell/boardview/tests/dialog_look.h"
 #include "deskshell/boardview/tests/edit_dialog_fixture.h"
 #include "deskshell/shell/ZrTranslate.h"
 
@@ -18,22 +19,8 @@ using namespace editfix;
 
 namespace {
 
-// Shows the dialog, checks that no label or button cuts its text and saves
-// its picture as <name>.png.
 void Look(QWidget* dialog, const QString& name) {
-    dialog->show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(dialog));
-    QCoreApplication::processEvents();
-    for (QLabel* l : dialog->findChildren<QLabel*>())
-        if (l->isVisibleTo(dialog))
-            EXPECT_GE(l->width(), l->minimumSizeHint().width()) << name.toStdString() << ": " << l->text().toStdString();
-    for (QAbstractButton* b : dialog->findChildren<QAbstractButton*>())
-        if (b->isVisibleTo(dialog))
-            EXPECT_GE(b->width(), b->fontMetrics().horizontalAdvance(b->text()))
-                << name.toStdString() << ": " << b->text().toStdString();
-    const QString folder = QString::fromUtf8(PELLORA_PICTURE_DIR);
-    QDir().mkpath(folder);
-    EXPECT_TRUE(dialog->grab().save(folder + "/" + name + ".png"));
+    dialoglook::Look(dialog, QString::fromUtf8(PELLORA_PICTURE_DIR), name);
 }
 
 }  // namespace
