@@ -161,6 +161,8 @@ public:
 private:
     friend class CalculationScope;
     void setCalculationPending(bool pending);
+    // The width item of row `row` when it holds the row's record, else null.
+    QTableWidgetItem* recordItem(int row) const;
     // Whether row `row` still has the width item `item` holding `sent`.
     bool rowStillHolds(int row, const QTableWidgetItem* item, const ImpedanceParameters& sent) const;
     void writeRecordCells(int row, const ImpedanceParameters& record, const impedance::CellWrites& cells);

@@ -98,12 +98,19 @@ void zrImpedanceCalcu::writeRecordCells(int row, const ImpedanceParameters& reco
     if (cells.distance) setImpedanceCellText(row, kColumnDistance, record.textD1(unit));
 }
 
+QTableWidgetItem* zrImpedanceCalcu::recordItem(int row) const
+{
+    const QTableWidget* table = ui.tableWidgetImpedance;
+    if (row < 0 || row >= table->rowCount()) return nullptr;
+    QTableWidgetItem* item = table->item(row, kColumnWidth);
+    if (!item || item->data(kRecordRole).userType() != qMetaTypeId<ImpedanceParameters>()) return nullptr;
+    return item;
+}
+
 int zrImpedanceCalcu::calculateImpedanceRow(int row, bool showMessage, bool fromPage)
 {
-    QTableWidget* table = ui.tableWidgetImpedance;
-    if (row < 0 || row >= table->rowCount()) return -1;
-    QTableWidgetItem* item = table->item(row, kColumnWidth);
-    if (!item || item->data(kRecordRole).userType() != qMetaTypeId<ImpedanceParameters>()) return -1;
+    QTableWidgetItem* item = recordItem(row);
+    if (!item) return -1;
     const ImpedanceParameters sent = rowRecord(row);
     ImpedanceParameters record = sent;
     if (fromPage) readParameterPage(row, record);
@@ -126,17 +133,15 @@ int zrImpedanceCalcu::calculateImpedanceRow(int row, bool showMessage, bool from
     storeRowRecord(row, record);
     if (code != 0) return CalculationResult(code);
     writeRecordCells(row, record, cells);
-    table->selectRow(row);
+    ui.tableWidgetImpedance->selectRow(row);
     showImpedanceRow(row);
     return 0;
 }
 
 int zrImpedanceCalcu::calculateInverse(int row, int inverseTarget)
 {
-    QTableWidget* table = ui.tableWidgetImpedance;
-    if (row < 0 || row >= table->rowCount()) return -1;
-    QTableWidgetItem* item = table->item(row, kColumnWidth);
-    if (!item || item->data(kRecordRole).userType() != qMetaTypeId<ImpedanceParameters>()) return -1;
+    QTableWidgetItem* item = recordItem(row);
+    if (!item) return -1;
     const ImpedanceParameters sent = rowRecord(row);
     ImpedanceParameters record = sent;
     readParameterPage(row, record);
@@ -191,11 +196,9 @@ void zrImpedanceCalcu::inverseCalculateTableRow(int row)
     table->selectRow(row);
     showImpedanceRow(row);
     const std::optional<QString> test = rowLayers(row).test;
-    QTableWidgetItem* item = table->item(row, kColumnWidth);
+    QTableWidgetItem* item = recordItem(row);
     const int mode = rowMode(row);
-    if (!test || *test == QLatin1String(impedance::kNewLayer) || mode < 0 || !item ||
-        item->data(kRecordRole).userType() != qMetaTypeId<ImpedanceParameters>())
-        return;
+    if (!test || *test == QLatin1String(impedance::kNewLayer) || mode < 0 || !item) return;
     const ImpedanceParameters sent = rowRecord(row);
     ImpedanceParameters record = sent;
     const QTableWidgetItem* distance = table->item(row, kColumnDistance);

@@ -4,12 +4,11 @@
 // beside both, and a grid over each region.
 #include <gtest/gtest.h>
 
-#include <atomic>
 #include <filesystem>
 #include <vector>
 
-#include "boardkit/camio/GerberImport.h"
 #include "boardkit/camio/tests/camio_test_util.h"
+#include "boardkit/camio/tests/import_new_job.h"
 #include "boardkit/model/ZrLayer.h"
 #include "boardkit/model/ZrJob.h"
 #include "boardkit/model/ZrLayerref.h"
@@ -52,18 +51,11 @@ TEST(LoopQueriesData, PreparedRegionsOfRealSetsAnswerAsEdgeByEdge) {
                             "gerbonara/tests/resources/siemens"}) {
         const fs::path folder = fs::path(root) / set;
         if (!fs::is_directory(folder)) continue;
-        ZrJob* job = ZrJob::Create();
-        ZrStep* step = ZrStep::Create();
-        job->AppendStep(step);
-        GerberImport* g = GerberImport::Create();
-        g->SetJobW(job);
-        g->SetStep(step);
-        g->SetReadThreads(0);
-        g->paths = {ZrStringToWString(folder.string())};
-        std::atomic<int> done{0}, total{0};
-        ASSERT_TRUE(g->StartImport(done, total)) << set;
-        g->Release();
-        for (ZrLayerref* layer : step->GetAllLayerref())
+        const camio_test::NewJobImport in = camio_test::ImportIntoNewJob({ZrStringToWString(folder.string())}, 0);
+        ZrJob* job = in.job;
+        if (!in.imported) job->Release();
+        ASSERT_TRUE(in.imported) << set;
+        for (ZrLayerref* layer : in.step->GetAllLayerref())
             for (ZrEntity* e : layer->GetAllEntity()) {
                 if (e->GetEntityType() != ENTITY_SURFACE) continue;
                 auto* s = static_cast<ZrSurface*>(e);

@@ -15,6 +15,7 @@
 #include "boardkit/camio/ExtrepParse.h"
 #include "boardkit/camio/GerberImport.h"
 #include "boardkit/camio/tests/camio_test_util.h"
+#include "boardkit/camio/tests/import_new_job.h"
 #include "boardkit/model/Attribute.h"
 #include "boardkit/model/ZrArc.h"
 #include "boardkit/model/ZrFlash.h"
@@ -144,27 +145,20 @@ struct ImportText {
 // the job is released before returning, so its layer colours go back to
 // the palette and the next import gets the same ones.
 ImportText ImportWithThreads(const std::vector<std::wstring>& paths, int threads) {
-    ZrJob* job = ZrJob::Create();
-    ZrStep* step = ZrStep::Create();
-    job->AppendStep(step);
-    GerberImport* g = GerberImport::Create();
-    g->SetJobW(job);
-    g->SetStep(step);
-    g->SetReadThreads(threads);
-    g->paths = paths;
-    std::atomic<int> done{0}, total{0};
+    const camio_test::NewJobImport in = camio_test::ImportIntoNewJob(paths, threads);
+    ZrJob* job = in.job;
+    ZrStep* step = in.step;
     ImportText out;
-    out.imported = g->StartImport(done, total);
-    out.done = done.load();
-    out.total = total.load();
-    out.skipped = g->skippedFiles;
+    out.imported = in.imported;
+    out.done = in.done;
+    out.total = in.total;
+    out.skipped = in.skipped;
     if (step->GetExtrepParse()) out.extensions = step->GetExtrepParse()->GetExtensions();
     for (ZrLayer* layer : job->GetLayers()) out.jobLayers.push_back(ZrWStringToString(layer->GetName()));
     for (ZrLayerref* ref : step->GetAllLayerref()) {
         out.stepLayers.push_back(ZrWStringToString(ref->GetLayer()->GetName()));
         out.layerBytes.push_back(LayerBytes(ref));
     }
-    g->Release();
     job->Release();
     return out;
 }

@@ -35,27 +35,12 @@
 #include "deskshell/net/ZrNetConnect.h"
 #include "deskshell/net/tests/facade_test_support.h"
 #include "deskshell/shell/ZrApp.h"
+#include "deskshell/shell/tests/widget_test_support.h"
 
 namespace auditwin {
 
 // Answers every modal message box with OK while it lives, keeping the texts.
-class BoxAnswerer {
-public:
-    BoxAnswerer() {
-        m_timer.setInterval(5);
-        QObject::connect(&m_timer, &QTimer::timeout, [this] {
-            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
-            if (!box || !box->button(QMessageBox::Ok)) return;
-            texts.append(box->text().trimmed());
-            box->button(QMessageBox::Ok)->click();
-        });
-        m_timer.start();
-    }
-    QStringList texts;
-
-private:
-    QTimer m_timer;
-};
+using BoxAnswerer = ModalBoxAnswerer;
 
 // The run time of the slow item and how often it ran to its end.
 inline std::atomic<int> slowMs{0};

@@ -21,6 +21,7 @@
 #include "boardkit/model/ZrSymbolCircle.h"
 #include "deskshell/boardview/tests/board_view_rig.h"
 #include "deskshell/shell/tests/document_fixture.h"
+#include "deskshell/shell/tests/widget_test_support.h"
 
 namespace editfix {
 
@@ -103,24 +104,7 @@ inline std::size_t SelectedCount(ZrLayerref* layer) {
         EXPECT_NEAR(at_.y, (Y), 1e-9);         \
     } while (0)
 
-// Answers every message box that runs modally while it lives with OK,
-// keeping the texts.
-class BoxAnswerer {
-public:
-    BoxAnswerer() {
-        m_timer.setInterval(5);
-        QObject::connect(&m_timer, &QTimer::timeout, [this] {
-            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
-            if (!box || !box->button(QMessageBox::Ok)) return;
-            texts.append(box->text().trimmed());
-            box->button(QMessageBox::Ok)->click();
-        });
-        m_timer.start();
-    }
-    QStringList texts;
-
-private:
-    QTimer m_timer;
-};
+// Answers every modal message box with OK while it lives, keeping the texts.
+using BoxAnswerer = ModalBoxAnswerer;
 
 }  // namespace editfix

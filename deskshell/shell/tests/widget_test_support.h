@@ -2,7 +2,11 @@
 
 #include <QApplication>
 #include <QCoreApplication>
+#include <QMessageBox>
 #include <QMouseEvent>
+#include <QPushButton>
+#include <QStringList>
+#include <QTimer>
 #include <QWidget>
 
 #include "deskshell/shell/ZrApp.h"
@@ -32,3 +36,24 @@ inline bool SendMouse(QWidget* target, QEvent::Type type, const QPoint& global, 
     QApplication::sendEvent(target, &event);
     return event.isAccepted();
 }
+
+// Answers every message box that runs modally while it lives with OK,
+// keeping the texts.
+class ModalBoxAnswerer {
+public:
+    ModalBoxAnswerer()
+    {
+        m_timer.setInterval(5);
+        QObject::connect(&m_timer, &QTimer::timeout, [this] {
+            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            if (!box || !box->button(QMessageBox::Ok)) return;
+            texts.append(box->text().trimmed());
+            box->button(QMessageBox::Ok)->click();
+        });
+        m_timer.start();
+    }
+    QStringList texts;
+
+private:
+    QTimer m_timer;
+};
