@@ -23,7 +23,10 @@ protected:
     void TearDown() override
     {
         DeleteTopLevel<ZrMainWindow>();
-        QFile::remove(Updater());
+        // Only the test that put a dummy updater beside the test program
+        // removes it: the cases run as processes of their own side by side,
+        // and another case must not take it away while it is being started.
+        if (m_wroteUpdater) QFile::remove(Updater());
         MainWindowFixture::TearDown();
     }
     static ZrMainWindow* StartedWindow()
@@ -51,6 +54,7 @@ protected:
         QDir().mkpath(folder);
         window->grab().save(folder + QLatin1Char('/') + QLatin1String(name));
     }
+    bool m_wroteUpdater = false;
 };
 
 TEST_F(InteractiveStart, AutomaticLoginThatSucceedsShowsTheWindowWithoutDialog)
@@ -99,6 +103,7 @@ TEST_F(InteractiveStart, AutomaticLoginThatFailsShowsTheModalDialogOverTheVisibl
 TEST_F(InteractiveStart, APendingUpdateStartsTheUpdaterFirst)
 {
     const QString marker = m_dir.path() + QStringLiteral("/updater-ran");
+    m_wroteUpdater = true;
     WriteFileBytes(Updater(), ("#!/bin/sh\ntouch '" + marker + "'\n").toUtf8());
     QFile::setPermissions(Updater(), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
     WriteBasic(R"({"UpdateState": 1, "keep": 3})");
