@@ -99,7 +99,7 @@ TEST_F(BomCheckTest, ResultCellsDrawEachState)
     }
     window->resize(1400, 520);
     window->show();
-    saveShot("100-bom-results.png");
+    saveShot("bom-results.png");
 }
 
 TEST_F(BomCheckTest, RepeatDetailsShowTablePositionsInErrorOrder)
@@ -178,7 +178,7 @@ TEST_F(BomCheckTest, FullCheckRunsBehindTheProgressAndHandsItsCountsOn)
         EXPECT_GE(shown[i - 1]->result.flags, shown[i]->result.flags);
     window->resize(1400, 620);
     window->show();
-    saveShot("100-bom-full-check.png");
+    saveShot("bom-full-check.png");
 }
 
 TEST_F(BomCheckTest, SingleRowCheckAndDeletion)

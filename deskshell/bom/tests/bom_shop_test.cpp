@@ -137,7 +137,7 @@ TEST_F(BomShopTest, FullCheckLooksPartsUpOnTheWorker)
     EXPECT_FALSE(BomCheckParts::searchButton(*window, found)->toolTip().isEmpty());
     if (!fatalWarnings) {
         BomCheckParts::showLaidOut(*window);
-        BomCheckParts::saveShot(*window, "100-bom-lookup.png");
+        BomCheckParts::saveShot(*window, "bom-lookup.png");
     }
 }
 
@@ -319,7 +319,7 @@ TEST_F(BomShopTest, OrderOnlineOpensTheOrderPageOfTheUploadedBom)
     m_http.SetReply("/upload", AnswerWith(QByteArray(R"({"code":"0","data":{"pcburl":")") + stored.toUtf8() + "\"}}"));
     {
         // What the validator lets through of "12&num=x": "12".
-        PurchaseSetsAnswerer answerer("12&num=x", true, "100-order-online-dialog.png");
+        PurchaseSetsAnswerer answerer("12&num=x", true, "order-online-dialog.png");
         window->bomOnline();
         EXPECT_EQ(answerer.asked, 1);
     }

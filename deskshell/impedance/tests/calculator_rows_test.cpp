@@ -361,7 +361,7 @@ TEST(CalculatorRows, ResultColoursSurviveSelectionAndClearOnStackChanges)
         const QRect spacing = table->visualRect(table->model()->index(row, 7));
         EXPECT_EQ(picture.pixelColor(spacing.right() - 3, spacing.center().y()), QColor(220, 236, 236)) << row;
     }
-    table->grab().save(Shot("98-impedance-results.png"));
+    table->grab().save(Shot("impedance-results.png"));
 
     // The delegate paints a selected result in its own colour.
     QImage cell(40, 20, QImage::Format_ARGB32);
@@ -397,13 +397,13 @@ TEST(CalculatorRows, ScreenshotsOfEveryStructurePage)
     UserEdit(f, 1, 5, "5.00");
     f.calc->show();
     QCoreApplication::processEvents();
-    EXPECT_TRUE(f.calc->grab().save(Shot("98-calculator-rows.png")));
+    EXPECT_TRUE(f.calc->grab().save(Shot("calculator-rows.png")));
     const char* const names[] = {"outsingle", "insingle", "outdiff", "indiff", "outcoplanarsingle",
                                  "outcoplanardiff", "incoplanarsingle", "incoplanardiff"};
     for (int page = 0; page < 8; ++page) {
         f.ui().stackedWidget->setCurrentIndex(page);
         QCoreApplication::processEvents();
-        EXPECT_TRUE(f.ui().groupBox_3->grab().save(Shot(QStringLiteral("98-page-%1.png").arg(names[page]))));
+        EXPECT_TRUE(f.ui().groupBox_3->grab().save(Shot(QStringLiteral("impedance-page-%1.png").arg(names[page]))));
     }
 }
 
