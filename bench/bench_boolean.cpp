@@ -9,7 +9,13 @@
 // SurfaceOffset: one pour whose wavy outline and round holes hold V vertices
 // together, grown by 0.1 mm. Range: V.
 //
-// The fitted complexity should come out near N log N.
+// Counters: sweep = the work of one sweep over the input outlines as the
+// polygon library does it (it walks every active edge at every distinct
+// vertex height: the sum over heights of the edges crossing it), in
+// thousands; sweep_rate = that work over the CPU time. A steady sweep_rate
+// across sizes says the time follows the sweep. For N features spread over
+// an area there are about N heights and about sqrt(N) active edges, so the
+// sweep grows x2.8 per doubling rather than N log N.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -19,6 +25,7 @@
 
 #include "boardkit/shapes/ZrGeo.h"
 #include "boardkit/shapes/ZrGeoBoolean.h"
+#include "boardkit/shapes/ZrGeoBooleanPaths.h"
 #include "boardkit/shapes/ZrGeoLoop.h"
 #include "boardkit/shapes/ZrGeoSurface.h"
 
@@ -40,6 +47,34 @@ struct Shapes {
         for (ZrGeoShape* s : v) s->Release();
     }
 };
+
+// The sweep work over the flattened loops of the surfaces: for every edge,
+// the number of distinct vertex heights from its lower end (included) to its
+// upper end (left out), summed.
+double SweepWork(const std::vector<ZrGeoSurface*>& surfaces) {
+    ClipperLib::Paths paths;
+    for (ZrGeoSurface* s : surfaces) Surface2Paths(s, paths, paths);
+    std::vector<ClipperLib::cInt> heights;
+    for (const ClipperLib::Path& path : paths)
+        for (const ClipperLib::IntPoint& q : path) heights.push_back(q.Y);
+    std::sort(heights.begin(), heights.end());
+    heights.erase(std::unique(heights.begin(), heights.end()), heights.end());
+    double work = 0;
+    for (const ClipperLib::Path& path : paths) {
+        for (std::size_t i = 0; i < path.size(); ++i) {
+            ClipperLib::cInt lo = path[i].Y, hi = path[(i + 1) % path.size()].Y;
+            if (lo > hi) std::swap(lo, hi);
+            work += static_cast<double>(std::lower_bound(heights.begin(), heights.end(), hi) -
+                                        std::lower_bound(heights.begin(), heights.end(), lo));
+        }
+    }
+    return work;
+}
+
+void SetSweepCounters(benchmark::State& state, double work) {
+    state.counters["sweep"] = work / 1000;
+    state.counters["sweep_rate"] = benchmark::Counter(work, benchmark::Counter::kIsIterationInvariantRate);
+}
 
 void MakePads(int n, bool interleaved, Shapes& shapes) {
     const int side = static_cast<int>(std::ceil(std::sqrt(static_cast<double>(n))));
@@ -82,6 +117,9 @@ void BM_Contourize(benchmark::State& state, bool interleaved) {
         benchmark::DoNotOptimize(out.v.data());
     }
     state.counters["surfaces"] = static_cast<double>(surfaces);
+    std::vector<ZrGeoSurface*> inputs;
+    for (ZrGeoShape* s : in.v) inputs.push_back(static_cast<ZrGeoSurface*>(s->GetGeoRef()));
+    SetSweepCounters(state, SweepWork(inputs));
     state.SetComplexityN(n);
 }
 
@@ -133,6 +171,7 @@ void BM_SurfaceOffset(benchmark::State& state) {
         }
     }
     state.counters["loops"] = static_cast<double>(loops);
+    SetSweepCounters(state, SweepWork({pour}));
     state.SetComplexityN(v);
     pour->Release();
 }

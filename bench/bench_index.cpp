@@ -3,7 +3,9 @@
 // small stroked segments spread evenly over a 200 x 200 mm board. The stray
 // variant adds one more segment 1 m away, so the root box grows about
 // sixfold; the tree's depth follows the density, so it should cost nothing.
-// Sizes span 16x (25k to 400k).
+// Sizes span 16x (25k to 400k). BM_GridIndex* run the same on the fixed
+// 64 x 64 grid index the layers used before (kept for the tests as the
+// reference), for the figures before and after.
 //
 // Counters: handed = items the index hands to the visitor per search,
 // found = shapes whose box meets the search box, per search; nodes and depth
@@ -17,6 +19,7 @@
 #include <vector>
 
 #include "boardkit/model/QuadTreeIndex.h"
+#include "boardkit/model/tests/reference_grid_index.h"
 #include "boardkit/shapes/ZrGeoSeg.h"
 #include "boardkit/shapes/ZrGeoShapeVisitor.h"
 
@@ -92,6 +95,56 @@ Fixture& Cached(int n, bool stray) {
     return f;
 }
 
+// The grid index over the shapes, as the layers built it (64 x 64 cells,
+// then the refinement of crowded cells).
+std::unique_ptr<reference_index::GridIndex> BuildGrid(const Shapes& shapes) {
+    BoundBox all;
+    for (ZrGeoShape* s : shapes.all) all.Combine(s->GetBoundBox());
+    auto grid = std::make_unique<reference_index::GridIndex>();
+    grid->CreateTree(6, all);
+    ZrGeoInserter* inserter = ZrGeoInserter::Create();
+    for (ZrGeoShape* s : shapes.all) grid->InsertData(s, inserter);
+    grid->ExtendTree(inserter);
+    inserter->Release();
+    return grid;
+}
+
+// The search boxes: 0.5 to 3 mm about random board points, as a clearance
+// check searches around one feature.
+std::vector<BoundBox> QueryBoxes() {
+    std::mt19937 rng(99);
+    std::uniform_real_distribution<double> pos(0, kBoard), half(0.25, 1.5);
+    std::vector<BoundBox> boxes;
+    for (int i = 0; i < kQueries; ++i) {
+        const double x = pos(rng), y = pos(rng), h = half(rng);
+        boxes.emplace_back(x - h, x + h, y - h, y + h);
+    }
+    return boxes;
+}
+
+// The timed searches over either index, with the counters per search.
+template <class Index>
+void RunQueries(benchmark::State& state, Index& index) {
+    const std::vector<BoundBox> boxes = QueryBoxes();
+    long long handed = 0, found = 0;
+    for (auto _ : state) {
+        handed = found = 0;
+        for (const BoundBox& b : boxes) {
+            std::vector<ZrGeoShape*> result;
+            CountingBoxVisitor v;
+            v.SetBox(b);
+            v.SetResult(&result);
+            index.SearchData(b, &v);
+            handed += v.handed;
+            found += static_cast<long long>(result.size());
+        }
+        benchmark::DoNotOptimize(found);
+    }
+    state.SetItemsProcessed(state.iterations() * kQueries);
+    state.counters["handed"] = static_cast<double>(handed) / kQueries;
+    state.counters["found"] = static_cast<double>(found) / kQueries;
+}
+
 void BM_IndexBuild(benchmark::State& state) {
     const int n = static_cast<int>(state.range(0));
     const bool stray = state.range(1) != 0;
@@ -113,33 +166,20 @@ void BM_IndexQuery(benchmark::State& state) {
     const int n = static_cast<int>(state.range(0));
     const bool stray = state.range(1) != 0;
     Fixture& f = Cached(n, stray);
-    // Search boxes of 0.5 to 3 mm about random board points, as a clearance
-    // check searches around one feature.
-    std::mt19937 rng(99);
-    std::uniform_real_distribution<double> pos(0, kBoard), half(0.25, 1.5);
-    std::vector<BoundBox> boxes;
-    for (int i = 0; i < kQueries; ++i) {
-        const double x = pos(rng), y = pos(rng), h = half(rng);
-        boxes.emplace_back(x - h, x + h, y - h, y + h);
-    }
-    long long handed = 0, found = 0;
-    for (auto _ : state) {
-        handed = found = 0;
-        for (const BoundBox& b : boxes) {
-            std::vector<ZrGeoShape*> result;
-            CountingBoxVisitor v;
-            v.SetBox(b);
-            v.SetResult(&result);
-            f.index->SearchData(b, &v);
-            handed += v.handed;
-            found += static_cast<long long>(result.size());
-        }
-        benchmark::DoNotOptimize(found);
-    }
-    state.SetItemsProcessed(state.iterations() * kQueries);
-    state.counters["handed"] = static_cast<double>(handed) / kQueries;
-    state.counters["found"] = static_cast<double>(found) / kQueries;
+    RunQueries(state, *f.index);
     state.counters["depth"] = f.index->GetDepthReached();
+}
+
+void BM_GridIndexBuild(benchmark::State& state) {
+    std::unique_ptr<Shapes> shapes = MakeShapes(static_cast<int>(state.range(0)), state.range(1) != 0);
+    for (auto _ : state) benchmark::DoNotOptimize(BuildGrid(*shapes).get());
+    state.SetItemsProcessed(state.iterations() * state.range(0));
+}
+
+void BM_GridIndexQuery(benchmark::State& state) {
+    std::unique_ptr<Shapes> shapes = MakeShapes(static_cast<int>(state.range(0)), state.range(1) != 0);
+    std::unique_ptr<reference_index::GridIndex> grid = BuildGrid(*shapes);
+    RunQueries(state, *grid);
 }
 
 void Sizes(benchmark::internal::Benchmark* b) {
@@ -161,5 +201,7 @@ void BuildSizes(benchmark::internal::Benchmark* b) {
 
 BENCHMARK(BM_IndexBuild)->Apply(BuildSizes);
 BENCHMARK(BM_IndexQuery)->Apply(Sizes);
+BENCHMARK(BM_GridIndexBuild)->Apply(Sizes);
+BENCHMARK(BM_GridIndexQuery)->Apply(Sizes);
 
 }  // namespace

@@ -62,13 +62,11 @@ int LayerLine2Pad::StartLine2Pad() {
 
 void LayerLine2Pad::AddCandidate(ZrGeoShape* shape, bool entityOnce) {
     const int net = shape->GetNetId();
-    if (std::find(netIds.begin(), netIds.end(), net) == netIds.end()) netIds.push_back(net);
+    if (listedNets.insert(net).second) netIds.push_back(net);
     candidates.push_back(shape);
+    candidatesOfNet[net].push_back(shape);
     ZrEntity* entity = shape->GetSourceEntity();
-    if (entityOnce) {
-        for (const auto& pair : netEntities)
-            if (pair.second == entity) return;
-    }
+    if (!listedEntities.insert(entity).second && entityOnce) return;
     netEntities.emplace_back(net, entity);
 }
 
@@ -140,9 +138,7 @@ void SignalLayerLine2Pad::CollectSeg() {
 void LayerLine2Pad::NetGroup() {
     groups.clear();
     for (int net : netIds) {
-        std::vector<ZrGeoShape*> group;
-        for (ZrGeoShape* shape : candidates)
-            if (shape->GetNetId() == net) group.push_back(shape);
+        std::vector<ZrGeoShape*>& group = candidatesOfNet[net];
         if (IllegalCheck(group)) groups[net] = group;
     }
 }
@@ -160,6 +156,9 @@ int LayerLine2Pad::DoLine2Pad() {
     if (groups.empty()) return 1;
     std::vector<ZrEntity*> removal;
     std::set<ZrEntity*> listed;
+    // Each net's entities, in the order they were listed.
+    std::unordered_map<int, std::vector<ZrEntity*>> entitiesOfNet;
+    for (const auto& pair : netEntities) entitiesOfNet[pair.first].push_back(pair.second);
     for (auto& [net, group] : groups) {
         std::vector<ZrGeoShape*> outlines;
         for (ZrGeoShape* shape : group) {
@@ -188,8 +187,8 @@ int LayerLine2Pad::DoLine2Pad() {
             shape->Release();
         }
         for (ZrGeoShape* shape : outlines) shape->Release();
-        for (const auto& pair : netEntities) {
-            if (pair.first == net && pair.second && listed.insert(pair.second).second) removal.push_back(pair.second);
+        for (ZrEntity* entity : entitiesOfNet[net]) {
+            if (entity && listed.insert(entity).second) removal.push_back(entity);
         }
     }
     if (removal.empty()) return 1;

@@ -1,6 +1,8 @@
 #pragma once
 
 #include <map>
+#include <unordered_map>
+#include <unordered_set>
 #include <utility>
 #include <vector>
 
@@ -50,6 +52,12 @@ protected:
     std::vector<int> netIds;
     std::vector<ZrGeoShape*> candidates;
     std::vector<std::pair<int, ZrEntity*>> netEntities;
+    // Lookups beside the lists above, so that each candidate costs the same
+    // on a layer of many nets: the nets listed, the entities listed and each
+    // net's candidates, in candidate order.
+    std::unordered_set<int> listedNets;
+    std::unordered_set<ZrEntity*> listedEntities;
+    std::unordered_map<int, std::vector<ZrGeoShape*>> candidatesOfNet;
     std::map<int, std::vector<ZrGeoShape*>> groups;
     bool interrupted = false;
 };

@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <map>
+#include <random>
 #include <vector>
 
 #include "auditcore/intake/LayerLine2Pad.h"
@@ -11,6 +14,10 @@
 #include "boardkit/model/ZrLayerref.h"
 #include "boardkit/model/ZrSeg.h"
 #include "boardkit/model/ZrSurface.h"
+#include "boardkit/shapes/ZrGeo.h"
+#include "boardkit/shapes/ZrGeoBoolean.h"
+#include "boardkit/shapes/ZrGeoLoop.h"
+#include "boardkit/shapes/ZrGeoSurface.h"
 
 namespace {
 
@@ -86,6 +93,75 @@ TEST(MaskLine2PadTest, RingLeavesTheWholeNet) {
     EXPECT_EQ(ConvertMask(mask), 1);
     EXPECT_EQ(Count(mask, ENTITY_SEG), 5);
     EXPECT_EQ(Count(mask, ENTITY_SURFACE), 0);
+}
+
+using Outline = std::vector<std::pair<double, double>>;
+
+Outline OutlineOf(ZrGeoLoop* loop) {
+    Outline out;
+    for (ZrGeoVertex* v = loop->GetFirstVertex(); v; v = loop->GetNextVertex(v))
+        out.emplace_back(v->GetPosition().x, v->GetPosition().y);
+    return out;
+}
+
+// Many pads on one layer, each drawn by its own bunch of strokes, convert
+// each into the union of its own strokes, vertex for vertex, however many
+// nets the layer holds: the grouping by net keeps every net's strokes, in
+// layer order, and takes away exactly the converted strokes.
+TEST(MaskLine2PadTest, ManyNetsConvertEachPadIntoTheUnionOfItsStrokes) {
+    TestBoard b;
+    ZrLayerref* mask = b.AddLayer(L"Top Solder", LAYER_SOLDER_MASK);
+    std::mt19937 rng(7);
+    std::uniform_real_distribution<double> off(-0.4, 0.4), width(0.1, 0.3);
+    std::uniform_int_distribution<int> strokes(1, 6);
+    std::map<ZrEntity*, int> padOf;
+    const int pads = 150;
+    for (int pad = 0; pad < pads; ++pad) {
+        const AcGePoint2d c((pad % 15) * 3.0, (pad / 15) * 3.0);
+        ZrSymbol* pen = b.Circle(mask, width(rng));
+        // Every stroke crosses the centre: one net, no hole.
+        for (int k = strokes(rng); k > 0; --k) {
+            const double dx = off(rng), dy = off(rng), back = 0.2 + (off(rng) + 0.4);
+            padOf[b.AddLine(mask, AcGePoint2d(c.x + dx, c.y + dy), AcGePoint2d(c.x - back * dx, c.y - back * dy),
+                            pen)] = pad;
+        }
+        if (pad % 10 == 0) b.AddArc(mask, AcGePoint2d(c.x + 1.4, c.y), AcGePoint2d(c.x + 1.2, c.y + 0.2),
+                                    AcGePoint2d(c.x + 1.2, c.y), true, 0.1);  // a lone arc stays
+    }
+    // The union of each pad's strokes, taken in layer order.
+    mask->NetExtract(0.000254);
+    std::vector<std::vector<ZrGeoShape*>> outlines(pads);
+    list_head* head = mask->GetGeoShapeHead();
+    for (list_head* p = head->next; p != head; p = p->next) {
+        ZrGeoShape* shape = ZrGeoShape::FromLink(p);
+        auto it = padOf.find(shape->GetSourceEntity());
+        if (it != padOf.end()) outlines[it->second].push_back(ZrGeoShape::Create(shape->GetGeoRef()->TransToSurface()));
+    }
+    std::vector<Outline> expected;
+    for (std::vector<ZrGeoShape*>& group : outlines) {
+        std::vector<ZrGeoShape*> united;
+        Contourize(group, united);
+        for (ZrGeoShape* u : united) {
+            expected.push_back(OutlineOf(static_cast<ZrGeoSurface*>(u->GetGeoRef())->GetOutline()));
+            u->Release();
+        }
+        for (ZrGeoShape* s : group) s->Release();
+    }
+    ASSERT_GE(expected.size(), static_cast<std::size_t>(pads));
+
+    EXPECT_EQ(ConvertMask(mask), 0);
+    std::vector<Outline> got;
+    for (ZrEntity* e : mask->GetAllEntity()) {
+        if (e->GetEntityType() != ENTITY_SURFACE) continue;
+        list_head* loops = static_cast<ZrSurface*>(e)->GetLoopHead();
+        ASSERT_NE(loops->next, loops);
+        got.push_back(OutlineOf(ZrGeoLoop::FromLink(loops->next)));
+    }
+    std::sort(expected.begin(), expected.end());
+    std::sort(got.begin(), got.end());
+    EXPECT_EQ(got, expected);
+    EXPECT_EQ(Count(mask, ENTITY_SEG), 0);
+    EXPECT_EQ(Count(mask, ENTITY_ARC), pads / 10);
 }
 
 TEST(MaskLine2PadTest, InterruptedExtractionLeavesTheLayerForLater) {
