@@ -161,6 +161,8 @@ void ZrApertureList::FillTable() {
         if (!surfaces.empty()) AddSurfaceRow(tr(group.word), static_cast<int>(surfaces.size()));
     }
     table->resizeColumnToContents(kType);
+    // Sizes in mil run longer than the default width.
+    table->resizeColumnToContents(kSize);
     table->setUpdatesEnabled(true);
 }
 

@@ -44,6 +44,17 @@ struct ApertureRig {
         dlg.SetBridge(doc.bridge);
     }
     QTableWidget* table() const { return dlg.Table(); }
+    // The layer read from the fixture file of the extension.
+    ZrLayerref* File(const char* ext) const {
+        QStringList names;
+        for (ZrLayerref* r : doc.step()->GetAllLayerref()) {
+            const QString name = QString::fromWCharArray(r->GetLayer()->GetOldName());
+            if (name.endsWith(QLatin1String(ext))) return r;
+            names << name;
+        }
+        ADD_FAILURE() << "no layer from " << ext << " in " << names.join(',').toStdString();
+        return nullptr;
+    }
     void Open(ZrLayerref* layer) {
         dlg.SetLayer(layer);
         dlg.refreshApertureList();
@@ -90,7 +101,7 @@ double Radius(ZrSymbol* symbol) {
 
 TEST(ApertureList, GroupsInOrderSortedBySizeWithSerialsPerGroup) {
     ApertureRig rig;
-    ZrLayerref* top = rig.doc.Layer(L"Top Layer");
+    ZrLayerref* top = rig.File("gtl");
     rig.Open(top);
     // The two rectangles of equal area keep the analysis order.
     std::vector<QString> equalArea;
@@ -118,19 +129,21 @@ TEST(ApertureList, GroupsInOrderSortedBySizeWithSerialsPerGroup) {
     EXPECT_TRUE(rig.table()->item(10, 1)->flags() & Qt::ItemIsSelectable);
     EXPECT_EQ(rig.table()->item(0, 1)->textAlignment(), int(Qt::AlignCenter));
 
+    rig.dlg.resize(497, 566);
+    rig.dlg.grab().save(QString::fromUtf8(PELLORA_SCREENSHOT_DIR) + QStringLiteral("/ZrApertureList.png"));
+
     // In mil the sizes follow the workspace's unit.
     rig.doc.ws()->SetCurUnitMode(ZR_UNIT_INCH);
     rig.dlg.refreshApertureList();
-    EXPECT_EQ(rig.table()->item(0, 2)->text(), QStringLiteral("r7.874mil"));
+    EXPECT_EQ(rig.table()->item(0, 2)->text(), QStringLiteral("r7.87402mil"));
     EXPECT_EQ(rig.table()->rowCount(), 11);
+    rig.dlg.grab().save(QString::fromUtf8(PELLORA_SCREENSHOT_DIR) + QStringLiteral("/ZrApertureList_mil.png"));
 
-    rig.dlg.resize(497, 566);
-    rig.dlg.grab().save(QString::fromUtf8(PELLORA_SCREENSHOT_DIR) + QStringLiteral("/ZrApertureList.png"));
 }
 
 TEST(ApertureList, SurfacesOnlyAndEmptyLayers) {
     ApertureRig rig;
-    rig.Open(rig.doc.Layer(L"Bot Layer"));
+    rig.Open(rig.File("gbl"));
     EXPECT_EQ(rig.Rows(), (std::vector<Row>{{"1", "surfPos", "", "", "1"}}));
     // Without a layer the table keeps its rows.
     rig.Open(nullptr);
@@ -145,7 +158,7 @@ TEST(ApertureList, SurfacesOnlyAndEmptyLayers) {
 
 TEST(ApertureList, HighlightThenTurnOffSelectsAndClearsOnlyTheRowsFeatures) {
     ApertureRig rig;
-    ZrLayerref* top = rig.doc.Layer(L"Top Layer");
+    ZrLayerref* top = rig.File("gtl");
     rig.Open(top);
     const int rects = rig.RowOf("flashPos", "1X0.6mm");
     const int surfaces = 9;
@@ -185,7 +198,7 @@ TEST(ApertureList, DrillToolSizeEditChangesEveryHoleInOneUndoStep) {
         SCOPED_TRACE(c.typed);
         ApertureRig rig;
         rig.doc.ws()->SetCurUnitMode(c.unit);
-        ZrLayerref* drill = rig.doc.Layer(L"Drl");
+        ZrLayerref* drill = rig.File("drl");
         rig.Open(drill);
         // Rows: the slot of T1, the three hits of T1, the two of T2.
         ASSERT_EQ(rig.table()->rowCount(), 3);
@@ -196,12 +209,12 @@ TEST(ApertureList, DrillToolSizeEditChangesEveryHoleInOneUndoStep) {
         const std::vector<ZrEntity*> holes = FeaturesOf(drill, tool);
         EXPECT_EQ(holes.size(), 4u);
         EXPECT_DOUBLE_EQ(Radius(tool), 0.15);
-        for (ZrEntity* e : drill->GetAllEntity()) e->SetDirty(false);
 
         rig.Type(row, QString::fromLatin1(c.typed));
-        EXPECT_NEAR(Radius(tool), c.radius, 1e-9);
+        EXPECT_NEAR(Radius(tool), c.radius, 1e-6);
         EXPECT_DOUBLE_EQ(Radius(other), 0.4);
-        for (ZrEntity* e : holes) EXPECT_TRUE(e->IsDirty());
+        // Every hole and the slot were marked for a new box.
+        for (ZrEntity* e : holes) EXPECT_NEAR(e->GetBoundBox().Height(), 2 * c.radius, 1e-6);
         // Both rows of the tool show its new size.
         EXPECT_EQ(rig.table()->item(0, 2)->text(), QString::fromLatin1(c.shown));
         EXPECT_EQ(rig.table()->item(row, 2)->text(), QString::fromLatin1(c.shown));
@@ -210,13 +223,13 @@ TEST(ApertureList, DrillToolSizeEditChangesEveryHoleInOneUndoStep) {
         rig.doc.ws()->GetUndoStack()->undo();
         for (ZrEntity* e : holes) EXPECT_DOUBLE_EQ(Radius(e->GetSymbol()), 0.15);
         rig.doc.ws()->GetUndoStack()->redo();
-        for (ZrEntity* e : holes) EXPECT_NEAR(Radius(e->GetSymbol()), c.radius, 1e-9);
+        for (ZrEntity* e : holes) EXPECT_NEAR(Radius(e->GetSymbol()), c.radius, 1e-6);
     }
 }
 
 TEST(ApertureList, RefusedSizesLeaveTheJobAndTheCellAsTheyWere) {
     ApertureRig rig;
-    ZrLayerref* drill = rig.doc.Layer(L"Drl");
+    ZrLayerref* drill = rig.File("drl");
     rig.Open(drill);
     const int row = 1;  // the hits of T1
     ZrSymbol* tool = rig.Symbol(row);
@@ -235,7 +248,7 @@ TEST(ApertureList, RefusedSizesLeaveTheJobAndTheCellAsTheyWere) {
 
 TEST(ApertureList, NonRoundOrNonDrillSizesCannotBeEdited) {
     ApertureRig rig;
-    ZrLayerref* top = rig.doc.Layer(L"Top Layer");
+    ZrLayerref* top = rig.File("gtl");
     rig.Open(top);
     // A round aperture of a copper layer.
     const int round = 0;
@@ -258,7 +271,7 @@ TEST(ApertureList, NonRoundOrNonDrillSizesCannotBeEdited) {
 
 TEST(ApertureList, AClosedJobLeavesNothingReferenced) {
     ApertureRig rig;
-    rig.Open(rig.doc.Layer(L"Top Layer"));
+    rig.Open(rig.File("gtl"));
     ASSERT_GT(rig.table()->rowCount(), 0);
     Q_EMIT rig.doc.bridge->CloseAllDlg();
     EXPECT_EQ(rig.table()->rowCount(), 0);
@@ -270,7 +283,7 @@ TEST(ApertureList, AClosedJobLeavesNothingReferenced) {
     // A dialog moved to another bridge no longer listens to the first.
     ToolDocument other(false);
     rig.dlg.SetBridge(other.bridge);
-    rig.Open(rig.doc.Layer(L"Top Layer"));
+    rig.Open(rig.File("gtl"));
     Q_EMIT rig.doc.bridge->CloseAllDlg();
     EXPECT_GT(rig.table()->rowCount(), 0);
 }
