@@ -179,6 +179,8 @@ void ZrAuditLP::UpdateJobInfo() {
     ui->comboBox_step->clear();
     if (!job) return;
     ui->label_job->setText(tr("Job: ") + QString::fromWCharArray(job->GetJobName()));
+    // A long name runs past the frame: the tip shows it whole.
+    ui->label_job->setToolTip(ui->label_job->text());
     for (ZrStep* s : job->GetSteps()) ui->comboBox_step->addItem(QString::fromWCharArray(s->GetStepName()));
     if (step) ui->comboBox_step->setCurrentText(QString::fromWCharArray(step->GetStepName()));
 }
@@ -187,6 +189,7 @@ void ZrAuditLP::ClearItem() {
     {
         const QSignalBlocker quiet(ui->comboBox_step);
         ui->label_job->setText(tr("Job:"));
+        ui->label_job->setToolTip(QString());
         ui->comboBox_step->clear();
     }
     while (RowCount() > 0) RemoveRow(0);

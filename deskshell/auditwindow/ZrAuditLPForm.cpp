@@ -75,6 +75,8 @@ void BuildJobFrame(Ui_ZrAuditLP& ui, QWidget* panel) {
     auto* grid = new QGridLayout(ui.widget_LPframe);
     grid->setContentsMargins(6, 4, 6, 4);
     ui.label_job = BlackLabel(ui.widget_LPframe, "label_job");
+    // A long job name does not widen the panel.
+    ui.label_job->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     ui.label_step = BlackLabel(ui.widget_LPframe, "label_step");
     ui.comboBox_step = Named<QComboBox>(ui.widget_LPframe, "comboBox_step");
     ui.comboBox_step->setStyleSheet(QString::fromLatin1(kBlackText));
@@ -90,7 +92,9 @@ void BuildLayerPage(Ui_ZrAuditLP& ui) {
     auto* layout = new QVBoxLayout(ui.page);
     layout->setContentsMargins(0, 6, 0, 0);
     layout->setSpacing(4);
-    auto* buttons = new QHBoxLayout();
+    // One above the other: side by side the narrow panel cuts their texts.
+    auto* buttons = new QVBoxLayout();
+    buttons->setSpacing(4);
     ui.btn_append = Named<QPushButton>(ui.page, "btn_append");
     ui.btn_append->setIcon(QIcon(QStringLiteral(":/icon/img/append.png")));
     ui.btn_append->setIconSize(QSize(13, 13));

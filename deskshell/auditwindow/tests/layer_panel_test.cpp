@@ -113,6 +113,25 @@ bool TwoColours(const QImage& image) {
     return false;
 }
 
+// The strict message handler of the board tests, with two notices of the
+// platforms let through: what the offscreen platform cannot do for a popup
+// menu (raise it, grab the keyboard), and the X server refusing the focus to
+// a dialog the test answered before the server mapped it (Xvfb runs no
+// window manager).
+class PlatformNoticesAllowed {
+public:
+    PlatformNoticesAllowed() { s_previous = qInstallMessageHandler(&Handle); }
+
+private:
+    static void Handle(QtMsgType type, const QMessageLogContext& context, const QString& text) {
+        if (text.startsWith(QLatin1String("This plugin does not support"))) return;
+        if (text.contains(QLatin1String("BadMatch")) && text.contains(QLatin1String("SetInputFocus"))) return;
+        s_previous(type, context, text);
+    }
+    static inline QtMessageHandler s_previous = nullptr;
+};
+const PlatformNoticesAllowed kPlatformNotices;
+
 // A folder of the test's own under the build tree's temporary folder.
 QString TempPath(const QString& name) {
     static QTemporaryDir dir;
@@ -170,6 +189,7 @@ TEST(AuditLayerPanel, StepWideCommandsSetTheFlagsOfEveryLayerAndAffectedBoardLea
     Panel p(rig);
     const std::vector<ZrLayerref*> refs = rig.doc.step()->GetAllLayerref();
     ASSERT_EQ(refs.size(), 5u);
+    rig.doc.step()->SetAllLayerOn();
     // Two misc layers, one marked and one not; three board layers unmarked.
     for (ZrLayerref* r : refs) {
         r->GetLayer()->SetLayerAttr(LAYER_ATTR_BOARD);
@@ -245,6 +265,7 @@ TEST(AuditLayerPanel, ARowsRightClickOpensItsMenuWithTheLayersTraceAndPadFlags) 
     p.lp.affectedMenu->hide();
 
     // The aperture list is asked for through one signal.
+    qRegisterMetaType<ZrLayerref*>();
     QSignalSpy apertures(&p.lp, &ZrAuditLP::ApertureListRequested);
     p.lp.OnApertureList();
     ASSERT_EQ(apertures.count(), 1);
@@ -256,6 +277,8 @@ TEST(AuditLayerPanel, ARowsRightClickOpensItsMenuWithTheLayersTraceAndPadFlags) 
 TEST(AuditLayerPanel, TheLayerColourIsGivenBackOnlyForAChosenColourAndNeverAddedTwice) {
     LayerRig rig;
     Panel p(rig);
+    p.lp.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&p.lp));
     ZrLayerref* top = rig.Layer("top.gtl");
     const struct {
         const char* name;
@@ -281,8 +304,7 @@ TEST(AuditLayerPanel, TheLayerColourIsGivenBackOnlyForAChosenColourAndNeverAdded
             c.accept ? d->accept() : d->reject();
         });
         QSignalSpy repaint(rig.bridge(), &ZrWinMsg::UpdateLP);
-        p.lp.OnLayerRightClick(top, false);
-        p.lp.layerMenu->hide();
+        p.lp.currentLayerref = top;
         p.lp.OnColorDlg();
         EXPECT_EQ(answer.answered, 1);
         EXPECT_EQ(ZrColor::GetBaseColorCount(), entries + c.added);
