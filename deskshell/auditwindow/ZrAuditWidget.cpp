@@ -13,6 +13,7 @@
 #include <QToolButton>
 #include <cmath>
 
+#include "auditcore/workspace/ZrMessages.h"
 #include "auditcore/workspace/ZrWorkspace.h"
 #include "boardkit/model/ZrJob.h"
 #include "boardkit/model/ZrLayer.h"
@@ -20,6 +21,7 @@
 #include "deskshell/audititems/AuditItemRegistry.h"
 #include "deskshell/auditwindow/CTabWidget.h"
 #include "deskshell/auditwindow/ZrAnalysisThread.h"
+#include "deskshell/auditwindow/ZrAuditLP.h"
 #include "deskshell/auditwindow/ZrAuditOP.h"
 #include "deskshell/auditwindow/ZrAuditPreview.h"
 #include "deskshell/auditwindow/ZrAuditSolSimple.h"
@@ -83,6 +85,8 @@ ZrAuditWidget::ZrAuditWidget(QWidget* parent, bool detachedWindow)
 
     rightPanel = new ZrAuditOP(this);
     rightPanel->winMsg = winMsg;
+    leftPanel = new ZrAuditLP(this);
+    leftPanel->winMsg = winMsg;
     preview = new ZrAuditPreview(dialogParent);
     preview->winMsg = winMsg;
     preview->SetLanguage(ZrTranslate::GetInstance()->GetLanguage());
@@ -212,6 +216,16 @@ void ZrAuditWidget::ConnectPanels() {
     connect(this, &ZrAuditWidget::UpdatePCBSize, rightPanel,
             [this](double w, double h) { rightPanel->SetSizeInfo(w, h); });
     connect(rightPanel, &ZrAuditOP::openCenterPeople, this, &ZrAuditWidget::openCenterPeople);
+    ConnectLeftPanel();
+}
+
+void ZrAuditWidget::ConnectLeftPanel() {
+    connect(rightPanel, &ZrAuditOP::ShowLayerCntDlg, leftPanel, &ZrAuditLP::on_btn_sort_clicked);
+    connect(leftPanel, &ZrAuditLP::Btn_dfm_clicked, rightPanel, &ZrAuditOP::on_btn_dfm_clicked);
+    connect(leftPanel, &ZrAuditLP::Btn_actual_clicked, rightPanel, &ZrAuditOP::on_btn_actual_clicked);
+    connect(leftPanel, &ZrAuditLP::Btn_simpic_clicked, rightPanel, &ZrAuditOP::on_btn_simpic_clicked);
+    connect(leftPanel, &ZrAuditLP::Btn_sizeCal_clicked, this, &ZrAuditWidget::OnShowCalPCBSizeDlg);
+    connect(leftPanel, &ZrAuditLP::Btn_craftParam_clicked, this, &ZrAuditWidget::OnShowPCBParamDlg);
 }
 
 void ZrAuditWidget::ApplyTitle() {
@@ -280,6 +294,10 @@ void ZrAuditWidget::ConnectBridge(ZrWinMsg* bridge) {
     connect(bridge, &ZrWinMsg::SetLabel, this, &DeskShell::OnShowInfo);
     connect(bridge, &ZrWinMsg::UpdateShowPic, this, &ZrAuditWidget::OnSetIsShowImg);
     connect(bridge, &ZrWinMsg::CloseAllDlg, this, &ZrAuditWidget::OnCloseAllDlg);
+    connect(bridge, &ZrWinMsg::UpdateShowPic, leftPanel, &ZrAuditLP::OnShowSimpicDlg);
+    connect(bridge, &ZrWinMsg::UpdateLP, leftPanel, &ZrAuditLP::OnUpdateAll);
+    connect(bridge, &ZrWinMsg::UpdateLayer, leftPanel, &ZrAuditLP::OnUpdateLayer);
+    connect(bridge, &ZrWinMsg::CloseAllDlg, leftPanel, &ZrAuditLP::OnCloseAllDlg);
 }
 
 void ZrAuditWidget::ConnectView(ZrGLWidget* view) {
@@ -292,6 +310,10 @@ void ZrAuditWidget::ConnectView(ZrGLWidget* view) {
     connect(view, &ZrGLWidget::StartType, loadProgress, &ZrLoadFileProgress::OnStartType);
     connect(view, &ZrGLWidget::CloseProgressDlg, loadProgress, &ZrLoadFileProgress::OnCloseProgressDlg);
     connect(view, &ZrGLWidget::DelJob, rightPanel, &ZrAuditOP::ClearAllItem);
+    // The rows let go of the layers before the job or the appended layers go.
+    connect(view, &ZrGLWidget::DelJob, leftPanel, &ZrAuditLP::ClearItem);
+    connect(view, &ZrGLWidget::DelLayerShow, leftPanel, &ZrAuditLP::ClearItem);
+    connect(view, &ZrGLWidget::DelAppendJob, leftPanel, &ZrAuditLP::clearAppendLayerItem);
     connect(view, &ZrGLWidget::InitialPCBSize, this, &ZrAuditWidget::OnInitialPCBSize);
     connect(view, &ZrGLWidget::UpdateJobStep, this, &DeskShell::OnJobReady);
     connect(view, &ZrGLWidget::ShowMeasureDlg, this, &ZrAuditWidget::OnShowMeasure);
@@ -347,24 +369,34 @@ void ZrAuditWidget::onTabBarClicked(int index) {
     // Every panel and dialog works on the current tab's bridge.
     for (ZrAttachMsg* target : std::initializer_list<ZrAttachMsg*>{rightPanel, preview, simpleResult, ipcComparison,
                                                                     typesDevices, boardSizeDialog, stampHoleDialog,
-                                                                    loadProgress, measureDlg})
+                                                                    loadProgress, measureDlg, leftPanel})
         target->winMsg = winMsg;
     typesDevices->SetBridge(winMsg);
     pcbParamDialog->SetWinMsg(winMsg);
     currentTabIndex = index;
+    // The layer panel shows the layers of the tab in front.
+    leftPanel->OnUpdateLayer();
 }
 
 void ZrAuditWidget::LayoutPanels() {
     auto* splitter = new QSplitter(Qt::Horizontal, this);
+    splitter->addWidget(leftPanel);
     splitter->addWidget(tabWidget);
     splitter->addWidget(rightPanel);
-    splitter->setStretchFactor(0, 1);
-    splitter->setStretchFactor(1, 0);
+    splitter->setStretchFactor(0, 0);
+    splitter->setStretchFactor(1, 1);
+    splitter->setStretchFactor(2, 0);
     splitter->setChildrenCollapsible(false);
     ui->verticalLayout_main->insertWidget(0, splitter, 1);
 }
 
 void ZrAuditWidget::updateUndoState() { Q_EMIT updateUndoStateSignals(); }
+
+bool ZrAuditWidget::OnWorkspaceMessage(const platform::Message& message) {
+    if (message.code != zrmsg::kLayersChanged) return DeskShell::OnWorkspaceMessage(message);
+    leftPanel->OnUpdateAll();
+    return true;
+}
 
 void ZrAuditWidget::closeEvent(QCloseEvent* event) {
     if (detached) {
@@ -389,6 +421,8 @@ void ZrAuditWidget::UpdateJobStep() {
         if (layer->GetLayerType() == LAYER_SIGNAL) ++signalLayers;
     }
     record->layerCount = job->GetLayers().empty() ? 0 : signalLayers;
+    leftPanel->SetJobStep(job, job->GetWorkStep());
+    leftPanel->UpdateJobInfo();
     rightPanel->SetLayerCount(job->GetLayers().empty() || !job->GetWorkStep() ? -1 : record->layerCount);
     record->auditStarted = false;
 }

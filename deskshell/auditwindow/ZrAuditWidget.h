@@ -16,6 +16,7 @@ class ZrAbout;
 class ZrAnalysisThread;
 class ZrAuditOP;
 class ZrAuditItem;
+class ZrAuditLP;
 class ZrAuditPreview;
 class ZrAuditSolSimple;
 class ZrCalPCBSize;
@@ -51,6 +52,8 @@ public:
 
     // ZrObserver: the global workspace's undo state changed.
     void updateUndoState() override;
+    // The workspace's "layers changed" message refreshes the layer panel.
+    bool OnWorkspaceMessage(const platform::Message& message) override;
 
     // Board size (box: min x, max x, max y, min y); the result is the
     // board-size state: 0 not computed, 1 found, 2 not found.
@@ -88,6 +91,7 @@ public:
     static ZrAuditWidget* RunningWindow();
 
     ZrAuditOP* rightPanel = nullptr;
+    ZrAuditLP* leftPanel = nullptr;
     ZrAuditPreview* preview = nullptr;
     ZrAnalysisThread* analysisThread = nullptr;
     ZrAuditSolSimple* simpleResult = nullptr;
@@ -154,6 +158,7 @@ private:
     void CreateDialogs(QWidget* dialogParent);
     void ConnectThread();
     void ConnectPanels();
+    void ConnectLeftPanel();
     void ApplyTitle();
     void LoadOrderParameters();
     void HandOrderParameters();

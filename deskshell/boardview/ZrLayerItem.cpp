@@ -190,18 +190,23 @@ void ZrLayerItem::ShowCellPress(QMouseEvent* event) {
     }
 }
 
-void ZrLayerItem::ChooseColour() {
-    const std::uint32_t old = m_layer->GetColor();
-    const QColor chosen = QColorDialog::getColor(FromLayerColour(old), this, QString());
+ZrLayer* ZrLayerItem::AskLayerColour(QWidget* parent, ZrLayer* layer, const std::function<ZrLayer*()>& stillThere) {
+    const std::uint32_t old = layer->GetColor();
+    const QColor chosen = QColorDialog::getColor(FromLayerColour(old), parent, QString());
     // The old colour is given back to the palette only when a new one takes
     // its place: a cancelled choice leaves the layer owning its colour, so
     // no other layer is handed the same one later.
-    if (!chosen.isValid()) return;
-    // The row may have been unbound while the dialog ran.
-    if (!m_layer) return;
+    if (!chosen.isValid()) return nullptr;
+    // The layer may have been let go of while the dialog ran.
+    if (stillThere() != layer) return nullptr;
     ZrColor::FreeColor(old);
     ZrColor::AppendColor(chosen.red(), chosen.green(), chosen.blue());
-    m_layer->SetColor(ToLayerColour(chosen));
+    layer->SetColor(ToLayerColour(chosen));
+    return layer;
+}
+
+void ZrLayerItem::ChooseColour() {
+    if (!AskLayerColour(this, m_layer, [this] { return m_layer; })) return;
     label_mid->update();
     WorldRedraw();
 }

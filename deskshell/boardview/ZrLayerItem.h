@@ -3,6 +3,7 @@
 #include <QColor>
 #include <QMap>
 #include <QWidget>
+#include <functional>
 
 #include "deskshell/boardview/ZrWinMsg.h"
 
@@ -39,6 +40,11 @@ public:
     void SetListWidget(QListWidget* list) { m_listWidget = list; }
     QListWidget* GetListWidget() const { return m_listWidget; }
     QString GetName() const;
+    // Lets the user choose a new colour for the layer in the colour dialog
+    // and gives it to the layer (and the palette); null, with nothing
+    // changed, when cancelled or when stillThere no longer gives the layer
+    // once the dialog closed.
+    static ZrLayer* AskLayerColour(QWidget* parent, ZrLayer* layer, const std::function<ZrLayer*()>& stillThere);
 
     // Paints the cells before the labels draw their text; never consumes
     // an event.
