@@ -24,6 +24,7 @@
 #include "deskshell/boardview/ZrLayerSort.h"
 #include "deskshell/shell/DeskShell.h"
 #include "deskshell/shell/ZrApp.h"
+#include "deskshell/tools/ZrApertureList.h"
 
 namespace {
 
@@ -275,7 +276,13 @@ void ZrAuditLP::OnShowFlashes(bool checked) {
 }
 
 void ZrAuditLP::OnApertureList() {
-    if (currentLayerref) Q_EMIT ApertureListRequested(currentLayerref);
+    if (!currentLayerref) return;
+    Q_EMIT ApertureListRequested(currentLayerref);
+    if (!apertureListDlg) apertureListDlg = new ZrApertureList(this);
+    apertureListDlg->SetBridge(winMsg);
+    apertureListDlg->SetLayer(currentLayerref);
+    apertureListDlg->refreshApertureList();
+    apertureListDlg->show();
 }
 
 void ZrAuditLP::on_btn_sort_clicked() {
@@ -288,6 +295,7 @@ void ZrAuditLP::on_btn_sort_clicked() {
 void ZrAuditLP::OnCloseAllDlg() {
     if (drillFormatDlg) drillFormatDlg->close();
     if (layerSortDlg) layerSortDlg->close();
+    if (apertureListDlg) apertureListDlg->close();
 }
 
 // ---- Shared ----

@@ -11,6 +11,7 @@
 #include "deskshell/boardview/ZrWinMsg.h"
 
 class QAction;
+class ZrApertureList;
 class QMenu;
 class QResizeEvent;
 class ZrDrillFormat;
@@ -70,6 +71,7 @@ public:
     ZrLayerref* currentLayerref = nullptr;
     ZrDrillFormat* drillFormatDlg = nullptr;
     ZrLayerSort* layerSortDlg = nullptr;
+    ZrApertureList* apertureListDlg = nullptr;
     QAction* showTracesAction = nullptr;
     QAction* showFlashesAction = nullptr;
     SaveNameAsker askSavePath;
@@ -92,8 +94,8 @@ Q_SIGNALS:
     void Btn_zoomOut_clicked();
     // From the picture worker: whether both pictures were written.
     void outputFileSuccess(bool ok);
-    // The "ApertureList" entry of a row's menu: the aperture list of the
-    // layer is to be shown.
+    // The "ApertureList" entry of a row's menu: the panel shows the aperture
+    // list of the layer.
     void ApertureListRequested(ZrLayerref* layerref);
 
 public Q_SLOTS:

@@ -13,6 +13,7 @@
 #include <QRadioButton>
 #include <QSignalSpy>
 #include <QStackedWidget>
+#include <QTableWidget>
 #include <QTemporaryDir>
 #include <set>
 
@@ -28,6 +29,7 @@
 #include "deskshell/boardview/ZrDrillFormat.h"
 #include "deskshell/boardview/ZrLayerItem.h"
 #include "deskshell/boardview/tests/layer_fixture.h"
+#include "deskshell/tools/ZrApertureList.h"
 
 Q_DECLARE_METATYPE(ZrLayerref*)
 
@@ -270,6 +272,20 @@ TEST(AuditLayerPanel, ARowsRightClickOpensItsMenuWithTheLayersTraceAndPadFlags) 
     p.lp.OnApertureList();
     ASSERT_EQ(apertures.count(), 1);
     EXPECT_EQ(apertures.at(0).at(0).value<ZrLayerref*>(), bottom);
+    // The panel shows the list of that layer, and closes it with its other
+    // dialogs.
+    ZrApertureList* list = p.lp.apertureListDlg;
+    ASSERT_NE(list, nullptr);
+    EXPECT_TRUE(list->isVisible());
+    EXPECT_EQ(list->Layer(), bottom);
+    EXPECT_GT(list->Table()->rowCount(), 0);
+    p.lp.OnLayerRightClick(top, false);
+    p.lp.layerMenu->hide();
+    p.lp.OnApertureList();
+    EXPECT_EQ(p.lp.apertureListDlg, list);
+    EXPECT_EQ(list->Layer(), top);
+    p.lp.OnCloseAllDlg();
+    EXPECT_FALSE(list->isVisible());
 }
 
 // The old colour goes back to the palette only when a new one was chosen;
