@@ -16,6 +16,7 @@
 #include <QUrl>
 
 #include "deskshell/bom/BomWindowRules.h"
+#include "deskshell/bom/zrBomtemplateSetting.h"
 #include "deskshell/bom/zrComboxHeaderView.h"
 #include "deskshell/net/ZrNetConnect.h"
 #include "deskshell/shell/ZrMessageBox.h"
@@ -391,6 +392,10 @@ bool zrBomFileAnalysis::exportBomFile(QString filePath, QStringList listCol, int
 void zrBomFileAnalysis::openBomTemplateSetting()
 {
     blinkCheckButton = false;
-    // The export template dialog is made here on first use once it exists;
-    // until then the button does nothing more.
+    if (!templateDialog)
+        templateDialog = new zrBomtemplateSetting(this);
+    // Every load replaces the sheet model: the dialog gets the current one.
+    templateDialog->setBomContext(fileEdit.get(), this);
+    templateDialog->fillDefaultRows();
+    templateDialog->exec();
 }

@@ -182,6 +182,10 @@ public:
     QString mapRowsToDisplay(QString details);
     void showBomMessage(int code);
 
+    // The current texts of the header combos of the data columns, in table
+    // order (the three result columns have none).
+    QStringList currentColumnTitles() const;
+
     // ---- the web shop ----
     // The shop's search page of a table row; "" when nothing to search for.
     QString buildSearchUrl(int row);

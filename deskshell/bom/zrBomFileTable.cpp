@@ -241,6 +241,16 @@ void zrBomFileAnalysis::buildHeader()
     table->viewport()->installEventFilter(this);
 }
 
+QStringList zrBomFileAnalysis::currentColumnTitles() const
+{
+    QStringList titles;
+    const QTableWidget* table = form->tableWidgetExcelDisplay;
+    for (int i = 0; i < table->columnCount() - kResultColumns; ++i)
+        if (auto* combo = qobject_cast<zrCustomizeCombox*>(headerView->comboAt(i)))
+            titles << combo->currentText();
+    return titles;
+}
+
 void zrBomFileAnalysis::refreshHeaderCombos()
 {
     QTableWidget* table = form->tableWidgetExcelDisplay;

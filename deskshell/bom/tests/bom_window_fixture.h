@@ -23,6 +23,7 @@
 #include "deskshell/bom/zrComboxHeaderView.h"
 #include "deskshell/net/ZrNetConnect.h"
 #include "platform/Spreadsheet.h"
+#include "platform/testsupport/TestWorkbooks.h"
 #include "ui_zrBomFileAnalysis.h"
 
 // Readable failure output of Qt texts.
@@ -61,6 +62,34 @@ private:
     QMessageBox::StandardButton m_preferred;
     QTimer m_timer;
 };
+
+// Reads the first sheet of a workbook with openpyxl: its name, then one
+// list of texts per row (empty cells as empty texts).
+inline bool ReadWithOpenpyxl(const QString& book, QString& sheetName, QList<QStringList>& rows)
+{
+    const QString out = book + ".txt";
+    const char* script =
+        "import sys, openpyxl\n"
+        "ws = openpyxl.load_workbook(sys.argv[1]).worksheets[0]\n"
+        "with open(sys.argv[2], 'w', encoding='utf-8') as f:\n"
+        "    f.write(ws.title + '\\n')\n"
+        "    for row in ws.iter_rows(values_only=True):\n"
+        "        f.write('\\t'.join('' if v is None else str(v) for v in row) + '\\n')\n";
+    if (platform::testing::RunPython(script, {book.toStdString(), out.toStdString()}) != 0)
+        return false;
+    QFile file(out);
+    if (!file.open(QIODevice::ReadOnly))
+        return false;
+    QStringList lines = QString::fromUtf8(file.readAll()).split('\n');
+    if (lines.isEmpty())
+        return false;
+    sheetName = lines.takeFirst();
+    rows.clear();
+    for (const QString& line : lines)
+        if (!line.isEmpty())
+            rows << line.split('\t');
+    return true;
+}
 
 // One progress report as the window's progress slot received it.
 struct BomProgressSeen {

@@ -5,7 +5,6 @@
 #include <QTemporaryFile>
 
 #include "deskshell/bom/tests/bom_window_fixture.h"
-#include "platform/testsupport/TestWorkbooks.h"
 
 namespace {
 
@@ -16,34 +15,6 @@ QStringList MappingBomLines()
 {
     return {"Colour,Designator,Batch,Quantity", "x,R1 R2,a,2", "y,C1,b,1", "z,U1,c,1",
             "w,R3,d,1",                         "v,C2,e,1",    "u,L1,f,1", "t,D1,g,1"};
-}
-
-// Reads the first sheet of a workbook with openpyxl: its name, then one
-// list of texts per row (empty cells as empty texts).
-bool ReadWithOpenpyxl(const QString& book, QString& sheetName, QList<QStringList>& rows)
-{
-    const QString out = book + ".txt";
-    const char* script =
-        "import sys, openpyxl\n"
-        "ws = openpyxl.load_workbook(sys.argv[1]).worksheets[0]\n"
-        "with open(sys.argv[2], 'w', encoding='utf-8') as f:\n"
-        "    f.write(ws.title + '\\n')\n"
-        "    for row in ws.iter_rows(values_only=True):\n"
-        "        f.write('\\t'.join('' if v is None else str(v) for v in row) + '\\n')\n";
-    if (platform::testing::RunPython(script, {book.toStdString(), out.toStdString()}) != 0)
-        return false;
-    QFile file(out);
-    if (!file.open(QIODevice::ReadOnly))
-        return false;
-    QStringList lines = QString::fromUtf8(file.readAll()).split('\n');
-    if (lines.isEmpty())
-        return false;
-    sheetName = lines.takeFirst();
-    rows.clear();
-    for (const QString& line : lines)
-        if (!line.isEmpty())
-            rows << line.split('\t');
-    return true;
 }
 
 }  // namespace
