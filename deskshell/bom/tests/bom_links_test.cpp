@@ -9,6 +9,7 @@
 
 #include <set>
 
+#include "auditcore/bomsmt/SmtPackageInfo.h"
 #include "deskshell/bom/tests/bom_check_fixture.h"
 #include "deskshell/bom/zrBomIntroduction.h"
 #include "ui_zrBomIntroduction.h"
@@ -133,23 +134,34 @@ TEST_F(BomLinksTest, TemplateDownloadWritesTheTemplateWhereTheUserChose)
 TEST_F(BomLinksTest, BomCaseLoadsTheSampleAndInvitesACheck)
 {
     ASSERT_EQ(pages()->currentIndex(), 0);
+    QDir().mkpath(QFileInfo(caseFile).path());
     WriteFileBytes(caseFile, "an old sample");
     window->linkActivatedBomCase("#");
     EXPECT_EQ(FileBytes(caseFile), ResourceBytes(":/bom/bomcase.xlsx"));
     EXPECT_EQ(pages()->currentIndex(), 1);
     const std::vector<QStringList> rows = SheetRows(caseFile);
     ASSERT_GT(rows.size(), 1u);
-    EXPECT_EQ(table()->rowCount(), static_cast<int>(rows.size()) - 1);
+    // The heading row is shown too, as in every loaded sheet.
+    EXPECT_EQ(table()->rowCount(), static_cast<int>(rows.size()));
     EXPECT_TRUE(window->isBlinking());
     EXPECT_EQ(window->checkBlinkTimer()->interval(), 500);
     EXPECT_TRUE(window->checkBlinkTimer()->isActive());
     showLaidOut(*window);
     saveShot("bom-case-loaded.png");
 
-    // Every check item finds something in the sample.
+    // Every check item finds something in the sample, with the chip sizes
+    // the program's package table knows.
+    SmtPackageTable chips;
+    for (const char* size : {"0402", "0603", "0805", "1206", "1210"}) {
+        SmtPackageSubComptype package;
+        package.name = package.regex = size;
+        chips["standard"].subTypes.push_back(package);
+    }
+    SmtPackageInfoParser::GetInstance()->SetPackageInfo(chips);
     writeRules(RulesWith({{"Value_check", 1}, {"tag_number", 1}, {"Package_inspection", 1},
                           {"Dosage_check", 1}, {"Material_code", 0}}));
     window->checkAllBom();
+    SmtPackageInfoParser::GetInstance()->SetPackageInfo({});
     EXPECT_FALSE(window->isBlinking());
     int flags = 0;
     for (STUFILEDATA* record : window->displayedRecords())
