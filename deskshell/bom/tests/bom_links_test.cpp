@@ -210,6 +210,7 @@ TEST_F(BomLinksTest, IntroductionListsSevenNumberedLines)
         QString shown;
         QSize size;
         QString title;
+        bool whole = false;
         QTimer closer;
         closer.setInterval(10);
         QObject::connect(&closer, &QTimer::timeout, [&] {
@@ -220,6 +221,9 @@ TEST_F(BomLinksTest, IntroductionListsSevenNumberedLines)
             shown = dialog->ui()->labelcontents->text();
             size = dialog->size();
             title = dialog->ui()->groupBox->title();
+            // No line of the text is cut off.
+            QLabel* label = dialog->ui()->labelcontents;
+            whole = label->height() >= label->heightForWidth(label->width());
             if (way == 0)
                 BomCheckParts::saveShot(*dialog, "bom-introduction.png");
             QTest::mouseClick(dialog->ui()->pushButtonClose, Qt::LeftButton);
@@ -231,7 +235,9 @@ TEST_F(BomLinksTest, IntroductionListsSevenNumberedLines)
         else
             window->linkActivatedIntroduction("#");
         EXPECT_EQ(shown, text);
-        EXPECT_EQ(size, QSize(417, 363));
+        EXPECT_EQ(size.width(), 417);
+        EXPECT_GE(size.height(), 363);
+        EXPECT_TRUE(whole);
         EXPECT_EQ(title, "Function Introduction");
         EXPECT_FALSE(window->isBlinking());
     }
