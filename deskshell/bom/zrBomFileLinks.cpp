@@ -115,6 +115,7 @@ void zrBomFileAnalysis::linkActivated(QString)
 
 void zrBomFileAnalysis::linkActivatedBomCase(QString)
 {
+    blinkCheckButton = false;
     const QString folder = ZrNetConnect::GetInstance()->GetAppDataPath() + QStringLiteral("/service/");
     QDir().mkpath(folder);
     const QString file = folder + QStringLiteral("bomcase.xlsx");
