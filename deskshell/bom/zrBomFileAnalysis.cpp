@@ -92,6 +92,10 @@ zrBomFileAnalysis::zrBomFileAnalysis(QWidget* parent) : ZrDialog(parent)
     uploadStarter = [this](const QString& file, int components, int errors) {
         startUploadWorker(file, components, errors);
     };
+    uploadServices = NetworkUploadServices();
+    saveFileChooser = [this](const QString& caption, const QString& name, const QString& filter) {
+        return QFileDialog::getSaveFileName(this, caption, name, filter);
+    };
 
     form->pushButtonFunIntroduction->setStyleSheet(
         QStringLiteral("background-color: transparent;text-align:bottom;border: none;color:%1;")
@@ -125,8 +129,9 @@ zrBomFileAnalysis::~zrBomFileAnalysis()
     // reach this window: wait for it before anything goes.
     if (worker.joinable())
         worker.join();
-    if (uploadWorker.joinable())
-        uploadWorker.join();
+    // The upload workers hold copies and the shared ledger only; they are
+    // waited for so that none outlives the program's network objects.
+    waitForUploads();
     zrBomFileAnalysis* self = this;
     activeBomWindow.compare_exchange_strong(self, nullptr);
     // The table goes after this body: its scrolls and resizes no longer

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "auditcore/bomsmt/FileEditOperate.h"
+#include "deskshell/bom/BomInfoUpload.h"
 #include "deskshell/boardview/ZrWinMsg.h"
 #include "deskshell/shell/ZrDialog.h"
 
@@ -82,8 +83,26 @@ public:
     // Receives the usage record of every successful load; tests replace it.
     std::function<void(const ZrOperationInfo&)> usageRecorder;
     // Starts the upload of a fully checked BOM (file, component count,
-    // error count); by default onUploadBomInfo on the upload worker.
+    // error count); by default the report on an upload worker.
     std::function<void(const QString&, int, int)> uploadStarter;
+    // The file server and the service the report uses; the network facade's
+    // by default.
+    BomUploadServices uploadServices;
+    // Asks for a file to save (caption, proposed name, filter); tests
+    // replace it. An empty answer cancels.
+    std::function<QString(const QString&, const QString&, const QString&)> saveFileChooser;
+
+    // Whether the service accepted the content of that MD5 in this window's
+    // lifetime, and its marking; both under the ledger's guard.
+    bool isUploaded(const QString& md5) const { return uploadLedger->isUploaded(md5); }
+    void markUploaded(const QString& md5) { uploadLedger->markUploaded(md5); }
+    // Whether an upload worker still runs, and the wait for all of them.
+    bool uploadsRunning() const;
+    void waitForUploads();
+    // The texts of the data columns' header combos, in table order.
+    QStringList currentColumnTitles() const;
+    // The function introduction's seven numbered lines, blank lines between.
+    static QString functionIntroductionText();
 
     // Read access for the audit window, the template dialog and tests.
     Ui_zrBomFileAnalysis* ui() const { return form; }
@@ -182,10 +201,6 @@ public:
     QString mapRowsToDisplay(QString details);
     void showBomMessage(int code);
 
-    // The current texts of the header combos of the data columns, in table
-    // order (the three result columns have none).
-    QStringList currentColumnTitles() const;
-
     // ---- the web shop ----
     // The shop's search page of a table row; "" when nothing to search for.
     QString buildSearchUrl(int row);
@@ -207,6 +222,12 @@ private:
     // Parses on the worker; the parsed model, or null when the window went.
     std::unique_ptr<FileEditOperate> parseOnWorker(std::unique_ptr<FileEditOperate> model, int& result);
     void startUploadWorker(const QString& filePath, int componentCnt, int errorCnt);
+    // The copies an upload needs: the file, the counts, the user id, the
+    // signing key and the endpoint.
+    static BomUploadJob uploadJobOf(const QString& filePath, int componentCnt, int errorCnt);
+    // Writes a built-in resource to the path (replacing it); false when the
+    // file cannot be written.
+    static bool copyResource(const QString& resource, const QString& path);
     // Asks for the number of sets to order; "" on cancel or no whole number.
     QString askPurchaseSets();
     // The table position (1-based) of a 1-based file row; 0 when not shown.
@@ -239,16 +260,22 @@ private:
     QPushButton* progressCancelButton = nullptr;
     QTimer* cartCountTimer = nullptr;
     QTimer* blinkTimer = nullptr;
-    QMutex uploadGuard;
-    QMap<QString, qint64> uploadTimes;
+    // The file contents the service accepted (under its guard), shared
+    // with the upload workers.
+    std::shared_ptr<BomUploadLedger> uploadLedger = std::make_shared<BomUploadLedger>();
     std::vector<STUFILEDATA*> rowRecords;
     bool cartRequestBusy = false;
     std::atomic<bool> stopRequested{false};
     bool blinkCheckButton = false;
     // The running load's or check's worker; joined before the window goes.
     std::thread worker;
-    // The upload after a full check; joined before the next and at the end.
-    std::thread uploadWorker;
+    // The uploads after full checks; a finished one is joined when the next
+    // starts, the running ones before the window goes.
+    struct UploadWorker {
+        std::thread thread;
+        std::shared_ptr<std::atomic<bool>> done;
+    };
+    std::vector<UploadWorker> uploadWorkers;
     // While all rows are redrawn: each shown record's table row.
     const std::unordered_map<const STUFILEDATA*, int>* displayPositions = nullptr;
     // The result cells of the rows that hold their cell widgets; they follow

@@ -127,15 +127,6 @@ void zrBomFileAnalysis::checkAllBom()
         uploadStarter(bomFilePath, counts.components, counts.errors);
 }
 
-void zrBomFileAnalysis::startUploadWorker(const QString& filePath, int componentCnt, int errorCnt)
-{
-    if (uploadWorker.joinable())
-        uploadWorker.join();
-    uploadWorker = std::thread([this, filePath, componentCnt, errorCnt] {
-        onUploadBomInfo(filePath, componentCnt, errorCnt);
-    });
-}
-
 void zrBomFileAnalysis::checkCurRowBom()
 {
     blinkCheckButton = false;
