@@ -102,6 +102,10 @@ QString ZrCalculateCopperArea::ResultLine(const ZrCopperAreaShare& share) {
            QStringLiteral("%");
 }
 
+ZrLoadingDialog* ZrCalculateCopperArea::BusyDialog() const {
+    return m_busy.data();
+}
+
 void ZrCalculateCopperArea::clearResult() {
     textEdit->clear();
 }

@@ -48,7 +48,7 @@ public:
     // A calculation is running.
     bool Busy() const { return m_worker.Busy(); }
     // The busy dialog of the running calculation; null when none runs.
-    ZrLoadingDialog* BusyDialog() const { return m_busy; }
+    ZrLoadingDialog* BusyDialog() const;
 
     QTextEdit* textEdit = nullptr;
     QPushButton* ok_btn = nullptr;

@@ -74,6 +74,8 @@ TEST(CopperAreaDialog, ListsEverySignalLayerInJobOrder) {
         EXPECT_FALSE(dialog.Busy());
         EXPECT_EQ(dialog.BusyDialog(), nullptr);
         EXPECT_TRUE(dialog.ok_btn->isEnabled());
+        if (c.lines.size() == 4)
+            dialog.grab().save(QString::fromUtf8(PELLORA_SCREENSHOT_DIR) + QStringLiteral("/ZrCalculateCopperArea.png"));
     }
 }
 
