@@ -41,7 +41,7 @@ void ClearSearched(ZrLayerref* layer) {
     if (layer) layer->ClearGeoSearched();
 }
 
-void OutlineBox(ZrWorkspace* workspace, const BoundBox& box) {
+void OutlineBox(ZrWorkspace* workspace, const BoundBox& box, double halfWidth) {
     ZrSpirit* spirit = workspace ? workspace->GetSpirit() : nullptr;
     if (!spirit) return;
     const AcGePoint2d corners[4] = {AcGePoint2d(box.minx, box.miny), AcGePoint2d(box.maxx, box.miny),
@@ -50,7 +50,7 @@ void OutlineBox(ZrWorkspace* workspace, const BoundBox& box) {
         ZrGeoSeg* seg = ZrGeoSeg::Create();
         seg->SetStartPoint(corners[i]);
         seg->SetEndPoint(corners[(i + 1) % 4]);
-        seg->SetHalfWidth(kOutlineHalfWidth);
+        seg->SetHalfWidth(halfWidth);
         spirit->AppendGeo(seg);
     }
 }

@@ -46,9 +46,9 @@ std::vector<ZrGeoShape*> LayerShapes(ZrLayerref* layer);
 // Clears the Searched flag of every shape of the layer; null is ignored.
 void ClearSearched(ZrLayerref* layer);
 
-// The box as four segment markers on the workspace's overlay; nothing
-// without a workspace or an overlay.
-void OutlineBox(ZrWorkspace* workspace, const BoundBox& box);
+// The box as four segment markers of the half width on the workspace's
+// overlay; nothing without a workspace or an overlay.
+void OutlineBox(ZrWorkspace* workspace, const BoundBox& box, double halfWidth = kOutlineHalfWidth);
 // Re-applies the drawing context's view box, so the overlay is drawn anew.
 void RefreshView(ZrWorkspace* workspace);
 

@@ -30,6 +30,9 @@ void RemoveSubObject(ZrObject* owner, ZrObject* child) {
     for (ZrObject** slot = &owner->m_pFirstChild; *slot; slot = &(*slot)->m_pNextSibling) {
         if (*slot == child) {
             *slot = child->m_pNextSibling;
+            // Unlinked for good (the next sibling cleared too): appended
+            // elsewhere it must not drag the owner's later children along.
+            child->m_pNextSibling = nullptr;
             return;
         }
     }

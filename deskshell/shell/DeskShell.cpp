@@ -20,6 +20,7 @@
 #include "deskshell/net/ZrNetConnect.h"
 #include "deskshell/shell/ZrApp.h"
 #include "deskshell/shell/ZrMessageWindow.h"
+#include "deskshell/tools/ZrToolWorker.h"
 #include "ui_DeskShell.h"
 
 namespace {
@@ -90,6 +91,9 @@ DeskShell::DeskShell(QWidget* parent, bool closeAllowed) : QMainWindow(parent), 
 
 DeskShell::~DeskShell() {
     g_documentWindows.removeAll(this);
+    // The tool dialogs' workers that read a job of this window end first.
+    for (ZrGLWidget* view : views)
+        if (view->winMsg) ZrToolWorker::WaitForWorkspace(view->winMsg->workspace);
     // The views' loading threads end (their views interrupt and join them)
     // and no workspace reports to the message target once it is gone.
     for (ZrGLWidget* view : views)
@@ -98,6 +102,7 @@ DeskShell::~DeskShell() {
     views.clear();
     ZrWinMsg* first = findChild<ZrWinMsg*>(QString(), Qt::FindDirectChildrenOnly);
     if (first && first->workspace) {
+        ZrToolWorker::WaitForWorkspace(first->workspace);
         first->workspace->SetMsgWindow(nullptr);
         first->workspace->Release();
         first->workspace = nullptr;

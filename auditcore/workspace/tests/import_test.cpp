@@ -285,6 +285,9 @@ TEST(GerberOpen, AppendAddsMarkedLayersToTheWorkStep) {
         ZrLayerref* ref = work->GetLayerrefByLayer(layers[i]);
         ASSERT_NE(ref, nullptr) << name;
         EXPECT_FALSE(ref->GetAllEntity().empty());
+        // Every appended layer belongs to the work step, not to the
+        // released import step.
+        EXPECT_EQ(ref->GetParent(), work) << name;
     }
     EXPECT_EQ(work->GetAllLayerref().size(), layers.size());
     // The user interface removes the appended layers before appending again.

@@ -56,6 +56,23 @@ TEST_F(ObjectTreeTest, RemoveUnlinksFirstMiddleAndLast) {
     EXPECT_TRUE(Children(owner).empty());
 }
 
+// Children moved one by one to another owner, first to last, each take
+// only themselves along and each gets the new owner.
+TEST_F(ObjectTreeTest, RemovedChildrenMoveOneByOne) {
+    for (ZrObject* c : kids) AppendObject(owner, c);
+    ZrObject* other = ZrObject::Create();
+    for (ZrObject* c : kids) {
+        RemoveSubObject(owner, c);
+        EXPECT_EQ(c->GetNextSibling(), nullptr);
+        AppendObject(other, c);
+    }
+    EXPECT_TRUE(Children(owner).empty());
+    EXPECT_EQ(Children(other), (std::vector<ZrObject*>{kids[0], kids[1], kids[2]}));
+    for (ZrObject* c : kids) EXPECT_EQ(c->GetParent(), other);
+    for (ZrObject* c : kids) RemoveSubObject(other, c);
+    other->Release();
+}
+
 TEST_F(ObjectTreeTest, RemoveOfANonChildChangesNothing) {
     AppendObject(owner, kids[0]);
     AppendObject(owner, kids[1]);
