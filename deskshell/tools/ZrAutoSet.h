@@ -4,12 +4,12 @@
 #include <QString>
 #include <memory>
 
+#include "boardkit/model/ZrLayer.h"
 #include "deskshell/boardview/ZrWinMsg.h"
 #include "deskshell/shell/ZrDialog.h"
 
 class AutoSet;
 class ZrJob;
-class ZrLayer;
 class ZrLayerref;
 class ZrStep;
 class ZrWorkspace;

@@ -13,6 +13,7 @@
 #include <QListWidget>
 #include <QPixmap>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QTableWidget>
 #include <QVBoxLayout>
 
@@ -111,6 +112,8 @@ void ZrUtilization::BuildForm() {
     tableWidget->horizontalHeader()->setDefaultSectionSize(100);
     tableWidget->horizontalHeader()->setStretchLastSection(true);
     tableWidget->verticalHeader()->hide();
+    // Room for the six columns beside the two pictures.
+    tableWidget->setMinimumWidth(6 * 100 + 2 * tableWidget->frameWidth());
     tableWidget->setHorizontalHeaderLabels(
         {tr("Orgianal"), tr("Factor"), tr("Panel"), tr("Panel Count"), tr("Orgianal Count"), tr("Layer Count")});
     lower->addWidget(tableWidget, 1);
@@ -302,10 +305,21 @@ void ZrUtilization::FillResultTable(const std::vector<UtilizationResult>& result
         if (row - groupStart > 1) tableWidget->setSpan(groupStart, 0, row - groupStart, 1);
     }
     for (int column : {3, 4, 5}) tableWidget->resizeColumnToContents(column);
+    FitTableWidth();
     if (row > 0) {
         Q_EMIT tableWidget->itemClicked(tableWidget->item(0, 1));
         tableWidget->selectRow(0);
     }
+}
+
+void ZrUtilization::FitTableWidth() {
+    // The sheet names in full, and every column without scrolling.
+    tableWidget->resizeColumnToContents(0);
+    const QHeaderView* header = tableWidget->horizontalHeader();
+    int width = header->sectionSizeHint(5);
+    for (int column = 0; column < 5; ++column) width += header->sectionSize(column);
+    tableWidget->setMinimumWidth(width + 2 * tableWidget->frameWidth() +
+                                 tableWidget->verticalScrollBar()->sizeHint().width());
 }
 
 void ZrUtilization::AddResultRow(const UtilizationResult& result, int row) {

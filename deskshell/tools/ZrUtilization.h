@@ -89,6 +89,8 @@ private:
     bool LoadTable(QJsonObject& table) const;
     void ApplyLimits(const QJsonObject& table);
     void LoadSheets(const QJsonObject& table);
+    // Widens the table so that its columns show in full.
+    void FitTableWidth();
     void AddResultRow(const UtilizationResult& result, int row);
     void DrawSheetPicture(const UtilizationResult& result);
     void DrawPanelPicture(const UtilizationResult& result);

@@ -114,7 +114,7 @@ TEST(PanelBuilder, TheFormOpensOnTheOutlineWithTheBuildersDefaults) {
     EXPECT_EQ(b.dialog->getSetCount(), 1);
 
     // Without the board size analysis no outline is known: "NULL" stays.
-    PanelDocument plain({"panel.gko", "panel.gtl"}, panel_fixture::PanelDir(), false);
+    PanelDocument plain(panel_fixture::kPanelFiles, panel_fixture::PanelDir(), false);
     Builder p(plain);
     ASSERT_TRUE(p.ok);
     EXPECT_EQ(p.ui()->comboBox->currentIndex(), 0);
@@ -175,10 +175,11 @@ TEST(PanelBuilder, ApplyDrawsThePanelReportsItAndRecordsTheUse) {
     UsageRecorder usage;
     EXPECT_TRUE(b.Apply().isEmpty());
 
-    // 3 x 40 + 2 x 2 wide, 2 x 30 + 2 + 2 x 5 high.
+    // 3 x 40 + 2 x 2 wide, 2 x 30 + 2 + 2 x 5 high; the measured line
+    // width of the outline carries the layer's integer resolution.
     ASSERT_EQ(size.count(), 1);
-    EXPECT_NEAR(size[0][0].toDouble(), 124.0, 1e-6);
-    EXPECT_NEAR(size[0][1].toDouble(), 72.0, 1e-6);
+    EXPECT_NEAR(size[0][0].toDouble(), 124.0, 1e-5);
+    EXPECT_NEAR(size[0][1].toDouble(), 72.0, 1e-5);
     EXPECT_EQ(size[0][2].toInt(), 2);
     ASSERT_EQ(total.count(), 1);
     EXPECT_EQ(total[0][0].toInt(), 6);
@@ -385,8 +386,8 @@ TEST(PanelBuilder, UtilizationOpensOnlyForThePanelLastBuilt) {
 
     EXPECT_TRUE(b.Click(b.ui()->btn_utilization).isEmpty());
     ASSERT_EQ(open.count(), 1);
-    EXPECT_NEAR(open[0][0].toDouble(), 124.0, 1e-6);
-    EXPECT_NEAR(open[0][1].toDouble(), 72.0, 1e-6);
+    EXPECT_NEAR(open[0][0].toDouble(), 124.0, 1e-5);
+    EXPECT_NEAR(open[0][1].toDouble(), 72.0, 1e-5);
 
     // A rail gap is not part of the test; a board gap is.
     b.ui()->lineEdit_gyb_gap_x->setText("3");
@@ -425,8 +426,8 @@ TEST(PanelBuilder, StampHoleGivesTheBoardPitchAndTheGapsAloneBeforeABuild) {
     ASSERT_TRUE(b.Apply().isEmpty());
     QTest::mouseClick(b.ui()->pushButton_stampHole, Qt::LeftButton);
     ASSERT_EQ(stamp.count(), 2);
-    EXPECT_NEAR(stamp[1][1].toDouble(), 42.0, 1e-6);
-    EXPECT_NEAR(stamp[1][3].toDouble(), 32.0, 1e-6);
+    EXPECT_NEAR(stamp[1][1].toDouble(), 42.0, 1e-5);
+    EXPECT_NEAR(stamp[1][3].toDouble(), 32.0, 1e-5);
     EXPECT_EQ(doc.step()->GetWorkLayer(), doc.ByName("set"));
 }
 

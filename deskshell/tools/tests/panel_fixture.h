@@ -10,6 +10,7 @@
 #include <QImage>
 #include <QPixmap>
 #include <QString>
+#include <QStringList>
 #include <QWidget>
 #include <gtest/gtest.h>
 
@@ -24,6 +25,9 @@ namespace panel_fixture {
 
 using tools_fixture::DataDir;
 
+// Four layers, so that the layer names are recognised as in a full set.
+inline const QStringList kPanelFiles = {"panel.gko", "panel.gtl", "panel.gbl", "panel.gto"};
+
 inline QString PanelDir() {
     return QString::fromStdString((DataDir() / "panel").string());
 }
@@ -32,7 +36,7 @@ inline QString PanelDir() {
 // runs unless told otherwise, as the loading thread runs it.
 class PanelDocument : public tools_fixture::ToolDocument {
 public:
-    explicit PanelDocument(const QStringList& files = {"panel.gko", "panel.gtl"}, const QString& folder = PanelDir(),
+    explicit PanelDocument(const QStringList& files = kPanelFiles, const QString& folder = PanelDir(),
                            bool findSize = true)
         : ToolDocument(false) {
         std::wstring paths;
