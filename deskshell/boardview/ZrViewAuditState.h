@@ -55,6 +55,9 @@ struct ZrViewAuditState {
     std::vector<ZrAuditItem*> items;  // run order
     bool stopped = false;
     int layerCount = 0;
+    // The board key under which the utilisation calculator looks up the
+    // panel size limits of pinban.json; empty in a fresh record.
+    QString boardKey;
     QStringList layerNames;
     bool auditStarted = false;
     double boardWidth = 0.0;  // mm

@@ -159,6 +159,17 @@
     </message>
 </context>
 <context>
+    <name>ZrAutoSet</name>
+    <message>
+        <source>ZrAutoSet</source>
+        <translation>Panelization</translation>
+    </message>
+    <message>
+        <source>first_rot_mir</source>
+        <translation>From First</translation>
+    </message>
+</context>
+<context>
     <name>ZrSystemConfigSettingDialog</name>
     <message>
         <source>Dialog</source>
@@ -487,6 +498,17 @@
     <message>
         <source>The rules could not be saved to %1: %2</source>
         <translation>The rules could not be saved to %1: %2</translation>
+    </message>
+</context>
+<context>
+    <name>ZrUtilization</name>
+    <message>
+        <source>ZrUtilization</source>
+        <translation>Utilization Rate</translation>
+    </message>
+    <message>
+        <source>Panel</source>
+        <translation>Panelization</translation>
     </message>
 </context>
 <context>
