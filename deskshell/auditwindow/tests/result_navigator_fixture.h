@@ -52,9 +52,17 @@ protected:
 
     static QString Name(ZrLayerref* ref) { return QString::fromWCharArray(ref->GetLayer()->GetName()); }
     QStringList Order() const { return View()->AuditState()->layerNames; }
+    // The names, in job order.
+    QStringList InJobOrder(const QStringList& names) const {
+        QStringList out;
+        for (const QString& name : Order())
+            if (names.contains(name)) out << name;
+        return out;
+    }
 
     template <class Record>
-    Record* Keep(Record* record, ZrLayerref* layer, double value, bool pass) {
+    Record* Keep(Record* record, int kind, ZrLayerref* layer, double value, bool pass) {
+        record->type = kind;
         record->layers = {layer};
         record->value = value;
         record->overLimit = pass;
@@ -64,33 +72,33 @@ protected:
     // A gap from `a` to `b` on the layer.
     ResultBase* Gap(ZrLayerref* layer, double value, bool pass, AcGePoint2d a = AcGePoint2d(1, 1),
                     AcGePoint2d b = AcGePoint2d(2, 1)) {
-        auto* r = Keep(new ResultShowSegSpirit, layer, value, pass);
+        auto* r = Keep(new ResultShowSegSpirit, 2, layer, value, pass);
         r->firstPoint = a;
         r->secondPoint = b;
         return r;
     }
     ResultBase* Box(ZrLayerref* layer, double value, bool pass, const BoundBox& box) {
-        auto* r = Keep(new ResultShowBoundboxSpirit, layer, value, pass);
+        auto* r = Keep(new ResultShowBoundboxSpirit, 3, layer, value, pass);
         r->box = box;
         return r;
     }
     ResultBase* Boxes(ZrLayerref* layer, double value, bool pass) {
-        auto* r = Keep(new ResultShowBoundboxSpirits, layer, value, pass);
+        auto* r = Keep(new ResultShowBoundboxSpirits, 4, layer, value, pass);
         r->boxes = {BoundBox(1, 2, 1, 2)};
         return r;
     }
     ResultBase* WholeLayer(ZrLayerref* layer, double value, bool pass) {
-        auto* r = Keep(new ResultShowLayer, layer, value, pass);
+        auto* r = Keep(new ResultShowLayer, 5, layer, value, pass);
         r->layer = layer;
         return r;
     }
     ResultBase* Features(ZrLayerref* layer, double value, std::vector<ZrEntity*> entities) {
-        auto* r = Keep(new ResultShowEntities, layer, value, false);
+        auto* r = Keep(new ResultShowEntities, 0, layer, value, false);
         r->entities = std::move(entities);
         return r;
     }
     ResultBase* Feature(ZrLayerref* layer, double value, ZrEntity* entity) {
-        auto* r = Keep(new ResultShowEntity, layer, value, false);
+        auto* r = Keep(new ResultShowEntity, 1, layer, value, false);
         r->entity = entity;
         return r;
     }

@@ -16,6 +16,7 @@ namespace {
 
 TEST_F(NavigatorTest, RandomEditsUndosAndClosedJobsWhileResultsAreShown) {
     WriteRules({auditwin::Rule("MinLineWidth", 1), auditwin::Rule("MinLineSpace", 1)});
+    OpenSample(window.get());
     QRandomGenerator random(20261216);
     for (int step = 0; step < 40; ++step) {
         const int command = static_cast<int>(random.bounded(7));
@@ -24,7 +25,7 @@ TEST_F(NavigatorTest, RandomEditsUndosAndClosedJobsWhileResultsAreShown) {
         switch (command) {
             case 0:
                 // A run, then the first item's results on the board.
-                if (!Step()) OpenBoard(window.get());
+                if (!Step()) OpenSample(window.get());
                 window->OnShowAuditPreDlg();
                 ASSERT_TRUE(WaitRunEnd(window.get()));
                 QCoreApplication::processEvents();

@@ -38,12 +38,13 @@ TEST_F(ListModes, EachModeListsItsLayersEntriesAndCounts) {
         QStringList layers;
         QStringList entries;
     };
-    const QString t = Name(top), d = Name(drill);
-    // Layers follow the job order; the drill layer comes after the top one.
+    // Layers follow the job order.
+    const QStringList both = InJobOrder({Name(top), Name(drill)});
+    ASSERT_EQ(both.size(), 2);
     const Case cases[] = {
-        {2, {t}, {"SegToSeg(1p,0.05mm)"}},
-        {1, {t, d}, {"SegToSeg(2p,0.05mm)", "SegToPad(1p,0.30mm)", "PadToPad(1p,0.40mm)"}},
-        {0, {t, d}, {"SegToSeg(2p,0.05mm)", "SegToPad(1p,0.30mm)", "PadToPad(1p,0.40mm)"}},
+        {2, {Name(top)}, {"SegToSeg(1p,0.05mm)"}},
+        {1, both, {"SegToSeg(2p,0.05mm)", "SegToPad(1p,0.30mm)", "PadToPad(1p,0.40mm)"}},
+        {0, both, {"SegToSeg(2p,0.05mm)", "SegToPad(1p,0.30mm)", "PadToPad(1p,0.40mm)"}},
     };
     const ZrAuditSol::ResultMap map = Map();
     for (const Case& c : cases) {

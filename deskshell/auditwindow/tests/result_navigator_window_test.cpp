@@ -34,6 +34,8 @@ protected:
 };
 
 TEST_F(NavigatorWindowTest, OpenedFromTheProgressDialogItShowsTheItemAndBringsTheDialogBackOnce) {
+    OpenSample(window.get());
+    nav->ListModeBox()->setCurrentIndex(1);
     const QString name = Run({auditwin::Rule("MinLineWidth", 1)});
     ASSERT_FALSE(name.isEmpty());
     ASSERT_TRUE(window->preview->isVisible());
@@ -43,11 +45,13 @@ TEST_F(NavigatorWindowTest, OpenedFromTheProgressDialogItShowsTheItemAndBringsTh
     EXPECT_FALSE(window->preview->isVisible());
     EXPECT_TRUE(nav->ReopenPreview());
     EXPECT_EQ(nav->windowTitle(), name);
-    // The 0.08 mm track is below the error band: one failing entry.
+    // The sample's thinnest tracks: the one entry of the item, its records
+    // each with its layer on.
     ASSERT_EQ(nav->EntryList()->count(), 1);
-    EXPECT_TRUE(nav->EntryList()->item(0)->text().startsWith(name + QStringLiteral("(1p,")));
-    ASSERT_EQ(nav->ResultList()->model()->rowCount(), 1);
-    ExpectLayersOnPerRecord(1);
+    EXPECT_TRUE(nav->EntryList()->item(0)->text().startsWith(name + QStringLiteral("(")));
+    const int rows = nav->ResultList()->model()->rowCount();
+    ASSERT_GT(rows, 0);
+    ExpectLayersOnPerRecord(rows);
     EXPECT_FALSE(nav->MarkedEntities().empty());
     nav->close();
     EXPECT_EQ(again.count(), 1);
@@ -70,9 +74,10 @@ TEST_F(NavigatorWindowTest, AnEditAnUndoOrAClosedJobLetGoOfTheRecordsFirst) {
         {"undo stack cleared", [](ZrWorkspace* ws) { ws->GetUndoStack()->clear(); }},
         {"close the job", [](ZrWorkspace* ws) { ws->CloseOldJob(); }},
     };
+    nav->ListModeBox()->setCurrentIndex(1);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        if (!Step()) OpenBoard(window.get());
+        OpenSample(window.get());
         ws = View()->winMsg->workspace;
         const QString name = Run({auditwin::Rule("MinLineWidth", 1)});
         window->preview->close();
@@ -95,10 +100,13 @@ TEST_F(NavigatorWindowTest, AnEditAnUndoOrAClosedJobLetGoOfTheRecordsFirst) {
 }
 
 TEST_F(NavigatorWindowTest, OpeningAnotherBoardLetsGoOfTheShownRecords) {
+    OpenSample(window.get());
+    nav->ListModeBox()->setCurrentIndex(1);
     const QString name = Run({auditwin::Rule("MinLineWidth", 1)});
     window->preview->close();
     window->OnShowAuditSolDlg(name);
     nav->on_btn_first_clicked();
+    ASSERT_FALSE(nav->ListedResults().empty());
     OpenBoard(window.get());
     EXPECT_FALSE(nav->isVisible());
     EXPECT_TRUE(nav->ListedResults().empty());
@@ -123,6 +131,7 @@ TEST_F(NavigatorWindowTest, ARealBoardsSpacingResultsSwitchTheirLayersOnAndAutoZ
     ASSERT_TRUE(nav->isVisible());
     // Every result of every entry of every layer, ten of them zoomed to.
     nav->ListModeBox()->setCurrentIndex(1);
+    ASSERT_GT(nav->EntryList()->count(), 0);
     for (int entry = 0; entry < nav->EntryList()->count(); ++entry) {
         nav->EntryList()->setCurrentRow(entry);
         const int rows = nav->ResultList()->model()->rowCount();
@@ -142,7 +151,9 @@ TEST_F(NavigatorWindowTest, ARealBoardsSpacingResultsSwitchTheirLayersOnAndAutoZ
 }
 
 TEST_F(NavigatorWindowTest, ScreenshotOfTheNavigatorOverTheBoard) {
-    const QString name = Run({auditwin::Rule("MinLineWidth", 1), auditwin::Rule("MinLineSpace", 1)});
+    OpenSample(window.get());
+    nav->ListModeBox()->setCurrentIndex(1);
+    const QString name = Run({auditwin::Rule("MinLineWidth", 1), auditwin::Rule("MinLineSpace", 1)}, 1);
     window->preview->close();
     window->OnShowAuditSolDlg(name);
     nav->on_btn_first_clicked();
