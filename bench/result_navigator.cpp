@@ -46,15 +46,16 @@ Run MakeRun(int count) {
 void BM_ShowResultsAndFirstEntry(benchmark::State& state) {
     const Run run = MakeRun(200000);
     ZrAuditSol navigator;
+    std::size_t listed = 0;
     for (auto _ : state) {
         navigator.ShowResults(run.map, kKinds, run.layers, 0);
         QCoreApplication::processEvents();
-        benchmark::DoNotOptimize(navigator.ListedResults().size());
+        listed = navigator.ListedResults().size();
         state.PauseTiming();
         navigator.close();
         state.ResumeTiming();
     }
-    state.counters["listed"] = static_cast<double>(navigator.ListedResults().size());
+    state.counters["listed"] = static_cast<double>(listed);
 }
 BENCHMARK(BM_ShowResultsAndFirstEntry)->Unit(benchmark::kMillisecond)->Iterations(3)->MeasureProcessCPUTime()->UseRealTime();
 
@@ -64,14 +65,16 @@ void BM_ReselectLayer(benchmark::State& state) {
     navigator.ShowResults(run.map, kKinds, run.layers, 0);
     QCoreApplication::processEvents();
     int row = 0;
+    std::size_t listed = 0;
     for (auto _ : state) {
         // One layer, then all of them again.
         navigator.LayerList()->setCurrentRow(row++ % 8);
         QCoreApplication::processEvents();
         navigator.LayerList()->selectAll();
         QCoreApplication::processEvents();
-        benchmark::DoNotOptimize(navigator.ListedResults().size());
+        listed = navigator.ListedResults().size();
     }
+    state.counters["listed"] = static_cast<double>(listed);
     navigator.close();
 }
 BENCHMARK(BM_ReselectLayer)->Unit(benchmark::kMillisecond)->Iterations(5)->MeasureProcessCPUTime()->UseRealTime();
