@@ -46,6 +46,7 @@ void ZrUndoStack::clear() {
 }
 
 void ZrUndoStack::Notify(bool modelChanged) {
+    ++m_changes;
     if (modelChanged && m_owner) m_owner->NotifyModelChanged();
     ZrWorkspace::GetGlobalWorkspace()->GetSubject()->notify();
 }

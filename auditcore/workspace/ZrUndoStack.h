@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -46,12 +47,16 @@ public:
     std::string text(int) const { return m_text; }
     std::string undoText() const { return m_text; }
     std::string redoText() const { return m_text; }
+    // Counts every change of the stack (push, undo, redo, clear), so an
+    // observer can tell which stack a notification came from.
+    std::uint64_t changeCount() const { return m_changes; }
 
 private:
     void Notify(bool modelChanged);
 
     ZrWorkspace* m_owner;
     int m_index = 0;
+    std::uint64_t m_changes = 0;
     std::string m_text;
     std::vector<UndoCommand*> m_commands;
 };

@@ -24,6 +24,7 @@
 #include "deskshell/auditwindow/ZrAuditLP.h"
 #include "deskshell/auditwindow/ZrAuditOP.h"
 #include "deskshell/auditwindow/ZrAuditPreview.h"
+#include "deskshell/auditwindow/ZrAuditSol.h"
 #include "deskshell/auditwindow/ZrAuditSolSimple.h"
 #include "deskshell/bom/zrBomFileAnalysis.h"
 #include "deskshell/boardview/ZrCalPCBSize.h"
@@ -134,6 +135,10 @@ ZrAuditWidget::~ZrAuditWidget() {
     if (RunningWindow() == this) ZrWorkspace::setInterrupt(false);
     messageBox->deleteLater();
     if (winMsg) Q_EMIT winMsg->CloseAllDlg();
+    // The navigator may outlive the window (its parent is the window's);
+    // it lets go of the records and the bridge before both go.
+    navigator->DropResults();
+    navigator->winMsg = nullptr;
     delete analysisThread;
     analysisThread = nullptr;
     delete bomAnalysis;
@@ -154,6 +159,7 @@ ZrAuditWidget::~ZrAuditWidget() {
 }
 
 void ZrAuditWidget::CreateDialogs(QWidget* dialogParent) {
+    navigator = new ZrAuditSol(dialogParent);
     simpleResult = new ZrAuditSolSimple(dialogParent);
     ipcComparison = new ZrIPCComparison(dialogParent);
     typesDevices = new ZrTypesDevicesDlg(dialogParent);
@@ -163,8 +169,9 @@ void ZrAuditWidget::CreateDialogs(QWidget* dialogParent) {
     stampHoleDialog = new ZrStampHole(dialogParent);
     pcbParamDialog = new ZrPCBParam(dialogParent);
     loadProgress = new ZrLoadFileProgress(dialogParent);
-    for (ZrAttachMsg* dialog : std::initializer_list<ZrAttachMsg*>{simpleResult, ipcComparison, typesDevices,
-                                                                    boardSizeDialog, stampHoleDialog, loadProgress})
+    for (ZrAttachMsg* dialog : std::initializer_list<ZrAttachMsg*>{navigator, simpleResult, ipcComparison,
+                                                                    typesDevices, boardSizeDialog, stampHoleDialog,
+                                                                    loadProgress})
         dialog->winMsg = winMsg;
     typesDevices->SetBridge(winMsg);
     pcbParamDialog->SetWinMsg(winMsg);
@@ -196,6 +203,7 @@ void ZrAuditWidget::ConnectThread() {
 void ZrAuditWidget::ConnectPanels() {
     connect(rightPanel, &ZrAuditOP::ShowMeasureDlg, this, &ZrAuditWidget::OnShowMeasure);
     connect(rightPanel, &ZrAuditOP::ShowAuditPreDlg, this, &ZrAuditWidget::OnShowAuditPreDlg);
+    connect(navigator, &ZrAuditSol::ShowAuditPreDlg, this, &ZrAuditWidget::OnShowAuditPreDlg);
     connect(simpleResult, &ZrAuditSolSimple::ShowAuditPreDlg, this, &ZrAuditWidget::OnShowAuditPreDlg);
     connect(ipcComparison, &ZrIPCComparison::ShowAuditPreDlg, this, &ZrAuditWidget::OnShowAuditPreDlg);
     connect(rightPanel, &ZrAuditOP::processSupplyChain, this, &ZrAuditWidget::processSupplyChain,
@@ -209,6 +217,7 @@ void ZrAuditWidget::ConnectPanels() {
     connect(rightPanel, &ZrAuditOP::ShowCalPCBSizeDlg, this, &ZrAuditWidget::OnShowCalPCBSizeDlg);
     connect(this, &ZrAuditWidget::orderOkBtnclicked, rightPanel, &ZrAuditOP::onOrderOkBtnclicked);
     // The unit reaches the panels before the window refills them.
+    connect(this, &DeskShell::UnitChange, navigator, &ZrAuditSol::OnUnitChange);
     connect(this, &DeskShell::UnitChange, rightPanel, &ZrAuditOP::OnUnitChange);
     connect(this, &DeskShell::UnitChange, boardSizeDialog, &ZrCalPCBSize::OnUnitChange);
     connect(this, &DeskShell::UnitChange, this, &ZrAuditWidget::OnUnitChange);
@@ -318,6 +327,10 @@ void ZrAuditWidget::ConnectView(ZrGLWidget* view) {
     connect(view, &ZrGLWidget::UpdateJobStep, this, &DeskShell::OnJobReady);
     connect(view, &ZrGLWidget::ShowMeasureDlg, this, &ZrAuditWidget::OnShowMeasure);
     connect(view, &ZrGLWidget::DelJob, this, &DeskShell::OnDelJob);
+    // Opening replaces the job and appending deletes the earlier appended
+    // layers: the run and its records go first.
+    connect(view, &ZrGLWidget::DelJob, this, [this, view] { ReleaseViewRun(view); });
+    connect(view, &ZrGLWidget::DelAppendJob, this, [this, view] { ReleaseViewRun(view); });
 }
 
 void ZrAuditWidget::createSubWindow(const QString& title_text) {
@@ -367,9 +380,9 @@ void ZrAuditWidget::onTabBarClicked(int index) {
     for (ZrGLWidget* other : views) other->winMsg->workspace->setWorkSpaceIsActive(other == view);
     winMsg = view->winMsg;
     // Every panel and dialog works on the current tab's bridge.
-    for (ZrAttachMsg* target : std::initializer_list<ZrAttachMsg*>{rightPanel, preview, simpleResult, ipcComparison,
-                                                                    typesDevices, boardSizeDialog, stampHoleDialog,
-                                                                    loadProgress, measureDlg, leftPanel})
+    for (ZrAttachMsg* target : std::initializer_list<ZrAttachMsg*>{rightPanel, preview, navigator, simpleResult,
+                                                                    ipcComparison, typesDevices, boardSizeDialog,
+                                                                    stampHoleDialog, loadProgress, measureDlg, leftPanel})
         target->winMsg = winMsg;
     typesDevices->SetBridge(winMsg);
     pcbParamDialog->SetWinMsg(winMsg);
@@ -390,7 +403,10 @@ void ZrAuditWidget::LayoutPanels() {
     ui->verticalLayout_main->insertWidget(0, splitter, 1);
 }
 
-void ZrAuditWidget::updateUndoState() { Q_EMIT updateUndoStateSignals(); }
+void ZrAuditWidget::updateUndoState() {
+    ReleaseChangedRuns();
+    Q_EMIT updateUndoStateSignals();
+}
 
 bool ZrAuditWidget::OnWorkspaceMessage(const platform::Message& message) {
     if (message.code != zrmsg::kLayersChanged) return DeskShell::OnWorkspaceMessage(message);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QHash>
 #include <QPointer>
 #include <QString>
 #include <QThread>
@@ -18,6 +19,7 @@ class ZrAuditOP;
 class ZrAuditItem;
 class ZrAuditLP;
 class ZrAuditPreview;
+class ZrAuditSol;
 class ZrAuditSolSimple;
 class ZrCalPCBSize;
 class ZrIPCComparison;
@@ -89,11 +91,17 @@ public:
     void StopRunAndWait();
     // The window whose run is in progress in this process, or null.
     static ZrAuditWidget* RunningWindow();
+    // The view's job is about to change or has changed under its run: the
+    // navigator lets go of the view's records, a run of the view stops, and
+    // the items, the context with its records and the "audit started" flag
+    // go (ZrAuditWidgetResults.cpp).
+    void ReleaseViewRun(ZrGLWidget* view);
 
     ZrAuditOP* rightPanel = nullptr;
     ZrAuditLP* leftPanel = nullptr;
     ZrAuditPreview* preview = nullptr;
     ZrAnalysisThread* analysisThread = nullptr;
+    ZrAuditSol* navigator = nullptr;
     ZrAuditSolSimple* simpleResult = nullptr;
     ZrIPCComparison* ipcComparison = nullptr;
     ZrTypesDevicesDlg* typesDevices = nullptr;
@@ -176,6 +184,10 @@ private:
     void OnFinishAnalysis();
     void ShowSimpleResult(ZrAuditItem* item, const QString& itemname);
     void ShowKindTwoResult(const QString& itemname);
+    void ShowNavigator(ZrAuditItem* item, const QString& itemname);
+    // Releases the runs of the views whose undo stack changed since their
+    // run started (ZrAuditWidgetResults.cpp).
+    void ReleaseChangedRuns();
     void ShowRoutToolPath();
     void ShowModalMessage(const char* text);
     // Board size helpers (ZrAuditWidgetSize.cpp).
@@ -188,5 +200,9 @@ private:
     void OnUiThread(Call call);
 
     QPointer<ZrGLWidget> runView;
+    // The view whose results the navigator shows.
+    QPointer<ZrGLWidget> navigatorView;
+    // Per view, the undo stack's change count when its run started.
+    QHash<ZrGLWidget*, quint64> runUndoChanges;
     bool closing = false;
 };

@@ -17,6 +17,7 @@
 #include "deskshell/auditwindow/ZrAnalysisThread.h"
 #include "deskshell/auditwindow/ZrAuditOP.h"
 #include "deskshell/auditwindow/ZrAuditPreview.h"
+#include "deskshell/auditwindow/ZrAuditSol.h"
 #include "deskshell/auditwindow/ZrAuditSolSimple.h"
 #include "deskshell/auditwindow/ZrAuditWidget.h"
 #include "deskshell/boardview/ZrCalPCBSize.h"
@@ -151,6 +152,7 @@ void ZrAuditWidget::StartRun(ZrGLWidget* view) {
     rightPanel->SuspendValuation();
     analysisThread->SetWorkspace(view->winMsg->workspace);
     analysisThread->SetItems(record->items);
+    runUndoChanges.insert(view, view->winMsg->workspace->GetUndoStack()->changeCount());
     runView = view;
     analysisThread->start(QThread::InheritPriority);
     record->auditStarted = true;
@@ -179,6 +181,7 @@ void ZrAuditWidget::OnCloseAuditPreDlg() {
     ZrGLWidget* view = GetCurrentGLWidget();
     if (!view) return;
     StopRunAndWait();
+    navigator->SetReopenPreview(false);
     simpleResult->SetReopenPreview(false);
     ZrViewAuditState* record = view->AuditState();
     if (!record->context) {
@@ -227,6 +230,10 @@ void ZrAuditWidget::OnShowAuditSolDlg(QString itemname) {
     for (ZrAuditItem* item : items) {
         if (item->GetName() != itemname) continue;
         const int kind = item->GetResultViewKind();
+        if (kind == 0) {
+            ShowNavigator(item, itemname);
+            return;
+        }
         if (kind == 1) {
             ShowSimpleResult(item, itemname);
             return;
@@ -242,7 +249,13 @@ void ZrAuditWidget::ShowSimpleResult(ZrAuditItem* item, const QString& itemname)
     if (preview->isVisible()) {
         preview->close();
         simpleResult->SetReopenPreview(true);
+        navigator->SetReopenPreview(false);
+    } else if (navigator->ReopenPreview()) {
+        navigator->SetReopenPreview(false);
+        simpleResult->SetReopenPreview(true);
     }
+    navigator->ClearResultShow();
+    navigator->close();
     const QStringList pictures = item->GetPictures();
     const QStringList links = item->GetHelpLinks();
     simpleResult->ShowResult(item->GetResultText(), pictures.value(0), links.value(0));
@@ -285,7 +298,9 @@ void ZrAuditWidget::ShowKindTwoResult(const QString& itemname) {
 }
 
 void ZrAuditWidget::OnCloseAllDlg() {
+    navigator->SetReopenPreview(false);
     simpleResult->SetReopenPreview(false);
+    navigator->close();
     simpleResult->close();
     measureDlg->close();
     boardSizeDialog->close();

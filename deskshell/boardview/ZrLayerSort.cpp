@@ -284,8 +284,10 @@ void ZrLayerSort::DeleteCurrentLayer() {
     box.addButton(QMessageBox::Cancel);
     if (box.exec() != QMessageBox::Ok) return;
     // The windows let go of everything that points into the layer (the
-    // audit results on its features) while the layer is still there.
+    // audit results on its features, the undo commands on them) while the
+    // layer is still there.
     Q_EMIT winMsg->UpdateLayer();
+    if (winMsg->workspace) winMsg->workspace->GetUndoStack()->clear();
     job->DeleteLayer(m_currentLayer);
     int index = listWidget->count();
     for (int i = 0; i < listWidget->count(); ++i)

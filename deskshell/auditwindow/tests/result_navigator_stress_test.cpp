@@ -1,0 +1,72 @@
+// Edits, undos, redos, closed and reopened jobs while the result navigator
+// shows the results of a run, in a random order; the program also runs
+// under the sanitizers, where a record or feature read after it was freed
+// stops it.
+#include <QRandomGenerator>
+
+#include "deskshell/audititems/ZrAuditItem.h"
+#include "deskshell/auditwindow/tests/result_navigator_fixture.h"
+
+// The software renderer keeps a little per-buffer state past the end of the
+// process once board views have come and gone; the address checks stay on.
+extern "C" const char* __lsan_default_suppressions() { return "leak:libOSMesa.so\n"; }
+
+namespace navfix {
+namespace {
+
+TEST_F(NavigatorTest, RandomEditsUndosAndClosedJobsWhileResultsAreShown) {
+    WriteRules({auditwin::Rule("MinLineWidth", 1), auditwin::Rule("MinLineSpace", 1)});
+    OpenSample(window.get());
+    QRandomGenerator random(20261216);
+    for (int step = 0; step < 40; ++step) {
+        const int command = static_cast<int>(random.bounded(7));
+        SCOPED_TRACE(QStringLiteral("step %1, command %2").arg(step).arg(command).toStdString());
+        ZrWorkspace* space = View()->winMsg->workspace;
+        switch (command) {
+            case 0:
+                // A run, then the first item's results on the board.
+                if (!Step()) OpenSample(window.get());
+                window->OnShowAuditPreDlg();
+                ASSERT_TRUE(WaitRunEnd(window.get()));
+                QCoreApplication::processEvents();
+                window->preview->close();
+                if (!View()->AuditState()->items.empty())
+                    window->OnShowAuditSolDlg(View()->AuditState()->items.front()->GetName());
+                if (nav->ResultList()->model()->rowCount() > 0) nav->on_btn_first_clicked();
+                break;
+            case 1:
+                if (nav->ResultList()->model()->rowCount() > 0) nav->on_btn_next_clicked();
+                break;
+            case 2:
+                space->deleteEntitys(false);
+                break;
+            case 3:
+                space->GetUndoStack()->undo();
+                break;
+            case 4:
+                space->GetUndoStack()->redo();
+                break;
+            case 5:
+                space->CloseOldJob();
+                break;
+            default:
+                nav->ListModeBox()->setCurrentIndex(static_cast<int>(random.bounded(3)));
+                break;
+        }
+        QCoreApplication::processEvents();
+        const ZrViewAuditState* record = View()->AuditState();
+        // Whatever happened, a shown record belongs to the view's run.
+        for (ResultBase* shown : nav->ListedResults()) {
+            ASSERT_NE(record->context, nullptr);
+            bool found = false;
+            for (const auto& layers : record->context->results)
+                for (const auto& kinds : layers)
+                    for (const auto& records : kinds)
+                        found = found || std::find(records.begin(), records.end(), shown) != records.end();
+            EXPECT_TRUE(found);
+        }
+    }
+}
+
+}  // namespace
+}  // namespace navfix
