@@ -72,7 +72,13 @@ TEST_F(NavigatorWindowTest, AnEditAnUndoOrAClosedJobLetGoOfTheRecordsFirst) {
     const Case cases[] = {
         {"delete the marked features", [](ZrWorkspace* ws) { ws->deleteEntitys(false); }},
         {"undo stack cleared", [](ZrWorkspace* ws) { ws->GetUndoStack()->clear(); }},
-        {"close the job", [](ZrWorkspace* ws) { ws->CloseOldJob(); }},
+        // As the window closes a job: its views say so first, so that the
+        // panels let go of the job's layers before they are freed.
+        {"close the job",
+         [this](ZrWorkspace* ws) {
+             Q_EMIT View()->DelJob();
+             ws->CloseOldJob();
+         }},
     };
     nav->ListModeBox()->setCurrentIndex(1);
     for (const Case& c : cases) {
