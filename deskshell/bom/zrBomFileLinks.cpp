@@ -25,7 +25,7 @@ constexpr int kDataPageIndex = 1;
 const char* const kIntroductionLines[] = {
     QT_TRANSLATE_NOOP("zrBomFileAnalysis", "1. Check whether the quantity used is consistent with the tag number;"),
     QT_TRANSLATE_NOOP("zrBomFileAnalysis", "2. Check whether the tag number is used repeatedly;"),
-    QT_TRANSLATE_NOOP("zrBomFileAnalysis", "3. Check whether the specification parameter values are contradictory;"),
+    QT_TRANSLATE_NOOP("zrBomFileAnalysis", "3. Check whether the component parameter values are contradictory;"),
     QT_TRANSLATE_NOOP("zrBomFileAnalysis", "4. Check whether the package information contradicts each other;"),
     QT_TRANSLATE_NOOP("zrBomFileAnalysis", "5. Check whether the resistance and capacitance parameters are complete;"),
     QT_TRANSLATE_NOOP("zrBomFileAnalysis", "6. Online search device;"),
