@@ -47,8 +47,6 @@ TEST_F(NavigatorTest, RandomEditsUndosAndClosedJobsWhileResultsAreShown) {
                 space->GetUndoStack()->redo();
                 break;
             case 5:
-                // As the window closes a job: the view says so first.
-                Q_EMIT View()->DelJob();
                 space->CloseOldJob();
                 break;
             default:
