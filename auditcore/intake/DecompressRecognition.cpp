@@ -254,6 +254,12 @@ int DecompressRecognition::TreatCompressFile(const std::string& archive, const s
     // An archive holding itself, or a deep chain of them, stops here.
     if (depth > kMaxArchiveDepth) return -1;
     if (const int code = Unpack(archive, target)) return code;
+    // An archive made of a job's own folders ("steps", "matrix") holds that
+    // one job.
+    if (CheckOdbFolder(target)) {
+        TreatODBFile(depth, target);
+        return 0;
+    }
     return TreatFolder(target, depth);
 }
 

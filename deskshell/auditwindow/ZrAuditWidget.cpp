@@ -96,6 +96,7 @@ ZrAuditWidget::ZrAuditWidget(QWidget* parent, bool detachedWindow)
 
     ConnectThread();
     ConnectPanels();
+    ConnectFileCommands();
 
     winMsg->ready = true;
     ui->stackedWidget->setCurrentIndex(0);
@@ -307,6 +308,7 @@ void ZrAuditWidget::ConnectBridge(ZrWinMsg* bridge) {
     connect(bridge, &ZrWinMsg::UpdateLP, leftPanel, &ZrAuditLP::OnUpdateAll);
     connect(bridge, &ZrWinMsg::UpdateLayer, leftPanel, &ZrAuditLP::OnUpdateLayer);
     connect(bridge, &ZrWinMsg::CloseAllDlg, leftPanel, &ZrAuditLP::OnCloseAllDlg);
+    connect(bridge, &ZrWinMsg::UpdateLayer, this, &ZrAuditWidget::UpdateLayerCnt);
 }
 
 void ZrAuditWidget::ConnectView(ZrGLWidget* view) {
@@ -323,6 +325,7 @@ void ZrAuditWidget::ConnectView(ZrGLWidget* view) {
     connect(view, &ZrGLWidget::DelJob, leftPanel, &ZrAuditLP::ClearItem);
     connect(view, &ZrGLWidget::DelLayerShow, leftPanel, &ZrAuditLP::ClearItem);
     connect(view, &ZrGLWidget::DelAppendJob, leftPanel, &ZrAuditLP::clearAppendLayerItem);
+    connect(view, &ZrGLWidget::UpdateAppendJobStep, this, &ZrAuditWidget::OnUpdateAppendJobStep);
     connect(view, &ZrGLWidget::InitialPCBSize, this, &ZrAuditWidget::OnInitialPCBSize);
     connect(view, &ZrGLWidget::UpdateJobStep, this, &DeskShell::OnJobReady);
     connect(view, &ZrGLWidget::ShowMeasureDlg, this, &ZrAuditWidget::OnShowMeasure);
@@ -352,7 +355,8 @@ void ZrAuditWidget::createSubWindow(const QString& title_text) {
     bridge->workspace->SetMsgWindow(msgWindow.get());
     ConnectBridge(bridge);
     winMsg = bridge;
-    LoadStrokeFont();
+    // The new workspace is not a view's yet: it gets the font itself.
+    bridge->workspace->SetDirFont(StrokeFontLines(), "standard");
 
     auto* view = new ZrGLWidget(this);
     ConnectView(view);
@@ -409,9 +413,11 @@ void ZrAuditWidget::updateUndoState() {
 }
 
 bool ZrAuditWidget::OnWorkspaceMessage(const platform::Message& message) {
-    if (message.code != zrmsg::kLayersChanged) return DeskShell::OnWorkspaceMessage(message);
-    leftPanel->OnUpdateAll();
-    return true;
+    switch (message.code) {
+        case zrmsg::kLayersChanged: leftPanel->OnUpdateAll(); return true;
+        case zrmsg::kOperationAttached: OnUpdateOperation(); return true;
+        default: return false;
+    }
 }
 
 void ZrAuditWidget::closeEvent(QCloseEvent* event) {
@@ -420,25 +426,4 @@ void ZrAuditWidget::closeEvent(QCloseEvent* event) {
         return;
     }
     DeskShell::closeEvent(event);
-}
-
-void ZrAuditWidget::UpdateJobStep() {
-    // A new job step replaces what a run would read: a run goes first.
-    StopRunAndWait();
-    DeskShell::UpdateJobStep();
-    ZrGLWidget* view = GetCurrentGLWidget();
-    if (!view || !view->winMsg->workspace->GetCurJob()) return;
-    ZrViewAuditState* record = view->AuditState();
-    ZrJob* job = view->winMsg->workspace->GetCurJob();
-    record->layerNames.clear();
-    int signalLayers = 0;
-    for (ZrLayer* layer : job->GetLayers()) {
-        record->layerNames.append(QString::fromWCharArray(layer->GetName()));
-        if (layer->GetLayerType() == LAYER_SIGNAL) ++signalLayers;
-    }
-    record->layerCount = job->GetLayers().empty() ? 0 : signalLayers;
-    leftPanel->SetJobStep(job, job->GetWorkStep());
-    leftPanel->UpdateJobInfo();
-    rightPanel->SetLayerCount(job->GetLayers().empty() || !job->GetWorkStep() ? -1 : record->layerCount);
-    record->auditStarted = false;
 }

@@ -1,9 +1,12 @@
 #pragma once
 
 #include <QHash>
+#include <QList>
 #include <QPointer>
 #include <QString>
 #include <QThread>
+#include <QUrl>
+#include <functional>
 
 #include "auditcore/workspace/ZrObserver.h"
 #include "deskshell/audititems/ZrAuditHost.h"
@@ -29,7 +32,11 @@ class ZrPCBParam;
 class ZrSetting;
 class ZrStampHole;
 class ZrStep;
+class ZrTgzFileAnalysisWidget;
 class ZrTutorial;
+class ZrCompareFileDialog;
+class QDragEnterEvent;
+class QDropEvent;
 class ZrTypesDevicesDlg;
 class zrBomFileAnalysis;
 class zrProxySetting;
@@ -205,4 +212,83 @@ private:
     // Per view, the undo stack's change count when its run started.
     QHash<ZrGLWidget*, quint64> runUndoChanges;
     bool closing = false;
+
+    // ---- Files, design tabs, workspace messages and the tutorial
+    // (ZrAuditWidgetFiles.cpp, ZrAuditWidgetDesigns.cpp,
+    // ZrAuditWidgetTutorial.cpp) ----
+public:
+    // Asks for files to open (caption, start folder, filter); an empty list
+    // means cancelled. Tests put their own in place of the file dialog.
+    using OpenUrlsAsker = std::function<QList<QUrl>(const QString& caption, const QString& folder,
+                                                    const QString& filter)>;
+    OpenUrlsAsker askOpenUrls;
+    // The archive content list of the last archive opened, while it lives.
+    QPointer<ZrTgzFileAnalysisWidget> tgzWidget;
+    // The tutorial step shown last.
+    int tutorialStep = 0;
+
+    // Whether a path names an archive by its file suffix (any letter case):
+    // "tar", "rar", "zip", and "tgz" unless `withTgz` is false.
+    static bool IsArchivePath(const QString& path, bool withTgz);
+    // Rewrites "basic.json" of the per-user data folder with "ShowDemo" 0;
+    // a file that does not open or holds no JSON object is left alone.
+    static bool ResetShowDemo(const QString& dataDir);
+    // The rich text of a tutorial tip with the visible words in the bold span.
+    static QString TutorialTip(const QString& words);
+
+public Q_SLOTS:
+    void OnOpenFile();
+    void OnAppendFile();
+    void OnUpdateAppendJobStep();
+    void OnCloseOldJob();
+    void OnSwitchAccount();
+    void UpdateLayerCnt();
+    // Closes a design tab; the "+" tab, the only design tab and a tab whose
+    // run is in progress stay.
+    void closeTab(int index);
+    // Checks the toolbar action of the current workspace's operation.
+    void OnUpdateOperation();
+    void OnShowTutorialDlg();
+    void OnCurrentStep(int step);
+
+protected:
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
+    // Shows a message in a modal box with one Ok button; tests see the text.
+    virtual void ShowFileMessage(const QString& text);
+
+private:
+    // The file commands' connections and the file dialog (constructor).
+    void ConnectFileCommands();
+    // The login and login-dialog gates of the file commands: false when
+    // nobody is logged in (the login dialog is then asked for) or while the
+    // login dialog is up.
+    bool PassLoginGate();
+    // Unpacks and recognises one archive (an opened ".tgz" is imported as a
+    // job) and lists what it holds in the archive content list.
+    void OpenArchive(const QString& localPath);
+    // Imports an ODB++ archive into the current view's workspace the way a
+    // load would, after the view let go of its job.
+    void ImportTgzInCurrentView(const QString& extractFolder, const QString& archive);
+    // Opens an entry that the archive content list hands back.
+    void OpenListedEntry(const QString& path);
+    // The window title and the current tab's text after a job changed.
+    void UpdateTitles();
+    // Clears the current view's drawing context.
+    void ClearDrawingContext();
+    // Fills the view's record with the job's layer names; returns the
+    // number of signal layers.
+    int FillLayerNames(ZrGLWidget* view);
+    // The document window's file comparison dialog, when it has one.
+    ZrCompareFileDialog* CompareDialog() const;
+    // Tutorial steps (ZrAuditWidgetTutorial.cpp).
+    void ShowTutorialOpenStep();
+    void ShowTutorialFileTypesStep();
+    void ShowTutorialLoadStep();
+    void ShowTutorialRunStep();
+    void CloseTutorial();
+    // Runs a local event loop until `signal` of `sender` or the window goes.
+    template <class Sender, class Signal>
+    bool WaitFor(Sender* sender, Signal signal);
+    // ---- end of files, design tabs, workspace messages and the tutorial ----
 };

@@ -361,11 +361,7 @@ void ZrGLWidget::OpenFileUrl(QList<QUrl> urls) {
     if (urls.isEmpty() || !Ready() || IsLoading()) return;
     Q_EMIT winMsg->CloseAllDlg();
     Q_EMIT DelJob();
-    auto fresh = std::make_unique<ZrViewAuditState>();
-    fresh->boardThickness = m_auditState->boardThickness;
-    fresh->boardThicknessText = m_auditState->boardThicknessText;
-    fresh->copperWeightText = m_auditState->copperWeightText;
-    m_auditState = std::move(fresh);
+    ReplaceAuditState();
     Q_EMIT ShowProgressDlg();
     ZrWorkspace* ws = Workspace();
     ws->done = 0;
@@ -378,6 +374,14 @@ void ZrGLWidget::OpenFileUrl(QList<QUrl> urls) {
     connect(thread, &ZrLoadJobThread::UpdatePCBFileList, recent, &ZrRecentlyFile::OnUpdatePCBFileList);
     connect(thread, &ZrLoadJobThread::InitialPCBSize, this, &ZrGLWidget::InitialPCBSize);
     thread->start(QThread::InheritPriority);
+}
+
+void ZrGLWidget::ReplaceAuditState() {
+    auto fresh = std::make_unique<ZrViewAuditState>();
+    fresh->boardThickness = m_auditState->boardThickness;
+    fresh->boardThicknessText = m_auditState->boardThicknessText;
+    fresh->copperWeightText = m_auditState->copperWeightText;
+    m_auditState = std::move(fresh);
 }
 
 void ZrGLWidget::AppendFileUrl(QList<QUrl> urls) {

@@ -33,6 +33,9 @@ public:
     void SetIsShowImg(const bool& on);
     bool IsShowImg() const { return m_showImg; }
     ZrViewAuditState* AuditState() const { return m_auditState.get(); }
+    // A fresh record for another design; board thickness and copper weight
+    // stay. The owner lets go of the old record's run first (DelJob).
+    void ReplaceAuditState();
     // The board window; it is handed to the workspace on first show.
     ZrBoardWindow* BoardWindow() const { return m_window; }
     QMenu* ContextMenu() const { return m_menu; }

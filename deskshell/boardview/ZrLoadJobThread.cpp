@@ -55,6 +55,10 @@ QString ZrLoadJobThread::ArchivePath(const QList<QUrl>& urls) {
         const QFileInfo info(url.toLocalFile());
         if (info.isFile() && info.suffix().compare(QLatin1String("tgz"), Qt::CaseInsensitive) == 0)
             return info.filePath();
+        // An unpacked job (as the archive content list offers one) is read
+        // where it lies.
+        if (info.isDir() && QFileInfo(info.filePath() + QStringLiteral("/matrix/matrix")).isFile())
+            return info.filePath();
     }
     return QString();
 }

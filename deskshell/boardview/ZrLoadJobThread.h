@@ -39,8 +39,8 @@ public:
     static std::wstring PathList(const QList<QUrl>& urls);
     // "<cache>/Decompress/YYYY-MM-DD".
     static QString DecompressFolder(const QString& cachePath, const QDate& day);
-    // The first path whose suffix is "tgz" in any letter case and that is a
-    // file, or "".
+    // The first path that is a file whose suffix is "tgz" in any letter case
+    // or a folder holding an ODB++ job ("matrix/matrix"), or "".
     static QString ArchivePath(const QList<QUrl>& urls);
 
 Q_SIGNALS:

@@ -196,15 +196,19 @@ void DeskShell::OnSetIsShowImg(const bool& isshow) {
     view->SetIsShowImg(isshow);
 }
 
-void DeskShell::LoadStrokeFont() {
-    ZrWorkspace* ws = CurrentWorkspace();
-    if (!ws) return;
+std::vector<std::string> DeskShell::StrokeFontLines() {
     std::vector<std::string> lines;
     QFile font(QStringLiteral(":/geofont/standard"));
     if (font.open(QIODevice::ReadOnly)) {
         while (!font.atEnd()) lines.push_back(font.readLine().toStdString());
     }
-    ws->SetDirFont(lines, "standard");
+    return lines;
+}
+
+void DeskShell::LoadStrokeFont() {
+    ZrWorkspace* ws = CurrentWorkspace();
+    if (!ws) return;
+    ws->SetDirFont(StrokeFontLines(), "standard");
 }
 
 void DeskShell::ShowMeasureText(bool measureRequested) {

@@ -4,6 +4,8 @@
 #include <QMainWindow>
 #include <QPointer>
 #include <memory>
+#include <string>
+#include <vector>
 
 #include "deskshell/boardview/ZrWinMsg.h"
 #include "geometry/AcGePoint2d.h"
@@ -51,6 +53,8 @@ public:
     virtual bool OnWorkspaceMessage(const platform::Message& message);
     // Hands the built-in stroke font to the current view's workspace.
     virtual void LoadStrokeFont();
+    // The lines of the built-in stroke font ":/geofont/standard".
+    static std::vector<std::string> StrokeFontLines();
     // The workspace replaced its operation by one of its tools: the measure
     // panel follows it.
     virtual void OnMeasureStateChanged();

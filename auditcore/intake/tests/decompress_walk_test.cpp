@@ -189,6 +189,24 @@ TEST_F(DecompressWalk, WalkKindsDepthsOdbAndJunkFolders) {
     EXPECT_EQ(rec.decResult.nDecResult, 0);
 }
 
+// A zip whose top level is a job's own folders (as ODB++ writers pack one)
+// holds that one job: the unpack folder itself is its ODB++ set, and the
+// job's files are not walked as loose files.
+TEST_F(DecompressWalk, AnArchiveMadeOfOneJobsFoldersIsThatJob) {
+    const std::string input = Archive("job.zip", ArchiveKind::Zip,
+                                      {{"matrix/matrix", "x", ""},
+                                       {"steps/pcb/layers/top/features", "x", ""},
+                                       {"misc/info", "x", ""}});
+    ASSERT_EQ(Run(input), 0);
+    ASSERT_EQ(rec.vecCamFiles.size(), 1u);
+    EXPECT_EQ(rec.vecCamFiles[0].kind, kCamOdb);
+    EXPECT_EQ(rec.vecCamFiles[0].folder, rec.strDecompressDir);
+    ASSERT_EQ(rec.decResult.fileSets.size(), 1u);
+    EXPECT_EQ(rec.decResult.fileSets[0].nFileFormat, 2);
+    EXPECT_EQ(rec.decResult.fileSets[0].filePath, rec.strDecompressDir);
+    EXPECT_EQ(rec.decResult.nDecResult, 0);
+}
+
 TEST_F(DecompressWalk, CodesOfTheWalk) {
     std::string dir;
     EXPECT_FALSE(DecompressRecognitionTestAccess::FindOkDir(m_root + "/nothing-here", dir));

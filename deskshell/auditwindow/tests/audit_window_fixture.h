@@ -7,6 +7,9 @@
 #include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QGuiApplication>
+#include <QPixmap>
+#include <QScreen>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -38,6 +41,16 @@
 #include "deskshell/shell/tests/widget_test_support.h"
 
 namespace auditwin {
+
+// Saves a picture of the widget as `name`.png in `folder`; on an X screen the
+// board's own window is part of the picture.
+inline void SaveWindowPicture(QWidget* widget, const QString& folder, const char* name) {
+    QDir().mkpath(folder);
+    QCoreApplication::processEvents();
+    const bool onScreen = QGuiApplication::platformName() == QLatin1String("xcb");
+    const QPixmap picture = onScreen ? widget->screen()->grabWindow(widget->winId()) : widget->grab();
+    EXPECT_TRUE(picture.save(folder + QLatin1Char('/') + QLatin1String(name) + QStringLiteral(".png")));
+}
 
 // Answers every modal message box with OK while it lives, keeping the texts.
 using BoxAnswerer = ModalBoxAnswerer;

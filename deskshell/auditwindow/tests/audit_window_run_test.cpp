@@ -39,13 +39,7 @@ protected:
         ASSERT_NE(Step(w), nullptr);
     }
     static void Screenshot(QWidget* widget, const char* name) {
-        const QString folder = QString::fromUtf8(PELLORA_PICTURE_DIR);
-        QDir().mkpath(folder);
-        QCoreApplication::processEvents();
-        // On an X screen the board's own window is part of the picture.
-        const bool onScreen = QGuiApplication::platformName() == QLatin1String("xcb");
-        const QPixmap picture = onScreen ? widget->screen()->grabWindow(widget->winId()) : widget->grab();
-        EXPECT_TRUE(picture.save(folder + QLatin1Char('/') + QLatin1String(name) + QStringLiteral(".png")));
+        SaveWindowPicture(widget, QString::fromUtf8(PELLORA_PICTURE_DIR), name);
     }
 };
 
