@@ -113,7 +113,7 @@ TEST_F(AuditFilesTest, AnOpenedTgzIsImportedADroppedOneGoesToTheBoardView) {
     EXPECT_TRUE(w->tgzWidget->fileList.isEmpty());
 
     // Dropped: the board view's loading thread opens it.
-    w->createSubWindow(QStringLiteral("dropped"));
+    NewTab(w, QStringLiteral("dropped"));
     QPointer<ZrTgzFileAnalysisWidget> list = w->tgzWidget;
     QSignalSpy loaded(View(w), &ZrGLWidget::CloseProgressDlg);
     EXPECT_TRUE(Drop(w, {QUrl::fromLocalFile(tgz)}));
@@ -123,6 +123,17 @@ TEST_F(AuditFilesTest, AnOpenedTgzIsImportedADroppedOneGoesToTheBoardView) {
     EXPECT_EQ(Layers(w), 2);
     EXPECT_EQ(w->tgzWidget, list);
     EXPECT_EQ(w->tabWidget->tabToolTip(w->tabWidget->indexOf(View(w))), tgz);
+
+    // A zip made of the job's own folders is listed as that one job, which
+    // the board view reads from the unpack folder.
+    NewTab(w, QStringLiteral("zipped job"));
+    Open(w, {QUrl::fromLocalFile(Archive(QStringLiteral("job.zip"), ArchiveKind::Zip, SmallOdbJob("")))});
+    ASSERT_FALSE(w->tgzWidget.isNull());
+    ASSERT_EQ(w->tgzWidget->fileList.size(), 1);
+    EXPECT_EQ(w->tgzWidget->fileList[0].first, UnpackDir());
+    OpenListEntry(w, 0);
+    EXPECT_EQ(Layers(w), 2);
+    list = w->tgzWidget;
 
     // A dropped zip takes the archive path.
     EXPECT_TRUE(Drop(w, {QUrl::fromLocalFile(GerberZip(QStringLiteral("dropped.zip")))}));

@@ -171,6 +171,23 @@ TEST(BoardLoad, ArchivesOfEitherLetterCaseUnpackUnderTheDatedCacheFolder) {
         WaitFinished(rig.view);
         EXPECT_EQ(Layers(rig.ws()), 1);
     }
+
+    // The same job unpacked (as the archive content list offers one) opens
+    // from its folder; a folder without a matrix is no job.
+    QTemporaryDir dir;
+    for (const pt::ArchiveItem& item : job) {
+        const QString path = dir.path() + "/" + QString::fromStdString(item.name);
+        QDir().mkpath(QFileInfo(path).path());
+        loadfix::WriteText(path, item.data.c_str());
+    }
+    const QString folder = dir.path() + "/job";
+    EXPECT_EQ(QDir::cleanPath(ZrLoadJobThread::ArchivePath({FolderUrl(folder)})), folder);
+    EXPECT_EQ(ZrLoadJobThread::ArchivePath({FolderUrl(folder + "/steps")}), QString());
+    auto* view = new ScriptedView;
+    view->cache = dir.path() + "/cache";
+    BoardViewRig rig(320, 240, view);
+    rig.OpenAndWait({FolderUrl(folder)});
+    EXPECT_EQ(Layers(rig.ws()), 1);
 }
 
 TEST(BoardLoad, AFolderNamedLikeAnArchiveIsAGerberSet) {
