@@ -413,11 +413,24 @@ void ZrAuditWidget::updateUndoState() {
 }
 
 bool ZrAuditWidget::OnWorkspaceMessage(const platform::Message& message) {
+    LetGoOfReplacedJob();
     switch (message.code) {
         case zrmsg::kLayersChanged: leftPanel->OnUpdateAll(); return true;
         case zrmsg::kOperationAttached: OnUpdateOperation(); return true;
         default: return false;
     }
+}
+
+void ZrAuditWidget::LetGoOfReplacedJob() {
+    // A job closed straight on the workspace (the workspace then says which
+    // tool is active) leaves nothing of it in the layer panel or the dialogs.
+    if (!leftPanel->ShowsReplacedJob()) return;
+    if (leftPanel->winMsg) Q_EMIT leftPanel->winMsg->CloseAllDlg();
+    leftPanel->OnCloseAllDlg();
+    leftPanel->ClearItem();
+    ZrWorkspace* ws = leftPanel->winMsg ? leftPanel->winMsg->workspace : nullptr;
+    // The rows of the new job, unless a loading thread is still filling it.
+    if (ws && !ws->IsImporting()) leftPanel->OnUpdateLayer();
 }
 
 void ZrAuditWidget::closeEvent(QCloseEvent* event) {

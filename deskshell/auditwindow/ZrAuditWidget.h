@@ -195,6 +195,9 @@ private:
     // Releases the runs of the views whose undo stack changed since their
     // run started (ZrAuditWidgetResults.cpp).
     void ReleaseChangedRuns();
+    // Empties the layer panel and closes the dialogs when the panel shows a
+    // job its workspace no longer holds.
+    void LetGoOfReplacedJob();
     void ShowRoutToolPath();
     void ShowModalMessage(const char* text);
     // Board size helpers (ZrAuditWidgetSize.cpp).
