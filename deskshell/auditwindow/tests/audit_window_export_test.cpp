@@ -18,22 +18,6 @@
 #include "jobarchive/JobArchive.h"
 #include "jobarchive/ODBPacker.h"
 
-// The leak checker's suppressions for this program. The software renderer
-// keeps its per-buffer state for the life of the process. Qt's offscreen
-// platform leaves its screen (the platform screen, the QScreen with its
-// private part and the guard of a pointer to it) as a cycle at exit, even in
-// a run of no test; the object that owns a leaked private part or guard is
-// still reported. Neither is ours to mend; the address checks stay on.
-extern "C" const char* __lsan_default_suppressions() {
-    return "leak:libOSMesa.so\n"
-           "leak:libqoffscreen.so\n"
-           "leak:QWindowSystemInterface::handleScreenAdded\n"
-           "leak:QScreen::QScreen\n"
-           "leak:QPlatformScreen::QPlatformScreen\n"
-           "leak:QObject::QObject\n"
-           "leak:QtSharedPointer::ExternalRefCountData::getAndRef\n";
-}
-
 namespace {
 
 using auditwin::AuditWindowTest;
