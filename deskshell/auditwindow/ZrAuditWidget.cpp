@@ -425,12 +425,10 @@ void ZrAuditWidget::LetGoOfReplacedJob() {
     // A job closed straight on the workspace (the workspace then says which
     // tool is active) leaves nothing of it in the layer panel or the dialogs.
     if (!leftPanel->ShowsReplacedJob()) return;
+    // The rows go first: closing a dialog may ask the panel to repaint them.
+    leftPanel->ClearItem();
     if (leftPanel->winMsg) Q_EMIT leftPanel->winMsg->CloseAllDlg();
     leftPanel->OnCloseAllDlg();
-    leftPanel->ClearItem();
-    ZrWorkspace* ws = leftPanel->winMsg ? leftPanel->winMsg->workspace : nullptr;
-    // The rows of the new job, unless a loading thread is still filling it.
-    if (ws && !ws->IsImporting()) leftPanel->OnUpdateLayer();
 }
 
 void ZrAuditWidget::closeEvent(QCloseEvent* event) {
