@@ -1,8 +1,12 @@
 // Copper and gold area of a 128 x 128 mm board (4096 x 4096 px, 64 MiB per
-// bitmap) with 500k features, one side and two analysers on two threads.
+// bitmap) with up to 500k features, one side and two analysers on two
+// threads. The first run is measured at five feature counts spanning 16
+// times; the bitmap stays 4096 x 4096, so what grows is the drawing and the
+// nets.
 
 #include <benchmark/benchmark.h>
 
+#include <ctime>
 #include <memory>
 #include <thread>
 
@@ -24,7 +28,9 @@ struct Board {
         drl = board.AddDrill(L"drl");
         ZrSymbol* pad = board.Circle(gtl, 0.12);
         ZrSymbol* open = board.Circle(gts, 0.14);
-        const int side = 700;  // about 490k pads and tracks on the copper
+        // About 490k pads and tracks on the copper at 500k features; fewer
+        // features keep the pitch and fill fewer columns.
+        const int side = 700;
         const double pitch = 128.0 / side;
         int n = 0;
         for (int i = 0; i < side && n < features; ++i)
@@ -60,12 +66,34 @@ void Run(const Board& b) {
     benchmark::DoNotOptimize(a.dTopGoldRatio);
 }
 
+double ThreadCpuMs() {
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return t.tv_sec * 1e3 + t.tv_nsec * 1e-6;
+}
+
+// The process's first picture makes the kept drawing context and compiles
+// the renderer's shaders; a small board measured once before timing keeps
+// that out of the figures below, so each size measures the same work. The
+// CPU time of that first run, in ms.
+double WarmUpPictures() {
+    static const double ms = [] {
+        Board small(1000);
+        const double start = ThreadCpuMs();
+        Run(small);
+        return ThreadCpuMs() - start;
+    }();
+    return ms;
+}
+
 // The first run on a fresh board: its layer and board nets are made during
 // the run (building the board is not timed).
 void BM_AreaFirstRun(benchmark::State& state) {
+    state.counters["first_picture_ms"] = WarmUpPictures();
+    const int features = static_cast<int>(state.range(0));
     for (auto _ : state) {
         state.PauseTiming();
-        auto b = std::make_unique<Board>(500000);
+        auto b = std::make_unique<Board>(features);
         state.ResumeTiming();
         Run(*b);
         state.PauseTiming();
@@ -73,8 +101,16 @@ void BM_AreaFirstRun(benchmark::State& state) {
         state.ResumeTiming();
     }
     state.SetLabel("fresh board, nets made in the run");
+    state.SetComplexityN(features);
 }
-BENCHMARK(BM_AreaFirstRun)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_AreaFirstRun)
+    ->Arg(31250)
+    ->Arg(62500)
+    ->Arg(125000)
+    ->Arg(250000)
+    ->Arg(500000)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1);
 
 // Repeated runs on a board that does not change between them: the board
 // has been measured once before timing starts.

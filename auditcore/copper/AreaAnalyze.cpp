@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <memory>
+#include <optional>
 #include <set>
 
 #include "auditcore/intake/LayerAnalyze.h"
@@ -58,9 +59,7 @@ bool Raster(const BoundBox& box, int width, int height,
             if (layer.first) drawn.push_back(layer);
         AppendLayersToBitmap(&dc, drawn, 0, box, width, height, platform::RasterOp::kOr, false);
     }
-    if (ok)
-        for (std::size_t i = 0; i < masks.size(); ++i)
-            counts[i] = GetColorPixelCount(&dc, bitmap.get(), width, height, masks[i]);
+    if (ok) counts = AreaAnalyze::CountChannelPixels(bitmap.get(), width, height, masks);
     dc.SelectBitmap(old);
     return ok;
 }
@@ -92,7 +91,36 @@ ZrLayerref* BusiestDrill(const LayerAnalyze& layers) {
 
 }  // namespace
 
-struct AreaAnalyze::RasterScratch : RunRaster {};
+// The copper shares of the sides whose gold raster this run has drawn: that
+// raster holds the signal and drill channels the copper pass would draw
+// again, so the copper pass counts them from it instead.
+struct AreaAnalyze::RasterScratch : RunRaster {
+    std::optional<double> topCopper;
+    std::optional<double> botCopper;
+};
+
+std::vector<std::int64_t> AreaAnalyze::CountChannelPixels(const platform::Bitmap* bitmap, int width, int height,
+                                                         const std::vector<int>& masks) {
+    std::vector<std::int64_t> counts(masks.size(), 0);
+    if (!bitmap || width <= 0 || height <= 0 || width > bitmap->Width() || height > bitmap->Height()) return counts;
+    // The pixels of each combination of set channels (bit 0 red, bit 1
+    // green, bit 2 blue), counted in one pass; a mask counts the pixels of
+    // every combination that holds its bits.
+    std::int64_t byChannels[8] = {0, 0, 0, 0, 0, 0, 0, 0};
+    for (int row = 0; row < height; ++row) {
+        const std::uint8_t* p = bitmap->ScanLine(row);
+        std::int64_t line[8] = {0, 0, 0, 0, 0, 0, 0, 0};
+        // Bytes are blue, green, red.
+        for (int x = 0; x < width; ++x, p += 4) ++line[(p[2] != 0) | (p[1] != 0) << 1 | (p[0] != 0) << 2];
+        for (int k = 0; k < 8; ++k) byChannels[k] += line[k];
+    }
+    for (std::size_t i = 0; i < masks.size(); ++i) {
+        const int wanted = masks[i] & 7;
+        for (int k = 0; k < 8; ++k)
+            if ((k & wanted) == wanted) counts[i] += byChannels[k];
+    }
+    return counts;
+}
 
 AreaAnalyze* AreaAnalyze::Create() {
     return new AreaAnalyze();
@@ -238,12 +266,18 @@ void AreaAnalyze::AnalyzeDrillWall() {
 }
 
 double AreaAnalyze::AnalyzeGoldArea(ZrLayerref* signal, ZrLayerref* mask, ZrLayerref* drill, int width, int height,
-                                    RasterScratch& scratch) {
+                                    RasterScratch& scratch, std::optional<double>* copper) {
+    // Each layer is drawn on a cleared picture in its own channel and ORed
+    // in, so the red and blue channels hold exactly the copper pass's raster
+    // of the same signal and drill: its two counts come from this one too.
+    std::vector<int> masks = {1 | 2, 1 | 2 | 4};
+    if (copper) masks.insert(masks.end(), {1, 1 | 4});
     std::vector<std::int64_t> counts;
-    if (!Raster(box, width, height, {{signal, kRed}, {mask, kGreen}, {drill, kBlue}}, {1 | 2, 1 | 2 | 4}, counts,
-                scratch))
+    if (!Raster(box, width, height, {{signal, kRed}, {mask, kGreen}, {drill, kBlue}}, masks, counts, scratch))
         return 0;
-    return static_cast<double>(counts[0] - counts[1]) / (static_cast<double>(width) * height);
+    const double pixels = static_cast<double>(width) * height;
+    if (copper) *copper = static_cast<double>(counts[2] - counts[3]) / pixels;
+    return static_cast<double>(counts[0] - counts[1]) / pixels;
 }
 
 double AreaAnalyze::AnalyzeCopperArea(ZrLayerref* signal, ZrLayerref* drill, int width, int height,
@@ -256,24 +290,34 @@ double AreaAnalyze::AnalyzeCopperArea(ZrLayerref* signal, ZrLayerref* drill, int
 void AreaAnalyze::AnalyzeGoldArea(int width, int height, RasterScratch& scratch) {
     const double area = box.Area();
     if (pTopSignal && pTopMask) {
-        dTopGoldRatio = AnalyzeGoldArea(pTopSignal, pTopMask, pDrillLayer, width, height, scratch) + 0.5 * dExposedWallRatio;
+        dTopGoldRatio = AnalyzeGoldArea(pTopSignal, pTopMask, pDrillLayer, width, height, scratch,
+                                        bCopperArea ? &scratch.topCopper : nullptr) +
+                        0.5 * dExposedWallRatio;
         dTopGoldArea = area * dTopGoldRatio;
     }
     if (Interrupted()) return;
     if (pBotSignal && pBotMask) {
-        dBotGoldRatio = AnalyzeGoldArea(pBotSignal, pBotMask, pDrillLayer, width, height, scratch) + 0.5 * dExposedWallRatio;
+        dBotGoldRatio = AnalyzeGoldArea(pBotSignal, pBotMask, pDrillLayer, width, height, scratch,
+                                        bCopperArea ? &scratch.botCopper : nullptr) +
+                        0.5 * dExposedWallRatio;
         dBotGoldArea = area * dBotGoldRatio;
     }
 }
 
 void AreaAnalyze::AnalyzeCopperArea(int width, int height, RasterScratch& scratch) {
     const double area = box.Area();
+    // A share counted from the gold raster stands for a raster of its own,
+    // which an interrupt before it would have left at 0.
+    auto share = [&](ZrLayerref* signal, const std::optional<double>& counted) {
+        if (counted) return Interrupted() ? 0.0 : *counted;
+        return AnalyzeCopperArea(signal, pDrillLayer, width, height, scratch);
+    };
     if (pTopSignal) {
-        dTopCopperRatio = AnalyzeCopperArea(pTopSignal, pDrillLayer, width, height, scratch);
+        dTopCopperRatio = share(pTopSignal, scratch.topCopper);
         dTopCopperArea = area * dTopCopperRatio;
     }
     if (pBotSignal) {
-        dBotCopperRatio = AnalyzeCopperArea(pBotSignal, pDrillLayer, width, height, scratch);
+        dBotCopperRatio = share(pBotSignal, scratch.botCopper);
         dBotCopperArea = area * dBotCopperRatio;
     }
     mapLayerRatio.clear();

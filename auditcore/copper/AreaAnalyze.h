@@ -1,11 +1,16 @@
 #pragma once
 
+#include <cstdint>
 #include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "boardkit/shapes/BoundBox.h"
 
+namespace platform {
+class Bitmap;
+}
 class ZrGeoShape;
 class ZrLayerref;
 class ZrStep;
@@ -36,6 +41,13 @@ public:
     // The five layer slots null, every result 0, the thickness 1.6; the
     // box, the other layers and the pass switches stay.
     void ResetData();
+
+    // For each mask (bit 0 red, bit 1 green, bit 2 blue), the pixels of the
+    // bitmap's lower-left width x height whose channels of the mask are all
+    // set, as GetColorPixelCount counts them mask by mask, in one pass over
+    // the pixels; zeros for a missing bitmap or a size beyond it.
+    static std::vector<std::int64_t> CountChannelPixels(const platform::Bitmap* bitmap, int width, int height,
+                                                        const std::vector<int>& masks);
 
     // Pixel size of the bitmaps for a box: 32 px per mm, both sides halved
     // together while the larger exceeds 4096.
@@ -77,8 +89,10 @@ private:
     void AnalyzeDrillWall();
     bool IsExposedHole(ZrGeoShape* hole, ZrLayerref* mask);
     void AnalyzeGoldArea(int width, int height, RasterScratch& scratch);
+    // The gold share of one side; with copper, also the side's copper share,
+    // counted from the same raster.
     double AnalyzeGoldArea(ZrLayerref* signal, ZrLayerref* mask, ZrLayerref* drill, int width, int height,
-                           RasterScratch& scratch);
+                           RasterScratch& scratch, std::optional<double>* copper);
     void AnalyzeCopperArea(int width, int height, RasterScratch& scratch);
     double AnalyzeCopperArea(ZrLayerref* signal, ZrLayerref* drill, int width, int height, RasterScratch& scratch);
     // The box has an area and both bitmap sides at least one pixel.

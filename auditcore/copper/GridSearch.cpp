@@ -5,10 +5,13 @@
 #include <cmath>
 #include <atomic>
 #include <cstdint>
+#include <functional>
 #include <cstdio>
+#include <optional>
 #include <unordered_map>
 
 #include "boardkit/model/ZrEntity.h"
+#include "boardkit/model/ZrEntityVisitor.h"
 #include "boardkit/model/ZrLayer.h"
 #include "boardkit/model/ZrLayerref.h"
 #include "boardkit/model/ZrStep.h"
@@ -73,15 +76,44 @@ AcGePoint2d StartTurned(ZrGeoShape* s, double turn) {
     return Rotate(Seg(s)->GetStartPoint(), turn);
 }
 
-// Whether a feature lies at the centre of the lattice cell between the
-// parallel tracks a, b and the crossing tracks c, d.
-bool CellCovered(ZrLayerref* layer, ZrGeoShape* a, ZrGeoShape* b, ZrGeoShape* c, ZrGeoShape* d, int direction) {
+// How near a feature must come to a cell's centre to cover the cell.
+constexpr double kCellRadius = 0.0127;
+
+// The centre of the lattice cell between the parallel tracks a, b and the
+// crossing tracks c, d.
+AcGePoint2d CellCentre(ZrGeoShape* a, ZrGeoShape* b, ZrGeoShape* c, ZrGeoShape* d, int direction) {
     const double turn = direction == 1 ? M_PI / 4 : 0;
     const AcGePoint2d centre((StartTurned(a, turn).x + StartTurned(b, turn).x) / 2,
                              (StartTurned(c, turn).y + StartTurned(d, turn).y) / 2);
+    return Rotate(centre, -turn);
+}
+
+// Whether a feature of the layer lies at the point, asked of the layer.
+bool PointCovered(ZrLayerref* layer, const AcGePoint2d& centre) {
     std::vector<ZrEntity*> found;
-    layer->PointSearchEntity(Rotate(centre, -turn), 0.0127, found);
+    layer->PointSearchEntity(centre, kCellRadius, found);
     return !found.empty();
+}
+
+bool CellCovered(ZrLayerref* layer, ZrGeoShape* a, ZrGeoShape* b, ZrGeoShape* c, ZrGeoShape* d, int direction) {
+    return PointCovered(layer, CellCentre(a, b, c, d, direction));
+}
+
+// Gathers every feature the layer's index hands over for a box, once each.
+class GatherVisitor : public ZrEntityVisitor {
+public:
+    explicit GatherVisitor(std::vector<ZrEntity*>& out) : m_out(out) {}
+    void Access(void* item) override {
+        ZrEntity* e = static_cast<ZrEntity*>(item);
+        if (MarkSearched(e)) m_out.push_back(e);
+    }
+
+private:
+    std::vector<ZrEntity*>& m_out;
+};
+
+bool BoxesApart(const BoundBox& a, const BoundBox& b) {
+    return a.minx > b.maxx || b.minx > a.maxx || a.miny > b.maxy || b.miny > a.maxy;
 }
 
 }  // namespace
@@ -122,6 +154,109 @@ private:
     };
     std::unordered_map<Cell, bool, Hash> m_covered;
     Cell m_last{nullptr, nullptr, nullptr, nullptr};
+};
+
+// The cell tests of one net: its cells lie in the box of its shapes. The
+// layer's index keeps the long tracks of a lattice near its root, where
+// every point search of the layer meets all of them, so a search there costs
+// more the larger the lattice. Here the features near the net's box are
+// gathered once, and each goes into horizontal strips when it is short in y,
+// else into vertical strips when it is short in x, else into a list that
+// every test reads. A cell's centre is tested against the features of its
+// two strips and that list that the layer's point search would be handed,
+// with the same test, so the answer is the same. A centre outside the box is
+// asked of the layer.
+class GridCellSearch {
+public:
+    GridCellSearch(ZrLayerref* layer, const BoundBox& area) : m_layer(layer), m_area(area) {
+        const double reach = kCellRadius + 1e-6;
+        const BoundBox gathered(area.minx - reach, area.maxx + reach, area.miny - reach, area.maxy + reach);
+        std::vector<ZrEntity*> near;
+        GatherVisitor gather(near);
+        layer->EntitySearchDiy(gathered, gather);
+        const int strips = static_cast<int>(std::clamp<std::size_t>(near.size() / 2, 1, 1 << 16));
+        m_rows = Strips(gathered.miny, gathered.maxy, strips);
+        m_columns = Strips(gathered.minx, gathered.maxx, strips);
+        const int longest = std::max(8, strips / 8);
+        for (ZrEntity* e : near) {
+            const BoundBox box = e->GetBoundBox();
+            // Boxes that are empty or not finite are tested everywhere.
+            const Span y = box.IsValid() ? m_rows.Reach(box.miny, box.maxy) : Span{};
+            const Span x = box.IsValid() ? m_columns.Reach(box.minx, box.maxx) : Span{};
+            if (y.Count() > 0 && y.Count() <= longest)
+                m_rows.Add(e, y);
+            else if (x.Count() > 0 && x.Count() <= longest)
+                m_columns.Add(e, x);
+            else
+                m_everywhere.push_back(e);
+        }
+    }
+
+    bool Covered(const AcGePoint2d& centre) const {
+        if (!(centre.x >= m_area.minx && centre.x <= m_area.maxx && centre.y >= m_area.miny &&
+              centre.y <= m_area.maxy))
+            return PointCovered(m_layer, centre);
+        // The box the layer's point search asks its index for, and the
+        // visitor it hands the features to.
+        const BoundBox query(centre.x - kCellRadius, centre.x + kCellRadius, centre.y - kCellRadius,
+                             centre.y + kCellRadius);
+        std::vector<ZrEntity*> found;
+        PointSearchEntityVisitor visitor(centre, kCellRadius, &found);
+        auto test = [&](const std::vector<ZrEntity*>& list) {
+            for (ZrEntity* e : list) {
+                if (BoxesApart(e->GetBoundBox(), query)) continue;
+                visitor.Access(e);
+                if (!found.empty()) return true;
+            }
+            return false;
+        };
+        return test(m_everywhere) || test(m_rows.At(centre.y)) || test(m_columns.At(centre.x));
+    }
+
+private:
+    // Strips [first, last] of one axis.
+    struct Span {
+        int first = 0;
+        int last = -1;
+        int Count() const { return last - first + 1; }
+    };
+    // Equal strips over one axis, each with the features that reach it.
+    struct Strips {
+        Strips() = default;
+        Strips(double lo, double hi, int count) : m_lo(lo), m_step((hi - lo) / count) {
+            if (m_step > 0 && std::isfinite(m_step)) m_lists.resize(static_cast<std::size_t>(count));
+        }
+        // The strips a box side from a to b reaches within the cover
+        // distance; one strip more on each side keeps rounding inside.
+        Span Reach(double a, double b) const {
+            if (m_lists.empty()) return {};
+            const double first = std::floor((a - kCellRadius - m_lo) / m_step) - 1;
+            const double last = std::floor((b + kCellRadius - m_lo) / m_step) + 1;
+            if (!(first <= last)) return {};
+            const double top = static_cast<double>(m_lists.size()) - 1;
+            return {static_cast<int>(std::clamp(first, 0.0, top)), static_cast<int>(std::clamp(last, 0.0, top))};
+        }
+        void Add(ZrEntity* e, const Span& span) {
+            for (int i = span.first; i <= span.last; ++i) m_lists[static_cast<std::size_t>(i)].push_back(e);
+        }
+        const std::vector<ZrEntity*>& At(double v) const {
+            static const std::vector<ZrEntity*> none;
+            if (m_lists.empty()) return none;
+            const double at = std::floor((v - m_lo) / m_step);
+            return m_lists[static_cast<std::size_t>(std::clamp(at, 0.0, m_lists.size() - 1.0))];
+        }
+
+    private:
+        double m_lo = 0;
+        double m_step = 0;
+        std::vector<std::vector<ZrEntity*>> m_lists;
+    };
+
+    ZrLayerref* m_layer;
+    BoundBox m_area;
+    Strips m_rows;
+    Strips m_columns;
+    std::vector<ZrEntity*> m_everywhere;
 };
 
 namespace {
@@ -231,7 +366,7 @@ bool GridSearch::IsInVector(const std::vector<double>& values, double value) {
 }
 
 bool GridSearch::HasEnt(ZrGeoShape* l1, ZrGeoShape* l2, ZrGeoShape* l3, ZrGeoShape* c1, ZrGeoShape* c2, ZrGeoShape* c3,
-                        int direction, GridCellMemo* memo) {
+                        int direction, GridCellMemo* memo, const std::function<const GridCellSearch&()>& search) {
     using Cell = GridCellMemo::Cell;
     const Cell cells[4] = {{l1, l2, c1, c2}, {l2, l3, c1, c2}, {l1, l2, c2, c3}, {l2, l3, c2, c3}};
     if (!memo) {
@@ -257,7 +392,7 @@ bool GridSearch::HasEnt(ZrGeoShape* l1, ZrGeoShape* l2, ZrGeoShape* l3, ZrGeoSha
     // share, so a covered one there settles the most triples.
     for (int i = 3; i >= 0; --i) {
         if (known[i] == 0) continue;
-        const bool covered = CellCovered(pCurLayer, cells[i].a, cells[i].b, cells[i].c, cells[i].d, direction);
+        const bool covered = search().Covered(CellCentre(cells[i].a, cells[i].b, cells[i].c, cells[i].d, direction));
         memo->Store(cells[i], covered);
         if (covered) return false;
     }
@@ -326,11 +461,19 @@ void GridSearch::AnalyseNet1(const std::vector<ZrGeoShape*>& shapes, GridNetInfo
     };
     keep(vertical, horizontal);
     keep(diagonal, antidiagonal);
-    SearchGrid1(vertical, 0, info);
-    SearchGrid1(diagonal, 1, info);
+    BoundBox netBox;
+    for (ZrGeoShape* s : shapes) netBox.Combine(s->GetBoundBox());
+    SearchGrid1(vertical, 0, info, netBox);
+    SearchGrid1(diagonal, 1, info, netBox);
 }
 
-void GridSearch::SearchGrid1(Groups& groups, int direction, GridNetInfo& info) {
+void GridSearch::SearchGrid1(Groups& groups, int direction, GridNetInfo& info, const BoundBox& netBox) {
+    // The cell tests of the net, made when a memo first lacks a cell.
+    std::optional<GridCellSearch> cells;
+    const std::function<const GridCellSearch&()> search = [&]() -> const GridCellSearch& {
+        if (!cells) cells.emplace(pCurLayer, netBox);
+        return *cells;
+    };
     for (auto& group : groups) {
         if (!info.vecPoint.empty()) return;
         std::vector<SegSortData>& g = group.second;
@@ -379,7 +522,7 @@ void GridSearch::SearchGrid1(Groups& groups, int direction, GridNetInfo& info) {
                         const double g12 = GetSegToSeg(c1, c2, width, direction + 2);
                         const double g23 = GetSegToSeg(c2, c3, width, direction + 2);
                         if (std::fabs(g12 - gap23) > kAgree || std::fabs(g23 - gap23) > kAgree) continue;
-                        if (!HasEnt(l1, l2, l3, c1, c2, c3, direction, plain ? nullptr : &memo)) continue;
+                        if (!HasEnt(l1, l2, l3, c1, c2, c3, direction, plain ? nullptr : &memo, search)) continue;
                         info.vecPoint.clear();
                         info.vecEntity.clear();
                         info.dLineWidth = width;

@@ -1,12 +1,15 @@
 #pragma once
 
+#include <functional>
 #include <map>
 #include <string>
 #include <vector>
 
 #include "geometry/AcGePoint2d.h"
 
+class BoundBox;
 class GridCellMemo;
+class GridCellSearch;
 class ZrEntity;
 class ZrGeoShape;
 class ZrLayerref;
@@ -59,15 +62,18 @@ private:
     using Groups = std::map<std::string, std::vector<SegSortData>>;
     void Analyze1();
     void AnalyseNet1(const std::vector<ZrGeoShape*>& shapes, GridNetInfo& info);
-    void SearchGrid1(Groups& groups, int direction, GridNetInfo& info);
+    // The cells of the net lie in netBox.
+    void SearchGrid1(Groups& groups, int direction, GridNetInfo& info, const BoundBox& netBox);
     void AnalyseNet(const std::vector<ZrGeoShape*>& shapes, std::vector<double>& widths, std::vector<double>& spaces);
     void SearchGrid(Groups& groups, int direction, std::vector<double>& widths, std::vector<double>& spaces);
     static bool IsSegOut(ZrGeoShape* a, ZrGeoShape* b, int direction);
     static double GetSegToSeg(ZrGeoShape* a, ZrGeoShape* b, double width, int kind);
     // The four cells of the triples are empty; with a memo, cells searched
-    // before are not searched again.
+    // before are not searched again, and the cells not known yet are
+    // searched through the net's cell search, which search gives. Without
+    // a memo every cell is asked of the layer.
     bool HasEnt(ZrGeoShape* l1, ZrGeoShape* l2, ZrGeoShape* l3, ZrGeoShape* c1, ZrGeoShape* c2, ZrGeoShape* c3,
-                int direction, GridCellMemo* memo);
+                int direction, GridCellMemo* memo, const std::function<const GridCellSearch&()>& search);
     static bool IsInVector(const std::vector<double>& values, double value);
     // The crossing tracks of the net of l1 in the box of the three that
     // touch all three (or any one), sorted by position.

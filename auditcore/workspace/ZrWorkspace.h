@@ -99,6 +99,10 @@ public:
 
     // Accessors.
     ZrJob* GetCurJob() const { return job; }
+    // Counts the jobs this workspace has held: it changes whenever the job is
+    // replaced, so a panel that keeps the job's layers can tell that they are
+    // gone even when the new job was allocated at the old one's address.
+    std::uint64_t GetJobSerial() const { return m_jobSerial.load(); }
     ZrUndoStack* GetUndoStack() const { return undoStack.get(); }
     ZrSubject* GetSubject() const { return subject.get(); }
     ZrContext* GetActiveContext() const { return context; }
@@ -444,6 +448,7 @@ private:
     std::vector<std::unique_ptr<ZrOperation>> m_retired;
     int m_inputDepth = 0;
     std::atomic<bool> m_importing{false};
+    std::atomic<std::uint64_t> m_jobSerial{1};
     // The last redraw asked for while an import ran.
     std::atomic<int> m_pendingRedraw{-1};
     // Expires with the workspace, so that posted redraws can tell.

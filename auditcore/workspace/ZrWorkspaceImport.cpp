@@ -316,6 +316,7 @@ bool ZrWorkspace::TgzImport(const std::wstring& extractFolder, const std::wstrin
     }
     ZrJob* old = job;
     job = fresh;
+    ++m_jobSerial;
     if (old) old->Release();
     const std::vector<ZrStep*> steps = job->GetSteps();
     if (!steps.empty()) job->SetWorkStep(steps.front()->GetStepName());
@@ -353,6 +354,7 @@ void ZrWorkspace::CloseOldJob() {
     canAppendJob = false;
     if (job) job->Release();
     job = ZrJob::Create();
+    ++m_jobSerial;
     ZrColor::Reset();
     FlushRetired();
     if (operation) {

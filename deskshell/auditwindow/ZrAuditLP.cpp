@@ -155,6 +155,7 @@ void ZrAuditLP::RebindRows() {
 bool ZrAuditLP::SetJobStep(ZrJob* newJob, ZrStep* newStep) {
     job = newJob;
     step = newStep;
+    shownJobSerial = Workspace() ? Workspace()->GetJobSerial() : 0;
     // The job's order, not the step's.
     std::vector<ZrLayerref*> refs;
     if (job && step)
@@ -200,6 +201,11 @@ void ZrAuditLP::ClearItem() {
     job = nullptr;
     step = nullptr;
     currentLayerref = nullptr;
+}
+
+bool ZrAuditLP::ShowsReplacedJob() const {
+    const ZrWorkspace* ws = Workspace();
+    return job && ws && ws->GetJobSerial() != shownJobSerial;
 }
 
 void ZrAuditLP::clearAppendLayerItem() {

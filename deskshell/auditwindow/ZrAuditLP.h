@@ -56,6 +56,10 @@ public:
 
     ZrStep* GetStep() const { return step; }
     ZrJob* GetJob() const { return job; }
+    // True when the rows show a job that the current design's workspace no
+    // longer holds (it was closed or replaced without the view announcing
+    // it): their layer references are gone and must not be touched.
+    bool ShowsReplacedJob() const;
     int RowCount() const;
     // The row widget at the index, or null.
     ZrLayerItem* Row(int index) const;
@@ -158,6 +162,8 @@ private:
 
     // The rows bound to layers of appended files.
     QSet<ZrLayerItem*> appendedRows;
+    // The workspace's job serial when the rows were filled.
+    std::uint64_t shownJobSerial = 0;
     std::thread outputWorker;
     std::atomic<bool> outputCancel{false};
 };

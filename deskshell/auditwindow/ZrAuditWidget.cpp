@@ -409,9 +409,20 @@ void ZrAuditWidget::updateUndoState() {
 }
 
 bool ZrAuditWidget::OnWorkspaceMessage(const platform::Message& message) {
+    LetGoOfReplacedJob();
     if (message.code != zrmsg::kLayersChanged) return DeskShell::OnWorkspaceMessage(message);
     leftPanel->OnUpdateAll();
     return true;
+}
+
+void ZrAuditWidget::LetGoOfReplacedJob() {
+    // A job closed straight on the workspace (the workspace then says which
+    // tool is active) leaves nothing of it in the layer panel or the dialogs.
+    if (!leftPanel->ShowsReplacedJob()) return;
+    // The rows go first: closing a dialog may ask the panel to repaint them.
+    leftPanel->ClearItem();
+    if (leftPanel->winMsg) Q_EMIT leftPanel->winMsg->CloseAllDlg();
+    leftPanel->OnCloseAllDlg();
 }
 
 void ZrAuditWidget::closeEvent(QCloseEvent* event) {

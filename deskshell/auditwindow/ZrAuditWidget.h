@@ -4,6 +4,8 @@
 #include <QPointer>
 #include <QString>
 #include <QThread>
+#include <functional>
+#include <initializer_list>
 
 #include "auditcore/workspace/ZrObserver.h"
 #include "deskshell/audititems/ZrAuditHost.h"
@@ -34,6 +36,12 @@ class ZrTypesDevicesDlg;
 class zrBomFileAnalysis;
 class zrProxySetting;
 struct ZrPCBParamItem;
+
+// Exports and the update prompt.
+class QTimer;
+class ZrPDFExport;
+struct ZrJobFileInfo;
+struct ZrProxyInfo;
 
 // The document window of the DFM application: the design tabs with their
 // board views, the result and order panel on the right, the progress dialog
@@ -129,6 +137,85 @@ public:
     int currentTabIndex = -1;
     bool detached = false;
 
+    // ---- Exports and the update prompt (ZrAuditWidgetExport.cpp,
+    // ZrAuditWidgetUpdate.cpp) ----
+public Q_SLOTS:
+    // Copies of the converted design's folders into a chosen folder, the
+    // job as an ODB++ archive, the layer PDF and the assembly drawing.
+    void OnExportGerber();
+    void OnExportBomAndCoordinate();
+    void OnExportAll();
+    void OnExportODB();
+    void OnExportPDF();
+    void OnExportSkilPdf();
+    // The update prompt after login, the start-up check, the manual check
+    // and the question that starts the updater.
+    void OnProcessUpdateMsg();
+    void OnStartUpdate();
+    void CheckUpdata();
+    void OnSendUpdateMsg(int flag);
+
+public:
+    // The layer PDF dialog, made on first use, for the current design.
+    void OpenPdfExport();
+
+    // Asks for the export folder (parent, caption, start folder); empty
+    // when cancelled. Tests put their own in place of the folder dialog.
+    using FolderAsker = std::function<QString(QWidget*, const QString&, const QString&)>;
+    static QString AskFolderWithDialog(QWidget* parent, const QString& caption, const QString& start);
+    FolderAsker askExportFolder = &ZrAuditWidget::AskFolderWithDialog;
+    // The file names the layer PDF dialog and the assembly drawing ask for.
+    std::function<QString(QWidget*, const QString&, const QString&, const QString&)> askPdfFileName;
+    // Ends the application once the updater runs; tests watch it instead.
+    std::function<void()> quitApplication = &ZrAuditWidget::QuitApplication;
+    static void QuitApplication();
+
+    // "<prefix><name>" joined to `folder`, the job name made one plain
+    // folder name: separators and a leading ".." become "_".
+    static QString ExportTarget(const QString& folder, const char* prefix, const QString& jobName);
+    // Copies the folder's entries into `target` (made when missing),
+    // replacing files of the same name when `overwrite` is set. False when
+    // the source is missing, the target lies inside the source, or any
+    // entry fails; what was copied before stays.
+    static bool CopyExportFolder(const QString& source, const QString& target, bool overwrite);
+    // True when the dotted numeric version `offered` is above `own`
+    // ("2.10" > "2.9", "2.1" == "2.1.0"); a text that is not such a version
+    // is never newer.
+    static bool IsNewerVersion(const QString& offered, const QString& own);
+    // "proxy=host:port" for an enabled proxy with a host, else empty; the
+    // account and password are never part of it.
+    static QString ProxyParameterText(const ZrProxyInfo& proxy);
+
+    ZrPDFExport* pdfExport = nullptr;
+    QTimer* updateTimer = nullptr;
+    bool updateTimerStarted = false;
+    bool updateStarted = false;
+
+private:
+    // The common start of the file exports: login and ready gates, a job
+    // with layers, its file record; false when the export stops here.
+    bool ExportStart(ZrJobFileInfo& info, QString& jobName);
+    // Not logged in: the main window's login dialog, and false.
+    bool LoginGate();
+    // True, after telling the user, while the current design's own run
+    // reads and converts its board.
+    bool RefuseDuringRun();
+    // The chosen folder of the copy exports and the ODB++ export.
+    QString AskExportFolder(const char* caption, const QString& start);
+    // Copies the converted folders `parts` (0 Gerber, 1 BOM, 2 coordinates)
+    // in order and tells the outcome: `success` with the usage record when
+    // every copy succeeded, else the texts of the parts that failed.
+    void ExportConverted(const char* caption, std::initializer_list<int> parts, const char* success, int usage);
+    // The progress dialog, the load progress dialog or the tutorial is up.
+    bool BusyDialogVisible() const;
+    // Shows the prompt with the update notes; true when the update goes on.
+    bool PromptForUpdate();
+    // Starts "Update" of the program folder with `parameters`; false, after
+    // telling the user, when it did not start.
+    bool StartProgramUpdater(const QString& parameters);
+    bool updatePromptOpen = false;
+    // ---- end of exports and the update prompt ----
+
 Q_SIGNALS:
     void UpdatePCBSize(double w, double h);
     void updateUndoStateSignals();
@@ -188,6 +275,9 @@ private:
     // Releases the runs of the views whose undo stack changed since their
     // run started (ZrAuditWidgetResults.cpp).
     void ReleaseChangedRuns();
+    // Empties the layer panel and closes the dialogs when the panel shows a
+    // job its workspace no longer holds.
+    void LetGoOfReplacedJob();
     void ShowRoutToolPath();
     void ShowModalMessage(const char* text);
     // Board size helpers (ZrAuditWidgetSize.cpp).

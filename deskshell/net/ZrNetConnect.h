@@ -88,6 +88,12 @@ public:
     QString GetAccessToken() const { return m_accessToken; }
     QString GetOrderUrl() const { return m_orderUrl; }
     QString GetPackageDbUrl() const { return m_dbUrl; }
+    // What the last login's reply offered: the latest version text (empty
+    // when the service sent none), the update flag (1: the update is forced)
+    // and the lines of the update notes.
+    QString GetTipAppVersion() const { return m_tipAppVersion; }
+    int GetTipStatus() const { return m_tipStatus; }
+    QVector<QString> GetTipContents() const { return m_tipContents; }
 
     // -1 once closing; otherwise the valuation's code, the result filled.
     int GetOrderValuation(const ZrNetOrderInfoData& form, ZrNetOrderValuationResult& result, QString& message);

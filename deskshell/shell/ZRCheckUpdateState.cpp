@@ -129,9 +129,9 @@ bool RunProgramAsAdmin(const QString& program, const QString& parameters)
     return QProcess::startDetached(info.absoluteFilePath(), arguments);
 }
 
-bool StartUpdater(const QString& programDir, QWidget* parent)
+bool StartUpdater(const QString& programDir, QWidget* parent, const QString& parameters)
 {
-    if (RunProgramAsAdmin(programDir + QLatin1Char('/') + QLatin1String(kUpdaterName), QString())) return true;
+    if (RunProgramAsAdmin(programDir + QLatin1Char('/') + QLatin1String(kUpdaterName), parameters)) return true;
     auto* box = new ZrMessageBox(parent);
     QObject::connect(box, &ZrMessageBox::BeClosed, box, &QObject::deleteLater);
     box->addButton(QMessageBox::Ok);

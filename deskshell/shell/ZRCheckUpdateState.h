@@ -58,10 +58,11 @@ private:
 // through pkexec so that it may replace its files. True when it started.
 bool RunProgramAsAdmin(const QString& program, const QString& parameters);
 
-// Starts the updater "Update" of `programDir`; when it does not start, tells
-// the user in a message box (child of `parent`) and returns false, so that
-// the caller keeps running instead of quitting.
-bool StartUpdater(const QString& programDir, QWidget* parent);
+// Starts the updater "Update" of `programDir` with `parameters` (as
+// RunProgramAsAdmin takes them); when it does not start, tells the user in a
+// message box (child of `parent`) and returns false, so that the caller
+// keeps running instead of quitting.
+bool StartUpdater(const QString& programDir, QWidget* parent, const QString& parameters = QString());
 
 // Sleeps the calling thread `ms` milliseconds.
 void SleepMs(int ms);

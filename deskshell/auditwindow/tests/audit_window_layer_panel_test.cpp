@@ -49,6 +49,20 @@ TEST_F(AuditWindowTest, TheLayerPanelShowsTheJobOfTheTabInFrontLeftOfTheBoard) {
     Q_EMIT View(w)->winMsg->CloseAllDlg();
     EXPECT_FALSE(lp->layerSortDlg->isVisible());
 
+    // A job closed straight on the workspace, without the view's
+    // announcement: the rows let go of its layers, as when the view says so.
+    ZrWorkspace* ws = View(w)->winMsg->workspace;
+    const std::uint64_t serial = ws->GetJobSerial();
+    ws->CloseOldJob();
+    EXPECT_NE(ws->GetJobSerial(), serial);
+    EXPECT_FALSE(lp->ShowsReplacedJob());
+    EXPECT_EQ(lp->RowCount(), 0);
+    EXPECT_EQ(lp->GetJob(), nullptr);
+    EXPECT_EQ(lp->GetStep(), nullptr);
+    lp->repaint();
+    OpenBoard(w);
+    ASSERT_EQ(lp->RowCount(), static_cast<int>(ws->GetCurJob()->GetLayers().size()));
+
     // The job going empties the panel before the layers go.
     Q_EMIT View(w)->DelJob();
     EXPECT_EQ(lp->RowCount(), 0);

@@ -4,13 +4,6 @@
 
 #include "deskshell/auditwindow/tests/audit_window_fixture.h"
 
-// The leak checker's suppressions for this program: the software renderer
-// keeps a few hundred bytes of its own per-buffer state, allocated when a
-// context is made current, past the end of the process once board views
-// have come and gone on the user-interface thread. The renderer is not
-// ours to mend; the address checks stay on.
-extern "C" const char* __lsan_default_suppressions() { return "leak:libOSMesa.so\n"; }
-
 namespace auditwin {
 namespace {
 

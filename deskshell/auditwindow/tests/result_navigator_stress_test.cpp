@@ -7,10 +7,6 @@
 #include "deskshell/audititems/ZrAuditItem.h"
 #include "deskshell/auditwindow/tests/result_navigator_fixture.h"
 
-// The software renderer keeps a little per-buffer state past the end of the
-// process once board views have come and gone; the address checks stay on.
-extern "C" const char* __lsan_default_suppressions() { return "leak:libOSMesa.so\n"; }
-
 namespace navfix {
 namespace {
 

@@ -30,9 +30,10 @@ TEST(BoardMouse, AShortRightClickOpensTheMenuAndALongPressPans) {
     QTest::qWait(250);
     EXPECT_FALSE(m.rig.ws()->GetIsPan());
 
+    // Held long enough, the press turns into panning (on a loaded machine the
+    // hold timer may fire late: the test waits for it, up to 5 s).
     QTest::mousePress(m.view, Qt::RightButton, {}, m.at);
-    QTest::qWait(250);
-    EXPECT_TRUE(m.rig.ws()->GetIsPan());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return m.rig.ws()->GetIsPan(); }, 5000));
     QTest::mouseRelease(m.view, Qt::RightButton, {}, m.at + QPoint(10, 0));
     EXPECT_EQ(m.view->menus, 1);
     EXPECT_FALSE(m.rig.ws()->GetIsPan());

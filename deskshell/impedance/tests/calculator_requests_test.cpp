@@ -2,6 +2,7 @@
 
 #include <QComboBox>
 #include <QJsonObject>
+#include <QTest>
 #include <QTcpServer>
 #include <QTimer>
 #include <cmath>
@@ -283,6 +284,9 @@ TEST(CalculatorRequests, WhileARequestWaitsTheRowsAndTheStackUpStayAsTheyAre)
     bool checked = false;
     QTimer::singleShot(150, [&] {
         checked = true;
+        // The request is on its way; on a loaded machine it may reach the
+        // service only now (the service answers 600 ms after it arrives).
+        EXPECT_TRUE(QTest::qWaitFor([&] { return r.service.Requests().size() == 1; }, 5000));
         EXPECT_TRUE(r.f.calc->isCalculationPending());
         for (QWidget* w : QList<QWidget*>{ui.pushButtonZ0Calculation, ui.pushButtonAllCalculation,
                                           ui.pushButtonAllInverseCalculation, ui.pushButtonISW1Calculation,

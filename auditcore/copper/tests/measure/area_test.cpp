@@ -5,6 +5,8 @@
 #include <cmath>
 #include <filesystem>
 #include <map>
+#include <memory>
+#include <random>
 #include <thread>
 
 #include "auditcore/copper/AreaAnalyze.h"
@@ -15,8 +17,13 @@
 #include "boardkit/model/ZrLayer.h"
 #include "boardkit/model/ZrLayerref.h"
 #include "boardkit/model/ZrStep.h"
+#include "boardkit/model/ZrBitmapApplication.h"
+#include "boardkit/model/ZrFlash.h"
+#include "boardkit/model/ZrSeg.h"
+#include "boardkit/model/ZrSurface.h"
 #include "boardkit/model/ZrStringUtil.h"
 #include "boardkit/shapes/ZrGeoSeg.h"
+#include "platform/Bitmap.h"
 
 namespace {
 
@@ -389,6 +396,145 @@ TEST(AutoAreaAnalyze, NeedsFourOuterLayersAndAProfile) {
     AutoAreaAnalyze missing;
     missing.pStep = bare.step();
     EXPECT_FALSE(missing.StartAnalyze());
+}
+
+TEST(AreaAnalyze, ChannelCountsInOnePassEqualCountsMaskByMask) {
+    std::mt19937 rng(7);
+    std::uniform_int_distribution<int> byte(0, 3);
+    struct Case {
+        int bitmapW, bitmapH, w, h;
+    };
+    for (const Case& c : {Case{37, 23, 37, 23}, Case{64, 40, 50, 31}, Case{1, 1, 1, 1}, Case{300, 7, 299, 7}}) {
+        SCOPED_TRACE(testing::Message() << c.bitmapW << " x " << c.bitmapH);
+        std::unique_ptr<platform::Bitmap> bitmap = platform::Bitmap::Create(c.bitmapW, c.bitmapH);
+        ASSERT_TRUE(bitmap);
+        // Channels mostly 0 or full, now and then a faint value.
+        for (int row = 0; row < c.bitmapH; ++row) {
+            std::uint8_t* p = bitmap->ScanLine(row);
+            for (int x = 0; x < 4 * c.bitmapW; ++x) p[x] = static_cast<std::uint8_t>(byte(rng) == 0 ? 0 : byte(rng) * 85);
+        }
+        const std::vector<int> masks = {0, 1, 2, 3, 4, 5, 6, 7, 1 | 2, 1 | 4};
+        const std::vector<std::int64_t> counts = AreaAnalyze::CountChannelPixels(bitmap.get(), c.w, c.h, masks);
+        ASSERT_EQ(counts.size(), masks.size());
+        for (std::size_t i = 0; i < masks.size(); ++i)
+            EXPECT_EQ(counts[i], GetColorPixelCount(nullptr, bitmap.get(), c.w, c.h, masks[i])) << "mask " << masks[i];
+        EXPECT_EQ(counts[0], static_cast<std::int64_t>(c.w) * c.h);
+        // Beyond the bitmap, or without one, nothing is counted.
+        EXPECT_EQ(AreaAnalyze::CountChannelPixels(bitmap.get(), c.bitmapW + 1, c.h, masks),
+                  std::vector<std::int64_t>(masks.size(), 0));
+        EXPECT_EQ(AreaAnalyze::CountChannelPixels(nullptr, c.w, c.h, masks), std::vector<std::int64_t>(masks.size(), 0));
+    }
+}
+
+// The four results of one run with the passes chosen.
+struct Shares {
+    double topGold, botGold, topCopper, botCopper;
+    std::map<ZrLayerref*, double> others;
+};
+
+Shares RunPasses(const AreaAnalyze& setup, bool gold, bool copper) {
+    AreaAnalyze a = setup;
+    a.bGoldArea = gold;
+    a.bCopperArea = copper;
+    EXPECT_EQ(a.StartAnalyze(), 0);
+    return {a.dTopGoldRatio, a.dBotGoldRatio, a.dTopCopperRatio, a.dBotCopperRatio, a.mapLayerRatio};
+}
+
+// With both passes on, the copper shares of the outer sides are counted from
+// the gold rasters; they must equal the shares the copper pass alone draws
+// for itself, and the gold shares those of the gold pass alone.
+void ExpectBothPassesMatchEachAlone(const AreaAnalyze& setup) {
+    const Shares both = RunPasses(setup, true, true);
+    const Shares gold = RunPasses(setup, true, false);
+    const Shares copper = RunPasses(setup, false, true);
+    EXPECT_EQ(both.topGold, gold.topGold);
+    EXPECT_EQ(both.botGold, gold.botGold);
+    EXPECT_EQ(both.topCopper, copper.topCopper);
+    EXPECT_EQ(both.botCopper, copper.botCopper);
+    EXPECT_EQ(both.others, copper.others);
+}
+
+// A random board: pads, tracks and pours on both sides, some of them clear
+// (negative), mask openings and plated and non-plated holes.
+void FillRandomBoard(AreaBoard& b, unsigned seed) {
+    std::mt19937 rng(seed);
+    std::uniform_real_distribution<double> at(0.5, 19.5), size(0.1, 2.5);
+    std::uniform_int_distribution<int> kind(0, 5);
+    for (ZrLayerref* copper : {b.gtl, b.gbl}) {
+        for (int i = 0; i < 60; ++i) {
+            const AcGePoint2d p(at(rng), at(rng));
+            ZrEntity* e = nullptr;
+            switch (kind(rng)) {
+                case 0:
+                case 1:
+                    e = b.board.AddRoundPad(copper, p, size(rng));
+                    break;
+                case 2:
+                    e = b.board.AddPad(copper, p, b.board.Rect(copper, size(rng), size(rng)));
+                    break;
+                case 3:
+                    e = b.board.AddLine(copper, p, {at(rng), at(rng)}, size(rng) / 4);
+                    break;
+                default: {
+                    const double w = size(rng) * 2, h = size(rng) * 2;
+                    e = b.board.AddRectRegion(copper, BoundBox(p.x - w / 2, p.x + w / 2, p.y - h / 2, p.y + h / 2));
+                    break;
+                }
+            }
+            // Later clear features cut what was drawn before them.
+            if (i > 10 && kind(rng) == 0) e->SetPositive(false);
+        }
+    }
+    for (ZrLayerref* mask : {b.gts, b.gbs})
+        for (int i = 0; i < 30; ++i) b.board.AddRoundOpening(mask, {at(rng), at(rng)}, size(rng));
+    for (int i = 0; i < 25; ++i) b.board.AddHole(b.drl, {at(rng), at(rng)}, size(rng) / 2, i % 5 == 0 ? 1 : 0);
+    b.Refresh();
+}
+
+TEST(AreaAnalyze, CopperCountedFromTheGoldRasterEqualsItsOwnRaster) {
+    for (unsigned seed = 1; seed <= 12; ++seed) {
+        SCOPED_TRACE(testing::Message() << "seed " << seed);
+        AreaBoard b;
+        FillRandomBoard(b, seed);
+        AreaAnalyze setup;
+        b.Outer(setup);
+        setup.box = BoundBox(0, 20, 0, 20);
+        // Inner layers and a bottom without mask take the copper pass's own
+        // raster; a missing drill leaves the blue channel empty.
+        if (seed % 3 == 0) setup.vecOtherLayer = {b.gbl, b.gtl};
+        if (seed % 4 == 0) setup.pBotMask = nullptr;
+        if (seed % 5 == 0) setup.pDrillLayer = nullptr;
+        ExpectBothPassesMatchEachAlone(setup);
+        const Shares both = RunPasses(setup, true, true);
+        EXPECT_GT(both.topCopper, 0.01);
+        EXPECT_GT(both.topGold, 0.0);
+    }
+}
+
+TEST(AreaAnalyze, RealOuterLayersGiveTheSameSharesWithBothPassesOn) {
+    const std::string dir = std::string(PELLORA_TESTDATA_DIR) + "/gerbonara/tests/resources/";
+    const char* files[] = {"top_copper.GTL", "top_mask.GTS", "bottom_copper.GBL", "bottom_mask.GBS", "ncdrill.DRD"};
+    std::vector<std::wstring> paths;
+    for (const char* f : files) {
+        if (!std::filesystem::exists(dir + f)) GTEST_SKIP() << "public board data absent";
+        paths.push_back(ZrStringToWString(dir + f));
+    }
+    TestBoard board;
+    ASSERT_TRUE(board.ImportFiles(paths));
+    const auto layers = board.step()->GetAllLayerref();
+    ASSERT_EQ(layers.size(), 5u);
+    for (ZrLayerref* l : layers) TestBoard::Refresh(l);
+    AreaAnalyze setup;
+    setup.pTopSignal = layers[0];
+    setup.pTopMask = layers[1];
+    setup.pBotSignal = layers[2];
+    setup.pBotMask = layers[3];
+    setup.pDrillLayer = layers[4];
+    ExpectBothPassesMatchEachAlone(setup);
+    const Shares both = RunPasses(setup, true, true);
+    EXPECT_GT(both.topCopper, 0.01);
+    EXPECT_GT(both.botCopper, 0.01);
+    EXPECT_GT(both.topGold, 0.0);
 }
 
 // A real top copper layer imported from the public board data.

@@ -4,10 +4,13 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <filesystem>
+#include <map>
 #include <random>
 
 #include "auditcore/copper/GridSearch.h"
 #include "auditcore/copper/GridSearchPlain.h"
+#include "auditcore/copper/tests/allegro_set_util.h"
 #include "auditcore/testsupport/TestBoard.h"
 #include "boardkit/model/ZrLayerref.h"
 #include "boardkit/model/ZrStep.h"
@@ -132,12 +135,13 @@ TEST(GridSearch, SharedAndPlainSearchesAgreeOnRandomLattices) {
         while (int(v.size()) < count) v.push_back(v.back() + (chance(0.75) ? 1.0 : pick({0.0, 0.2, 0.7, 1.005, 1.3})));
         return v;
     };
-    int hatched = 0, plainOnly = 0;
+    int hatched = 0, plainOnly = 0, covered = 0;
     for (int round = 0; round < 120; ++round) {
         SCOPED_TRACE(round);
         GridBoard b;
         const bool turned = chance(0.3);
-        const int nv = std::uniform_int_distribution<int>(3, 9)(rng);
+        // Now and then a larger lattice, whose starts see many crossing tracks.
+        const int nv = std::uniform_int_distribution<int>(3, chance(0.15) ? 24 : 9)(rng);
         const int nh = std::max(3, nv + std::uniform_int_distribution<int>(-2, 2)(rng));
         const double w = pick({0.2, 0.25});
         const std::vector<double> xs = positions(nv), ys = positions(nh);
@@ -164,9 +168,34 @@ TEST(GridSearch, SharedAndPlainSearchesAgreeOnRandomLattices) {
             const AcGePoint2d centre((xs[i] + xs[i + 1]) / 2, (ys[j] + ys[j + 1]) / 2);
             b.board.AddRoundPad(b.l, Turn(centre, turned), 0.1);
         }
-        if (!turned && chance(0.2)) {
+        // Pads beside cell centres, their edges a little nearer or farther
+        // than the distance that covers a cell.
+        const int beside = std::uniform_int_distribution<int>(0, nv)(rng);
+        for (int p = 0; p < beside; ++p) {
+            const int i = std::uniform_int_distribution<int>(0, nv - 2)(rng);
+            const int j = std::uniform_int_distribution<int>(0, nh - 2)(rng);
+            const double angle = uniform(0, 2 * M_PI), off = 0.05 + uniform(0.0, 0.025);
+            const AcGePoint2d at((xs[i] + xs[i + 1]) / 2 + off * std::cos(angle),
+                                 (ys[j] + ys[j + 1]) / 2 + off * std::sin(angle));
+            b.board.AddRoundPad(b.l, Turn(at, turned), 0.1);
+        }
+        // Now and then a thin track runs up a column of cell centres.
+        if (chance(0.3)) {
+            const int i = std::uniform_int_distribution<int>(0, nv - 2)(rng);
+            const double x = (xs[i] + xs[i + 1]) / 2;
+            b.board.AddLine(b.l, Turn({x, y0}, turned), Turn({x, y1}, turned), 0.05);
+        }
+        // A large lattice is sometimes poured over whole, so that every start
+        // is searched to its end.
+        if (nv >= 10 && chance(0.5)) {
+            std::vector<AcGePoint2d> corners = RectPoints(BoundBox(x0, x1, y0, y1));
+            for (AcGePoint2d& c : corners) c = Turn(c, turned);
+            b.board.AddRegion(b.l, {corners});
+        } else if (chance(0.2)) {
             const double left = uniform(x0, x1), bottom = uniform(y0, y1);
-            b.board.AddRectRegion(b.l, BoundBox(left, uniform(left, x1), bottom, uniform(bottom, y1)));
+            std::vector<AcGePoint2d> corners = RectPoints(BoundBox(left, uniform(left, x1), bottom, uniform(bottom, y1)));
+            for (AcGePoint2d& c : corners) c = Turn(c, turned);
+            b.board.AddRegion(b.l, {corners});
         }
         TestBoard::Refresh(b.l);
 
@@ -198,11 +227,46 @@ TEST(GridSearch, SharedAndPlainSearchesAgreeOnRandomLattices) {
             EXPECT_EQ(a.vecEntity, e.vecEntity);
         }
         hatched += expected.empty() ? 0 : 1;
+        covered += expected.empty() && nv >= 10 ? 1 : 0;
         plainOnly += expected.empty() && !plainIds.empty() ? 1 : 0;
     }
     // The rounds must cover both outcomes for the comparison to mean much.
     EXPECT_GT(hatched, 10);
     EXPECT_GT(plainOnly, 10);
+    EXPECT_GT(covered, 2);
+}
+
+// Both searches on the public Allegro set's copper layers: its planes and
+// tracks hold no lattice, but every net of seven shapes or more is searched.
+TEST(GridSearch, SharedAndPlainSearchesAgreeOnARealSet) {
+    if (!std::filesystem::exists(allegro_set::Folder())) GTEST_SKIP() << "public board data absent";
+    struct PlainOff {
+        ~PlainOff() { GridSearchUsePlain(false); }
+    } restore;
+    TestBoard board;
+    const std::filesystem::path set = allegro_set::Folder();
+    allegro_set::Import(board.job(), board.step(),
+                        {set / "l1_primary.art", set / "l2_gnd.art", set / "l3_vcc.art", set / "l4_secondary.art"});
+    for (ZrLayerref* l : board.step()->GetAllLayerref()) TestBoard::Refresh(l);
+    auto run = [&](bool plainSearch) {
+        GridSearchUsePlain(plainSearch);
+        GridSearch g;
+        g.pStep = board.step();
+        g.AnalyzeAllLayers();
+        std::map<std::wstring, std::vector<int>> found;
+        for (ZrLayerref* l : board.step()->GetAllLayerref()) {
+            if (!g.mapResult.count(l)) continue;
+            std::vector<int>& ids = found[l->GetLayer()->GetName()];
+            for (const auto& net : g.mapResult.at(l)) ids.push_back(net.first);
+            const std::vector<int> looser = g.Analyzelayer(l);
+            ids.push_back(-1);
+            ids.insert(ids.end(), looser.begin(), looser.end());
+        }
+        return found;
+    };
+    const auto plain = run(true);
+    EXPECT_EQ(plain.size(), 4u);
+    EXPECT_EQ(run(false), plain);
 }
 
 }  // namespace
