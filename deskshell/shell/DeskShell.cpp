@@ -56,10 +56,7 @@ DeskShell::DeskShell(QWidget* parent, bool closeAllowed) : QMainWindow(parent), 
     connect(bridge, &ZrWinMsg::UpdateSelCnt, this, &DeskShell::OnShowSelCnt);
     connect(bridge, &ZrWinMsg::SetLabel, this, &DeskShell::OnShowInfo);
 
-    // The tool dialogs belong to the window's parent; a window without one
-    // keeps them itself, so that they go with it.
-    measureDlg = new ZrMeasure(parent ? parent : this);
-    measureDlg->winMsg = winMsg;
+    CreateToolDialogs();
 
     connect(ui->lineEdit_command, &QLineEdit::editingFinished, this, &DeskShell::onEditingFinished);
     // The shortcut only writes its key sequence to the debug output.
@@ -87,10 +84,19 @@ DeskShell::DeskShell(QWidget* parent, bool closeAllowed) : QMainWindow(parent), 
     tabWidget->setDocumentMode(false);
     tabWidget->setElideMode(Qt::ElideRight);
     tabWidget->setUsesScrollButtons(true);
+    // The tool dialogs act on the design in front.
+    connect(tabWidget, &QTabWidget::currentChanged, this, [this](int index) {
+        auto* view = qobject_cast<ZrGLWidget*>(tabWidget->widget(index));
+        if (view && view->winMsg) PointToolDialogs(view->winMsg);
+    });
 }
 
 DeskShell::~DeskShell() {
     g_documentWindows.removeAll(this);
+    // The tool dialogs that the window's parent holds point at this window's
+    // bridges and workspaces: they go first (the comparison dialog waits for
+    // its worker while the workspace is still there).
+    ReleaseForeignToolDialogs();
     // The tool dialogs' workers that read a job of this window end first.
     for (ZrGLWidget* view : views)
         if (view->winMsg) ZrToolWorker::WaitForWorkspace(view->winMsg->workspace);
@@ -252,5 +258,5 @@ void DeskShell::closeEvent(QCloseEvent* event) {
     // A close request is ignored here (the derived window may accept it);
     // the tool dialogs are put away.
     event->ignore();
-    measureDlg->hide();
+    for (QWidget* dialog : ToolDialogs()) dialog->hide();
 }

@@ -18,9 +18,16 @@ class QLabel;
 class QMenu;
 class QToolBar;
 class Ui_DeskShellClass;
+class ZrCompareFileDialog;
+class ZrDrawTool;
 class ZrGLWidget;
 class ZrMeasure;
 class ZrMessageWindow;
+class ZrMirrorDialog;
+class ZrMoveDialog;
+class ZrRotateDialog;
+class ZrSnapTypeDialog;
+class ZrZoomDialog;
 
 // The document window: holds the designs the user has open and what acts
 // on the current one. It owns the first event bridge, the message target
@@ -59,15 +66,33 @@ public:
     // panel follows it.
     virtual void OnMeasureStateChanged();
 
+    // The tool dialogs (DeskShellTools.cpp). The drawing tool and the rotate
+    // dialog are made on first use, once, and shown for the current bridge.
+    void ShowDrawTool();
+    void ShowRotateDialog();
+    // Points every tool dialog at the bridge; the window does so whenever
+    // another design tab comes to the front.
+    void PointToolDialogs(ZrWinMsg* bridge);
+
     // The form: status widgets, command box, progress page and menu bar.
     std::unique_ptr<Ui_DeskShellClass> ui;
     // Shortcuts to the form's status labels.
     QLabel* label_info = nullptr;
     QLabel* label_sel = nullptr;
     QLabel* label_cood = nullptr;
-    // The tool dialogs this window creates; Qt children of its parent (of the
-    // window itself when it has none).
-    ZrMeasure* measureDlg = nullptr;
+    // The tool dialogs this window creates: those of the constructor are Qt
+    // children of its parent (of the window itself when it has none), the
+    // drawing tool and the rotate dialog children of the window. None
+    // outlives the window, since they point at its designs' bridges; the
+    // parent may delete its own first (guarded pointers tell).
+    QPointer<ZrMeasure> measureDlg;
+    QPointer<ZrMirrorDialog> mirrorDlg;
+    QPointer<ZrRotateDialog> rotateDlg;
+    QPointer<ZrZoomDialog> zoomDlg;
+    QPointer<ZrSnapTypeDialog> snapTypeDlg;
+    QPointer<ZrMoveDialog> moveDlg;
+    QPointer<ZrCompareFileDialog> compareFileDlg;
+    QPointer<ZrDrawTool> drawTool;
     bool closeAllowed;
     std::unique_ptr<ZrMessageWindow> msgWindow;
     // The two points of the last measure report, in millimetres.
@@ -205,6 +230,15 @@ protected:
 
 private:
     void BuildForm();
+    // Makes the constructor's tool dialogs and ties the snap dialog to the
+    // snap combo box.
+    void CreateToolDialogs();
+    // Every tool dialog made so far, in the order the window hides them.
+    QList<QWidget*> ToolDialogs() const;
+    // Deletes the tool dialogs that the window's parent holds: they would
+    // outlive the bridges they point at. The window's own go with it, after
+    // its workspaces (the drawing tool's texts are in use until then).
+    void ReleaseForeignToolDialogs();
     void CreateActions();
     void CreateMenus();
     void CreateToolBars();
