@@ -41,7 +41,7 @@ endfunction()
 # up to PELLORA_LIBRARY_UNITY_BATCH. The units include the sources by their
 # path inside the source tree, so that the objects do not depend on where the
 # clone lies; the compiler's dependency files track the included sources. A
-# source left alone in its group compiles as before. Only the target's own
+# source that joins no unit compiles as before. Only the target's own
 # source list changes: another target that compiles one of the sources still
 # does. The grouping runs at the end of the calling folder's CMakeLists.txt,
 # when the sources' own properties are set.
