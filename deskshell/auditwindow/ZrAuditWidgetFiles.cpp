@@ -186,7 +186,8 @@ void ZrAuditWidget::OpenListedEntry(const QString& path) {
 }
 
 ZrCompareFileDialog* ZrAuditWidget::CompareDialog() const {
-    return findChild<ZrCompareFileDialog*>(QString(), Qt::FindDirectChildrenOnly);
+    // The window's own file comparison dialog, made with its other tools.
+    return compareFileDlg.data();
 }
 
 void ZrAuditWidget::OnAppendFile() {

@@ -205,11 +205,11 @@ TEST_F(AuditFilesTest, ALoadedSetIsNumberedFromOneAndCountedInTheRightPanel) {
 TEST_F(AuditFilesTest, AppendingAddsRowsAndPreparesTheComparison) {
     ZrAuditWidget* w = Make();
     Show(w);
-    auto* compare = new ZrCompareFileDialog(w);
-    compare->winMsg = w->winMsg;
+    ZrCompareFileDialog* compare = w->compareFileDlg;
+    ASSERT_NE(compare, nullptr);
     const QString folder = GerberFolder(QStringLiteral("set"));
     Open(w, FolderFiles(folder));
-    compare->winMsg = w->winMsg;
+    EXPECT_EQ(compare->winMsg, w->winMsg);
     ASSERT_EQ(w->leftPanel->RowCount(), 4);
 
     // The panel's append button asks for the files and appends them.
