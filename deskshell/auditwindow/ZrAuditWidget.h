@@ -318,6 +318,8 @@ private:
     // The left panel's layer commands of the shortcuts.
     void RunLayerPanelCall(zrshortcut::Call call);
     void RunWorkspaceCall(zrshortcut::Call call);
+    // The middle-button flags of "shortcut.ini" into the current workspace.
+    void ApplyMouseFlags();
     // The view whose input is banned while its run reads the board.
     QPointer<ZrGLWidget> bannedRunView;
     // ---- end of commands, menus, shortcuts and tool dialogs ----

@@ -26,6 +26,8 @@ void ZrAuditWidget::ConnectShortcuts() {
     connect(shortcutManager, &QShortcutManagement::mouseKeyUpdate, this, [this](bool midHome, bool midMode) {
         if (winMsg && winMsg->workspace) winMsg->workspace->SetMidMouse(midHome, midMode);
     });
+    // Each design tab has a workspace of its own: the one in front takes
+    // the flags of the file whenever it comes to the front (FollowCurrentDesign).
     shortcutManager->ConnectOperations(this);
     shortcutManager->LoadShortcuts(QString());
 }
@@ -159,4 +161,10 @@ void ZrAuditWidget::RunWorkspaceCall(zrshortcut::Call call) {
         case Call::SwitchWorkLayers: workspace->Switchworklayers(); return;
         default: return;
     }
+}
+
+void ZrAuditWidget::ApplyMouseFlags() {
+    if (!winMsg || !winMsg->workspace) return;
+    winMsg->workspace->SetMidMouse(QShortcutManagement::ReadFlag(QStringLiteral("is_pressmidMouse_home")),
+                                   QShortcutManagement::ReadFlag(QStringLiteral("mouse_mid_mode")));
 }

@@ -57,8 +57,10 @@ void ZrAuditWidget::FollowCurrentDesign() {
                                                                     copperArea, smtAnalyze, ruleSettings.data()})
         if (dialog) dialog->winMsg = winMsg;
     utilizationDialog->winMsg = winMsg;
-    // The toolbar's undo state is that of the design in front.
+    // The toolbar's undo state is that of the design in front, and so are
+    // the user's middle-button settings.
     onUpdateUndoStateSlots();
+    ApplyMouseFlags();
 }
 
 void ZrAuditWidget::CloseCommandDialogs() {

@@ -339,6 +339,8 @@ TEST_F(AuditCommands, EveryShortcutOfTheFileFiresItsActionOnce) {
         for (int i = 0; i < zrshortcut::ActionCount(); ++i)
             ini.setValue(QLatin1String(zrshortcut::Row(i).fileKey),
                          QLatin1String(mods[i / keys.size()]) + keys.at(i % keys.size()));
+        ini.setValue(QStringLiteral("is_pressmidMouse_home"), true);
+        ini.setValue(QStringLiteral("mouse_mid_mode"), true);
     }
     ZrAuditWidget* w = Make();
     Show(w);
@@ -442,6 +444,11 @@ TEST_F(AuditCommands, EveryShortcutOfTheFileFiresItsActionOnce) {
                 Q_EMIT w->shortcutManager->Shortcut(i)->activated();
         EXPECT_EQ(w->winMsg->workspace->GetMeasureType(), m.type) << m.name;
     }
+
+    // Every design tab's workspace takes the file's middle-button settings.
+    w->createSubWindow(QStringLiteral("second"));
+    EXPECT_TRUE(View(w)->winMsg->workspace->getMidZoomHome());
+    EXPECT_TRUE(View(w)->winMsg->workspace->getIsMouseMode());
 }
 
 TEST_F(AuditCommands, HelpShortcutPopsUpTheHelpMenuAndOpensTheTutorial) {
