@@ -26,6 +26,7 @@
 #include "deskshell/auditwindow/ZrAuditLP.h"
 #include "deskshell/boardview/ZrCheckSilkDlg.h"
 #include "deskshell/settings/QShortcutManagement.h"
+#include "deskshell/shell/AboutCorvaneDlg.h"
 #include "deskshell/shell/ZrLogin.h"
 #include "deskshell/shell/ZrMainTabWidget.h"
 #include "deskshell/shell/ZrMainWindow.h"
@@ -320,6 +321,35 @@ TEST_F(AuditCommands, TheRecentFileMenuFollowsTheList) {
     EXPECT_EQ(texts, (QStringList{"/a/one", "/b/two"}));
     Q_EMIT ZrRecentlyFile::GetInstance()->UpdateFileList({});
     EXPECT_TRUE(w->menuRecent->actions().isEmpty());
+}
+
+TEST_F(AuditCommands, SmallSlotsAndTheirUsageRecords) {
+    std::vector<int> usage;
+    Net()->SetRecordHook([&usage](const ZrOperationInfo& r) { usage.push_back(r.operationId); });
+    ZrAuditWidget* w = Make();
+    Show(w);
+    OpenBoard(w);
+    usage.clear();
+    Q_EMIT w->actAbout->triggered(false);
+    EXPECT_TRUE(w->aboutEditionDialog->isVisible());
+    Q_EMIT w->menuAdvisory->aboutToShow();
+    EXPECT_EQ(usage, (std::vector<int>{32, 27}));
+    Net()->SetRecordHook(nullptr);
+
+    // Without a panel layer the order goes on at once.
+    QObject::disconnect(w, &ZrAuditWidget::orderOkBtnclicked, nullptr, nullptr);
+    QSignalSpy ordered(w, &ZrAuditWidget::orderOkBtnclicked);
+    Q_EMIT w->rightPanel->orderBtnClickedOpenTips();
+    EXPECT_EQ(ordered.count(), 1);
+
+    // The comparison dialog's open button appends files to the design.
+    int asked = 0;
+    w->askOpenUrls = [&asked](const QString&, const QString&, const QString&) {
+        ++asked;
+        return QList<QUrl>();
+    };
+    Q_EMIT w->compareFileDlg->openUrl(QStringLiteral("ignored"));
+    EXPECT_EQ(asked, 1);
 }
 
 // The effect of each shortcut in the audit window, by its key in the file.
