@@ -97,6 +97,7 @@ ZrAuditWidget::ZrAuditWidget(QWidget* parent, bool detachedWindow)
     ConnectThread();
     ConnectPanels();
     ConnectFileCommands();
+    ConnectShortcuts();
 
     winMsg->ready = true;
     ui->stackedWidget->setCurrentIndex(0);
@@ -112,6 +113,7 @@ ZrAuditWidget::ZrAuditWidget(QWidget* parent, bool detachedWindow)
     settingDialog = new ZrSetting(dialogParent);
     messageBox = new ZrMessageBox();
     messageBox->addButton(QMessageBox::Ok);
+    ConnectActions();
 
     if (!detached) {
         AddPlusTab();
@@ -182,6 +184,7 @@ void ZrAuditWidget::CreateDialogs(QWidget* dialogParent) {
     aboutEditionDialog = new AboutCorvaneDlg(dialogParent);
     demoFileDialog = new QFileDialog(dialogParent, QString(), QString(), QString());
     tutorialMenu = new QMenu(this);
+    CreateCommandDialogs(dialogParent);
 }
 
 void ZrAuditWidget::ConnectThread() {
@@ -390,6 +393,7 @@ void ZrAuditWidget::onTabBarClicked(int index) {
         target->winMsg = winMsg;
     typesDevices->SetBridge(winMsg);
     pcbParamDialog->SetWinMsg(winMsg);
+    FollowCurrentDesign();
     currentTabIndex = index;
     // The layer panel shows the layers of the tab in front.
     leftPanel->OnUpdateLayer();

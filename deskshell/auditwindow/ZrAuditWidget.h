@@ -11,6 +11,7 @@
 
 #include "auditcore/workspace/ZrObserver.h"
 #include "deskshell/audititems/ZrAuditHost.h"
+#include "deskshell/settings/QShortcutManagement.h"
 #include "deskshell/shell/DeskShell.h"
 
 class AboutCorvaneDlg;
@@ -39,6 +40,16 @@ class ZrCompareFileDialog;
 class QDragEnterEvent;
 class QDropEvent;
 class ZrTypesDevicesDlg;
+class ZrAutoSet;
+class ZrCalculateCopperArea;
+class ZrCheckSilkDlg;
+class ZrRoutingAnalyze;
+class ZrSmtAnalyze;
+class ZrSystemConfigSettingDialog;
+class ZrUtilization;
+class zrImpedanceCalcu;
+class zrSearchPadPos;
+class zrShortcutWidget;
 class zrBomFileAnalysis;
 class zrProxySetting;
 struct ZrPCBParamItem;
@@ -60,7 +71,7 @@ struct ZrProxyInfo;
 // go on in the whole process at a time, and nothing deletes or rebuilds the
 // items, their context or the job while it does: every path that would
 // first stops the thread and waits for its end.
-class ZrAuditWidget : public DeskShell, public ZrObserver, public ZrAuditHost {
+class ZrAuditWidget : public DeskShell, public ZrObserver, public ZrAuditHost, public ZrShortcutReceiver {
     Q_OBJECT
 public:
     ZrAuditWidget(QWidget* parent, bool detached);
@@ -221,6 +232,97 @@ private:
     bool StartProgramUpdater(const QString& parameters);
     bool updatePromptOpen = false;
     // ---- end of exports and the update prompt ----
+
+    // ---- Commands, menus, shortcuts and the tool dialogs they open
+    // (ZrAuditWidgetCommands.cpp, ZrAuditWidgetTools.cpp,
+    // ZrAuditWidgetShortcuts.cpp) ----
+public Q_SLOTS:
+    // The edit commands. Those that change the board are refused while the
+    // current design's own run reads it.
+    void onUndoBtnClicked();
+    void onRedoBtnClicked();
+    void onDeleteBtnClicked();
+    void onMoveBtnClicked();
+    void onRotateBtnClicked();
+    void onMirrorBtnClicked();
+    void onAddBtnClicked();
+    // The toolbar's and the menu's undo and redo follow the current
+    // workspace's undo stack.
+    void onUpdateUndoStateSlots();
+    // A design is ready, no analysis runs in the progress dialog and the
+    // tutorial is hidden.
+    bool isEnableShowSettingDlg();
+    void onOpenPath(QString path);
+    void onOpenUrl(QString path);
+    void onOrderBtnClickedInitDlg();
+    void openBomAnalysis();
+    void openProxySettings();
+    // The panel builder's utilisation button (board size w x h).
+    void OnSetUtilization(double w, double h);
+
+public:
+    void OpenRuleSettings();
+    void OpenImpedanceCalculator();
+    // ZrShortcutReceiver: the window's actions by source text, its menus by
+    // source title and its own operations.
+    void TriggerAction(const QString& sourceText) override;
+    void PopupMenu(const QString& sourceTitle) override;
+    void RunCall(zrshortcut::Call call) override;
+
+    ZrRoutingAnalyze* routDialog = nullptr;
+    ZrAutoSet* panelBuilder = nullptr;
+    ZrUtilization* utilizationDialog = nullptr;
+    ZrSmtAnalyze* smtAnalyze = nullptr;
+    zrSearchPadPos* searchPadPos = nullptr;
+    ZrCheckSilkDlg* checkSilk = nullptr;
+    ZrCalculateCopperArea* copperArea = nullptr;
+    zrImpedanceCalcu* impedanceCalculator = nullptr;
+    QPointer<ZrSystemConfigSettingDialog> ruleSettings;
+    zrShortcutWidget* shortcutEditor = nullptr;
+    QShortcutManagement* shortcutManager = nullptr;
+
+private:
+    // Not logged in (the login dialog is asked for), or no design ready.
+    bool PassLoginAndReady();
+    // The board-size gate of the board-size tools.
+    bool PassBoardSizeGate();
+    void ConnectActions();
+    void ConnectEditActions();
+    void ConnectToolActions();
+    void ConnectHelpActions();
+    void ConnectViewButtons();
+    void ConnectShortcuts();
+    // Rebuilds "Recently Opened Files" from the recent-file list.
+    void RebuildRecentMenu(const QStringList& entries);
+    void OpenRecentEntry(int index);
+    void OnOpenFileList(const QList<QUrl>& urls);
+    // The tool dialogs of the commands: made with the others, pointed at
+    // the bridge of the design in front, closed with the others.
+    void CreateCommandDialogs(QWidget* dialogParent);
+    void FollowCurrentDesign();
+    void CloseCommandDialogs();
+    // The tool commands.
+    void ShowPanelBuilder();
+    void ShowRoutDialog();
+    void ShowUtilization();
+    void ShowSolderJoints(bool loginGate);
+    void ShowIpcComparison();
+    void ShowDesignatorSearch();
+    void ShowCharacterOnPad();
+    void ShowCopperArea();
+    void ShowCompareFile();
+    void ShowAbout();
+    // The window's action whose source text is `sourceText`, or null.
+    QAction* ActionOfText(const QString& sourceText) const;
+    QMenu* MenuOfTitle(const QString& sourceTitle) const;
+    // The left panel's layer commands of the shortcuts.
+    void RunLayerPanelCall(zrshortcut::Call call);
+    void RunWorkspaceCall(zrshortcut::Call call);
+    // The middle-button flags of "shortcut.ini" into the current workspace.
+    void ApplyMouseFlags();
+    // The view whose input is banned while its run reads the board.
+    QPointer<ZrGLWidget> bannedRunView;
+    // ---- end of commands, menus, shortcuts and tool dialogs ----
 
 Q_SIGNALS:
     void UpdatePCBSize(double w, double h);

@@ -154,6 +154,9 @@ void ZrAuditWidget::StartRun(ZrGLWidget* view) {
     analysisThread->SetItems(record->items);
     runUndoChanges.insert(view, view->winMsg->workspace->GetUndoStack()->changeCount());
     runView = view;
+    // Nothing edits the board the run reads (the edit commands refuse).
+    bannedRunView = view;
+    view->winMsg->workspace->SetBanMsg(true);
     analysisThread->start(QThread::InheritPriority);
     record->auditStarted = true;
 }
@@ -308,6 +311,7 @@ void ZrAuditWidget::OnCloseAllDlg() {
     settingDialog->close();
     aboutEditionDialog->close();
     ipcComparison->close();
+    CloseCommandDialogs();
 }
 
 void ZrAuditWidget::OnUnitChange(int) {

@@ -133,11 +133,17 @@ void QShortcutManagement::ConnectRow(int index, ZrShortcutReceiver* receiver) {
     switch (row.kind) {
         case zrshortcut::OpKind::None:
             return;
-        case zrshortcut::OpKind::Action:
+        case zrshortcut::OpKind::Action: {
+            const QString second = QString::fromLatin1(row.second ? row.second : "");
             connect(
-                shortcut, &QShortcut::activated, this, [receiver, target] { receiver->TriggerAction(target); },
+                shortcut, &QShortcut::activated, this,
+                [receiver, target, second] {
+                    receiver->TriggerAction(target);
+                    if (!second.isEmpty()) receiver->TriggerAction(second);
+                },
                 Qt::DirectConnection);
             return;
+        }
         case zrshortcut::OpKind::Menu:
         case zrshortcut::OpKind::MenuThenAction:
             connect(

@@ -11,7 +11,7 @@ namespace zrshortcut {
 // What a shortcut triggers in the audit window.
 enum class OpKind {
     None,            // created, loaded and stored; nothing is connected
-    Action,          // emits `triggered` of the window's action `target`
+    Action,          // emits `triggered` of the window's action `target`, then of `second` if any
     Menu,            // pops up the window's menu `target` and waits for it
     MenuThenAction,  // menu `target`, then, once it has closed, action `second`
     Call,            // one of the window's own operations (`call`)

@@ -30,6 +30,7 @@ struct ZrImpedanceConfig {
 struct ZrWebSites {
     QString pcbOrder;  // "pcb_order": the online PCB ordering service
     QString product;   // "product": the product's support and activity pages
+    QString tutorial;  // "tutorial": the video-tutorial page of the help menu
     QString forum;     // "forum": the community forum
     QString portal;    // "portal": the community portal
     QString shop;      // "shop": the electronic-component shop

@@ -138,6 +138,7 @@ ZrWebSites ZrBasicSettings::GetWebSites() const
     ZrWebSites w;
     w.pcbOrder = o.value(QStringLiteral("pcb_order")).toString();
     w.product = o.value(QStringLiteral("product")).toString();
+    w.tutorial = o.value(QStringLiteral("tutorial")).toString();
     w.forum = o.value(QStringLiteral("forum")).toString();
     w.portal = o.value(QStringLiteral("portal")).toString();
     w.shop = o.value(QStringLiteral("shop")).toString();

@@ -2,7 +2,7 @@
 """Draws the document window's toolbar and menu pictures (our own simple
 drawings, 24 x 24 PNG files) under img/title_bar_img/, img/tool_img/ and img/:
 folders, pages, selection cursors and boxes, nets, a ruler, panels, pads, a
-resistor, magnifiers, arrows, a house, envelopes and contact badges.
+resistor, magnifiers, arrows (undo and redo also greyed), a house, envelopes and contact badges.
 
 Run it from anywhere; it writes beside itself. Standard library only; the
 rendering helpers are those of draw_images.py."""
@@ -19,6 +19,7 @@ GREEN = (46, 160, 67, 255)
 COPPER = (222, 160, 60, 255)
 WHITE = (255, 255, 255, 255)
 PALE = (200, 220, 245, 255)
+GREY = (170, 170, 170, 255)
 
 
 def polygon(points):
@@ -83,14 +84,14 @@ def nodes(points, colour, r=2.4):
     return [(circle(x, y, r), colour) for x, y in points]
 
 
-def curved_arrow(redo):
+def curved_arrow(redo, colour=BLUE):
     pts = arc_points(12, 14, 7, 160, 20) if redo else arc_points(12, 14, 7, 20, 160)
     tip = pts[-1]
     if redo:
         head = [(tip[0] + 4, tip[1] + 1), (tip[0] - 3, tip[1] + 3), (tip[0] + 1, tip[1] - 4)]
     else:
         head = [(tip[0] - 4, tip[1] + 1), (tip[0] + 3, tip[1] + 3), (tip[0] - 1, tip[1] - 4)]
-    return [(polyline(pts, 2.6), BLUE), (polygon(head), BLUE)]
+    return [(polyline(pts, 2.6), colour), (polygon(head), colour)]
 
 
 def page(x0=5, y0=2, x1=19, y1=22):
@@ -127,8 +128,12 @@ def pictures():
         "img/title_bar_img/right.png": arrow("right"),
         "img/title_bar_img/zoom_in.png": magnifier("+"),
         "img/title_bar_img/zoom.png": magnifier("-"),
-        "img/title_bar_img/undo_enable.png": curved_arrow(False),
-        "img/title_bar_img/redo_enable.png": curved_arrow(True),
+        # Undo and redo while they can act ("_btn") and while they cannot
+        # ("_enable", greyed).
+        "img/title_bar_img/undo_btn.png": curved_arrow(False),
+        "img/title_bar_img/redo_btn.png": curved_arrow(True),
+        "img/title_bar_img/undo_enable.png": curved_arrow(False, GREY),
+        "img/title_bar_img/redo_enable.png": curved_arrow(True, GREY),
         "img/title_bar_img/home.png": [(polygon([(12, 2), (22, 11), (19, 11), (19, 21), (5, 21), (5, 11), (2, 11)]),
                                         BLUE), (box(10, 14, 14, 21), WHITE)],
         "img/title_bar_img/search.png": magnifier(),

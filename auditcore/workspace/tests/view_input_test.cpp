@@ -9,6 +9,7 @@
 #include "boardkit/model/ZrSpirit.h"
 #include "boardkit/model/ZrSurface.h"
 #include "boardkit/model/ZrText.h"
+#include "auditcore/workspace/tests/counting_command.h"
 #include "view_fixture.h"
 #include "workspace_env.h"
 
@@ -34,14 +35,6 @@ Recorder* InstallRecorder(ZrWorkspace* ws) {
     return r;
 }
 
-// An undo command that counts its undos and redos.
-struct CountingCommand : UndoCommand {
-    int* undos;
-    int* redos;
-    CountingCommand(int* u, int* r) : undos(u), redos(r) {}
-    void undo() override { ++*undos; }
-    void redo() override { ++*redos; }
-};
 
 }  // namespace
 

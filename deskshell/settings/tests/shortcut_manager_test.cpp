@@ -222,6 +222,8 @@ TEST_F(ShortcutManagerTest, ShortcutsDriveTheirOperations) {
         {"copy", {}},
         {"image", {"action Mirror Item "}},
         {"RenderMode", {"action Toggle fill mode (F)"}},
+        {"edit", {}},
+        {"Areamagnification", {"action Toggle fill mode (F)", "action Zoomarea"}},
         {"setup", {"menu Setting"}},
         {"help", {"menu Help", "action Help Documentation"}},
         {"OnlineService", {"menu Advisory"}},
@@ -240,14 +242,14 @@ TEST_F(ShortcutManagerTest, ShortcutsDriveTheirOperations) {
         Q_EMIT manager.Shortcut(RowOf(c.fileKey))->activated();
         EXPECT_EQ(receiver.calls, c.calls) << c.fileKey;
     }
-    // Twelve actions are loaded and stored but drive nothing.
+    // Thirteen actions are loaded and stored but drive nothing.
     int silent = 0;
     for (int i = 0; i < zrshortcut::ActionCount(); ++i) {
         receiver.calls.clear();
         Q_EMIT manager.Shortcut(i)->activated();
         if (receiver.calls.isEmpty()) ++silent;
     }
-    EXPECT_EQ(silent, 12);
+    EXPECT_EQ(silent, 13);
 }
 
 TEST_F(ShortcutManagerTest, HelpRowTriggersTheDocumentationAfterItsMenuHasClosed) {

@@ -37,18 +37,18 @@ inline bool SendMouse(QWidget* target, QEvent::Type type, const QPoint& global, 
     return event.isAccepted();
 }
 
-// Answers every message box that runs modally while it lives with OK,
-// keeping the texts.
+// Answers every message box that runs modally while it lives with
+// `answer` (OK unless told), keeping the texts.
 class ModalBoxAnswerer {
 public:
-    ModalBoxAnswerer()
+    explicit ModalBoxAnswerer(QMessageBox::StandardButton answer = QMessageBox::Ok)
     {
         m_timer.setInterval(5);
-        QObject::connect(&m_timer, &QTimer::timeout, [this] {
+        QObject::connect(&m_timer, &QTimer::timeout, [this, answer] {
             auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
-            if (!box || !box->button(QMessageBox::Ok)) return;
+            if (!box || !box->button(answer)) return;
             texts.append(box->text().trimmed());
-            box->button(QMessageBox::Ok)->click();
+            box->button(answer)->click();
         });
         m_timer.start();
     }
