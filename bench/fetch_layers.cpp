@@ -7,18 +7,12 @@
 #include <fstream>
 #include <string>
 
-
-#include <json/json.h>
-
-#include "auditcore/framework/AuditJson.h"
 #include "auditcore/framework/AuditResultInfo.h"
-#include "auditcore/intake/MD5.h"
-#include "boardkit/model/ZrCompress.h"
 #include "boardkit/model/ZrJob.h"
-#include "deskshell/testsupport/netkit/HttpTestServer.h"
 #include "fetchagent/ClientLoadFile.h"
 #include "fetchagent/FetchCommon.h"
 #include "loopback_bench_main.h"
+#include "served_job_util.h"
 
 namespace {
 
@@ -26,14 +20,6 @@ namespace fs = std::filesystem;
 
 constexpr int kLayers = 40;
 constexpr int kDelayMs = 250;
-
-QByteArray PackedBytes(const std::string& text) {
-    char* out = nullptr;
-    const int n = ZrCompress().CompressMemory(text.data(), static_cast<int>(text.size()), out);
-    QByteArray packed(out, n);
-    delete[] out;
-    return packed;
-}
 
 // A small copper layer of its own per file: a frame of tracks and a row of
 // pads shifted by the layer number.
@@ -57,40 +43,14 @@ struct ServedJob {
         program = fs::temp_directory_path() / "pellora_fetch_layers_bench";
         fs::remove_all(program);
         fs::create_directories(program);
-        const std::string base = server.BaseUrl().toStdString();
-        Json::Value records(Json::arrayValue);
-        std::string names;
+        servedjob::Layers layers;
         for (int i = 0; i < kLayers; ++i) {
-            const std::string name = "layer" + std::to_string(100 + i) + ".gbr";
             netkit::HttpReply reply;
-            reply.body = PackedBytes(LayerText(i));
+            reply.body = servedjob::Packed(LayerText(i));
             reply.delayMs = kDelayMs;
-            server.SetReply(QByteArray::fromStdString("/files/" + name + ".zip"), reply);
-            Json::Value record;
-            record["oldName"] = name;
-            record["name"] = "L" + std::to_string(i);
-            record["layerType"] = 1;
-            record["fileMD5"] = MD5().ToMD5(reply.body.toStdString());
-            record["fileFormat"]["fileType"] = 0;
-            records.append(record);
-            names += (i ? "??" : "") + name + ".zip";
+            servedjob::AddLayer(server, layers, i, reply);
         }
-        Json::Value root;
-        root[WideToJsonText(L"层信息")]["LayerInfo"] = records;
-        netkit::HttpReply result;
-        result.body = PackedBytes(JsonToText(root, JsonLayout::OneLine));
-        server.SetReply("/files/result.zip", result);
-        Json::Value query;
-        query["code"] = 1;
-        query["data"]["uniqueKey"] = "bench";
-        query["data"]["downLoadUrl"] = base + "/files";
-        query["data"]["resultFileName"] = "result.zip";
-        query["data"]["gerberNameList"] = names;
-        netkit::HttpReply answer;
-        answer.body = QByteArray::fromStdString(JsonToText(query, JsonLayout::OneLine));
-        server.SetReply("/cam/queryResult", answer);
-        std::ofstream(program / "clientConfig.ini") << "[Client]\ndomainUrl=" << base << "\nthreadCount=5\n";
-        fetchagent::SetProgramFolderForTests(program.string());
+        servedjob::ServeJob(server, layers, program, 5);
     }
     ~ServedJob() {
         fetchagent::SetProgramFolderForTests("");

@@ -26,12 +26,13 @@
 #include "deskshell/net/ZrNetConnect.h"
 #include "deskshell/shell/ZrTableWidget.h"
 #include "deskshell/testsupport/netkit/DispatchTestServer.h"
+#include "latency_probe.h"
+#include "widget_loopback_main.h"
 
 namespace {
 
 constexpr int kReplyDelayMs = 2000;
 constexpr int kEdits = 10;
-constexpr int kProbeMs = 10;
 
 std::string PriceReply() {
     Json::Value body(Json::objectValue);
@@ -43,32 +44,6 @@ std::string PriceReply() {
     return ServiceJsonWrite(envelope);
 }
 
-// The largest lateness of a 10 ms timer while `work` runs and until `done`.
-struct LatencyProbe {
-    QElapsedTimer clock;
-    qint64 last = 0;
-    qint64 worst = 0;
-    QTimer timer;
-    LatencyProbe() {
-        timer.setInterval(kProbeMs);
-        timer.setTimerType(Qt::PreciseTimer);
-        QObject::connect(&timer, &QTimer::timeout, [this] {
-            const qint64 now = clock.elapsed();
-            worst = std::max(worst, now - last - kProbeMs);
-            last = now;
-        });
-        clock.start();
-        timer.start();
-    }
-};
-
-// Serves the event loop for `ms` milliseconds, sleeping between events.
-void Serve(int ms) {
-    QEventLoop loop;
-    QTimer::singleShot(ms, &loop, &QEventLoop::quit);
-    loop.exec();
-}
-
 // Types ten sizes into the panel's size cell, `gapMs` apart, and waits
 // until the last reply has been shown.
 void TypeEdits(ZrAuditOP& panel, int gapMs) {
@@ -76,9 +51,9 @@ void TypeEdits(ZrAuditOP& panel, int gapMs) {
         const QString text = QString::number(50 + i) + QStringLiteral("X20mm");
         panel.ui->tableWidget->item(1, 1)->setText(text);
         panel.OnTextChange(1, text);
-        Serve(gapMs);
+        ServeEvents(gapMs);
     }
-    while (panel.ValuationBusy()) Serve(20);
+    while (panel.ValuationBusy()) ServeEvents(20);
 }
 
 struct Service {
@@ -127,7 +102,7 @@ void BM_SynchronousBaselineTwoEdits(benchmark::State& state) {
                 QString message;
                 ZrNetConnect::GetInstance()->GetOrderValuation(form, result, message);
             });
-            Serve(100);
+            ServeEvents(100);
         }
         state.counters["worst_latency_ms"] = static_cast<double>(probe.worst);
     }
@@ -139,19 +114,4 @@ BENCHMARK(BM_SynchronousBaselineTwoEdits)->Unit(benchmark::kMillisecond)->Iterat
 
 }  // namespace
 
-int main(int argc, char** argv) {
-    // Loopback only, offscreen, and the program's per-user files in a
-    // folder of their own.
-    for (const char* name : {"http_proxy", "https_proxy", "HTTP_PROXY", "HTTPS_PROXY", "ALL_PROXY", "all_proxy"})
-        unsetenv(name);
-    setenv("no_proxy", "*", 1);
-    if (!getenv("QT_QPA_PLATFORM")) setenv("QT_QPA_PLATFORM", "offscreen", 1);
-    QTemporaryDir home;
-    for (const char* name : {"XDG_DATA_HOME", "XDG_CONFIG_HOME", "XDG_CACHE_HOME"})
-        setenv(name, home.path().toUtf8().constData(), 1);
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}
+int main(int argc, char** argv) { return RunWidgetLoopbackBenchmarks(argc, argv); }

@@ -13,9 +13,13 @@ const char* const kConfigError = "读配置文件出错";
 const char* const kBadCommandLine = "非法命令行";
 const char* const kQueryFailed = "http请求查询参数失败";
 
+const char* const kSettingsFile = "clientConfig.ini";
+
 }  // namespace
 
 ClientLoadFile::ClientLoadFile() = default;
+
+std::string ClientLoadFile::ServiceAddress() { return fetchagent::ServiceAddress(kSettingsFile); }
 
 ClientLoadFile::~ClientLoadFile() {
     m_stop.store(true);
@@ -45,8 +49,8 @@ void ClientLoadFile::GetFileNum(int& done, int& total) const {
 int ClientLoadFile::ReadConfig() {
     const std::string folder = fetchagent::ProgramFolder();
     m_cacheFolder = folder + "cache";
-    const std::string ini = folder + "clientConfig.ini";
-    const std::string domain = platform::GetProfileString(ini, "Client", "domainUrl", "", 255);
+    const std::string ini = folder + kSettingsFile;
+    const std::string domain = ServiceAddress();
     if (domain.empty()) {
         m_error = kConfigError;
         return 1;

@@ -54,6 +54,10 @@ public:
     ClientLoadFile(const ClientLoadFile&) = delete;
     ClientLoadFile& operator=(const ClientLoadFile&) = delete;
 
+    // The job service the loader asks: "domainUrl" of its settings file
+    // "clientConfig.ini" in the program folder; "" when none is set.
+    static std::string ServiceAddress();
+
     void SetParam(ZrJob* job, const char* parameter);
     // 0 on success, 1 on failure (GetErrMessage says why).
     int StartWork();

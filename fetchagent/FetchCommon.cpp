@@ -11,6 +11,7 @@
 #include "auditcore/framework/AuditResultInfo.h"
 #include "boardkit/model/ZrCompress.h"
 #include "platform/Folders.h"
+#include "platform/IniFile.h"
 
 namespace fetchagent {
 
@@ -32,6 +33,10 @@ std::string ProgramFolder() {
 void SetProgramFolderForTests(const std::string& folder) {
     std::lock_guard<std::mutex> lock(g_folderMutex);
     g_folderForTests = folder;
+}
+
+std::string ServiceAddress(const char* fileName) {
+    return platform::GetProfileString(ProgramFolder() + fileName, "Client", "domainUrl", "", 255);
 }
 
 bool IsSafeLocalName(const std::string& name) {

@@ -18,6 +18,10 @@ std::string ProgramFolder();
 // Replaces the program folder for the loaders (tests); "" restores it.
 void SetProgramFolderForTests(const std::string& folder);
 
+// The job service's address: "domainUrl" of section [Client] in the
+// settings file `fileName` of the program folder; "" when it is missing.
+std::string ServiceAddress(const char* fileName);
+
 // Whether a name from a server may become a file or folder name: not empty,
 // not "." or "..", and without "/" or "\".
 bool IsSafeLocalName(const std::string& name);

@@ -10,7 +10,6 @@
 #include "fetchagent/CurlTransfer.h"
 #include "fetchagent/FetchCommon.h"
 #include "jobarchive/JobArchive.h"
-#include "platform/IniFile.h"
 
 namespace {
 
@@ -59,8 +58,7 @@ std::string GcClientLoadFile::GetUrlFileName(const std::string& url) {
 int GcClientLoadFile::ReadConfig() {
     const std::string folder = fetchagent::ProgramFolder();
     m_cacheFolder = folder + "cache";
-    const std::string domain =
-        platform::GetProfileString(folder + "clientConfigGc.ini", "Client", "domainUrl", "", 255);
+    const std::string domain = fetchagent::ServiceAddress("clientConfigGc.ini");
     if (domain.empty()) {
         m_error = "读配置文件出错";
         return 1;

@@ -132,8 +132,12 @@ void ZrAuditPreview::OnPretreatment() {
     done = -1;
 }
 
-void ZrAuditPreview::onScoreChange(const int& itemScore) {
-    score = std::max(0, score - itemScore);
+int ZrAuditPreview::LoweredScore(int current, int itemScore) { return std::max(0, current - itemScore); }
+
+void ZrAuditPreview::onScoreChange(const int& itemScore) { ShowScore(LoweredScore(score, itemScore)); }
+
+void ZrAuditPreview::ShowScore(int value) {
+    score = value;
     ui->label_score->setText(QString::number(score));
     const bool good = score >= kGoodScore;
     bgRed = good ? 225 : 253;

@@ -45,6 +45,10 @@ public:
     BadgeStyle AppliedBadgeStyle() const { return badgeStyle; }
     // The top area's colour, (bgRed, bgGreen, bgBlue).
     QColor TopColour() const;
+    // The file score after an item's score is taken off; never below 0.
+    static int LoweredScore(int current, int itemScore);
+    // Shows the file score in the badge and the top area's colours.
+    void ShowScore(int value);
 
 Q_SIGNALS:
     void StopAnalysis(bool isstop);

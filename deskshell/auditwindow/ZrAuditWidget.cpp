@@ -35,6 +35,7 @@
 #include "deskshell/net/ZrNetConnect.h"
 #include "deskshell/orders/ZrPCBParam.h"
 #include "deskshell/orders/ZrPCBParamItem.h"
+#include "deskshell/orders/ZrPDFExport.h"
 #include "deskshell/settings/ZrSetting.h"
 #include "deskshell/settings/zrProxySetting.h"
 #include "deskshell/shell/AboutCorvaneDlg.h"
@@ -44,6 +45,7 @@
 #include "deskshell/shell/ZrMessageWindow.h"
 #include "deskshell/shell/ZrRecentlyFile.h"
 #include "deskshell/shell/ZrTranslate.h"
+#include "deskshell/shell/TabBar.h"
 #include "deskshell/shell/ZrTutorial.h"
 #include "deskshell/tools/ZrIPCComparison.h"
 #include "deskshell/tools/ZrTypesDevicesDlg.h"
@@ -115,6 +117,10 @@ ZrAuditWidget::ZrAuditWidget(QWidget* parent, bool detachedWindow)
     messageBox->addButton(QMessageBox::Ok);
     ConnectActions();
 
+    connect(tabWidget, &QTabWidget::tabBarClicked, this, &ZrAuditWidget::onTabBarClicked);
+    if (auto* bar = qobject_cast<ZrTabBar*>(tabWidget->tabBar()))
+        connect(bar, &ZrTabBar::sig_tabDrag, this, &ZrAuditWidget::slotTabDrag);
+    // A detached window gets its design and its "+" tab from the tear-off.
     if (!detached) {
         AddPlusTab();
         createSubWindow(tr("Job1"));
@@ -126,6 +132,8 @@ ZrAuditWidget::ZrAuditWidget(QWidget* parent, bool detachedWindow)
 
 ZrAuditWidget::~ZrAuditWidget() {
     closing = true;
+    // A server job's workers write into a design of this window.
+    WaitForWebJob();
     if (ZrSubject* subject = ZrWorkspace::GetGlobalWorkspace()->GetSubject()) subject->detach(this);
     // A running QThread must not be destroyed: stop it and wait for its end,
     // serving the blocked host calls it may be waiting on (they return at
@@ -191,6 +199,7 @@ void ZrAuditWidget::ConnectThread() {
     ZrAnalysisThread* t = analysisThread;
     connect(t, &ZrAnalysisThread::AddEntry, preview, &ZrAuditPreview::AddEntry);
     connect(t, &ZrAnalysisThread::scoreChanged, preview, &ZrAuditPreview::onScoreChange);
+    connect(t, &ZrAnalysisThread::scoreChanged, this, &ZrAuditWidget::OnRunScore);
     connect(t, &ZrAnalysisThread::AddItem, preview, &ZrAuditPreview::AddItem);
     connect(t, &ZrAnalysisThread::ProgressRate, preview, &ZrAuditPreview::OnProgressRate);
     connect(t, &ZrAnalysisThread::ItemStateChange, preview, &ZrAuditPreview::SetState);
@@ -289,7 +298,6 @@ void ZrAuditWidget::AddPlusTab() {
     tabWidget->tabBar()->setTabButton(index, QTabBar::RightSide, addButton);
     connect(addButton, &QToolButton::clicked, this,
             [this] { createSubWindow(tr("Job") + QString::number(views.size() + 1)); });
-    connect(tabWidget, &QTabWidget::tabBarClicked, this, &ZrAuditWidget::onTabBarClicked);
 }
 
 void ZrAuditWidget::RemoveCloseButton(int index) {
@@ -369,8 +377,9 @@ void ZrAuditWidget::createSubWindow(const QString& title_text) {
     record->boardThickness = thickness;
     view->winMsg = bridge;
 
-    const int plus = tabWidget->count() - (detached ? 0 : 1);
-    const int index = tabWidget->insertTab(std::max(plus, 0), view, title_text);
+    // Before the "+" tab; a window without one appends.
+    const int plus = IsPlusTab(tabWidget->count() - 1) ? tabWidget->count() - 1 : tabWidget->count();
+    const int index = tabWidget->insertTab(plus, view, title_text);
     currentTabIndex = index;
     views.append(view);
     tabWidget->setCurrentIndex(index);
@@ -378,13 +387,16 @@ void ZrAuditWidget::createSubWindow(const QString& title_text) {
 }
 
 void ZrAuditWidget::onTabBarClicked(int index) {
-    if (!detached && index == tabWidget->count() - 1) {
+    if (IsPlusTab(index)) {
         createSubWindow(tr("Job") + QString::number(views.size() + 1));
         return;
     }
     auto* view = qobject_cast<ZrGLWidget*>(tabWidget->widget(index));
     if (!view) return;
-    for (ZrGLWidget* other : views) other->winMsg->workspace->setWorkSpaceIsActive(other == view);
+    ClearTabOverlays();
+    currentTabIndex = index;
+    view->winMsg->workspace->setWorkSpaceIsActive(true);
+    MakeContextCurrent(view->winMsg->workspace);
     winMsg = view->winMsg;
     // Every panel and dialog works on the current tab's bridge.
     for (ZrAttachMsg* target : std::initializer_list<ZrAttachMsg*>{rightPanel, preview, navigator, simpleResult,
@@ -393,10 +405,14 @@ void ZrAuditWidget::onTabBarClicked(int index) {
         target->winMsg = winMsg;
     typesDevices->SetBridge(winMsg);
     pcbParamDialog->SetWinMsg(winMsg);
+    PointToolDialogs(winMsg);
+    if (pdfExport) pdfExport->winMsg = winMsg;
+    ipcComparison->TakeCurrentViewTool();
     FollowCurrentDesign();
-    currentTabIndex = index;
-    // The layer panel shows the layers of the tab in front.
+    // The layer panel shows the layers of the tab in front, the result
+    // panel its results.
     leftPanel->OnUpdateLayer();
+    ShowTabState(view);
 }
 
 void ZrAuditWidget::LayoutPanels() {

@@ -2,6 +2,7 @@
 
 #include <QHash>
 #include <QList>
+#include <QPoint>
 #include <QPointer>
 #include <QString>
 #include <QThread>
@@ -28,6 +29,7 @@ class ZrAuditSol;
 class ZrAuditSolSimple;
 class ZrCalPCBSize;
 class ZrIPCComparison;
+class ZrJob;
 class ZrLoadFileProgress;
 class ZrMessageBox;
 class ZrPCBParam;
@@ -50,6 +52,11 @@ class ZrUtilization;
 class zrImpedanceCalcu;
 class zrSearchPadPos;
 class zrShortcutWidget;
+class ZrWebJobLoader;
+class ZrWorkspace;
+class QKeyEvent;
+class QMoveEvent;
+class QResizeEvent;
 class zrBomFileAnalysis;
 class zrProxySetting;
 struct ZrPCBParamItem;
@@ -376,6 +383,8 @@ private:
     void StartRun(ZrGLWidget* view);
     void OnRunStopState(bool isstop);
     void OnRunResults(bool isstop);
+    // Keeps the run's file score in its view's record.
+    void OnRunScore(int itemScore);
     void OnFinishAnalysis();
     void ShowSimpleResult(ZrAuditItem* item, const QString& itemname);
     void ShowKindTwoResult(const QString& itemname);
@@ -475,6 +484,7 @@ private:
     // Tutorial steps (ZrAuditWidgetTutorial.cpp).
     void ShowTutorialOpenStep();
     void ShowTutorialFileTypesStep();
+    void PlaceFileTypesTip();
     void ShowTutorialLoadStep();
     void ShowTutorialRunStep();
     void CloseTutorial();
@@ -482,4 +492,91 @@ private:
     template <class Sender, class Signal>
     bool WaitFor(Sender* sender, Signal signal);
     // ---- end of files, design tabs, workspace messages and the tutorial ----
+
+    // ---- Tabs, detached windows, window events and server jobs
+    // (ZrAuditWidgetTabs.cpp, ZrAuditWidgetWebJob.cpp) ----
+public:
+    // The number of the window whose current design made its drawing
+    // context current last, in the whole process; -1 before any did.
+    static int CurrentContextWindow();
+    // True from the start of a server job's load until its end was handled.
+    bool WebJobLoading() const;
+    // The loader's parameter for the job address `url` that the online
+    // service handed over: the address in double quotes. Empty when the
+    // address is refused: not an http(s) address of the job server `server`
+    // (scheme, host and port), holding a quote, a blank or a user name, or
+    // without the "key" and "sign" of the job in its query.
+    static QByteArray WebJobParameter(const QString& url, const QString& server);
+    // The job server the loader asks ("domainUrl" of its settings file).
+    static QString WebJobServer();
+    // Puts the job's layers into board order.
+    static void SortJobLayers(ZrJob* job);
+
+public Q_SLOTS:
+    // Rebuilds the progress dialog from the current design's items, score
+    // and stopped flag.
+    void switchTabUpdateSolDlg();
+    // Moves design tab `index` into a new detached window near `point`.
+    void slotTabDrag(int index, QPoint point);
+    // Loads the job of the online service behind `cmd` into a new tab
+    // named `name` (the order id), on a worker thread.
+    void openWebPcbFile(QString name, QString cmd);
+    // The start-up call after a login: restarts the usage timer, resets
+    // "ShowDemo", keeps the login state in the bridge and checks for an
+    // update 200 ms later. It does not show the window; returns the login
+    // state.
+    bool showMaximized();
+    // Restores the window geometry, keeps the login state and offers an
+    // update.
+    void OnShowMaximized();
+
+protected:
+    bool event(QEvent* event) override;
+    void moveEvent(QMoveEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+
+private:
+    // The last tab, when it is the "+" tab.
+    bool IsPlusTab(int index) const;
+    // A run, a load or a server job of the page is under way: it must stay
+    // in this window.
+    bool PageBusy(ZrGLWidget* page) const;
+    // Makes the workspace's drawing context current and notes this window
+    // as the one whose context is.
+    void MakeContextCurrent(ZrWorkspace* ws);
+    // The tab switch's steps before and after the bridges are handed over.
+    void ClearTabOverlays();
+    void ShowTabState(ZrGLWidget* view);
+    // Refills the result panel from the view's record (its summaries, then
+    // its board cells and valuation).
+    void ShowRecordedResults(ZrGLWidget* view);
+    // The commands follow the design in front (undo state).
+    void RefreshCommandsForTab();
+    // Hands the page with its bridge and workspace to `target`.
+    void MovePageTo(ZrAuditWidget* target, ZrGLWidget* page, const QString& text);
+    // Drops every connection from `sender` to this window, its panels and
+    // its dialogs.
+    void DisconnectFromWindow(QObject* sender);
+    // The tutorial overlay's rectangle, and the steps shown again after the
+    // window moved (those that only place the frame and the tip).
+    QRect TutorialRectangle() const;
+    void FollowWithTutorial();
+    // Server job helpers (ZrAuditWidgetWebJob.cpp).
+    void StartWebJob(ZrGLWidget* view, const QByteArray& parameter, const QString& name);
+    void OnWebJobEnded();
+    void FinishWebJob(ZrGLWidget* view, const QString& name);
+    void FailWebJob(ZrGLWidget* view);
+    void WaitForWebJob();
+
+    QPointer<ZrWebJobLoader> webJob;
+    QPointer<ZrGLWidget> webJobView;
+    QString webJobName;
+    // ---- end of tabs, detached windows, window events and server jobs ----
 };
+
+// Restores the window's geometry from "basic.json" of the per-user data
+// folder: maximised when "isMax" is set or missing, else the stored
+// rectangle, or, when that is empty or off the available desktop area, the
+// middle half of that area. Nothing happens when the file does not open.
+void RestoreGeometry(QWidget* window);

@@ -27,6 +27,8 @@ void ZrAuditWidget::closeTab(int index) {
         ShowFileMessage(tr("A DFM analysis is already running, please wait until it ends !"));
         return;
     }
+    // A server job writes into the page's job until it ended.
+    if (webJobView == page) return;
     const bool wasLoading = page->IsLoading();
     ReleaseViewRun(page);
     tabWidget->removeTab(index);

@@ -291,6 +291,12 @@ void ZrAuditWidget::UpdateTitles() {
     if (!job->GetWorkStep()) setWindowTitle(winMsg->caption);
 }
 
+void ZrAuditWidget::SortJobLayers(ZrJob* job) {
+    LayerAutoSort sort;
+    sort.pJob = job;
+    sort.StartSort();
+}
+
 int ZrAuditWidget::FillLayerNames(ZrGLWidget* view) {
     ZrViewAuditState* record = view->AuditState();
     record->layerNames.clear();
@@ -326,11 +332,7 @@ void ZrAuditWidget::UpdateJobStep() {
     const bool hasLayers = !job->GetLayers().empty();
     // Sorted before the panel lists the layers, so that its rows follow the
     // job's order.
-    if (hasLayers) {
-        LayerAutoSort sort;
-        sort.pJob = job;
-        sort.StartSort();
-    }
+    if (hasLayers) SortJobLayers(job);
     leftPanel->SetJobStep(job, step);
     leftPanel->UpdateJobInfo();
     if (hasLayers) {

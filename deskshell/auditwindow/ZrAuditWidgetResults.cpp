@@ -65,3 +65,48 @@ void ZrAuditWidget::ReleaseChangedRuns() {
         if (ws->GetUndoStack()->changeCount() != runUndoChanges.value(view)) ReleaseViewRun(view);
     }
 }
+
+void ZrAuditWidget::OnRunScore(int itemScore) {
+    // The run's own view, whatever tab is in front.
+    if (ZrGLWidget* view = runView) {
+        ZrViewAuditState* record = view->AuditState();
+        record->score = ZrAuditPreview::LoweredScore(record->score, itemScore);
+    }
+}
+
+void ZrAuditWidget::ShowRecordedResults(ZrGLWidget* view) {
+    rightPanel->ClearAllItem();
+    if (view) {
+        ZrViewAuditState* record = view->AuditState();
+        for (const ZrAnalysisItemSol& sol : record->results) rightPanel->OnItemSolModify(sol);
+        if (!record->results.isEmpty()) {
+            preview->setLabelInfoState(record->stopped);
+            // A run of the view still going keeps its flag: its items must
+            // not be rebuilt under it.
+            const bool running = RunInProgress() && runView == view;
+            if (!record->stopped && !running) record->auditStarted = false;
+        }
+    }
+    rightPanel->RestoreFromView();
+}
+
+void ZrAuditWidget::switchTabUpdateSolDlg() {
+    ZrGLWidget* view = GetCurrentGLWidget();
+    if (!view) return;
+    const ZrViewAuditState* record = view->AuditState();
+    preview->ResetView();
+    int reached = 0;
+    for (ZrAuditItem* item : record->items) {
+        int state = item->GetState();
+        if (state == 0) continue;
+        ++reached;
+        preview->AddEntry(item->GetCategory());
+        preview->AddItem(item->GetName());
+        const QString icon = item->GetStateIcon(state);
+        preview->SetState(state, icon);
+    }
+    preview->setLabelInfoState(record->stopped);
+    // Before the progress line, which shows the score of a complete run.
+    preview->ShowScore(record->score);
+    preview->OnProgressRate(reached, static_cast<int>(record->items.size()));
+}

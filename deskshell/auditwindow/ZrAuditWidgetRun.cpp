@@ -124,6 +124,9 @@ void ZrAuditWidget::OnShowAuditPreDlg() {
     }
     ZrViewAuditState* record = view->AuditState();
     if (record->auditStarted) {
+        // The dialog follows a run of this design while it goes; otherwise it
+        // shows the design's last run again.
+        if (!(RunInProgress() && runView == view)) switchTabUpdateSolDlg();
         preview->show();
         preview->raise();
         return;
@@ -154,6 +157,7 @@ void ZrAuditWidget::StartRun(ZrGLWidget* view) {
     analysisThread->SetItems(record->items);
     runUndoChanges.insert(view, view->winMsg->workspace->GetUndoStack()->changeCount());
     runView = view;
+    record->score = 100;
     // Nothing edits the board the run reads (the edit commands refuse).
     bannedRunView = view;
     view->winMsg->workspace->SetBanMsg(true);
@@ -317,17 +321,7 @@ void ZrAuditWidget::OnCloseAllDlg() {
 void ZrAuditWidget::OnUnitChange(int) {
     // Refilling may clear "audit started": a run of this window stops first.
     StopRunAndWait();
-    rightPanel->ClearAllItem();
-    ZrGLWidget* view = GetCurrentGLWidget();
-    if (view) {
-        ZrViewAuditState* record = view->AuditState();
-        for (const ZrAnalysisItemSol& sol : record->results) rightPanel->OnItemSolModify(sol);
-        if (!record->results.isEmpty()) {
-            preview->setLabelInfoState(record->stopped);
-            if (!record->stopped) record->auditStarted = false;
-        }
-    }
-    rightPanel->RestoreFromView();
+    ShowRecordedResults(GetCurrentGLWidget());
 }
 
 void ZrAuditWidget::OnPCBParamChange(const ZrPCBParamItem& var) {

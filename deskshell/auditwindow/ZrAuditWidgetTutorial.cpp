@@ -64,7 +64,7 @@ void ZrAuditWidget::OnShowTutorialDlg() {
     ZrNetConnect::GetInstance()->AddOperationRecord(ZrOperationInfo(kTutorialUsage));
     Q_EMIT winMsg->CloseAllDlg();
     rightPanel->on_btn_actual_clicked();
-    tutorial->setGeometry(QRect(mapToGlobal(QPoint(0, 0)), size()).adjusted(0, 0, 0, kOverlayExtra));
+    tutorial->setGeometry(TutorialRectangle());
     tutorial->show();
     tutorial->raise();
     tutorial->ResetSteps();
@@ -113,6 +113,25 @@ void ZrAuditWidget::OnCurrentStep(int step) {
 
 void ZrAuditWidget::CloseTutorial() { tutorial->close(); }
 
+QRect ZrAuditWidget::TutorialRectangle() const {
+    return QRect(mapToGlobal(QPoint(0, 0)), size()).adjusted(0, 0, 0, kOverlayExtra);
+}
+
+void ZrAuditWidget::FollowWithTutorial() {
+    if (!tutorial || !tutorial->isVisible()) return;
+    tutorial->setGeometry(TutorialRectangle());
+    // The steps that only place the frame, the tip and a menu show again;
+    // the load and the run of steps 3 and 4 are not started a second time,
+    // and their frames keep their place on the overlay.
+    switch (tutorialStep) {
+        case 1:
+        case 5:
+        case 6: OnCurrentStep(tutorialStep); return;
+        case 2: PlaceFileTypesTip(); return;
+        default: return;
+    }
+}
+
 void ZrAuditWidget::ShowTutorialOpenStep() {
     tutorialMenu->popup(tutorial->pos() + QPoint(0, kOverlayExtra));
     tutorial->raise();
@@ -137,6 +156,10 @@ void ZrAuditWidget::ShowTutorialFileTypesStep() {
     demoFileDialog->selectFile(QStringLiteral("demo.PcbDoc"));
     demoFileDialog->show();
     tutorial->raise();
+    PlaceFileTypesTip();
+}
+
+void ZrAuditWidget::PlaceFileTypesTip() {
     int width = 0;
     int height = 0;
     tutorial->GetPanelSize(width, height);

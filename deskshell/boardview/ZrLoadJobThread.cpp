@@ -188,13 +188,22 @@ void ZrLoadJobThread::ReportBoardSize() {
     ZrStep* step = job ? job->GetWorkStep() : nullptr;
     if (!step) return;
     step->SetProfileShow(false);
+    double width = 0.0;
+    double height = 0.0;
+    InitialBoardSize(step, width, height);
+    Q_EMIT InitialPCBSize(width, height);
+}
+
+void ZrLoadJobThread::InitialBoardSize(ZrStep* step, double& width, double& height) {
     AutoPCBSize size;
     if (size.AutoPCBSizeAnalyze(step)) {
         const BoundBox box = size.GetPCBSize();
-        Q_EMIT InitialPCBSize(box.maxx - box.minx, box.maxy - box.miny);
-    } else {
-        Q_EMIT InitialPCBSize(-2.0, -1.0);
+        width = box.maxx - box.minx;
+        height = box.maxy - box.miny;
+        return;
     }
+    width = -2.0;
+    height = -1.0;
 }
 
 void ZrLoadJobThread::PlainCompletion() {

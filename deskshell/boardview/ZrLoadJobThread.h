@@ -11,6 +11,7 @@
 
 #include "deskshell/boardview/ZrConvertResult.h"
 
+class ZrStep;
 class ZrWorkspace;
 
 // Opens a design away from the user interface: a Gerber/Excellon set, an
@@ -42,6 +43,9 @@ public:
     // The first path that is a file whose suffix is "tgz" in any letter case
     // or a folder holding an ODB++ job ("matrix/matrix"), or "".
     static QString ArchivePath(const QList<QUrl>& urls);
+    // The board's width and height from its outline (AutoPCBSize), or -2.0
+    // and -1.0 when no outline is found.
+    static void InitialBoardSize(ZrStep* step, double& width, double& height);
 
 Q_SIGNALS:
     void StartType(const int& type);

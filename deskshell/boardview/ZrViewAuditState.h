@@ -54,6 +54,8 @@ struct ZrViewAuditState {
     ZrAuditContext* context = nullptr;
     std::vector<ZrAuditItem*> items;  // run order
     bool stopped = false;
+    // The file score of the last run, as the progress dialog showed it.
+    int score = 100;
     int layerCount = 0;
     // The board key under which the utilisation calculator looks up the
     // panel size limits of pinban.json; empty in a fresh record.

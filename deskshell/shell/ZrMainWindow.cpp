@@ -183,12 +183,18 @@ void ZrMainWindow::ShowTutorialOnFirstLogin()
     if (net->IsFirstLogin() && net->GetLoginState() == 1) m_tabs->CallAuditWindow("OnShowTutorialDlg()");
 }
 
+void ZrMainWindow::StartAuditWindow()
+{
+    // The audit window's start-up fetches the service picture with its
+    // update check (unless an update starts); without it the window does.
+    // The facade holds no picture address yet: this makes the folder.
+    if (!m_tabs->CallAuditWindow("showMaximized()")) ZrNetConnect::GetInstance()->FileDown(QString());
+}
+
 void ZrMainWindow::onShowMaximized()
 {
-    // The facade holds no service picture address: this makes the folder.
-    ZrNetConnect::GetInstance()->FileDown(QString());
     RestoreGeometry();
-    m_tabs->CallAuditWindow("showMaximized()");
+    StartAuditWindow();
     m_tray->show();
     ShowTutorialOnFirstLogin();
     m_heartbeat->start(kHeartbeatMs);
@@ -196,10 +202,8 @@ void ZrMainWindow::onShowMaximized()
 
 void ZrMainWindow::onLoginFinish()
 {
-    ZrNetConnect* net = ZrNetConnect::GetInstance();
-    net->FileDown(QString());
-    net->UpdatePackageFile();
-    m_tabs->CallAuditWindow("showMaximized()");
+    ZrNetConnect::GetInstance()->UpdatePackageFile();
+    StartAuditWindow();
     ShowTutorialOnFirstLogin();
     m_heartbeat->start(kHeartbeatMs);
     m_tabs->RefreshMaximizeButton();

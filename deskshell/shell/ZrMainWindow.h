@@ -31,13 +31,14 @@ public:
     explicit ZrMainWindow(QWidget* parent = nullptr);
     ~ZrMainWindow() override;
 
-    // The rectangle a restore uses: the stored one when it has a size and
-    // lies on the available area `available`, else the default (a quarter
-    // in from the left and the top, half the width and half the height).
     // Whether a system tray exists to hide into; QSystemTrayIcon's answer
     // unless set (tests set it; nullptr restores it).
     static void SetTrayCheck(bool (*check)());
 
+    // The rectangle a restore uses: the stored one when it has a size and
+    // lies on the available area `available`, else the default (a quarter
+    // in from the left and the top, half the width and half the height).
+    // The audit window's restore uses it too.
     static QRect RestoredRectangle(const ZrWindowGeometry& stored, const QRect& available);
 
     ZrMainTabWidget* TabWidget() const { return m_tabs; }
@@ -75,6 +76,8 @@ private:
     void BuildForm();
     void BuildTray();
     void RestoreGeometry();
+    // The audit window's start-up call after the window showed or a login.
+    void StartAuditWindow();
     void SaveGeometry() const;
     // What every way of quitting does: the tray icon hidden, the usage
     // records sent, the host list cleared, the tabs closed, the event loop
