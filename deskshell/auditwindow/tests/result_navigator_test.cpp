@@ -44,8 +44,8 @@ TEST_F(NavigatorTest, AnEntryShowsItsPictureAndTipAndARecordWithATipShowsItsOwn)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.entry);
         nav->EntryList()->setCurrentRow(c.entry);
-        const QPixmap* shown = nav->PictureView()->pixmap();
-        EXPECT_EQ(shown ? shown->size() : QSize(), c.picture);
+        const QPixmap shown = nav->PictureView()->pixmap(Qt::ReturnByValue);
+        EXPECT_EQ(shown.isNull() ? QSize() : shown.size(), c.picture);
         EXPECT_EQ(nav->TipView()->toPlainText(), c.tip);
     }
     // Entry 0 lists 0.1, then the noted 0.2: showing that record puts its

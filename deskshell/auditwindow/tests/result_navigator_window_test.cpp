@@ -177,11 +177,14 @@ TEST_F(NavigatorWindowTest, AppendingFilesOrDeletingALayerLetsGoOfTheRecordsFirs
         window->preview->close();
         window->OnShowAuditSolDlg(name);
         ASSERT_TRUE(nav->isVisible());
-        if (*c.layerSuffix) ASSERT_TRUE(SelectLayerEndingWith(QString::fromUtf8(c.layerSuffix)));
+        const QString suffix = QString::fromUtf8(c.layerSuffix);
+        if (!suffix.isEmpty()) {
+            ASSERT_TRUE(SelectLayerEndingWith(suffix));
+        }
         nav->on_btn_first_clicked();
         ASSERT_FALSE(nav->ListedResults().empty());
         const QString shownLayer = Name(nav->ListedResults().front()->layers.front());
-        if (*c.layerSuffix) ASSERT_TRUE(shownLayer.endsWith(QString::fromUtf8(c.layerSuffix)));
+        EXPECT_TRUE(shownLayer.endsWith(suffix)) << shownLayer.toStdString();
         c.change();
         ExpectRecordsLetGo();
         EXPECT_TRUE(window->leftPanel->isEnabled());
@@ -194,6 +197,42 @@ TEST_F(NavigatorWindowTest, AppendingFilesOrDeletingALayerLetsGoOfTheRecordsFirs
     EXPECT_FALSE(names.contains(QStringLiteral("Top Layer")));
     ASSERT_NE(appended(), nullptr);
     EXPECT_NE(appended()->GetLayerType(), LAYER_SIGNAL);
+}
+
+TEST_F(NavigatorWindowTest, ARunThatReplacesTheRoutLayersDropsTheEditsOnThemFirst) {
+    OpenSample(window.get());
+    ws = View()->winMsg->workspace;
+    Run({auditwin::Rule("RoutCheck", 1)});
+    window->preview->close();
+    // The user deletes a feature of the tool-path layer the run made.
+    ZrLayerref* toolPath = Step()->GetLayerrefByName(L"Defaultrou");
+    ASSERT_NE(toolPath, nullptr);
+    ASSERT_FALSE(toolPath->GetAllEntity().empty());
+    const std::size_t features = toolPath->GetAllEntity().size();
+    toolPath->SetAffect(true);
+    toolPath->GetAllEntity().front()->SetSelected(true);
+    ws->deleteEntitys(false);
+    ASSERT_TRUE(ws->GetUndoStack()->canUndo());
+    ASSERT_EQ(toolPath->GetAllEntity().size(), features - 1);
+    ASSERT_FALSE(Record()->auditStarted);
+    // The next run deletes that layer and makes it anew: the deletion can no
+    // longer be taken back into it.
+    window->OnShowAuditPreDlg();
+    EXPECT_EQ(ws->GetUndoStack()->count(), 0);
+    ASSERT_TRUE(WaitRunEnd(window.get()));
+    QCoreApplication::processEvents();
+    ASSERT_NE(Record()->context, nullptr);
+    EXPECT_FALSE(Record()->items.empty());
+    EXPECT_TRUE(Record()->auditStarted);
+    ws->GetUndoStack()->undo();
+    ZrLayerref* remade = Step()->GetLayerrefByName(L"Defaultrou");
+    ASSERT_NE(remade, nullptr);
+    EXPECT_EQ(remade->GetAllEntity().size(), features);
+    // Edits after the run are recorded as before.
+    remade->SetAffect(true);
+    remade->GetAllEntity().front()->SetSelected(true);
+    ws->deleteEntitys(false);
+    EXPECT_TRUE(ws->GetUndoStack()->canUndo());
 }
 
 TEST_F(NavigatorWindowTest, OpeningAnotherBoardLetsGoOfTheShownRecords) {
