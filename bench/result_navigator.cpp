@@ -1,10 +1,12 @@
 // The result navigator over a run of 200,000 gap records on 8 layers in 3
 // kinds, offscreen: ShowResults with its first entry change (sorting, the
 // entry texts and the result list), then the re-selection of one layer.
-// Targets: under 1 s and under 300 ms.
+// Targets: under 1 s and under 300 ms. The argument is the list mode: 2
+// lists the failing records only (a quarter of them, the default), 0 all.
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
+#include <QComboBox>
 #include <QDir>
 #include <QListView>
 #include <QListWidget>
@@ -46,6 +48,7 @@ Run MakeRun(int count) {
 void BM_ShowResultsAndFirstEntry(benchmark::State& state) {
     const Run run = MakeRun(200000);
     ZrAuditSol navigator;
+    navigator.ListModeBox()->setCurrentIndex(static_cast<int>(state.range(0)));
     std::size_t listed = 0;
     for (auto _ : state) {
         navigator.ShowResults(run.map, kKinds, run.layers, 0);
@@ -57,11 +60,12 @@ void BM_ShowResultsAndFirstEntry(benchmark::State& state) {
     }
     state.counters["listed"] = static_cast<double>(listed);
 }
-BENCHMARK(BM_ShowResultsAndFirstEntry)->Unit(benchmark::kMillisecond)->Iterations(3)->MeasureProcessCPUTime()->UseRealTime();
+BENCHMARK(BM_ShowResultsAndFirstEntry)->Arg(2)->Arg(0)->Unit(benchmark::kMillisecond)->Iterations(3)->MeasureProcessCPUTime()->UseRealTime();
 
 void BM_ReselectLayer(benchmark::State& state) {
     const Run run = MakeRun(200000);
     ZrAuditSol navigator;
+    navigator.ListModeBox()->setCurrentIndex(static_cast<int>(state.range(0)));
     navigator.ShowResults(run.map, kKinds, run.layers, 0);
     QCoreApplication::processEvents();
     int row = 0;
@@ -77,7 +81,7 @@ void BM_ReselectLayer(benchmark::State& state) {
     state.counters["listed"] = static_cast<double>(listed);
     navigator.close();
 }
-BENCHMARK(BM_ReselectLayer)->Unit(benchmark::kMillisecond)->Iterations(5)->MeasureProcessCPUTime()->UseRealTime();
+BENCHMARK(BM_ReselectLayer)->Arg(2)->Arg(0)->Unit(benchmark::kMillisecond)->Iterations(5)->MeasureProcessCPUTime()->UseRealTime();
 
 }  // namespace
 

@@ -4,6 +4,7 @@
 #include <QEventLoop>
 #include <QTimer>
 
+#include "auditcore/workspace/ZrUndoStack.h"
 #include "auditcore/workspace/ZrWorkspace.h"
 #include "boardkit/model/ZrJob.h"
 #include "boardkit/model/ZrLayer.h"
@@ -153,6 +154,15 @@ void ZrAuditWidget::StartRun(ZrGLWidget* view) {
     ZrViewAuditState* record = view->AuditState();
     for (ZrAuditItem* item : record->items) item->SetState(0);
     rightPanel->SuspendValuation();
+    // A run replaces the layers an earlier run made (the rout item's data
+    // and tool-path layers, the drill check's copy) and so frees their
+    // features: the recorded edits, which point at features and their
+    // layers, go first, so that no undo reaches into a freed layer. The
+    // count of an earlier run goes before, or the clear would release the
+    // new items; this run's count is taken below.
+    runUndoChanges.remove(view);
+    ZrUndoStack* edits = view->winMsg->workspace->GetUndoStack();
+    if (edits->count() > 0) edits->clear();
     analysisThread->SetWorkspace(view->winMsg->workspace);
     analysisThread->SetItems(record->items);
     runUndoChanges.insert(view, view->winMsg->workspace->GetUndoStack()->changeCount());

@@ -4,7 +4,9 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QPushButton>
+#include <QStackedWidget>
 
+#include "boardkit/model/ZrContext.h"
 #include "boardkit/model/ZrLayer.h"
 #include "deskshell/auditwindow/ZrAuditLP.h"
 #include "deskshell/auditwindow/ZrAuditLPForm.h"
@@ -80,6 +82,34 @@ TEST_F(AuditWindowTest, TheLayerPanelsDfmButtonStartsARun) {
     EXPECT_TRUE(QTest::qWaitFor([] { return slowStarted.load() == 1; }, 60000));
     w->StopRunAndWait();
     EXPECT_TRUE(WaitRunEnd(w));
+}
+
+TEST_F(AuditWindowTest, TheSimulationButtonShowsThePictureAndWhileItShowsTheBoardAgain) {
+    ZrAuditWidget* w = Make();
+    Show(w);
+    OpenBoard(w);
+    ZrAuditLP* lp = w->leftPanel;
+    ZrContext* context = View(w)->winMsg->workspace->GetActiveContext();
+    ASSERT_NE(context, nullptr);
+    ASSERT_FALSE(context->GetShowImage());
+    QSignalSpy simpic(lp, &ZrAuditLP::Btn_simpic_clicked);
+    QSignalSpy actual(lp, &ZrAuditLP::Btn_actual_clicked);
+    QTest::mouseClick(lp->ui->btn_sim, Qt::LeftButton);
+    EXPECT_EQ(simpic.count(), 1);
+    EXPECT_EQ(actual.count(), 0);
+    EXPECT_TRUE(context->GetShowImage());
+    EXPECT_EQ(lp->ui->stackedWidget->currentIndex(), 1);
+    // The same button while the picture shows: the design again, through
+    // the result panel.
+    QTest::mouseClick(lp->ui->btn_sim, Qt::LeftButton);
+    EXPECT_EQ(actual.count(), 1);
+    EXPECT_EQ(simpic.count(), 1);
+    EXPECT_FALSE(context->GetShowImage());
+    EXPECT_EQ(lp->ui->stackedWidget->currentIndex(), 0);
+    // The board shows: the picture request comes first again.
+    QTest::mouseClick(lp->ui->btn_sim, Qt::LeftButton);
+    EXPECT_EQ(simpic.count(), 2);
+    EXPECT_TRUE(context->GetShowImage());
 }
 
 }  // namespace auditwin

@@ -23,8 +23,10 @@
 #include "boardkit/model/ZrLayerref.h"
 #include "boardkit/model/ZrSpirit.h"
 #include "boardkit/shapes/ZrGeoSeg.h"
+#include "deskshell/auditwindow/ZrAuditLP.h"
 #include "deskshell/auditwindow/ZrAuditSol.h"
 #include "deskshell/auditwindow/tests/audit_window_fixture.h"
+#include "deskshell/boardview/ZrLayerSort.h"
 
 namespace navfix {
 
@@ -130,6 +132,41 @@ protected:
             if (nav->GetOrigEntryName(nav->EntryList()->item(i)->text()) == name) nav->EntryList()->setCurrentRow(i);
     }
     BoundBox ViewBox() const { return ws->GetActiveContext()->GetViewMatrix(); }
+
+    // Appends a copy of the sample's top copper to the job in the view, as
+    // the panel's append button does, and waits for the load's end; a second
+    // append deletes the layers of the first.
+    void AppendSampleCopper() {
+        const QString source =
+            QString::fromUtf8(PELLORA_SOURCE_DIR) + QStringLiteral("/samples/arduino-uno/arduino-uno.cmp");
+        const QString folder = m_work.path() + QStringLiteral("/append") + QString::number(++m_boards);
+        QDir().mkpath(folder);
+        ASSERT_TRUE(QFile::copy(source, folder + QStringLiteral("/arduino-uno.cmp")));
+        ZrGLWidget* view = View();
+        QSignalSpy done(view, &ZrGLWidget::CloseProgressDlg);
+        view->AppendFileUrl(loadfix::FileUrls(folder, {QStringLiteral("arduino-uno.cmp")}));
+        ASSERT_TRUE(done.wait(120000));
+        ASSERT_TRUE(QTest::qWaitFor([view] { return view->winMsg->ready && !view->IsLoading(); }, 60000));
+        QCoreApplication::processEvents();
+    }
+    // Deletes `layer` the way a user does: the layer panel's editor, the
+    // layer picked, the Delete key and the confirmation.
+    void DeleteLayerInEditor(ZrLayer* layer) {
+        ZrAuditLP* panel = window->leftPanel;
+        panel->on_btn_sort_clicked();
+        ZrLayerSort* editor = panel->layerSortDlg;
+        ASSERT_NE(editor, nullptr);
+        ASSERT_TRUE(editor->isVisible());
+        editor->OnClickLayer(layer);
+        ASSERT_EQ(editor->CurrentLayer(), layer);
+        {
+            ModalBoxAnswerer answer;
+            QTest::keyClick(editor, Qt::Key_Delete);
+            ASSERT_EQ(answer.texts, QStringList{QStringLiteral("Will delete the layer !")});
+        }
+        editor->close();
+        QCoreApplication::processEvents();
+    }
 
     ZrAuditSol* nav = nullptr;
     ZrWorkspace* ws = nullptr;

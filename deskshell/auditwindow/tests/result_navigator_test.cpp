@@ -18,6 +18,43 @@ TEST_F(NavigatorTest, AnEmptyResultMapShowsThreeEmptyListsAndNoHelp) {
     EXPECT_TRUE(nav->PictureView()->pixmap() == nullptr || nav->PictureView()->pixmap()->isNull());
 }
 
+TEST_F(NavigatorTest, AnEntryShowsItsPictureAndTipAndARecordWithATipShowsItsOwn) {
+    // Two pictures and tips for three entries: the third has none.
+    const QString first = m_work.path() + QStringLiteral("/first.png");
+    const QString second = m_work.path() + QStringLiteral("/second.png");
+    QImage picture(8, 6, QImage::Format_RGB32);
+    picture.fill(Qt::red);
+    ASSERT_TRUE(picture.save(first));
+    ASSERT_TRUE(picture.scaled(12, 10).save(second));
+    nav->SetEntryHelp({first, second}, {QStringLiteral("https://help.invalid/1")},
+                      {QStringLiteral("tip one"), QStringLiteral("tip two")}, {});
+    ZrAuditSol::ResultMap map;
+    ResultBase* noted = Gap(top, 0.2, false);
+    noted->tip = "record tip";
+    map[Name(top)][kKinds[0]] = {Gap(top, 0.1, false), noted};
+    map[Name(top)][kKinds[1]] = {Gap(top, 0.3, false)};
+    map[Name(top)][kKinds[2]] = {Gap(top, 0.4, false)};
+    nav->ShowResults(map, kKinds, Order(), 0);
+    ASSERT_EQ(nav->EntryList()->count(), 3);
+    const struct {
+        int entry;
+        QSize picture;
+        QString tip;
+    } cases[] = {{1, QSize(12, 10), "tip two"}, {2, QSize(), ""}, {0, QSize(8, 6), "tip one"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.entry);
+        nav->EntryList()->setCurrentRow(c.entry);
+        const QPixmap shown = nav->PictureView()->pixmap(Qt::ReturnByValue);
+        EXPECT_EQ(shown.isNull() ? QSize() : shown.size(), c.picture);
+        EXPECT_EQ(nav->TipView()->toPlainText(), c.tip);
+    }
+    // Entry 0 lists 0.1, then the noted 0.2: showing that record puts its
+    // own tip in place of the entry's.
+    SelectResultRows({1});
+    ASSERT_EQ(nav->ListedResults()[1], noted);
+    EXPECT_EQ(nav->TipView()->toPlainText(), QStringLiteral("record tip"));
+}
+
 // Top: SegToSeg one failing 0.1 and one passing 0.05 (the smallest);
 // SegToPad only passing. Drill: PadToPad only passing.
 class ListModes : public NavigatorTest {

@@ -23,14 +23,56 @@ protected:
         const std::vector<ZrAuditItem*>& items = View()->AuditState()->items;
         return index < static_cast<int>(items.size()) ? items[index]->GetName() : QString();
     }
-    // Every record's layers are on once the record is shown alone.
-    void ExpectLayersOnPerRecord(int rows) {
+    // Every record's layers are on once the record is shown alone; `also`
+    // looks at each shown record further.
+    void ExpectLayersOnPerRecord(int rows, const std::function<void(int, ResultBase*)>& also = {}) {
         for (int row = 0; row < rows; ++row) {
             SelectResultRows({row});
-            for (ZrLayerref* layer : nav->ListedResults()[row]->layers) EXPECT_TRUE(layer->IsShow()) << row;
+            ResultBase* record = nav->ListedResults()[row];
+            EXPECT_FALSE(record->layers.empty()) << row;
+            for (ZrLayerref* layer : record->layers) EXPECT_TRUE(layer->IsShow()) << row;
+            if (also) also(row, record);
         }
     }
     ZrViewAuditState* Record() const { return View()->AuditState(); }
+    // The box of what a record shows on the board: its gap, its boxes or its
+    // features (invalid for a whole layer).
+    static BoundBox RecordBox(ResultBase* record) {
+        BoundBox box;
+        if (auto* gap = dynamic_cast<ResultShowSegSpirit*>(record)) {
+            box.Combine(gap->firstPoint.x, gap->firstPoint.y);
+            box.Combine(gap->secondPoint.x, gap->secondPoint.y);
+        } else if (auto* one = dynamic_cast<ResultShowBoundboxSpirit*>(record)) {
+            box.Combine(one->box);
+        } else if (auto* many = dynamic_cast<ResultShowBoundboxSpirits*>(record)) {
+            for (const BoundBox& b : many->boxes) box.Combine(b);
+        } else if (auto* feature = dynamic_cast<ResultShowEntity*>(record)) {
+            if (feature->entity) box.Combine(feature->entity->GetBoundBox());
+        } else if (auto* features = dynamic_cast<ResultShowEntities*>(record)) {
+            for (ZrEntity* entity : features->entities)
+                if (entity) box.Combine(entity->GetBoundBox());
+        }
+        return box;
+    }
+    // The run, its records and everything the navigator showed of them are gone.
+    void ExpectRecordsLetGo() const {
+        EXPECT_EQ(Record()->context, nullptr);
+        EXPECT_TRUE(Record()->items.empty());
+        EXPECT_FALSE(Record()->auditStarted);
+        EXPECT_FALSE(nav->isVisible());
+        EXPECT_TRUE(nav->MarkedEntities().empty());
+        EXPECT_TRUE(nav->ListedResults().empty());
+        EXPECT_EQ(nav->LayerList()->count(), 0);
+    }
+    // Selects the navigator's layer row whose name ends with `suffix`.
+    bool SelectLayerEndingWith(const QString& suffix) const {
+        for (int i = 0; i < nav->LayerList()->count(); ++i) {
+            if (!nav->LayerList()->item(i)->text().endsWith(suffix)) continue;
+            nav->LayerList()->setCurrentRow(i);
+            return true;
+        }
+        return false;
+    }
 };
 
 TEST_F(NavigatorWindowTest, OpenedFromTheProgressDialogItShowsTheItemAndBringsTheDialogBackOnce) {
@@ -92,17 +134,105 @@ TEST_F(NavigatorWindowTest, AnEditAnUndoOrAClosedJobLetGoOfTheRecordsFirst) {
         nav->on_btn_first_clicked();
         ASSERT_FALSE(nav->MarkedEntities().empty());
         c.change(ws);
-        EXPECT_EQ(Record()->context, nullptr);
-        EXPECT_TRUE(Record()->items.empty());
-        EXPECT_FALSE(Record()->auditStarted);
-        EXPECT_FALSE(nav->isVisible());
-        EXPECT_TRUE(nav->MarkedEntities().empty());
-        EXPECT_TRUE(nav->ListedResults().empty());
-        EXPECT_EQ(nav->LayerList()->count(), 0);
+        ExpectRecordsLetGo();
         // The edit is taken back: nothing reads the freed records.
         ws->GetUndoStack()->undo();
         QCoreApplication::processEvents();
     }
+}
+
+TEST_F(NavigatorWindowTest, AppendingFilesOrDeletingALayerLetsGoOfTheRecordsFirst) {
+    struct Case {
+        const char* what;
+        // Done before the run.
+        std::function<void()> prepare;
+        // The navigator shows the records of this layer (any when empty).
+        const char* layerSuffix;
+        std::function<void()> change;
+    };
+    const auto nothing = [] {};
+    const auto appended = [this] { return ws->GetCurJob()->GetLayer(L"arduino-uno.cmp_1"); };
+    const Case cases[] = {
+        {"append files", nothing, "", [this] { AppendSampleCopper(); }},
+        // The appended copy made a signal layer, as in the layer editor, so
+        // that the run puts records on it; appending again deletes it.
+        {"append again, records on the appended layer",
+         [this, appended] {
+             ASSERT_NE(appended(), nullptr);
+             appended()->SetLayerType(LAYER_SIGNAL);
+             Q_EMIT View()->winMsg->UpdateLayer();
+         },
+         "_1", [this] { AppendSampleCopper(); }},
+        {"delete the records' layer in the layer editor", nothing, "Top Layer",
+         [this] { DeleteLayerInEditor(nav->ListedResults().front()->layers.front()->GetLayer()); }},
+    };
+    OpenSample(window.get());
+    nav->ListModeBox()->setCurrentIndex(1);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ws = View()->winMsg->workspace;
+        c.prepare();
+        // The gaps: one record per layer and place.
+        const QString name = Run({auditwin::Rule("MinLineSpace", 1)});
+        window->preview->close();
+        window->OnShowAuditSolDlg(name);
+        ASSERT_TRUE(nav->isVisible());
+        const QString suffix = QString::fromUtf8(c.layerSuffix);
+        if (!suffix.isEmpty()) {
+            ASSERT_TRUE(SelectLayerEndingWith(suffix));
+        }
+        nav->on_btn_first_clicked();
+        ASSERT_FALSE(nav->ListedResults().empty());
+        const QString shownLayer = Name(nav->ListedResults().front()->layers.front());
+        EXPECT_TRUE(shownLayer.endsWith(suffix)) << shownLayer.toStdString();
+        c.change();
+        ExpectRecordsLetGo();
+        EXPECT_TRUE(window->leftPanel->isEnabled());
+    }
+    // The second copy took the place of the first, the top copper is gone.
+    QStringList names;
+    for (ZrLayer* layer : ws->GetCurJob()->GetLayers()) names << QString::fromWCharArray(layer->GetName());
+    EXPECT_EQ(names.filter(QStringLiteral("arduino-uno.cmp")), QStringList{QStringLiteral("arduino-uno.cmp_1")})
+        << names.join(' ').toStdString();
+    EXPECT_FALSE(names.contains(QStringLiteral("Top Layer")));
+    ASSERT_NE(appended(), nullptr);
+    EXPECT_NE(appended()->GetLayerType(), LAYER_SIGNAL);
+}
+
+TEST_F(NavigatorWindowTest, ARunThatReplacesTheRoutLayersDropsTheEditsOnThemFirst) {
+    OpenSample(window.get());
+    ws = View()->winMsg->workspace;
+    Run({auditwin::Rule("RoutCheck", 1)});
+    window->preview->close();
+    // The user deletes a feature of the tool-path layer the run made.
+    ZrLayerref* toolPath = Step()->GetLayerrefByName(L"Defaultrou");
+    ASSERT_NE(toolPath, nullptr);
+    ASSERT_FALSE(toolPath->GetAllEntity().empty());
+    const std::size_t features = toolPath->GetAllEntity().size();
+    toolPath->SetAffect(true);
+    toolPath->GetAllEntity().front()->SetSelected(true);
+    ws->deleteEntitys(false);
+    ASSERT_TRUE(ws->GetUndoStack()->canUndo());
+    ASSERT_EQ(toolPath->GetAllEntity().size(), features - 1);
+    ASSERT_FALSE(Record()->auditStarted);
+    // The next run deletes that layer and makes it anew: the deletion can no
+    // longer be taken back into it.
+    window->OnShowAuditPreDlg();
+    EXPECT_EQ(ws->GetUndoStack()->count(), 0);
+    ASSERT_TRUE(WaitRunEnd(window.get()));
+    QCoreApplication::processEvents();
+    ASSERT_NE(Record()->context, nullptr);
+    EXPECT_FALSE(Record()->items.empty());
+    EXPECT_TRUE(Record()->auditStarted);
+    ws->GetUndoStack()->undo();
+    ZrLayerref* remade = Step()->GetLayerrefByName(L"Defaultrou");
+    ASSERT_NE(remade, nullptr);
+    EXPECT_EQ(remade->GetAllEntity().size(), features);
+    // Edits after the run are recorded as before.
+    remade->SetAffect(true);
+    remade->GetAllEntity().front()->SetSelected(true);
+    ws->deleteEntitys(false);
+    EXPECT_TRUE(ws->GetUndoStack()->canUndo());
 }
 
 TEST_F(NavigatorWindowTest, OpeningAnotherBoardLetsGoOfTheShownRecords) {
@@ -135,25 +265,28 @@ TEST_F(NavigatorWindowTest, ARealBoardsSpacingResultsSwitchTheirLayersOnAndAutoZ
     window->preview->close();
     window->OnShowAuditSolDlg(name);
     ASSERT_TRUE(nav->isVisible());
-    // Every result of every entry of every layer, ten of them zoomed to.
+    // Every record of every entry on every layer switches its layers on when
+    // shown alone; "Auto zoom" keeps each of the first ten of every entry in
+    // the view.
     nav->ListModeBox()->setCurrentIndex(1);
+    ASSERT_EQ(nav->ViewModeBox()->currentIndex(), 0);
     ASSERT_GT(nav->EntryList()->count(), 0);
+    int records = 0;
+    int zoomed = 0;
     for (int entry = 0; entry < nav->EntryList()->count(); ++entry) {
+        SCOPED_TRACE(nav->EntryList()->item(entry)->text().toStdString());
         nav->EntryList()->setCurrentRow(entry);
         const int rows = nav->ResultList()->model()->rowCount();
         ASSERT_GT(rows, 0);
-        ExpectLayersOnPerRecord(std::min(rows, 10));
+        records += rows;
+        ExpectLayersOnPerRecord(rows, [this, &zoomed](int row, ResultBase* record) {
+            const BoundBox box = RecordBox(record);
+            if (row >= 10 || !box.IsValid()) return;
+            EXPECT_TRUE(ViewBox().Contain(box)) << row;
+            ++zoomed;
+        });
     }
-    nav->EntryList()->setCurrentRow(0);
-    for (int row = 0; row < std::min(10, nav->ResultList()->model()->rowCount()); ++row) {
-        SelectResultRows({row});
-        auto* gap = dynamic_cast<ResultShowSegSpirit*>(nav->ListedResults()[row]);
-        if (!gap) continue;
-        BoundBox box;
-        box.Combine(gap->firstPoint.x, gap->firstPoint.y);
-        box.Combine(gap->secondPoint.x, gap->secondPoint.y);
-        EXPECT_TRUE(ViewBox().Contain(box)) << row;
-    }
+    EXPECT_GE(zoomed, std::min(records, 10));
 }
 
 TEST_F(NavigatorWindowTest, ScreenshotOfTheNavigatorOverTheBoard) {
