@@ -3,7 +3,9 @@
 // every signal layer measured over one 2400 x 1600 px raster (300 x 200 mm
 // at 32 px per mm, halved twice), one raster alive at a time. Reported: CPU
 // time per calculation, the raster size and the growth of the peak resident
-// memory of a calculation over the memory before it.
+// memory of a calculation over the memory before it, for the first
+// calculation (which also builds the layers' shapes, nets and drawing data)
+// and for the later ones (the raster and what drawing into it takes).
 
 #include <benchmark/benchmark.h>
 
@@ -62,20 +64,27 @@ struct Board {
 
 void BM_CopperAreaDialogWorker(benchmark::State& state) {
     Board b;
-    long peakGrowth = 0;
+    // The first calculation also builds what the layers keep (their
+    // shapes, nets and drawing data); the later ones show the rasters alone.
+    long firstGrowth = -1, laterGrowth = 0;
     std::size_t lines = 0;
     for (auto _ : state) {
         // The peak starts afresh at the current resident size.
         std::ofstream("/proc/self/clear_refs") << "5";
         const long base = StatusKiB("VmRSS");
         const ZrCopperAreaShares shares = ZrCalculateCopperArea::MeasureJob(b.board.job());
-        peakGrowth = std::max(peakGrowth, StatusKiB("VmHWM") - base);
+        const long growth = StatusKiB("VmHWM") - base;
+        if (firstGrowth < 0)
+            firstGrowth = growth;
+        else
+            laterGrowth = std::max(laterGrowth, growth);
         lines = shares.size();
         benchmark::DoNotOptimize(shares.data());
     }
     state.counters["layers"] = static_cast<double>(lines);
     state.counters["raster_MiB"] = 2400.0 * 1600 * 4 / (1024 * 1024);
-    state.counters["peak_growth_MiB"] = peakGrowth / 1024.0;
+    state.counters["first_peak_growth_MiB"] = firstGrowth / 1024.0;
+    state.counters["peak_growth_MiB"] = laterGrowth / 1024.0;
 }
 BENCHMARK(BM_CopperAreaDialogWorker)->Unit(benchmark::kMillisecond)->Iterations(3);
 

@@ -51,6 +51,10 @@ Q_SIGNALS:
     void UpdateSelCnt();
     void UpdateLP();
     void UpdateShowPic(const bool& isshow);
+    // Closes the design's dialogs. Sent before the job is closed, replaced
+    // or loses its appended layers (opening, dropping or appending files,
+    // closing the job); the bridge first waits for the tool workers that
+    // read its workspace (ZrToolWorker::WaitForWorkspace).
     void CloseAllDlg();
     void UpdateLayer();
 };

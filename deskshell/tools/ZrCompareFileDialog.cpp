@@ -154,6 +154,7 @@ void ZrCompareFileDialog::clearResult() {
 }
 
 int ZrCompareFileDialog::updateCompareLayers() {
+    DropStaleResults();
     if (!m_results.empty()) return static_cast<int>(m_results.size());
     ZrJob* job = winMsg && winMsg->workspace ? winMsg->workspace->GetCurJob() : nullptr;
     if (!job) return 0;
@@ -194,6 +195,10 @@ void ZrCompareFileDialog::StartComparison() {
     state_label->repaint();
     SetBusy(true);
     m_discard = false;
+    m_runBridge = winMsg;
+    m_runWorkspace = winMsg->workspace;
+    m_runJob = job;
+    m_runSerial = winMsg->workspace->GetJobSerial();
     m_worker.Start(winMsg->workspace, [this, job] {
         ZrCompareRecords records;
         {
@@ -210,14 +215,20 @@ void ZrCompareFileDialog::StartComparison() {
 void ZrCompareFileDialog::onUpdateResultSignal(const ZrCompareRecords& records) {
     // The worker has sent its last word; joining it takes no time.
     m_worker.Wait();
-    if (m_rerun && winMsg && winMsg->workspace && winMsg->workspace->GetCurJob()) {
+    // A second request runs again over the same job only: a job let go of
+    // meanwhile may still be loading.
+    if (m_rerun && RunStillCurrent()) {
         m_rerun = false;
         StartComparison();
         return;
     }
     m_rerun = false;
     SetBusy(false);
-    if (m_discard) {
+    // The job was replaced, closed or appended to meanwhile, or the dialog
+    // now shows another design: the records name layers that may be gone.
+    const bool stale = m_discard || !RunStillCurrent() ||
+                       !std::all_of(records.begin(), records.end(), [this](const auto& r) { return CurrentRecord(r); });
+    if (stale) {
         m_discard = false;
         state_label->clear();
         return;
@@ -272,6 +283,18 @@ bool ZrCompareFileDialog::CurrentRecord(const ZrComapreLayerref::CompareResult& 
     return holds(record.pLayer) && holds(record.pCopyLayer);
 }
 
+bool ZrCompareFileDialog::RunStillCurrent() const {
+    if (m_worker.Outdated() || !winMsg || winMsg != m_runBridge || winMsg->workspace != m_runWorkspace) return false;
+    ZrWorkspace* ws = winMsg->workspace;
+    return ws && ws->GetCurJob() == m_runJob && ws->GetJobSerial() == m_runSerial;
+}
+
+void ZrCompareFileDialog::DropStaleResults() {
+    if ((m_results.empty() && !m_allEqual) || RunStillCurrent()) return;
+    m_results.clear();
+    m_allEqual = false;
+}
+
 bool ZrCompareFileDialog::ShowRecord(const ZrComapreLayerref::CompareResult& record, bool centre) {
     ZrWorkspace* ws = winMsg->workspace;
     for (const BoundBox& box : record.boxes) SingleCheck::OutlineBox(ws, box, kBoxHalfWidth);
@@ -296,6 +319,7 @@ void ZrCompareFileDialog::onShowDifferentBtnClicked(const QString& layerName) {
     ZrWorkspace* ws = winMsg ? winMsg->workspace : nullptr;
     if (!ws) return;
     if (ZrSpirit* overlay = ws->GetSpirit()) overlay->ClearGeo();
+    DropStaleResults();
     bool centred = false;
     for (const auto& record : m_results) {
         // Results of a job that has since been replaced are not drawn.

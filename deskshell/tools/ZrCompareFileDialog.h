@@ -2,6 +2,7 @@
 
 #include <QMetaType>
 #include <QString>
+#include <cstdint>
 #include <mutex>
 #include <utility>
 #include <vector>
@@ -18,6 +19,7 @@ class QLineEdit;
 class QPushButton;
 class QTableWidget;
 class ZrJob;
+class ZrWorkspace;
 
 using ZrCompareRecords = std::vector<ZrComapreLayerref::CompareResult>;
 Q_DECLARE_METATYPE(ZrCompareRecords)
@@ -32,7 +34,10 @@ Q_DECLARE_METATYPE(ZrCompareRecords)
 //     auto* compare = new ZrCompareFileDialog(this);
 //     compare->winMsg = bridge;
 // and, before it releases its workspace, waits for the worker through
-// ZrToolWorker::WaitForWorkspace (the document window does so).
+// ZrToolWorker::WaitForWorkspace (the document window does so; the bridge
+// does so before the job is closed, replaced or appended to). Records of a
+// comparison whose job has since been let go of, or that another design's
+// bridge replaced, are dropped, never shown.
 class ZrCompareFileDialog : public ZrDialog, public ZrAttachMsg {
     Q_OBJECT
 public:
@@ -98,6 +103,11 @@ private:
     void StartComparison();
     // The record still refers to layers of the current work step.
     bool CurrentRecord(const ZrComapreLayerref::CompareResult& record) const;
+    // The last comparison read the job that the bridge shows now, and
+    // nothing has let go of that job or its layers since it started.
+    bool RunStillCurrent() const;
+    // Forgets results of a job that is no longer the one shown.
+    void DropStaleResults();
     // Outlines the record's boxes; centres the view on its first box and
     // shows only its two layers when `centre` is set. True when it centred.
     bool ShowRecord(const ZrComapreLayerref::CompareResult& record, bool centre);
@@ -111,4 +121,10 @@ private:
     // is dropped.
     bool m_discard = false;
     ZrToolWorker m_worker;
+    // What the last comparison read: the bridge, its workspace, the job and
+    // the workspace's job serial at the start.
+    ZrWinMsg* m_runBridge = nullptr;
+    ZrWorkspace* m_runWorkspace = nullptr;
+    ZrJob* m_runJob = nullptr;
+    std::uint64_t m_runSerial = 0;
 };

@@ -6,13 +6,13 @@
 
 namespace {
 
-// The workers that have a thread to join, with the workspace each reads.
+// The workers that have run, with the workspace each read last.
 std::mutex g_registryMutex;
 std::vector<ZrToolWorker*> g_workers;
 
 void Register(ZrToolWorker* worker) {
     std::lock_guard<std::mutex> lock(g_registryMutex);
-    g_workers.push_back(worker);
+    if (std::find(g_workers.begin(), g_workers.end(), worker) == g_workers.end()) g_workers.push_back(worker);
 }
 
 void Unregister(ZrToolWorker* worker) {
@@ -24,11 +24,13 @@ void Unregister(ZrToolWorker* worker) {
 
 ZrToolWorker::~ZrToolWorker() {
     Wait();
+    Unregister(this);
 }
 
 void ZrToolWorker::Start(ZrWorkspace* workspace, std::function<void()> work) {
     Wait();
     m_workspace = workspace;
+    m_outdated = false;
     m_done = std::make_shared<std::atomic<bool>>(false);
     auto done = m_done;
     Register(this);
@@ -43,10 +45,7 @@ bool ZrToolWorker::Busy() const {
 }
 
 void ZrToolWorker::Wait() {
-    if (!m_thread.joinable()) return;
-    m_thread.join();
-    Unregister(this);
-    m_workspace = nullptr;
+    if (m_thread.joinable()) m_thread.join();
 }
 
 void ZrToolWorker::WaitForWorkspace(ZrWorkspace* workspace) {
@@ -59,5 +58,8 @@ void ZrToolWorker::WaitForWorkspace(ZrWorkspace* workspace) {
     }
     // The threads never touch the registry, so joining outside its lock
     // cannot block them.
-    for (ZrToolWorker* worker : waiting) worker->Wait();
+    for (ZrToolWorker* worker : waiting) {
+        worker->Wait();
+        worker->m_outdated = true;
+    }
 }

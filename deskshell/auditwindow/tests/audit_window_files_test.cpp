@@ -1,7 +1,8 @@
 // The audit window's files and design tabs on the screen: opening files,
 // folders and archives, dropping them, hostile archives, appending, closing
 // a job, the layer count and titles after a load, closing tabs, the
-// workspace's messages and the toolbar check, and the "ShowDemo" reset.
+// workspace's messages and the toolbar check, the "ShowDemo" reset, and the
+// file comparison's worker around a change or close of its job.
 #include <QActionGroup>
 #include <QLineEdit>
 #include <QTableWidget>
@@ -9,12 +10,15 @@
 #include <QMimeData>
 #include <QTabBar>
 
+#include <functional>
+
 #include "auditcore/workspace/ZrMessages.h"
 #include "auditcore/workspace/ZrOperation.h"
 #include "boardkit/model/ZrLayer.h"
 #include "deskshell/auditwindow/CTabWidget.h"
 #include "deskshell/auditwindow/tests/audit_window_files_fixture.h"
 #include "deskshell/tools/ZrCompareFileDialog.h"
+#include "deskshell/tools/tests/held_lock.h"
 
 namespace auditwin {
 namespace {
@@ -413,6 +417,124 @@ TEST_F(AuditFilesTest, TheShowDemoResetRewritesOnlyAJsonObject) {
     QFile::remove(path);
     EXPECT_FALSE(ZrAuditWidget::ResetShowDemo(dir));
     EXPECT_FALSE(QFile::exists(path));
+}
+
+// A comparison of the current tab's design with its appended copy whose
+// worker is held on the comparison lock while the window changes the job.
+struct HeldComparison {
+    HeldComparison(ZrAuditWidget* w, ZrCompareFileDialog* compare)
+        : compare(compare), ended(compare, &ZrCompareFileDialog::updateResultSignal) {
+        // Receivers of the bridge's close-all after the bridge's own one,
+        // which comes first.
+        QObject::connect(w->winMsg, &ZrWinMsg::CloseAllDlg, compare, [this] {
+            ++closes;
+            busyAtClose = busyAtClose || this->compare->Busy();
+        });
+        held = std::make_unique<HeldLock>(ZrCompareFileDialog::ComparisonMutex());
+        compare->on_pushButton_compare_clicked();
+        started = compare->Busy();
+    }
+    // Lets the worker go and delivers its queued outcome.
+    bool End() {
+        held.reset();
+        const bool delivered = ended.count() > 0 || ended.wait(60000);
+        QCoreApplication::processEvents();
+        return delivered;
+    }
+    ZrCompareFileDialog* compare;
+    QSignalSpy ended;
+    std::unique_ptr<HeldLock> held;
+    bool started = false;
+    int closes = 0;
+    bool busyAtClose = false;
+};
+
+// The window's comparison dialog over a design with an appended copy of
+// its top copper, ready to compare.
+class AuditCompareTest : public AuditFilesTest {
+protected:
+    // Opens the set in the current tab (a new one when `tab` is given) and
+    // appends the copy; returns the window's comparison dialog.
+    ZrCompareFileDialog* OpenWithCopy(ZrAuditWidget* w, const QString& tab = QString()) {
+        if (!tab.isEmpty()) NewTab(w, tab);
+        Open(w, FolderFiles(GerberFolder(QStringLiteral("set"))));
+        QSignalSpy appended(View(w), &ZrGLWidget::UpdateAppendJobStep);
+        Answer(w, {QUrl::fromLocalFile(GerberFolder(QStringLiteral("set-v2")) + QStringLiteral("/demo.gtl"))});
+        w->OnAppendFile();
+        EXPECT_TRUE(appended.wait(60000));
+        ZrCompareFileDialog* compare = w->compareFileDlg;
+        EXPECT_EQ(compare->winMsg, w->winMsg);
+        EXPECT_EQ(compare->tableWidget->rowCount(), 1);
+        return compare;
+    }
+};
+
+TEST_F(AuditCompareTest, AComparisonEndsBeforeItsJobIsReplacedAppendedToOrClosed) {
+    struct Case {
+        const char* name;
+        std::function<void(ZrAuditWidget*)> change;
+    };
+    const Case cases[] = {
+        {"append", [this](ZrAuditWidget* w) {
+             Answer(w, {QUrl::fromLocalFile(GerberFolder(QStringLiteral("set-v3")) + QStringLiteral("/demo.gtl"))});
+             w->leftPanel->findChild<QPushButton*>(QStringLiteral("btn_append"))->click();
+         }},
+        {"open", [this](ZrAuditWidget* w) {
+             Answer(w, FolderFiles(GerberFolder(QStringLiteral("other"))));
+             w->OnOpenFile();
+         }},
+        {"drop", [this](ZrAuditWidget* w) {
+             EXPECT_TRUE(Drop(w, FolderFiles(GerberFolder(QStringLiteral("dropped")))));
+         }},
+        {"tgz into the current tab", [this](ZrAuditWidget* w) {
+             Answer(w, {QUrl::fromLocalFile(Archive(QStringLiteral("job.tgz"), ArchiveKind::TarGz, SmallOdbJob("job/")))});
+             w->OnOpenFile();
+         }},
+        {"close the job", [](ZrAuditWidget* w) { w->OnCloseOldJob(); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ZrAuditWidget* w = Make();
+        Show(w);
+        BoxAnswerer boxes;
+        ZrCompareFileDialog* compare = OpenWithCopy(w);
+
+        HeldComparison running(w, compare);
+        ASSERT_TRUE(running.started);
+        c.change(w);
+        // The bridge waited for the worker before anything let go of the job.
+        EXPECT_GE(running.closes, 1);
+        EXPECT_FALSE(running.busyAtClose);
+        EXPECT_FALSE(compare->Busy());
+        ASSERT_TRUE(running.End());
+        ASSERT_TRUE(WaitLoaded(w));
+        QCoreApplication::processEvents();
+        // The outcome read the old job: it is not shown.
+        EXPECT_TRUE(compare->Results().empty());
+        EXPECT_FALSE(compare->AllEqual());
+        EXPECT_FALSE(boxes.texts.contains(QStringLiteral("File comparison is normal")));
+        EXPECT_FALSE(compare->state_label->text().startsWith(QStringLiteral("Comparing")));
+    }
+}
+
+TEST_F(AuditCompareTest, AComparisonOfAClosedTabIsNotShown) {
+    ZrAuditWidget* w = Make();
+    Show(w);
+    BoxAnswerer boxes;
+    Open(w, FolderFiles(GerberFolder(QStringLiteral("first"))));
+    ZrCompareFileDialog* compare = OpenWithCopy(w, QStringLiteral("second"));
+
+    HeldComparison running(w, compare);
+    ASSERT_TRUE(running.started);
+    // The tab goes while the worker compares; its outcome is still queued
+    // when the layers it names are gone.
+    w->closeTab(w->tabWidget->indexOf(View(w)));
+    EXPECT_FALSE(compare->Busy());
+    ASSERT_TRUE(running.End());
+    EXPECT_TRUE(compare->Results().empty());
+    EXPECT_FALSE(compare->AllEqual());
+    EXPECT_TRUE(boxes.texts.isEmpty());
+    EXPECT_FALSE(compare->state_label->text().startsWith(QStringLiteral("Comparing")));
 }
 
 }  // namespace

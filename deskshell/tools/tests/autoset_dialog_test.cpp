@@ -205,6 +205,32 @@ TEST(PanelBuilder, ApplyDrawsThePanelReportsItAndRecordsTheUse) {
         }
 }
 
+TEST(PanelBuilder, ANegativeGapBuildsOverlappingCopies) {
+    PanelDocument doc;
+    Builder b(doc);
+    Form f;
+    f.columns = "2";
+    f.gapX = "-0.5";
+    b.Fill(f);
+    QSignalSpy size(b.dialog, &ZrAutoSet::UpdatePCBSize);
+    QSignalSpy total(b.dialog, &ZrAutoSet::UpdateTotalSet);
+    EXPECT_TRUE(b.Apply().isEmpty());
+    // Two 40 mm boards at a pitch of 39.5 mm.
+    ASSERT_EQ(size.count(), 1);
+    EXPECT_NEAR(size[0][0].toDouble(), 79.5, 1e-5);
+    EXPECT_NEAR(size[0][1].toDouble(), 30.0, 1e-5);
+    ASSERT_EQ(total.count(), 1);
+    EXPECT_EQ(total[0][0].toInt(), 2);
+    ZrLayerref* set = doc.ByName("set");
+    ASSERT_NE(set, nullptr);
+    // Eight outline lines; the second copy's left edge at x = 39.5 lies
+    // inside the first copy, whose right edge lies inside the second.
+    EXPECT_EQ(set->GetAllEntity().size(), 8u);
+    EXPECT_EQ(EntitiesInside(set, BoundBox(39.3, 39.7, -0.2, 30.2)), 1);
+    EXPECT_EQ(EntitiesInside(set, BoundBox(-0.2, 40.2, -0.2, 30.2)), 5);
+    EXPECT_EQ(EntitiesInside(set, BoundBox(39.3, 79.7, -0.2, 30.2)), 5);
+}
+
 TEST(PanelBuilder, ApplyingAgainReplacesThePanelAndANewNameAddsALayer) {
     PanelDocument doc;
     Builder b(doc);

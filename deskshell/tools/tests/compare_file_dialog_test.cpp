@@ -11,12 +11,15 @@
 #include <QTimer>
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "boardkit/model/ZrContext.h"
 #include "boardkit/model/ZrSpirit.h"
 #include "boardkit/shapes/ZrGeoSeg.h"
 #include "deskshell/shell/tests/widget_test_support.h"
 #include "deskshell/tools/ZrCompareFileDialog.h"
 #include "deskshell/tools/tests/dialog_rig.h"
+#include "deskshell/tools/tests/held_lock.h"
 
 namespace {
 
@@ -196,6 +199,93 @@ TEST(CompareFileDialog, ANewAppendClearsEarlierResults) {
         EXPECT_EQ(rig.Check(row), nullptr);
     }
     EXPECT_TRUE(rig.dialog.state_label->text().isEmpty());
+}
+
+bool ShowsADifference(const CompareRig& rig) {
+    for (int row = 0; row < rig.dialog.tableWidget->rowCount(); ++row)
+        if (rig.Cell(row, 2) == QStringLiteral("different")) return true;
+    return false;
+}
+
+TEST(CompareFileDialog, RecordsOfAJobLetGoOfMeanwhileAreDropped) {
+    // What happens to the job while the comparison runs. Closing the dialogs
+    // (the bridge's CloseAllDlg) comes before every change of the job, as
+    // opening, appending and closing do it.
+    struct Case {
+        const char* name;
+        bool joins;  // the change waits for the worker
+        std::function<void(CompareRig&, ToolDocument&)> change;
+    };
+    const Case cases[] = {
+        {"job closed", true,
+         [](CompareRig& rig, ToolDocument&) {
+             Q_EMIT rig.doc.bridge->CloseAllDlg();
+             rig.doc.ws()->CloseOldJob();
+         }},
+        {"job replaced", true,
+         [](CompareRig& rig, ToolDocument&) {
+             Q_EMIT rig.doc.bridge->CloseAllDlg();
+             rig.doc.ws()->CloseOldJob();
+             rig.doc.OpenFiles(Files("compare"), QString());
+             rig.doc.ws()->AppendAnotherJob(Files("compare/moved"), true);
+         }},
+        {"appended layers deleted", true,
+         [](CompareRig& rig, ToolDocument&) {
+             Q_EMIT rig.doc.bridge->CloseAllDlg();
+             rig.doc.ws()->GetCurJob()->ClearAppendLayer();
+         }},
+        {"dialog moved to another design", false,
+         [](CompareRig& rig, ToolDocument& other) { rig.dialog.winMsg = other.bridge; }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CompareRig rig("compare/moved");
+        ToolDocument other(false);
+        other.OpenFiles(Files("compare"), QString());
+        other.ws()->AppendAnotherJob(Files("compare/moved"), true);
+        QSignalSpy ended(&rig.dialog, &ZrCompareFileDialog::updateResultSignal);
+        {
+            HeldLock held(ZrCompareFileDialog::ComparisonMutex());
+            QTest::mouseClick(rig.dialog.pushButton_compare, Qt::LeftButton);
+            ASSERT_TRUE(rig.dialog.Busy());
+            c.change(rig, other);
+            // The worker had ended before the job changed.
+            if (c.joins) {
+                EXPECT_FALSE(rig.dialog.Busy());
+            }
+        }
+        ASSERT_TRUE(ended.count() > 0 || ended.wait(60000));
+        QCoreApplication::processEvents();
+        EXPECT_TRUE(rig.dialog.Results().empty());
+        EXPECT_FALSE(rig.dialog.AllEqual());
+        EXPECT_FALSE(ShowsADifference(rig));
+        EXPECT_TRUE(rig.dialog.state_label->text().isEmpty());
+        EXPECT_TRUE(rig.boxes.texts.isEmpty());
+        EXPECT_TRUE(rig.dialog.pushButton_compare->isEnabled());
+    }
+}
+
+TEST(CompareFileDialog, ResultsOfAReplacedJobAreForgotten) {
+    CompareRig rig("compare/moved");
+    rig.Compare();
+    ASSERT_FALSE(rig.dialog.Results().empty());
+    Q_EMIT rig.doc.bridge->CloseAllDlg();
+    rig.doc.ws()->CloseOldJob();
+    // "check" of a row of the old job draws nothing and moves nothing.
+    rig.dialog.onShowDifferentBtnClicked(QStringLiteral("Top Layer"));
+    std::vector<ZrGeo*> drawn;
+    rig.doc.ws()->GetSpirit()->GetGeoShps(drawn);
+    EXPECT_TRUE(drawn.empty());
+    // The next design lists its own pairs, without states.
+    rig.doc.OpenFiles(Files("compare"), QString());
+    rig.doc.ws()->AppendAnotherJob(Files("compare"), true);
+    EXPECT_EQ(rig.dialog.updateCompareLayers(), 0);
+    EXPECT_TRUE(rig.dialog.Results().empty());
+    EXPECT_EQ(rig.dialog.tableWidget->rowCount(), 2);
+    EXPECT_FALSE(ShowsADifference(rig));
+    // Its comparison runs as usual.
+    rig.Compare();
+    EXPECT_TRUE(rig.dialog.AllEqual());
 }
 
 TEST(CompareFileDialog, ClosingTheDocumentWaitsForTheWorker) {

@@ -14,6 +14,7 @@
 #include "deskshell/shell/ZrLoadingDialog.h"
 #include "deskshell/tools/ZrCalculateCopperArea.h"
 #include "deskshell/tools/tests/dialog_rig.h"
+#include "deskshell/tools/tests/held_lock.h"
 
 namespace {
 
@@ -46,6 +47,18 @@ void Calculate(ZrCalculateCopperArea& dialog) {
     QTest::mouseClick(dialog.ok_btn, Qt::LeftButton);
 }
 
+// A document window with the board of the folder open and the dialog
+// shown over it.
+struct AreaRig {
+    AreaRig(const char* folder, std::initializer_list<const char*> files) {
+        OpenBoard(doc, folder, files);
+        dialog.winMsg = doc.bridge;
+        dialog.show();
+    }
+    ToolDocument doc{false};
+    ZrCalculateCopperArea dialog;
+};
+
 struct AreaCase {
     const char* name;
     const char* folder;
@@ -64,11 +77,8 @@ TEST(CopperAreaDialog, ListsEverySignalLayerInJobOrder) {
     };
     for (const AreaCase& c : cases) {
         SCOPED_TRACE(c.name);
-        ToolDocument doc(false);
-        OpenBoard(doc, c.folder, c.files);
-        ZrCalculateCopperArea dialog;
-        dialog.winMsg = doc.bridge;
-        dialog.show();
+        AreaRig rig(c.folder, c.files);
+        ZrCalculateCopperArea& dialog = rig.dialog;
         Calculate(dialog);
         EXPECT_EQ(Lines(dialog), c.lines);
         EXPECT_FALSE(dialog.Busy());
@@ -77,6 +87,21 @@ TEST(CopperAreaDialog, ListsEverySignalLayerInJobOrder) {
         if (c.lines.size() == 4)
             dialog.grab().save(QString::fromUtf8(PELLORA_SCREENSHOT_DIR) + QStringLiteral("/ZrCalculateCopperArea.png"));
     }
+}
+
+TEST(CopperAreaDialog, AnEmptySignalLayerIsMeasuredAsNoCopper) {
+    ToolDocument doc(false);
+    OpenBoard(doc, "four", kFourLayers);
+    // The inner layer 3 loses its one pad: a signal layer without features.
+    ZrLayerref* inner = doc.Layer(L"Inner3");
+    ASSERT_NE(inner, nullptr);
+    inner->ClearAllEntity();
+    inner->Update();
+    ASSERT_TRUE(inner->GetAllEntity().empty());
+    ZrCalculateCopperArea dialog;
+    dialog.winMsg = doc.bridge;
+    Calculate(dialog);
+    EXPECT_EQ(Lines(dialog), (QStringList{"Top Layer:  100%", "Inner2:  25%", "Inner3:  0%", "Bot Layer:  50%"}));
 }
 
 TEST(CopperAreaDialog, AnotherDesignIsMeasuredOverItsOwnBox) {
@@ -97,11 +122,8 @@ TEST(CopperAreaDialog, AnotherDesignIsMeasuredOverItsOwnBox) {
 }
 
 TEST(CopperAreaDialog, HidingKeepsTheTextAndClearResultEmptiesIt) {
-    ToolDocument doc(false);
-    OpenBoard(doc, "copper", kTwoLayers);
-    ZrCalculateCopperArea dialog;
-    dialog.winMsg = doc.bridge;
-    dialog.show();
+    AreaRig rig("copper", kTwoLayers);
+    ZrCalculateCopperArea& dialog = rig.dialog;
     Calculate(dialog);
     QTest::mouseClick(dialog.close_btn, Qt::LeftButton);
     EXPECT_FALSE(dialog.isVisible());
@@ -123,11 +145,8 @@ TEST(CopperAreaDialog, WithoutAJobNothingHappens) {
 }
 
 TEST(CopperAreaDialog, TheWorkerReportsItsSharesByAQueuedSignal) {
-    ToolDocument doc(false);
-    OpenBoard(doc, "copper", kTwoLayers);
-    ZrCalculateCopperArea dialog;
-    dialog.winMsg = doc.bridge;
-    dialog.show();
+    AreaRig rig("copper", kTwoLayers);
+    ZrCalculateCopperArea& dialog = rig.dialog;
     QThread* sender = nullptr;
     ZrCopperAreaShares carried;
     QObject::connect(&dialog, &ZrCalculateCopperArea::anlyzeSucceed, &dialog,
@@ -193,6 +212,29 @@ TEST(CopperAreaDialog, ClosingTheDocumentWaitsForTheWorker) {
     });
     Calculate(dialog);
     EXPECT_EQ(Lines(dialog).size(), 4);
+}
+
+TEST(CopperAreaDialog, ClosingTheJobWhileTheWorkerRunsWaitsForIt) {
+    AreaRig rig("four", kFourLayers);
+    ToolDocument& doc = rig.doc;
+    ZrCalculateCopperArea& dialog = rig.dialog;
+    ZrJob* job = doc.ws()->GetCurJob();
+    bool checked = false;
+    HeldLock held(ZrCalculateCopperArea::CalculationMutex());
+    QTimer::singleShot(0, &dialog, [&] {
+        checked = true;
+        ASSERT_TRUE(dialog.Busy());
+        // Closing the dialogs comes before the job goes: the worker ends
+        // first, measuring the job it started on.
+        Q_EMIT doc.bridge->CloseAllDlg();
+        EXPECT_FALSE(dialog.Busy());
+        EXPECT_EQ(doc.ws()->GetCurJob(), job);
+        doc.ws()->CloseOldJob();
+    });
+    Calculate(dialog);
+    EXPECT_TRUE(checked);
+    EXPECT_EQ(Lines(dialog).size(), 4);
+    EXPECT_TRUE(dialog.ok_btn->isEnabled());
 }
 
 }  // namespace
