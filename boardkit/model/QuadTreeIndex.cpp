@@ -138,6 +138,12 @@ void QuadTreeIndex::InsertAll(const std::vector<void*>& items, InserterInterface
     std::vector<QuadTreeEntry>().swap(pending);
     std::sort(keyed.begin(), keyed.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
     for (const auto& k : keyed) Place(0, k.second);
+    // A whole layer was placed at once: the room that growing the node and
+    // entry lists left is given back (a board of hundreds of thousands of
+    // features would otherwise carry a few megabytes of it).
+    std::vector<std::pair<std::uint64_t, QuadTreeEntry>>().swap(keyed);
+    for (QuadTreeNode& n : m_nodes) n.entries.shrink_to_fit();
+    m_nodes.shrink_to_fit();
 }
 
 std::int32_t QuadTreeIndex::ChildFor(std::int32_t node, const QuadTreeEntry& entry) {
