@@ -1,5 +1,7 @@
 #pragma once
 
+#include <malloc.h>
+
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
@@ -11,13 +13,31 @@
 
 namespace gerber_bench {
 
-// The process's peak resident memory (VmHWM of /proc/self/status) in KiB.
-inline long PeakRssKiB() {
-    long value = -1;
+// A size field of /proc/self/status ("VmRSS:", "VmHWM:") in KiB, or -1.
+inline long StatusKiB(const char* key) {
+    const std::size_t n = std::strlen(key);
     std::ifstream in("/proc/self/status");
     for (std::string line; std::getline(in, line);)
-        if (line.compare(0, 6, "VmHWM:") == 0) value = std::atol(line.c_str() + 6);
-    return value;
+        if (line.compare(0, n, key) == 0) return std::atol(line.c_str() + n);
+    return -1;
+}
+
+// The process's resident memory (VmRSS) in KiB.
+inline long RssKiB() { return StatusKiB("VmRSS:"); }
+
+// The process's peak resident memory (VmHWM) in KiB.
+inline long PeakRssKiB() { return StatusKiB("VmHWM:"); }
+
+// Gives the freed heap back to the system and restarts the peak count
+// (VmHWM) from the present resident memory, so that the next PeakRssKiB is
+// the peak of what runs from here on; false where the system does not allow
+// it (then PeakRssKiB stays the process's peak so far).
+inline bool RestartPeakRss() {
+    malloc_trim(0);
+    std::ofstream out("/proc/self/clear_refs");
+    out << "5";
+    out.flush();
+    return static_cast<bool>(out);
 }
 
 // Reads Gerber text into a new layer ref the caller releases.

@@ -25,20 +25,13 @@
 #include "boardkit/model/ZrLayerref.h"
 #include "boardkit/model/ZrStep.h"
 #include "boardkit/model/ZrStringUtil.h"
+#include "gerber_bench_util.h"
 
 #ifdef PELLORA_PROBE_QT
 #include <QApplication>
 #endif
 
 namespace {
-
-long StatusKiB(const char* key) {
-    const std::size_t n = std::strlen(key);
-    std::ifstream in("/proc/self/status");
-    for (std::string line; std::getline(in, line);)
-        if (line.compare(0, n, key) == 0) return std::atol(line.c_str() + n);
-    return -1;
-}
 
 double CpuSeconds() {
     rusage u{};
@@ -48,8 +41,8 @@ double CpuSeconds() {
 }
 
 void Stage(const char* what) {
-    std::printf("%-22s rss %7.1f MB  peak %7.1f MB  cpu %6.3f s\n", what, StatusKiB("VmRSS:") / 1024.0,
-                StatusKiB("VmHWM:") / 1024.0, CpuSeconds());
+    std::printf("%-22s rss %7.1f MB  peak %7.1f MB  cpu %6.3f s\n", what, gerber_bench::RssKiB() / 1024.0,
+                gerber_bench::PeakRssKiB() / 1024.0, CpuSeconds());
     std::fflush(stdout);
 }
 

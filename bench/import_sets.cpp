@@ -16,8 +16,13 @@
 // `taskset` with as many cores as threads).
 //
 // start_rss_mb is the resident memory of the process before any import: the
-// libraries loaded and whatever they set up. peak_rss_mb is the peak so far
-// in the process, so a set's own peak is read from a run of that set alone
+// libraries loaded and whatever they set up. Before each figure the freed
+// heap is given back and the peak count restarted (clear_refs), so
+// peak_rss_mb is the peak of that figure's imports alone, from a resident
+// memory of run_start_rss_mb (which may hold what earlier figures left, such
+// as the shared symbol cache). Where the peak cannot be restarted,
+// peak_restarted is 0 and peak_rss_mb is the process's peak so far: read a
+// set's own peak from a run of that set alone
 // (--benchmark_filter=BM_ImportSet/<set>$).
 #include <benchmark/benchmark.h>
 
@@ -42,15 +47,8 @@
 
 namespace {
 
-// The resident memory (VmRSS) in KiB, when the program is loaded.
-long RssKiB() {
-    long value = -1;
-    std::ifstream in("/proc/self/status");
-    for (std::string line; std::getline(in, line);)
-        if (line.compare(0, 6, "VmRSS:") == 0) value = std::atol(line.c_str() + 6);
-    return value;
-}
-const long kStartRssKiB = RssKiB();
+// The resident memory when the program is loaded.
+const long kStartRssKiB = gerber_bench::RssKiB();
 
 std::filesystem::path DataRoot() {
     const char* env = std::getenv("PELLORA_TESTDATA");
@@ -110,6 +108,8 @@ void ImportSet(benchmark::State& state, const char* set, int threads, Path path 
         state.SkipWithError("set not found");
         return;
     }
+    const bool restarted = gerber_bench::RestartPeakRss();
+    const long runStartKiB = gerber_bench::RssKiB();
     ZrJob* job = nullptr;
     if (!ImportOnce(folder, job, threads, path)) {
         job->Release();
@@ -134,6 +134,8 @@ void ImportSet(benchmark::State& state, const char* set, int threads, Path path 
     state.counters["region_vertices"] = vertices;
     state.counters["peak_rss_mb"] = static_cast<double>(gerber_bench::PeakRssKiB()) / 1024.0;
     state.counters["start_rss_mb"] = static_cast<double>(kStartRssKiB) / 1024.0;
+    state.counters["run_start_rss_mb"] = static_cast<double>(runStartKiB) / 1024.0;
+    state.counters["peak_restarted"] = restarted ? 1 : 0;
 }
 
 void BM_ImportSet(benchmark::State& state, const char* set) {

@@ -1,7 +1,11 @@
-// Unpacking and reading generated ODB++ jobs of 50, 100 and 200 MB (the
-// largest has 50 layers of 4 MB); reports the resident set size.
+// Unpacking and reading generated ODB++ jobs of 50, 100 and 200 MB of
+// features text (the largest has 50 layers of 4 MB, lines and pads of about
+// 32 bytes a record: some 6 million features). Reports the features read,
+// the peak resident memory of the read (peak_rss_MB: the freed heap is given
+// back and the peak count restarted before each size, so each size's peak
+// is its own; peak_restarted 0 where the system does not allow that) and
+// the resident memory it started from (start_rss_MB).
 #include <benchmark/benchmark.h>
-#include <sys/resource.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -10,9 +14,12 @@
 #include <string>
 
 #include "boardkit/model/ZrJob.h"
+#include "boardkit/model/ZrLayerref.h"
+#include "boardkit/model/ZrStep.h"
 #include "boardkit/model/ZrStringUtil.h"
 #include "jobarchive/JobArchive.h"
 #include "jobarchive/OdbTar.h"
+#include "gerber_bench_util.h"
 
 namespace fs = std::filesystem;
 
@@ -61,10 +68,11 @@ std::string MakeJob(int layers, std::size_t bytes) {
     return archive.string();
 }
 
-long PeakRssKb() {
-    struct rusage usage {};
-    getrusage(RUSAGE_SELF, &usage);
-    return usage.ru_maxrss;
+long long CountFeatures(ZrJob* job) {
+    long long features = 0;
+    for (ZrStep* step : job->GetSteps())
+        for (ZrLayerref* l : step->GetAllLayerref()) features += static_cast<long long>(l->GetAllEntity().size());
+    return features;
 }
 
 void BM_ReadJob(benchmark::State& state) {
@@ -72,6 +80,9 @@ void BM_ReadJob(benchmark::State& state) {
     const std::size_t bytes = static_cast<std::size_t>(state.range(1)) << 20;
     const std::string archive = MakeJob(layers, bytes);
     const fs::path work = BenchRoot() / "work";
+    const bool restarted = gerber_bench::RestartPeakRss();
+    const long startKiB = gerber_bench::RssKiB();
+    long long features = 0;
     for (auto _ : state) {
         ZrJob* job = ZrJob::Create();
         JobArchive reader(ZrStringToWString(archive), ZrStringToWString(work.string()));
@@ -80,11 +91,15 @@ void BM_ReadJob(benchmark::State& state) {
         std::atomic<int> done{0}, total{0};
         if (!reader.Parse(done, total)) state.SkipWithError(reader.GetReason().c_str());
         state.PauseTiming();
+        features = CountFeatures(job);
         job->Release();
         state.ResumeTiming();
     }
     state.counters["MB"] = double(layers) * double(bytes >> 20);
-    state.counters["peak_rss_MB"] = double(PeakRssKb()) / 1024.0;
+    state.counters["features"] = double(features);
+    state.counters["peak_rss_MB"] = double(gerber_bench::PeakRssKiB()) / 1024.0;
+    state.counters["start_rss_MB"] = double(startKiB) / 1024.0;
+    state.counters["peak_restarted"] = restarted ? 1 : 0;
 }
 
 BENCHMARK(BM_ReadJob)->Args({50, 1})->Args({50, 2})->Args({50, 4})->Unit(benchmark::kMillisecond)->Iterations(1);

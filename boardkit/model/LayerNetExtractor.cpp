@@ -198,7 +198,7 @@ void LayerNetExtractor::BuildShapes() {
         if (IsInterrupted()) return;
         ZrEntity* entity = EntityOf(p);
         if (!entity->IsPositive()) continue;
-        entity->GetDerivedShapes().clear();
+        entity->SetDerivedShapes({});
         made.clear();
         auto cut = m_cutMap.find(entity);
         if (cut != m_cutMap.end()) {
@@ -207,10 +207,8 @@ void LayerNetExtractor::BuildShapes() {
             entity->TransToGeoShapes(made);
             for (ZrGeoShape* s : made) s->SetSourceEntity(entity);
         }
-        for (ZrGeoShape* s : made) {
-            m_pLayer->AppendGeoShape(s);
-            entity->GetDerivedShapes().push_back(s);
-        }
+        for (ZrGeoShape* s : made) m_pLayer->AppendGeoShape(s);
+        entity->SetDerivedShapes(made);
     }
 }
 

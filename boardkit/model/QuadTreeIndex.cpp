@@ -108,36 +108,38 @@ std::uint32_t Step16(double v, double lo, double side) {
 
 void QuadTreeIndex::InsertAll(const std::vector<void*>& items, InserterInterface* inserter) {
     if (m_nodes.empty() || !inserter) return;
-    std::vector<QuadTreeEntry> pending;
-    pending.reserve(items.size());
+    // Which node an entry ends in depends only on its box and on how many
+    // entries reach each node, not on the order of placing; the search order
+    // comes from the insertion order kept in each entry. The entries
+    // themselves are sorted, not indexes to them, so that placing reads them
+    // in memory order. They are keyed as they are made, with no second list
+    // of them: layers are indexed on several reading threads at once.
+    const QuadTreeNode& root = m_nodes.front();
+    std::vector<std::pair<std::uint64_t, QuadTreeEntry>> keyed;
+    keyed.reserve(items.size());
     for (void* item : items) {
         if (inserter->IsInterrupt()) break;
         QuadTreeEntry entry;
         entry.box = inserter->GetDataBox(item);
         entry.item = item;
         entry.order = static_cast<std::uint32_t>(m_nCount++);
-        if (entry.box.IsValid())
-            pending.push_back(entry);
-        else
+        if (!entry.box.IsValid()) {
             m_nodes.front().entries.push_back(entry);  // as InsertData does
-    }
-    // Which node an entry ends in depends only on its box and on how many
-    // entries reach each node, not on the order of placing; the search order
-    // comes from the insertion order kept in each entry. The entries
-    // themselves are sorted, not indexes to them, so that placing reads them
-    // in memory order.
-    const QuadTreeNode& root = m_nodes.front();
-    std::vector<std::pair<std::uint64_t, QuadTreeEntry>> keyed;
-    keyed.reserve(pending.size());
-    for (std::size_t i = 0; i < pending.size(); ++i) {
-        const AcGePoint2d c = pending[i].box.Center();
+            continue;
+        }
+        const AcGePoint2d c = entry.box.Center();
         const std::uint32_t z =
             SpreadBits(Step16(c.x, root.minx, root.side)) | (SpreadBits(Step16(c.y, root.miny, root.side)) << 1);
-        keyed.emplace_back((static_cast<std::uint64_t>(z) << 32) | pending[i].order, pending[i]);
+        keyed.emplace_back((static_cast<std::uint64_t>(z) << 32) | entry.order, entry);
     }
-    std::vector<QuadTreeEntry>().swap(pending);
     std::sort(keyed.begin(), keyed.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
     for (const auto& k : keyed) Place(0, k.second);
+    // A whole layer was placed at once: the room that growing the node and
+    // entry lists left is given back (a board of hundreds of thousands of
+    // features would otherwise carry a few megabytes of it).
+    std::vector<std::pair<std::uint64_t, QuadTreeEntry>>().swap(keyed);
+    for (QuadTreeNode& n : m_nodes) n.entries.shrink_to_fit();
+    m_nodes.shrink_to_fit();
 }
 
 std::int32_t QuadTreeIndex::ChildFor(std::int32_t node, const QuadTreeEntry& entry) {

@@ -19,6 +19,31 @@
 
 ZrEntity::~ZrEntity() = default;
 
+ZrEntity::Rare& ZrEntity::RareData() {
+    if (!m_rare) m_rare = std::make_unique<Rare>();
+    return *m_rare;
+}
+
+void ZrEntity::setIpcData(IPC_DATA data) {
+    Rare& rare = RareData();
+    if (rare.ipc)
+        *rare.ipc = std::move(data);
+    else
+        rare.ipc = std::make_unique<IPC_DATA>(std::move(data));
+}
+
+const std::vector<ZrGeoShape*>& ZrEntity::GetDerivedShapes() const {
+    static const std::vector<ZrGeoShape*> kNone;
+    return m_rare ? m_rare->derivedShapes : kNone;
+}
+
+void ZrEntity::SetDerivedShapes(const std::vector<ZrGeoShape*>& shapes) {
+    if (!shapes.empty())
+        RareData().derivedShapes = shapes;
+    else if (m_rare)
+        std::vector<ZrGeoShape*>().swap(m_rare->derivedShapes);
+}
+
 void ZrEntity::SetSelected(bool on) {
     const std::uint32_t old = on ? m_marks.fetch_or(kSelected, std::memory_order_relaxed)
                                  : m_marks.fetch_and(~static_cast<std::uint32_t>(kSelected), std::memory_order_relaxed);
@@ -32,9 +57,9 @@ void ZrEntity::SetSelected(bool on) {
 
 void ZrEntity::LendLookTo(ZrEntity* copy) const {
     copy->m_marks.store(GetMarks(), std::memory_order_relaxed);
-    copy->m_ownColor = m_ownColor;
+    if (m_rare) copy->RareData().ownColor = m_rare->ownColor;
     copy->SetObjectAttribute(GetObjectAttribute());
-    copy->m_pLender = m_pLender ? m_pLender : this;
+    copy->RareData().lender = Lender() ? Lender() : this;
 }
 
 namespace {
@@ -290,7 +315,7 @@ ZrSymbol* FindResizedSymbol(ZrSymbol* s, double size, int joinKind, const std::v
 }
 
 ZrLayerref* ZrEntity::GetOwnerLayer() const {
-    ZrObject* parent = m_pLender ? m_pLender->GetParent() : GetParent();
+    ZrObject* parent = Lender() ? Lender()->GetParent() : GetParent();
     // A member of a rout path belongs to the layer that holds the path.
     if (const auto* path = dynamic_cast<const ZrEntity*>(parent)) return path->GetOwnerLayer();
     return dynamic_cast<ZrLayerref*>(parent);
@@ -303,7 +328,7 @@ void ZrEntity::AppendMirrorSymbolToLayer(ZrSymbol* symbol) {
 
 void ZrEntity::AppendMirrorEntityToLayer(ZrEntity* other) {
     // A rout path member's copy is taken by the new path, not the layer.
-    ZrObject* parent = m_pLender ? m_pLender->GetParent() : GetParent();
+    ZrObject* parent = Lender() ? Lender()->GetParent() : GetParent();
     if (dynamic_cast<ZrEntity*>(parent)) return;
     ZrLayerref* layer = GetOwnerLayer();
     if (layer && other) layer->AppendEntity(other);

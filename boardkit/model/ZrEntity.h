@@ -2,6 +2,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -169,17 +170,20 @@ public:
     }
 
     // Colour 0x00BBGGRR; setting it also sets the own-colour mark.
-    std::uint32_t GetEntColor() const { return m_ownColor; }
+    std::uint32_t GetEntColor() const { return m_rare ? m_rare->ownColor : 0; }
     void SetEntColor(std::uint32_t color) {
-        m_ownColor = color;
+        RareData().ownColor = color;
         SetOwnColor(true);
     }
 
-    IPC_DATA getIpcData() const { return m_ipc; }
-    void setIpcData(IPC_DATA data) { m_ipc = std::move(data); }
+    // A feature no point record was matched to answers the default record.
+    IPC_DATA getIpcData() const { return m_rare && m_rare->ipc ? *m_rare->ipc : IPC_DATA(); }
+    void setIpcData(IPC_DATA data);
 
     // The shapes net extraction derived from this feature; not owned.
-    std::vector<ZrGeoShape*>& GetDerivedShapes() { return m_derivedShapes; }
+    const std::vector<ZrGeoShape*>& GetDerivedShapes() const;
+    // Replaces them; an empty list gives the storage back.
+    void SetDerivedShapes(const std::vector<ZrGeoShape*>& shapes);
 
     // The box test of ConnectWithBoundbox.
     bool IntersectWith(BoundBox box);
@@ -237,6 +241,8 @@ protected:
     // handed to the owning layer in step first. Null stays null.
     ZrSymbol* MirroredSymbol(ZrSymbol* symbol, int mode);
 
+    // The marks come first: they fill the space after the base's last member.
+    std::atomic<std::uint32_t> m_marks{kPositive | kDirty | kWireSeg | (4u << kDrillShift)};
     BoundBox m_box;
 
 private:
@@ -250,11 +256,20 @@ private:
             m_marks.fetch_and(~static_cast<std::uint32_t>(m), std::memory_order_relaxed);
     }
 
-    const ZrEntity* m_pLender = nullptr;  // the feature a temporary copy stands for
-    std::atomic<std::uint32_t> m_marks{kPositive | kDirty | kWireSeg | (4u << kDrillShift)};
-    IPC_DATA m_ipc;
-    std::uint32_t m_ownColor = 0;
-    std::vector<ZrGeoShape*> m_derivedShapes;
+    // What few features carry, held apart and made when first set: a large
+    // board has hundreds of thousands of features, and most never get a
+    // point record or a colour of their own, only those of copper layers get
+    // derived shapes, and only temporary copies have a lender.
+    struct Rare {
+        const ZrEntity* lender = nullptr;  // the feature a temporary copy stands for
+        std::uint32_t ownColor = 0;
+        std::unique_ptr<IPC_DATA> ipc;
+        std::vector<ZrGeoShape*> derivedShapes;
+    };
+    Rare& RareData();
+    const ZrEntity* Lender() const { return m_rare ? m_rare->lender : nullptr; }
+
+    std::unique_ptr<Rare> m_rare;
 };
 
 // The symbol that s becomes when a feature's width grows by size (negative

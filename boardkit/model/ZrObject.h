@@ -86,8 +86,10 @@ private:
     ZrObject* m_pParent = nullptr;
     ZrObject* m_pFirstChild = nullptr;
     ZrObject* m_pNextSibling = nullptr;
-    std::int32_t m_nObjectId = 0;
     Attribute* m_pAttribute = nullptr;
+    // Last, so that a derived class's first 4-byte member fills the space
+    // after it.
+    std::int32_t m_nObjectId = 0;
 };
 
 // Sets the child's parent to the owner and links it at the end of the owner's

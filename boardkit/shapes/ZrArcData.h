@@ -5,14 +5,14 @@
 
 // Raw arc geometry shared by arc features, stroked arcs and fitted arcs.
 // The radius is the distance from the centre to the start point; the end
-// point is assumed to lie on the same circle.
+// point is assumed to lie on the same circle. A plain value part, like
+// ZrSegData: no table of virtual operations, never deleted through itself.
 class ZrArcData {
 public:
     ZrArcData() {}
     ZrArcData(const AcGePoint2d& start, const AcGePoint2d& end, const AcGePoint2d& centre, bool ccw,
               bool circle = false)
         : m_start(start), m_end(end), m_centre(centre), m_ccw(ccw), m_circle(circle) {}
-    virtual ~ZrArcData() {}
 
     const AcGePoint2d& GetStartPoint() const { return m_start; }
     void SetStartPoint(const AcGePoint2d& p) { m_start = p; }

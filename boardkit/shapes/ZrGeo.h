@@ -24,11 +24,10 @@ enum GeoType : std::int32_t {
 // between the covered areas: 0 when they touch or overlap, never a depth; the
 // first nearest point lies on the object asked.
 //
-// Box cache: GetBoundBox returns the cached box while it is valid and the
-// dirty flag is clear, and otherwise recomputes, stores and unmarks it.
-// Operations that move geometry (Offset, TransFormBy, mirroring) set the flag;
-// plain setters do not, so a caller that edits geometry after the box was
-// asked for calls SetDirty(true).
+// Dirty flag: operations that move geometry (Offset, TransFormBy,
+// mirroring) set it; plain setters do not, so a caller that edits geometry
+// after the box was asked for calls SetDirty(true). The kinds that keep
+// their box derive from ZrGeoBoxed.
 class ZrGeo {
 public:
     ZrGeo() = default;
@@ -66,6 +65,15 @@ public:
     void Draw(ZrContext* context);
 
 protected:
+    bool m_bDirty = true;
+};
+
+// A kind that keeps its box: GetBoundBox returns the cached box while it is
+// valid and the dirty flag is clear, and otherwise recomputes, stores and
+// unmarks it. (A region edge, ZrGeoVertex, keeps none: a large board has
+// hundreds of thousands of them, and a straight edge's box is its two ends.)
+class ZrGeoBoxed : public ZrGeo {
+protected:
     bool HasCachedBox() const { return !m_bDirty && m_box.IsValid(); }
     const BoundBox& StoreBox(const BoundBox& box) {
         m_box = box;
@@ -74,11 +82,10 @@ protected:
     }
 
     BoundBox m_box;
-    bool m_bDirty = true;
 };
 
 // Groups the two stroked kinds, ZrGeoSeg and ZrGeoArc.
-class ZrGeoCurve : public ZrGeo {};
+class ZrGeoCurve : public ZrGeoBoxed {};
 
 // The item a layer keeps: it owns one geometry object and carries the net
 // ids, the source entity (not owned), the parent surface shape of an edge

@@ -9,7 +9,7 @@ class ZrGeoVertex;
 
 // A filled disc: every point at most the radius from the centre; the shape
 // of round pads and drill holes. A plain value.
-class ZrGeoCircle : public ZrGeo {
+class ZrGeoCircle : public ZrGeoBoxed {
 public:
     ZrGeoCircle() {}
     ZrGeoCircle(const AcGePoint2d& centre, double radius) : m_center(centre), m_radius(radius) {}

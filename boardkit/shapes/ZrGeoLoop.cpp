@@ -114,12 +114,20 @@ ZrGeoCurve* ZrGeoVertex::TransToCurve() {
         if (start.distanceTo(m_position) < 1e-8) return nullptr;
         m_pCurve = new ZrGeoSeg(start, m_position);
     } else {
-        if (m_center.distanceTo(m_position) < 0.000254) return nullptr;
+        if (!ArcEdgeHasRadius()) return nullptr;
         ZrGeoArc* arc = new ZrGeoArc(start, m_position, m_center, m_bCCW);
-        if (start.distanceTo(m_position) < 0.0000254) arc->SetCircle(true);
+        MarkFullCircle(start, *arc);
         m_pCurve = arc;
     }
     return m_pCurve;
+}
+
+bool ZrGeoVertex::ArcEdgeHasRadius() const {
+    return m_center.distanceTo(m_position) >= 0.000254;
+}
+
+void ZrGeoVertex::MarkFullCircle(AcGePoint2d start, ZrGeoArc& arc) const {
+    if (start.distanceTo(m_position) < 0.0000254) arc.SetCircle(true);
 }
 
 void ZrGeoVertex::TransFormBy(AcGeMatrix2d m) {
@@ -169,23 +177,25 @@ ZrGeoVertex* ZrGeoVertex::SetToMirroring(int axis, bool copy, AcGePoint2d point)
 }
 
 BoundBox ZrGeoVertex::GetBoundBox() {
-    // A straight edge's box is the box of its two ends (the zero-width
-    // segment TransToCurve would make has no other extent), so it is found
-    // without making the curve: a region of thousands of vertices would
-    // otherwise get a curve per vertex only to be boxed.
-    if (!m_bArc && m_pCurve == nullptr) {
-        if (m_pParent == nullptr || m_pParent->IsEmpty())
-            return BoundBox(m_position.x, m_position.x, m_position.y, m_position.y);
-        const AcGePoint2d start = GetPrevVertex()->m_position;
-        if (start.distanceTo(m_position) < 1e-8)
-            return BoundBox(m_position.x, m_position.x, m_position.y, m_position.y);
+    // The box is the edge curve's, found without keeping a curve: a region
+    // of thousands of vertices would otherwise get a curve per vertex only
+    // to be boxed. A straight edge's box is the box of its two ends (the
+    // zero-width segment TransToCurve would make has no other extent); an
+    // arc edge is boxed by the arc TransToCurve would make, made here on the
+    // stack. A curve already made answers itself (it keeps its box).
+    const BoundBox point(m_position.x, m_position.x, m_position.y, m_position.y);
+    if (m_pCurve) return m_pCurve->GetBoundBox();
+    if (m_pParent == nullptr || m_pParent->IsEmpty()) return point;
+    const AcGePoint2d start = GetPrevVertex()->m_position;
+    if (!m_bArc) {
+        if (start.distanceTo(m_position) < 1e-8) return point;
         return BoundBox(std::fmin(start.x, m_position.x), std::fmax(start.x, m_position.x),
                         std::fmin(start.y, m_position.y), std::fmax(start.y, m_position.y));
     }
-    ZrGeoCurve* curve = TransToCurve();
-    if (curve == nullptr) return BoundBox(m_position.x, m_position.x, m_position.y, m_position.y);
-    if (HasCachedBox()) return m_box;
-    return StoreBox(curve->GetBoundBox());
+    if (!ArcEdgeHasRadius()) return point;
+    ZrGeoArc arc(start, m_position, m_center, m_bCCW);
+    MarkFullCircle(start, arc);
+    return arc.GetBoundBox();
 }
 
 double ZrGeoVertex::DistanceToPoint(AcGePoint2d p, AcGePoint2d& nearest) {

@@ -86,12 +86,17 @@ public:
 
 private:
     void DropCurve();
+    // An arc edge shorter in radius than this makes no curve.
+    bool ArcEdgeHasRadius() const;
+    // An arc edge whose ends meet is a full circle.
+    void MarkFullCircle(AcGePoint2d start, ZrGeoArc& arc) const;
 
+    // The flags first: they fill the space after the base's dirty flag.
+    bool m_bArc = false;
+    bool m_bCCW = true;
     ZrOwnedLink<ZrGeoVertex> m_link;
     AcGePoint2d m_position;
     AcGePoint2d m_center;
-    bool m_bArc = false;
-    bool m_bCCW = true;
     ZrGeoLoop* m_pParent = nullptr;
     ZrGeoCurve* m_pCurve = nullptr;
 };

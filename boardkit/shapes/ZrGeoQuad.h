@@ -19,7 +19,7 @@ class ZrGeoVertex;
 // The creator appends exactly four corners; every operation reads the first
 // four. A quad with fewer corners covers nothing: it has the empty box, no
 // point and no surface, and every distance to it is +infinity.
-class ZrGeoQuad : public ZrGeo {
+class ZrGeoQuad : public ZrGeoBoxed {
 public:
     static ZrGeoQuad* Create();
 

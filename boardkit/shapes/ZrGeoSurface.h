@@ -21,7 +21,7 @@ class ZrGeoVertex;
 // copy would share loops and wrappers); Clone makes the deep copy.
 //
 // Every distance writes p1 on this surface and p2 on the other object.
-class ZrGeoSurface : public ZrGeo {
+class ZrGeoSurface : public ZrGeoBoxed {
 public:
     ZrGeoSurface();
     ~ZrGeoSurface() override;

@@ -4,12 +4,13 @@
 #include "geometry/AcGePoint2d.h"
 #include "geometry/AcGeVector2d.h"
 
-// Raw straight geometry shared by line features and stroked shapes.
+// Raw straight geometry shared by line features and stroked shapes. A plain
+// value part without a table of virtual operations, so that it adds no
+// pointer to every line of a board; it is never deleted through itself.
 class ZrSegData {
 public:
     ZrSegData() {}
     ZrSegData(const AcGePoint2d& start, const AcGePoint2d& end) : m_start(start), m_end(end) {}
-    virtual ~ZrSegData() {}
 
     const AcGePoint2d& GetStartPoint() const { return m_start; }
     void SetStartPoint(const AcGePoint2d& p) { m_start = p; }

@@ -16,6 +16,7 @@
 #include "boardkit/camio/GerberImport.h"
 #include "boardkit/camio/tests/camio_test_util.h"
 #include "boardkit/camio/tests/import_new_job.h"
+#include "boardkit/camio/tests/model_bytes.h"
 #include "boardkit/model/Attribute.h"
 #include "boardkit/model/ZrArc.h"
 #include "boardkit/model/ZrFlash.h"
@@ -34,101 +35,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// The model is written as raw bytes: doubles by their bits, so that two
-// texts are equal only when every coordinate is, and quickly, since a whole
-// set has hundreds of thousands of entities.
-class ModelBytes {
-public:
-    ModelBytes& operator<<(double v) { return Raw(&v, sizeof v); }
-    ModelBytes& operator<<(std::int64_t v) { return Raw(&v, sizeof v); }
-    ModelBytes& operator<<(const std::string& text) {
-        *this << static_cast<std::int64_t>(text.size());
-        m_out += text;
-        return *this;
-    }
-    ModelBytes& operator<<(const AcGePoint2d& p) { return *this << p.x << p.y; }
-    ModelBytes& operator<<(const BoundBox& b) { return *this << b.minx << b.miny << b.maxx << b.maxy; }
-    const std::string& str() const { return m_out; }
-
-private:
-    ModelBytes& Raw(const void* p, std::size_t n) {
-        m_out.append(static_cast<const char*>(p), n);
-        return *this;
-    }
-    std::string m_out;
-};
-
-std::int64_t I(long long v) { return static_cast<std::int64_t>(v); }
-
-void PutAttributes(ModelBytes& out, ZrObject* object) {
-    Attribute* a = object->GetObjectAttribute();
-    out << (a ? a->GetAttriDescribe() : std::string("-"));
-}
-
-void PutLoops(ModelBytes& out, ZrSurface* surface) {
-    for (list_head* l = surface->GetLoopHead()->next; l != surface->GetLoopHead(); l = l->next) {
-        ZrGeoLoop* loop = ZrGeoLoop::FromLink(l);
-        out << I(loop->GetVertexCount());
-        for (list_head* v = loop->GetVertexHead()->next; v != loop->GetVertexHead(); v = v->next) {
-            ZrGeoVertex* vertex = ZrGeoVertex::FromLink(v);
-            out << vertex->GetPosition() << I(vertex->IsArc()) << I(vertex->IsCCW());
-            if (vertex->IsArc()) out << vertex->GetCenterPoint();
-        }
-    }
-}
-
-void PutEntity(ModelBytes& out, ZrEntity* e) {
-    out << I(e->GetEntityType()) << e->GetBoundBox();
-    switch (e->GetEntityType()) {
-    case ENTITY_SEG: {
-        auto* s = static_cast<ZrSeg*>(e);
-        out << s->GetStartPoint() << s->GetEndPoint();
-        break;
-    }
-    case ENTITY_ARC: {
-        const ZrArcData* d = static_cast<ZrArc*>(e);
-        out << d->GetStartPoint() << d->GetEndPoint() << d->GetCenterPoint() << I(d->IsCCW());
-        break;
-    }
-    case ENTITY_FLASH: {
-        auto* f = static_cast<ZrFlash*>(e);
-        out << f->GetPosition() << f->GetAngle();
-        break;
-    }
-    case ENTITY_SURFACE:
-        PutLoops(out, static_cast<ZrSurface*>(e));
-        break;
-    case ENTITY_ROUTING:
-        out << I(static_cast<ZrRouting*>(e)->GetRoutingCompensate());
-        break;
-    default:
-        break;
-    }
-    ZrSymbol* symbol = e->GetSymbol();
-    out << I(symbol ? symbol->GetSymbolIndex() : -1) << I(e->GetMarks()) << I(e->GetEntColor());
-    PutAttributes(out, e);
-}
-
-// One layer in step: its layer, the reader's final number format, the
-// layer ref's box, index and attributes, its symbols, then its entities in
-// list order.
-std::string LayerBytes(ZrLayerref* ref) {
-    ModelBytes out;
-    ZrLayer* layer = ref->GetLayer();
-    FileFormat* f = ref->GetFileFormat();
-    int ix = 0, dx = 0, iy = 0, dy = 0;
-    f->GetDigtalFormatX(ix, dx);
-    f->GetDigtalFormatY(iy, dy);
-    out << ZrWStringToString(layer->GetName()) << ZrWStringToString(layer->GetOldName()) << I(layer->GetColor())
-        << I(layer->GetLayerType()) << I(layer->IsNegtive()) << I(f->GetUnitType()) << I(f->GetLZero())
-        << I(f->GetAbsCoord()) << I(ix) << I(dx) << I(iy) << I(dy) << f->GetReadError() << ref->GetBoundBox()
-        << I(ref->GetEntSpaceIndex() != nullptr) << I(ref->IsDirty());
-    PutAttributes(out, ref);
-    for (ZrSymbol* s : ref->GetAllSymbol())
-        out << I(s->GetSymbolIndex()) << I(s->GetSymbolType()) << ZrWStringToString(s->GetName()) << s->GetBoundBox();
-    for (ZrEntity* e : ref->GetAllEntity()) PutEntity(out, e);
-    return out.str();
-}
+using camio_test::LayerBytes;
 
 struct ImportText {
     bool imported = false;

@@ -103,6 +103,51 @@ TEST(ZrEntityMarks, NewEntityDefaultsAndSetters) {
 
 // Two threads set different marks of the same features at once; with plain
 // read-modify-write one thread's marks would get lost.
+// The point record, own colour and derived shapes, which few features
+// carry and which are held apart: each kind reads the defaults, then what
+// was set, replaced and cleared, without one disturbing another.
+TEST(ZrEntityRare, PointRecordColourAndDerivedShapesReadBack) {
+    Owned<ZrLayerref> drill(ZrLayerref::Create());
+    Owned<ZrEntity> seg(ZrSeg::Create()), arc(ZrArc::Create()), flash(ZrFlash::Create()),
+        surface(ZrSurface::Create());
+    Owned<ZrGeoShape> a(ZrGeoShape::Create(ZrGeoCircle::Create()));
+    Owned<ZrGeoShape> b(ZrGeoShape::Create(ZrGeoCircle::Create()));
+    for (ZrEntity* e : {seg.get(), arc.get(), flash.get(), surface.get()}) {
+        SCOPED_TRACE(e->GetEntityType());
+        EXPECT_EQ(e->getIpcData().kind, 6);
+        EXPECT_TRUE(e->getIpcData().refDes.empty());
+        EXPECT_EQ(e->getIpcData().drillLayer, nullptr);
+        EXPECT_EQ(e->GetEntColor(), 0u);
+        EXPECT_TRUE(e->GetDerivedShapes().empty());
+
+        e->SetDerivedShapes({b.get(), a.get()});
+        e->SetEntColor(0xABCDEF);
+        ZrEntity::IPC_DATA first;
+        first.kind = 2;
+        first.refDes = "U1";
+        e->setIpcData(first);
+        ZrEntity::IPC_DATA second;
+        second.refDes = "J7-long-reference-designator";
+        second.drillLayerName = "drill";
+        second.drillLayer = drill.get();
+        e->setIpcData(second);
+        EXPECT_EQ(e->getIpcData().kind, 6);
+        EXPECT_EQ(e->getIpcData().refDes, second.refDes);
+        EXPECT_EQ(e->getIpcData().drillLayerName, "drill");
+        EXPECT_EQ(e->getIpcData().drillLayer, drill.get());
+        EXPECT_EQ(e->GetEntColor(), 0xABCDEFu);
+        EXPECT_TRUE(e->HaveOwnColor());
+        EXPECT_EQ(e->GetDerivedShapes(), (std::vector<ZrGeoShape*>{b.get(), a.get()}));
+
+        e->SetDerivedShapes({});
+        EXPECT_TRUE(e->GetDerivedShapes().empty());
+        EXPECT_EQ(e->getIpcData().refDes, second.refDes);
+        EXPECT_EQ(e->GetEntColor(), 0xABCDEFu);
+        e->SetDerivedShapes({a.get()});
+        EXPECT_EQ(e->GetDerivedShapes(), std::vector<ZrGeoShape*>{a.get()});
+    }
+}
+
 TEST(ZrEntityMarks, ConcurrentSettersKeepEachOthersMarks) {
     std::vector<ZrSeg*> lines;
     for (int i = 0; i < 2000; ++i) lines.push_back(ZrSeg::Create());

@@ -106,6 +106,43 @@ TEST(ZrGeoVertexTest, StraightEdgeBoxIsTheBoxOfItsCurve) {
     EXPECT_EQ(before[2].maxy, -0.7 + 1e-9);
 }
 
+// An arc edge is boxed without keeping a curve; the box is the one its
+// curve has once made, bit for bit: quarter, half and three-quarter arcs
+// either way round, an arc over the axes' extremes, a full circle (ends
+// meeting) and one about its own position (no curve: the point).
+TEST(ZrGeoVertexTest, ArcEdgeBoxIsTheBoxOfItsCurve) {
+    Owned<ZrGeoLoop> loop(ZrGeoLoop::Create());
+    loop->AppendVertex(AcGePoint2d(0, 0));
+    loop->AppendArcVertex(AcGePoint2d(1, 1), AcGePoint2d(1, 0), false);
+    loop->AppendArcVertex(AcGePoint2d(3, 1), AcGePoint2d(2, 1), true);
+    loop->AppendArcVertex(AcGePoint2d(3.5, 1.5), AcGePoint2d(3.5, 1), true);
+    loop->AppendArcVertex(AcGePoint2d(3.5, 1.5), AcGePoint2d(3.2, 1.1), false);
+    loop->AppendArcVertex(AcGePoint2d(1.25, -2.75), AcGePoint2d(2.125, -0.5), false);
+    loop->AppendArcVertex(AcGePoint2d(1.25, -2.75), AcGePoint2d(1.25, -2.7501), true);
+    loop->AppendArcVertex(AcGePoint2d(0, 0), AcGePoint2d(0.625, -1.375), true);
+    std::vector<BoundBox> before;
+    for (ZrGeoVertex* v : Vertices(loop.get())) before.push_back(v->GetBoundBox());
+    std::size_t i = 0, curves = 0;
+    for (ZrGeoVertex* v : Vertices(loop.get())) {
+        ZrGeoCurve* curve = v->TransToCurve();
+        const AcGePoint2d p = v->GetPosition();
+        const BoundBox expected = curve ? curve->GetBoundBox() : BoundBox(p.x, p.x, p.y, p.y);
+        curves += curve != nullptr;
+        for (const BoundBox& b : {before[i], v->GetBoundBox()}) {
+            EXPECT_EQ(b.minx, expected.minx) << i;
+            EXPECT_EQ(b.miny, expected.miny) << i;
+            EXPECT_EQ(b.maxx, expected.maxx) << i;
+            EXPECT_EQ(b.maxy, expected.maxy) << i;
+        }
+        ++i;
+    }
+    // The first edge (from the last vertex, at the same point) and the arc
+    // about its own position have none.
+    EXPECT_EQ(curves, 6u);
+    // The full circle spans its whole disc.
+    EXPECT_DOUBLE_EQ(before[4].minx, 3.2 - std::hypot(0.3, 0.4));
+}
+
 TEST(ZrGeoVertexTest, MirrorAndCloneKeepTheEdgeKind) {
     Owned<ZrGeoLoop> loop(CircleToLoop(AcGePoint2d(2, 1), 1, true));
     ZrGeoVertex* v = loop->GetFirstVertex();

@@ -1,0 +1,91 @@
+// The model a set reads into stays the same while the classes that hold it
+// change their layout: the byte image of every layer (model_bytes.h) of a
+// set read on one thread is digested and compared with the digest the
+// reader gave before the change. A digest that moves means some coordinate,
+// box, mark, symbol or attribute changed.
+#include <gtest/gtest.h>
+
+#include <cinttypes>
+#include <cstdint>
+#include <cstdio>
+#include <filesystem>
+#include <string>
+
+#include "bench/synthetic_set_util.h"
+#include "boardkit/camio/tests/camio_test_util.h"
+#include "boardkit/camio/tests/import_new_job.h"
+#include "boardkit/camio/tests/model_bytes.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// FNV-1a, 64 bits.
+std::uint64_t Digest(std::uint64_t h, const std::string& bytes) {
+    for (unsigned char c : bytes) h = (h ^ c) * 0x100000001b3ull;
+    return h;
+}
+
+// The digest of every layer in step order, with the number of features.
+struct SetDigest {
+    std::uint64_t digest = 0xcbf29ce484222325ull;
+    long long features = 0;
+};
+
+SetDigest ReadAndDigest(const fs::path& folder) {
+    const camio_test::NewJobImport in = camio_test::ImportIntoNewJob({ZrStringToWString(folder.string())}, 1);
+    SetDigest out;
+    EXPECT_TRUE(in.imported) << folder;
+    for (ZrLayerref* ref : in.step->GetAllLayerref()) {
+        out.digest = Digest(out.digest, camio_test::LayerBytes(ref));
+        out.features += static_cast<long long>(ref->GetAllEntity().size());
+    }
+    in.job->Release();
+    return out;
+}
+
+std::string Hex(std::uint64_t v) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%016" PRIx64, v);
+    return text;
+}
+
+struct Case {
+    const char* set;  // under the shared test data
+    long long features;
+    const char* digest;
+};
+
+TEST(ModelDigestData, RealSetsReadAsBeforeTheLayoutChange) {
+    const std::string root = camio_test::TestDataDir();
+    if (root.empty()) GTEST_SKIP() << "shared test data absent";
+    const Case cases[] = {
+        {"gerbonara/tests/resources/siemens", 334783, "f962acdb1afffaf5"},
+        {"gerbonara/tests/resources/allegro", 60857, "0e6bff639636552e"},
+        {"gerbonara/tests/resources/orcad", 27500, "6a1ac426a692c01a"},
+        {"gerbonara/tests/resources/pads", 43896, "4a31f051b46dbe4b"},
+        {"gerbonara/tests/resources/kicad-older", 15990, "72afa085e5a2e050"},
+        {"gerbv/example/ekf2", 124628, "72aaedf905bfca24"},
+    };
+    int read = 0;
+    for (const Case& c : cases) {
+        const fs::path folder = fs::path(root) / c.set;
+        if (!fs::is_directory(folder)) continue;
+        const SetDigest d = ReadAndDigest(folder);
+        EXPECT_EQ(d.features, c.features) << c.set;
+        EXPECT_EQ(Hex(d.digest), c.digest) << c.set;
+        ++read;
+    }
+    if (read == 0) GTEST_SKIP() << "none of the sets is present";
+}
+
+// The generated 14-layer set of the import benchmark: regions with arcs on
+// every copper layer, frames far outside, composite drills.
+TEST(ModelDigest, GeneratedLargeSetReadsAsBeforeTheLayoutChange) {
+    const fs::path dir = fs::path(::testing::TempDir()) / "camio_model_digest_set";
+    const SetDigest d = ReadAndDigest(synthetic_set::MakeSet(dir));
+    EXPECT_EQ(d.features, 351582);
+    EXPECT_EQ(Hex(d.digest), "fb89232f890e5c9e");
+}
+
+}  // namespace
