@@ -301,10 +301,12 @@ TEST(GerberOpen, CloseOldJobStartsAfresh) {
     b.ws->GerberFileOpen(W(kFixture) + L"/\n", nullptr, nullptr, true);
     b.ws->SetRectSelectOperation();
     b.ws->GetUndoStack()->push(new NoopCommand);
-    ZrJob* old = b.Job();
+    // The new job may take the freed job's address, so the workspace's job
+    // count tells that the job is another one.
+    const std::uint64_t old = b.ws->GetJobSerial();
     b.target.Clear();
     b.ws->CloseOldJob();
-    EXPECT_NE(b.Job(), old);
+    EXPECT_NE(b.ws->GetJobSerial(), old);
     EXPECT_TRUE(b.Job()->GetLayers().empty());
     EXPECT_TRUE(b.Job()->GetSteps().empty());
     EXPECT_FALSE(b.ws->GetCanAppendJob());
