@@ -6,14 +6,10 @@
 #include <QFile>
 #include <QGuiApplication>
 #include <QScreen>
-#include <cstring>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 
-#include "boardkit/camio/ExportRs274x.h"
-#include "boardkit/camio/FileFormat.h"
-#include "boardkit/camio/RS274XParse.h"
+#include "boardkit/camio/tests/camio_test_util.h"
+#include "boardkit/camio/tests/export_test_util.h"
 #include "boardkit/model/ZrLayer.h"
 #include "boardkit/model/ZrSeg.h"
 #include "deskshell/boardview/tests/dialog_look.h"
@@ -23,32 +19,6 @@
 using namespace drawfix;
 
 namespace {
-
-std::string Export(ZrLayerref* layer, const std::string& path) {
-    ExportRs274x writer;
-    ExportFormat format;
-    format.unit = 1;
-    format.integerDigits = 4;
-    writer.SetParam(layer, format, path.c_str());
-    EXPECT_TRUE(writer.ExportFile().ok());
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
-
-// The file read into a layer of its own; the caller releases it.
-ZrLayerref* ReadBack(const std::string& text) {
-    char* buffer = new char[text.size() + 1];
-    std::memcpy(buffer, text.data(), text.size() + 1);
-    FileFormat* f = FileFormat::Create(FILE_RS274X, L"silk.gbr", buffer, static_cast<int>(text.size() + 1), 2, 5,
-                                       ZR_UNIT_INCH, true, ZERO_TRAILING, 0.0, 0.0);
-    ZrLayerref* layer = ZrLayerref::Create();
-    layer->SetFileFormat(f);
-    RS274XParse reader(f, layer);
-    reader.ImprotRs274x();
-    return layer;
-}
 
 bool SameStroke(ZrSeg* a, ZrSeg* b) {
     auto near = [](AcGePoint2d p, AcGePoint2d q) { return p.distanceTo(q) < 1e-5; };
@@ -106,10 +76,13 @@ TEST(DrawToolRealData, TextOnTheHellboardSilkscreenSurvivesTheGerberExport) {
     ASSERT_EQ(strokes.size(), 15u);
     for (ZrSeg* s : strokes) EXPECT_NEAR(Radius(s->GetSymbol()), 0.1, 1e-12);
 
-    const std::string text = Export(silk, dir.path().toStdString() + "/silk.gbr");
-    ZrLayerref* back = ReadBack(text);
+    ExportFormat format;
+    format.unit = 1;
+    format.integerDigits = 4;
+    camio_test::GerberLayer back;
+    camio_test::ReadGerber(export_test::WriteGerber(silk, format), back);
     std::vector<ZrSeg*> read;
-    for (ZrEntity* e : back->GetAllEntity())
+    for (ZrEntity* e : back.layer->GetAllEntity())
         if (auto* s = dynamic_cast<ZrSeg*>(e)) read.push_back(s);
     ASSERT_GE(read.size(), strokes.size());
     for (ZrSeg* s : strokes) {
@@ -118,7 +91,6 @@ TEST(DrawToolRealData, TextOnTheHellboardSilkscreenSurvivesTheGerberExport) {
         EXPECT_NEAR(Radius((*match)->GetSymbol()), 0.1, 1e-6);
         EXPECT_EQ((*match)->IsPositive(), s->IsPositive());
     }
-    back->Release();
 }
 
 TEST(DrawToolPictures, EveryPageShowsItsWholeForm) {
