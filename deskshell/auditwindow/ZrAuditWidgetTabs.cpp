@@ -76,9 +76,8 @@ void ZrAuditWidget::ShowTabState(ZrGLWidget* view) {
 }
 
 void ZrAuditWidget::RefreshCommandsForTab() {
-    // The undo and redo commands take the state of the design in front, and
-    // a shown designator search the design's coordinate files.
-    Q_EMIT updateUndoStateSignals();
+    // A shown designator search reads the coordinate files of the design in
+    // front (the undo state followed it with the dialogs' bridges).
     if (searchPadPos && searchPadPos->isVisible()) searchPadPos->refreshCoordInfo();
 }
 
