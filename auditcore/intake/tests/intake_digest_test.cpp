@@ -14,9 +14,7 @@
 // shape's net, kind, box and source entity goes into the digest too.
 #include <gtest/gtest.h>
 
-#include <cinttypes>
 #include <cstdint>
-#include <cstdio>
 #include <filesystem>
 #include <string>
 #include <unordered_map>
@@ -34,18 +32,6 @@ namespace fs = std::filesystem;
 
 // The gap every check extracts nets with.
 constexpr double kChecksNetGap = 2.54e-4;
-
-// FNV-1a, 64 bits.
-std::uint64_t Digest(std::uint64_t h, const std::string& bytes) {
-    for (unsigned char c : bytes) h = (h ^ c) * 0x100000001b3ull;
-    return h;
-}
-
-std::string Hex(std::uint64_t v) {
-    char text[32];
-    std::snprintf(text, sizeof text, "%016" PRIx64, v);
-    return text;
-}
 
 // Every shape of the layer in list order: its net, kind, box and the place
 // of its source entity in the entity list (-1 without one).
@@ -66,7 +52,7 @@ std::string NetBytes(ZrLayerref* ref) {
 }
 
 struct SetDigest {
-    std::uint64_t digest = 0xcbf29ce484222325ull;
+    std::uint64_t digest = camio_test::kDigestStart;
     long long features = 0;
     std::string warning;
 };
@@ -79,9 +65,9 @@ SetDigest IntakeAndDigest(const fs::path& folder) {
         for (ZrLayerref* ref : step->GetAllLayerref()) {
             if (ref->GetLayer() && ref->GetLayer()->GetLayerType() == LAYER_SOLDER_MASK) {
                 ref->NetExtract(kChecksNetGap);
-                out.digest = Digest(out.digest, NetBytes(ref));
+                out.digest = camio_test::Digest(out.digest, NetBytes(ref));
             }
-            out.digest = Digest(out.digest, camio_test::LayerBytes(ref));
+            out.digest = camio_test::Digest(out.digest, camio_test::LayerBytes(ref));
             out.features += static_cast<long long>(ref->GetAllEntity().size());
         }
     }
@@ -109,7 +95,7 @@ TEST(IntakeDigestData, RealSetsTakenInAsBefore) {
         if (!fs::is_directory(folder)) continue;
         const SetDigest d = IntakeAndDigest(folder);
         EXPECT_EQ(d.features, c.features) << c.set;
-        EXPECT_EQ(Hex(d.digest), c.digest) << c.set;
+        EXPECT_EQ(camio_test::Hex(d.digest), c.digest) << c.set;
         EXPECT_EQ(d.warning, "") << c.set;
         ++read;
     }

@@ -4,7 +4,9 @@
 // models: doubles by their bits, so that two texts are equal only when every
 // coordinate is, and quickly, since a whole set has hundreds of thousands of
 // entities.
+#include <cinttypes>
 #include <cstdint>
+#include <cstdio>
 #include <string>
 
 #include "boardkit/camio/FileFormat.h"
@@ -44,6 +46,21 @@ private:
 };
 
 inline std::int64_t I(long long v) { return static_cast<std::int64_t>(v); }
+
+// The FNV-1a digest (64 bits) of the bytes, going on from h; start from
+// kDigestStart.
+constexpr std::uint64_t kDigestStart = 0xcbf29ce484222325ull;
+inline std::uint64_t Digest(std::uint64_t h, const std::string& bytes) {
+    for (unsigned char c : bytes) h = (h ^ c) * 0x100000001b3ull;
+    return h;
+}
+
+// The digest as 16 hex digits.
+inline std::string Hex(std::uint64_t v) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%016" PRIx64, v);
+    return text;
+}
 
 inline void PutAttributes(ModelBytes& out, ZrObject* object) {
     Attribute* a = object->GetObjectAttribute();
