@@ -11,20 +11,19 @@
 // them extracted or not is not part of the model. What the checks see is:
 // so the solder masks, the layers the intake converts, have their nets
 // extracted at the checks' gap before they are digested, and every mask
-// shape's net, kind, box and source entity goes into the digest too.
+// shape's net, kind, box and source entity goes into the digest too
+// (camio_test::ShapeBytes).
 #include <gtest/gtest.h>
 
 #include <cstdint>
 #include <filesystem>
 #include <string>
-#include <unordered_map>
 
 #include "auditcore/intake/GerberSetIntake.h"
 #include "boardkit/camio/tests/model_bytes.h"
 #include "boardkit/model/ZrJob.h"
 #include "boardkit/model/ZrLayerref.h"
 #include "boardkit/model/ZrStep.h"
-#include "boardkit/shapes/ZrGeo.h"
 
 namespace {
 
@@ -32,24 +31,6 @@ namespace fs = std::filesystem;
 
 // The gap every check extracts nets with.
 constexpr double kChecksNetGap = 2.54e-4;
-
-// Every shape of the layer in list order: its net, kind, box and the place
-// of its source entity in the entity list (-1 without one).
-std::string NetBytes(ZrLayerref* ref) {
-    std::unordered_map<const ZrEntity*, long long> place;
-    long long n = 0;
-    for (ZrEntity* e : ref->GetAllEntity()) place[e] = n++;
-    camio_test::ModelBytes out;
-    list_head* head = ref->GetGeoShapeHead();
-    for (list_head* p = head->next; p != head; p = p->next) {
-        ZrGeoShape* shape = ZrGeoShape::FromLink(p);
-        const ZrGeo* geo = shape->GetGeoRef();
-        auto it = place.find(shape->GetSourceEntity());
-        out << camio_test::I(shape->GetNetId()) << camio_test::I(geo ? geo->GetGeoType() : -1)
-            << shape->GetBoundBox() << camio_test::I(it == place.end() ? -1 : it->second);
-    }
-    return out.str();
-}
 
 struct SetDigest {
     std::uint64_t digest = camio_test::kDigestStart;
@@ -65,7 +46,7 @@ SetDigest IntakeAndDigest(const fs::path& folder) {
         for (ZrLayerref* ref : step->GetAllLayerref()) {
             if (ref->GetLayer() && ref->GetLayer()->GetLayerType() == LAYER_SOLDER_MASK) {
                 ref->NetExtract(kChecksNetGap);
-                out.digest = camio_test::Digest(out.digest, NetBytes(ref));
+                out.digest = camio_test::Digest(out.digest, camio_test::ShapeBytes(ref));
             }
             out.digest = camio_test::Digest(out.digest, camio_test::LayerBytes(ref));
             out.features += static_cast<long long>(ref->GetAllEntity().size());

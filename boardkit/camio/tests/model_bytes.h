@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <string>
+#include <unordered_map>
 
 #include "boardkit/camio/FileFormat.h"
 #include "boardkit/model/Attribute.h"
@@ -20,6 +21,7 @@
 #include "boardkit/model/ZrStringUtil.h"
 #include "boardkit/model/ZrSurface.h"
 #include "boardkit/model/ZrSymbol.h"
+#include "boardkit/shapes/ZrGeo.h"
 #include "boardkit/shapes/ZrGeoLoop.h"
 
 namespace camio_test {
@@ -133,6 +135,25 @@ inline std::string LayerBytes(ZrLayerref* ref) {
     for (ZrSymbol* s : ref->GetAllSymbol())
         out << I(s->GetSymbolIndex()) << I(s->GetSymbolType()) << ZrWStringToString(s->GetName()) << s->GetBoundBox();
     for (ZrEntity* e : ref->GetAllEntity()) PutEntity(out, e);
+    return out.str();
+}
+
+// The shapes of a layer in step (what its last net extraction built), in list
+// order: each shape's net, geometry kind, box and the place of its source
+// entity in the entity list (-1 without one).
+inline std::string ShapeBytes(ZrLayerref* ref) {
+    std::unordered_map<const ZrEntity*, long long> place;
+    long long n = 0;
+    for (ZrEntity* e : ref->GetAllEntity()) place[e] = n++;
+    ModelBytes out;
+    list_head* head = ref->GetGeoShapeHead();
+    for (list_head* p = head->next; p != head; p = p->next) {
+        ZrGeoShape* shape = ZrGeoShape::FromLink(p);
+        const ZrGeo* geo = shape->GetGeoRef();
+        auto it = place.find(shape->GetSourceEntity());
+        out << I(shape->GetNetId()) << I(geo ? geo->GetGeoType() : -1) << shape->GetBoundBox()
+            << I(it == place.end() ? -1 : it->second);
+    }
     return out.str();
 }
 
