@@ -124,4 +124,46 @@ TEST(BooleanLeaf, ConvexLeavesGiveTheirParentsWhatTheLibraryPassGives) {
     EXPECT_GT(contours, 200);
 }
 
+// What the shortcut rests on: the library's pass over a strictly convex path
+// gives back its vertices in the same cyclic order, and it is taken exactly
+// for such paths.
+TEST(BooleanLeaf, HandsOnExactlyTheStrictlyConvexPaths) {
+    struct Case {
+        const char* what;
+        Path path;
+        bool handedOn;
+    };
+    const Case cases[] = {
+        {"triangle", {{0, 0}, {10, 0}, {0, 10}}, true},
+        {"square", {{0, 0}, {10, 0}, {10, 10}, {0, 10}}, true},
+        {"clockwise square", {{0, 0}, {0, 10}, {10, 10}, {10, 0}}, false},
+        {"collinear vertex", {{0, 0}, {5, 0}, {10, 0}, {10, 10}, {0, 10}}, false},
+        {"repeated vertex", {{0, 0}, {10, 0}, {10, 0}, {10, 10}, {0, 10}}, false},
+        {"dent", {{0, 0}, {10, 0}, {5, 2}, {10, 10}, {0, 10}}, false},
+        {"pentagram: left turns winding twice", {{0, 100}, {-59, -81}, {95, 31}, {-95, 31}, {59, -81}}, false},
+        {"two points", {{0, 0}, {10, 0}}, false},
+        {"far apart", {{-2000000000, -2000000000}, {2000000000, -2000000000}, {2000000000, 2000000000}}, true},
+    };
+    for (const Case& c : cases) {
+        BooleanOperationNode leaf(ClipperLib::ctDifference, BooleanOperationNode::kLeaf);
+        leaf.SubjectPaths().push_back(c.path);
+        leaf.Execute();
+        BooleanOperationNode pass(ClipperLib::ctDifference, BooleanOperationNode::kLeaf);
+        pass.SubjectPaths().push_back(c.path);
+        pass.ClipPaths().push_back(Path());
+        pass.Execute();
+        const bool same = leaf.GetResult().size() == 1 && leaf.GetResult()[0] == c.path;
+        EXPECT_EQ(same, c.handedOn) << c.what;
+        if (!c.handedOn) {
+            EXPECT_EQ(leaf.GetResult(), pass.GetResult()) << c.what;
+            continue;
+        }
+        ASSERT_EQ(pass.GetResult().size(), 1u) << c.what;
+        Path rotated = pass.GetResult()[0];
+        ASSERT_EQ(rotated.size(), c.path.size()) << c.what;
+        std::rotate(rotated.begin(), std::find(rotated.begin(), rotated.end(), c.path[0]), rotated.end());
+        EXPECT_EQ(rotated, c.path) << c.what;
+    }
+}
+
 }  // namespace
