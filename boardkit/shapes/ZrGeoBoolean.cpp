@@ -160,7 +160,11 @@ void BooleanOperationNode::Execute(PolyTree* tree) {
         IsStrictlyConvex(m_subject.paths->front())) {
         // The library would give back the same vertices in the same order,
         // starting perhaps at another one, which no parent's pass depends on.
-        m_result.swap(*m_subject.paths);
+        // A copy, as a pass would make: the operands stay with the node and
+        // the result goes once the parents have used it, so that the heap
+        // is used as with a pass (handing the operands on instead leaves it
+        // fragmented, and large unions slower).
+        m_result = *m_subject.paths;
         return;
     }
     Clipper clipper;
