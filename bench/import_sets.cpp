@@ -9,8 +9,11 @@
 //
 // BM_ImportSet runs GerberImport alone and reads the files one after the
 // other on one thread (its CPU column is that thread's time). BM_IntakeSet
-// runs the general intake's full path on one thread: the import, then layer
-// renaming and sorting, mask pads, drill format guessing and colours.
+// runs the general intake's full path: the import, then layer renaming and
+// sorting, mask pads, drill format guessing and colours. Its import reads
+// the files on every core the process may use, and its CPU column counts
+// the calling thread alone: run it under `taskset -c <one core>` for the
+// whole path on one core.
 // BM_ImportSetParallel reads the files on the given number of threads: wall
 // time, with the CPU time of the whole process beside it (run it under
 // `taskset` with as many cores as threads).

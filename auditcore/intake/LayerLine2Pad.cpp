@@ -21,6 +21,25 @@ const double kNetGap = 0.000254;
 
 bool IsStroke(ZrEntity* e) { return e && (e->GetEntityType() == ENTITY_SEG || e->GetEntityType() == ENTITY_ARC); }
 
+// A line or arc whose aperture has extent in x and in y: a candidate of the
+// mask conversion.
+bool IsSizedStroke(ZrEntity* e) {
+    if (!IsStroke(e) || !e->GetSymbol()) return false;
+    const BoundBox box = e->GetSymbol()->GetBoundBox();
+    return !(box.Width() < 1e-8 || box.Height() < 1e-8);
+}
+
+// Whether the net extraction can give the layer a candidate shape: it makes
+// shapes of the positive entities only, each naming the entity it comes from.
+bool HasSizedPositiveStroke(ZrLayerref* layer) {
+    list_head* head = layer->GetEntityHead();
+    for (list_head* p = head->next; p != head; p = p->next) {
+        ZrEntity* e = static_cast<ZrEntity*>(ZrObject::FromLink(p));
+        if (e->IsPositive() && IsSizedStroke(e)) return true;
+    }
+    return false;
+}
+
 int LoopCount(ZrSurface* surface) {
     int n = 0;
     list_head* head = surface->GetLoopHead();
@@ -38,6 +57,12 @@ ZrGeoLoop* FirstLoop(ZrSurface* surface) {
 bool LayerLine2Pad::ExtractNets(ZrLayerref* layerref) {
     layerref->setJob(job);
     layerref->NetExtract(kNetGap);
+    return !(job && job->getIsInterrupt());
+}
+
+bool LayerLine2Pad::UpdateWithoutNets(ZrLayerref* layerref) {
+    layerref->setJob(job);
+    layerref->Update();
     return !(job && job->getIsInterrupt());
 }
 
@@ -71,18 +96,19 @@ void LayerLine2Pad::AddCandidate(ZrGeoShape* shape, bool entityOnce) {
 }
 
 void MaskLayerLine2Pad::CollectSeg() {
-    if (!ExtractNets(layer)) {
+    // The nets only group candidates: a layer without any is brought up to
+    // date as the extraction would, and its nets are left to the checks,
+    // which extract them at the same gap when they need them.
+    const bool any = HasSizedPositiveStroke(layer);
+    if (!(any ? ExtractNets(layer) : UpdateWithoutNets(layer))) {
         interrupted = true;
         return;
     }
+    if (!any) return;
     list_head* head = layer->GetGeoShapeHead();
     for (list_head* p = head->next; p != head; p = p->next) {
         ZrGeoShape* shape = ZrGeoShape::FromLink(p);
-        ZrEntity* entity = shape->GetSourceEntity();
-        if (!IsStroke(entity) || !entity->GetSymbol()) continue;
-        const BoundBox box = entity->GetSymbol()->GetBoundBox();
-        if (box.Width() < 1e-8 || box.Height() < 1e-8) continue;
-        AddCandidate(shape, true);
+        if (IsSizedStroke(shape->GetSourceEntity())) AddCandidate(shape, true);
     }
 }
 

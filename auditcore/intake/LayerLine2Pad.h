@@ -46,6 +46,10 @@ protected:
     // Runs the net extraction of the layer ref with the job; false when the
     // job was interrupted.
     bool ExtractNets(ZrLayerref* layerref);
+    // What the net extraction does first, for a layer ref whose nets are not
+    // needed: takes the job and brings the entity index up to date (an
+    // extraction would have); false when the job was interrupted.
+    bool UpdateWithoutNets(ZrLayerref* layerref);
     void AddCandidate(ZrGeoShape* shape, bool entityOnce);
 
     ZrLayerref* layer = nullptr;

@@ -121,9 +121,52 @@ void BooleanOperationNode::AddChildren(Clipper& clipper, Children& children, Pol
     }
 }
 
+namespace {
+
+// Whether the edge direction points into the upper half-plane: angles in
+// [0, pi).
+bool Upward(cInt dx, cInt dy) {
+    return dy > 0 || (dy == 0 && dx > 0);
+}
+
+// Whether the path turns strictly left at every vertex and winds once: a
+// convex polygon without repeated or collinear vertices. Exact: the cross
+// products of 33-bit differences are taken in 128 bits. A path of left turns
+// winds as many times as its edge direction passes angle 0, which each turn
+// (less than pi) does at most once, going from the lower to the upper
+// half-plane.
+bool IsStrictlyConvex(const Path& path) {
+    const std::size_t n = path.size();
+    if (n < 3) return false;
+    int windings = 0;
+    for (std::size_t i = 0; i < n; ++i) {
+        const IntPoint& a = path[i];
+        const IntPoint& b = path[(i + 1) % n];
+        const IntPoint& c = path[(i + 2) % n];
+        const cInt ux = b.X - a.X, uy = b.Y - a.Y, vx = c.X - b.X, vy = c.Y - b.Y;
+        const __int128 cross = static_cast<__int128>(ux) * vy - static_cast<__int128>(uy) * vx;
+        if (cross <= 0) return false;
+        if (!Upward(ux, uy) && Upward(vx, vy)) ++windings;
+    }
+    return windings == 1;
+}
+
+}  // namespace
+
 void BooleanOperationNode::Execute(PolyTree* tree) {
     if (m_bDone) return;
     m_bDone = true;
+    if (m_kind == kLeaf && !tree && m_clip.paths->empty() && m_subject.paths->size() == 1 &&
+        IsStrictlyConvex(m_subject.paths->front())) {
+        // The library would give back the same vertices in the same order,
+        // starting perhaps at another one, which no parent's pass depends on.
+        // A copy, as a pass would make: the operands stay with the node and
+        // the result goes once the parents have used it, so that the heap
+        // is used as with a pass (handing the operands on instead leaves it
+        // fragmented, and large unions slower).
+        m_result = *m_subject.paths;
+        return;
+    }
     Clipper clipper;
     if (m_kind == kLeaf) {
         clipper.AddPaths(*m_subject.paths, ptSubject, true);

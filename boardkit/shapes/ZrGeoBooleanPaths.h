@@ -75,6 +75,11 @@ void PolyTree2Surface(const ClipperLib::PolyTree& tree, std::vector<ZrGeoSurface
 // A leaf combines its subject paths with its clip paths. An inner node first
 // evaluates its subject children and its clip children, then combines their
 // results. A root node is an inner node that can deliver into a polygon tree.
+// A leaf of one strictly convex path (every turn to the left, winding once)
+// and no clip paths takes that path as its result without a library pass:
+// the pass would return the same vertices in the same turning order, and a
+// parent's pass builds its edges from the cycle of vertices, not from where
+// a path starts.
 //
 // A node owns its operand vectors and its result, not its child nodes:
 // whoever builds a tree deletes every node. A child may be listed under

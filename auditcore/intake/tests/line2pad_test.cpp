@@ -1,12 +1,15 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
+#include <string>
 #include <map>
 #include <random>
 #include <vector>
 
 #include "auditcore/intake/LayerLine2Pad.h"
 #include "auditcore/testsupport/TestBoard.h"
+#include "boardkit/camio/tests/model_bytes.h"
 #include "boardkit/model/Attribute.h"
 #include "boardkit/model/ZrArc.h"
 #include "boardkit/model/ZrFlash.h"
@@ -164,6 +167,84 @@ TEST(MaskLine2PadTest, ManyNetsConvertEachPadIntoTheUnionOfItsStrokes) {
     EXPECT_EQ(Count(mask, ENTITY_ARC), pads / 10);
 }
 
+// The digest of a layer's entities with their marks and derived shapes.
+std::string EntityDigest(ZrLayerref* layer) {
+    camio_test::ModelBytes out;
+    for (ZrEntity* e : layer->GetAllEntity()) camio_test::PutEntity(out, e);
+    return camio_test::Hex(camio_test::Digest(camio_test::kDigestStart, out.str()));
+}
+
+std::string ShapeDigest(ZrLayerref* layer) {
+    return camio_test::Hex(camio_test::Digest(camio_test::kDigestStart, camio_test::ShapeBytes(layer)));
+}
+
+// Whether the layer waits for an update, and whether it has an entity index.
+std::pair<bool, bool> IndexState(ZrLayerref* layer) {
+    return {layer->IsDirty(), layer->GetEntSpaceIndex() != nullptr};
+}
+
+// The conversion of random mask layers gives the same entities, and the
+// checks the same nets afterwards, whether the layer's nets were extracted
+// before it or not. A layer without a candidate stroke (flashes, regions,
+// strokes of zero-size apertures, negative strokes) is marked and keeps
+// every entity as it was, its index in the state an extraction leaves; a
+// layer with candidates is converted.
+TEST(MaskLine2PadTest, ResultDoesNotDependOnNetsExtractedBefore) {
+    using Draw = std::function<void(TestBoard&, ZrLayerref*, std::mt19937&)>;
+    std::uniform_real_distribution<double> at(0, 20), size(0.2, 1.5);
+    auto pads = [&](TestBoard& b, ZrLayerref* mask, std::mt19937& rng) {
+        for (int i = 0; i < 40; ++i) b.AddRoundPad(mask, AcGePoint2d(at(rng), at(rng)), size(rng));
+        for (int i = 0; i < 8; ++i) {
+            const double x = at(rng), y = at(rng);
+            b.AddRectRegion(mask, BoundBox(x, x + size(rng), y, y + size(rng)));
+        }
+    };
+    auto strokes = [&](TestBoard& b, ZrLayerref* mask, std::mt19937& rng, double width, bool positive) {
+        for (int i = 0; i < 30; ++i) {
+            const AcGePoint2d from(at(rng), at(rng));
+            const AcGePoint2d to(from.x + size(rng), from.y + size(rng) - 0.8);
+            b.AddLine(mask, from, to, width)->SetPositive(positive);
+        }
+    };
+    struct Case {
+        const char* what;
+        Draw draw;
+        int result;
+    };
+    const Case cases[] = {
+        {"empty layer", [](TestBoard&, ZrLayerref*, std::mt19937&) {}, 1},
+        {"flashes and regions", pads, 1},
+        {"zero-size strokes", [&](TestBoard& b, ZrLayerref* m, std::mt19937& r) { pads(b, m, r), strokes(b, m, r, 0, true); }, 1},
+        {"negative strokes", [&](TestBoard& b, ZrLayerref* m, std::mt19937& r) { pads(b, m, r), strokes(b, m, r, 0.3, false); }, 1},
+        {"strokes among pads", [&](TestBoard& b, ZrLayerref* m, std::mt19937& r) { pads(b, m, r), strokes(b, m, r, 0.3, true); }, 0},
+    };
+    for (const Case& c : cases) {
+        for (unsigned seed = 1; seed <= 4; ++seed) {
+            std::string digests[2];
+            std::pair<bool, bool> state[2];
+            for (int extractedBefore = 0; extractedBefore < 2; ++extractedBefore) {
+                TestBoard b;
+                ZrLayerref* mask = b.AddLayer(L"Top Solder", LAYER_SOLDER_MASK);
+                std::mt19937 rng(seed);
+                c.draw(b, mask, rng);
+                if (extractedBefore) mask->NetExtract(0.000254);
+                const std::string before = EntityDigest(mask);
+                EXPECT_EQ(ConvertMask(mask), c.result) << c.what << " " << seed;
+                EXPECT_TRUE(Marked(mask)) << c.what;
+                // Unconverted, with the derived shapes the extraction gave.
+                if (c.result == 1 && extractedBefore) {
+                    EXPECT_EQ(EntityDigest(mask), before) << c.what << " " << seed;
+                }
+                state[extractedBefore] = IndexState(mask);
+                mask->NetExtract(0.000254);
+                digests[extractedBefore] = EntityDigest(mask) + ShapeDigest(mask);
+            }
+            EXPECT_EQ(state[0], state[1]) << c.what << " " << seed;
+            EXPECT_EQ(digests[0], digests[1]) << c.what << " " << seed;
+        }
+    }
+}
+
 TEST(MaskLine2PadTest, InterruptedExtractionLeavesTheLayerForLater) {
     TestBoard b;
     ZrLayerref* mask = b.AddLayer(L"Top Solder", LAYER_SOLDER_MASK);
@@ -174,6 +255,13 @@ TEST(MaskLine2PadTest, InterruptedExtractionLeavesTheLayerForLater) {
     EXPECT_EQ(first.StartLine2Pad(), 1);
     EXPECT_FALSE(Marked(mask));
     EXPECT_EQ(Count(mask, ENTITY_SEG), 1);
+    // A layer without candidates is left for later too.
+    ZrLayerref* padsOnly = b.AddLayer(L"Bot Solder", LAYER_SOLDER_MASK);
+    b.AddRoundPad(padsOnly, AcGePoint2d(0, 0), 1.0);
+    MaskLayerLine2Pad idle(padsOnly);
+    idle.job = b.job();
+    EXPECT_EQ(idle.StartLine2Pad(), 1);
+    EXPECT_FALSE(Marked(padsOnly));
     b.job()->setInterrupt(false);
     MaskLayerLine2Pad second(mask);
     second.job = b.job();

@@ -4,8 +4,11 @@
 // models: doubles by their bits, so that two texts are equal only when every
 // coordinate is, and quickly, since a whole set has hundreds of thousands of
 // entities.
+#include <cinttypes>
 #include <cstdint>
+#include <cstdio>
 #include <string>
+#include <unordered_map>
 
 #include "boardkit/camio/FileFormat.h"
 #include "boardkit/model/Attribute.h"
@@ -18,6 +21,7 @@
 #include "boardkit/model/ZrStringUtil.h"
 #include "boardkit/model/ZrSurface.h"
 #include "boardkit/model/ZrSymbol.h"
+#include "boardkit/shapes/ZrGeo.h"
 #include "boardkit/shapes/ZrGeoLoop.h"
 
 namespace camio_test {
@@ -44,6 +48,21 @@ private:
 };
 
 inline std::int64_t I(long long v) { return static_cast<std::int64_t>(v); }
+
+// The FNV-1a digest (64 bits) of the bytes, going on from h; start from
+// kDigestStart.
+constexpr std::uint64_t kDigestStart = 0xcbf29ce484222325ull;
+inline std::uint64_t Digest(std::uint64_t h, const std::string& bytes) {
+    for (unsigned char c : bytes) h = (h ^ c) * 0x100000001b3ull;
+    return h;
+}
+
+// The digest as 16 hex digits.
+inline std::string Hex(std::uint64_t v) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%016" PRIx64, v);
+    return text;
+}
 
 inline void PutAttributes(ModelBytes& out, ZrObject* object) {
     Attribute* a = object->GetObjectAttribute();
@@ -116,6 +135,25 @@ inline std::string LayerBytes(ZrLayerref* ref) {
     for (ZrSymbol* s : ref->GetAllSymbol())
         out << I(s->GetSymbolIndex()) << I(s->GetSymbolType()) << ZrWStringToString(s->GetName()) << s->GetBoundBox();
     for (ZrEntity* e : ref->GetAllEntity()) PutEntity(out, e);
+    return out.str();
+}
+
+// The shapes of a layer in step (what its last net extraction built), in list
+// order: each shape's net, geometry kind, box and the place of its source
+// entity in the entity list (-1 without one).
+inline std::string ShapeBytes(ZrLayerref* ref) {
+    std::unordered_map<const ZrEntity*, long long> place;
+    long long n = 0;
+    for (ZrEntity* e : ref->GetAllEntity()) place[e] = n++;
+    ModelBytes out;
+    list_head* head = ref->GetGeoShapeHead();
+    for (list_head* p = head->next; p != head; p = p->next) {
+        ZrGeoShape* shape = ZrGeoShape::FromLink(p);
+        const ZrGeo* geo = shape->GetGeoRef();
+        auto it = place.find(shape->GetSourceEntity());
+        out << I(shape->GetNetId()) << I(geo ? geo->GetGeoType() : -1) << shape->GetBoundBox()
+            << I(it == place.end() ? -1 : it->second);
+    }
     return out.str();
 }
 

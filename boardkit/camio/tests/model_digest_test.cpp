@@ -5,9 +5,7 @@
 // box, mark, symbol or attribute changed.
 #include <gtest/gtest.h>
 
-#include <cinttypes>
 #include <cstdint>
-#include <cstdio>
 #include <filesystem>
 #include <string>
 
@@ -20,15 +18,9 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// FNV-1a, 64 bits.
-std::uint64_t Digest(std::uint64_t h, const std::string& bytes) {
-    for (unsigned char c : bytes) h = (h ^ c) * 0x100000001b3ull;
-    return h;
-}
-
 // The digest of every layer in step order, with the number of features.
 struct SetDigest {
-    std::uint64_t digest = 0xcbf29ce484222325ull;
+    std::uint64_t digest = camio_test::kDigestStart;
     long long features = 0;
 };
 
@@ -37,17 +29,11 @@ SetDigest ReadAndDigest(const fs::path& folder) {
     SetDigest out;
     EXPECT_TRUE(in.imported) << folder;
     for (ZrLayerref* ref : in.step->GetAllLayerref()) {
-        out.digest = Digest(out.digest, camio_test::LayerBytes(ref));
+        out.digest = camio_test::Digest(out.digest, camio_test::LayerBytes(ref));
         out.features += static_cast<long long>(ref->GetAllEntity().size());
     }
     in.job->Release();
     return out;
-}
-
-std::string Hex(std::uint64_t v) {
-    char text[32];
-    std::snprintf(text, sizeof text, "%016" PRIx64, v);
-    return text;
 }
 
 struct Case {
@@ -73,7 +59,7 @@ TEST(ModelDigestData, RealSetsReadAsBeforeTheLayoutChange) {
         if (!fs::is_directory(folder)) continue;
         const SetDigest d = ReadAndDigest(folder);
         EXPECT_EQ(d.features, c.features) << c.set;
-        EXPECT_EQ(Hex(d.digest), c.digest) << c.set;
+        EXPECT_EQ(camio_test::Hex(d.digest), c.digest) << c.set;
         ++read;
     }
     if (read == 0) GTEST_SKIP() << "none of the sets is present";
@@ -85,7 +71,7 @@ TEST(ModelDigest, GeneratedLargeSetReadsAsBeforeTheLayoutChange) {
     const fs::path dir = fs::path(::testing::TempDir()) / "camio_model_digest_set";
     const SetDigest d = ReadAndDigest(synthetic_set::MakeSet(dir));
     EXPECT_EQ(d.features, 351582);
-    EXPECT_EQ(Hex(d.digest), "fb89232f890e5c9e");
+    EXPECT_EQ(camio_test::Hex(d.digest), "fb89232f890e5c9e");
 }
 
 }  // namespace
