@@ -30,7 +30,7 @@ static void BM_MinLineWidth(benchmark::State& state) {
     }
     state.SetComplexityN(n);
 }
-BENCHMARK(BM_MinLineWidth)->Arg(10000)->Arg(40000)->Arg(160000)->Unit(benchmark::kMillisecond)->Complexity();
+BENCHMARK(BM_MinLineWidth)->Arg(10000)->Arg(20000)->Arg(40000)->Arg(80000)->Arg(160000)->Unit(benchmark::kMillisecond)->Complexity();
 
 // The surface check over N pours, each two squares joined by a narrow neck
 // and cut by a same-net slot.
@@ -70,4 +70,4 @@ static void BM_MinLineWidthSurface(benchmark::State& state) {
     }
     state.SetComplexityN(n);
 }
-BENCHMARK(BM_MinLineWidthSurface)->Arg(2500)->Arg(10000)->Arg(40000)->Unit(benchmark::kMillisecond)->Complexity();
+BENCHMARK(BM_MinLineWidthSurface)->Arg(2500)->Arg(5000)->Arg(10000)->Arg(20000)->Arg(40000)->Unit(benchmark::kMillisecond)->Complexity();
