@@ -392,23 +392,9 @@ struct Run {
     AcGePoint2d first, second;
 };
 
-bool SamePoint(AcGePoint2d a, AcGePoint2d b) {
-    return std::fabs(a.x - b.x) < kTouch && std::fabs(a.y - b.y) < kTouch;
-}
-
 // The width in mils, rounded half away from zero, as the index key.
 std::wstring MilKey(double width) {
     return std::to_wstring(std::lround(width * 1000.0 / 25.4));
-}
-
-// True when the pair is already listed (in either order); otherwise false.
-bool Listed(const std::vector<AcGePoint2d>& points, AcGePoint2d a, AcGePoint2d b) {
-    for (std::size_t i = 0; i + 1 < points.size(); i += 2) {
-        if ((SamePoint(points[i], a) && SamePoint(points[i + 1], b)) ||
-            (SamePoint(points[i], b) && SamePoint(points[i + 1], a)))
-            return true;
-    }
-    return false;
 }
 
 DistResult* NewFinding(double distance, ZrLayerref* layer, AcGePoint2d a, AcGePoint2d b) {
@@ -559,9 +545,13 @@ void MinLineWidth::JudgeLoopPairs(ZrGeoShape* shape) {
     for (const PairFinding& f : found) AddSurfSol(f.first, f.second, f.distance, shape);
 }
 
+PointPairIndex& MinLineWidth::ListedIndex(const std::vector<AcGePoint2d>& listed) {
+    return m_listedIndex.try_emplace(&listed, kTouch).first->second;
+}
+
 void MinLineWidth::AddSurfSol(AcGePoint2d first, AcGePoint2d second, double width, ZrGeoShape* shape) {
     std::vector<AcGePoint2d>& listed = mapConductor[pCurLayer][MilKey(width)];
-    if (Listed(listed, first, second)) return;
+    if (ListedIndex(listed).Contains(listed, first, second)) return;
     BoundBox box;
     box.Combine(first.x, first.y);
     box.Combine(second.x, second.y);
@@ -577,7 +567,7 @@ void MinLineWidth::AddSurfSpaceSol(AcGePoint2d first, AcGePoint2d second, double
     (void)shape;
     if (distance < dMinGapWidth) return;
     std::vector<AcGePoint2d>& listed = mapSameNet[pCurLayer][MilKey(distance)];
-    if (Listed(listed, first, second)) return;
+    if (ListedIndex(listed).Contains(listed, first, second)) return;
     const AcGePoint2d middle = Mid(first, second);
     BoundBox box;
     box.Combine(middle.x, middle.y);
