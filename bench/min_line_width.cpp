@@ -5,6 +5,24 @@
 #include "auditcore/copper/MinLineWidth.h"
 #include "auditcore/testsupport/TestBoard.h"
 
+// One run of the check over the step; the count of its findings.
+static std::size_t Analyse(ZrStep* step, bool surface) {
+    MinLineWidth w;
+    w.pStep = step;
+    w.bSurfaceCheck = surface;
+    w.AnalyzeAllLayers();
+    return surface ? w.vecConductor.size() : w.vecResult.size();
+}
+
+// The first run extracts the layer's nets, which later runs reuse; it runs
+// before the timing, so that every timed run measures the check alone and
+// the sizes compare alike (however many runs each size takes).
+static void Time(benchmark::State& state, ZrStep* step, bool surface) {
+    Analyse(step, surface);
+    for (auto _ : state) benchmark::DoNotOptimize(Analyse(step, surface));
+    state.SetComplexityN(state.range(0));
+}
+
 static void BM_MinLineWidth(benchmark::State& state) {
     const int n = static_cast<int>(state.range(0));
     TestBoard board;
@@ -22,13 +40,7 @@ static void BM_MinLineWidth(benchmark::State& state) {
         for (int k = 0; k < 4; ++k) board.AddLine(gtl, {x, y + 1.5 + 0.15 * k}, {x + 5, y + 1.5 + 0.15 * k}, track);
     }
     TestBoard::Refresh(gtl);
-    for (auto _ : state) {
-        MinLineWidth w;
-        w.pStep = board.step();
-        w.AnalyzeAllLayers();
-        benchmark::DoNotOptimize(w.vecResult.size());
-    }
-    state.SetComplexityN(n);
+    Time(state, board.step(), false);
 }
 BENCHMARK(BM_MinLineWidth)->Arg(10000)->Arg(20000)->Arg(40000)->Arg(80000)->Arg(160000)->Unit(benchmark::kMillisecond)->Complexity();
 
@@ -61,13 +73,6 @@ static void BM_MinLineWidthSurface(benchmark::State& state) {
                                {x - 2, y + 1}}});
     }
     TestBoard::Refresh(gtl);
-    for (auto _ : state) {
-        MinLineWidth w;
-        w.pStep = board.step();
-        w.bSurfaceCheck = true;
-        w.AnalyzeAllLayers();
-        benchmark::DoNotOptimize(w.vecConductor.size());
-    }
-    state.SetComplexityN(n);
+    Time(state, board.step(), true);
 }
 BENCHMARK(BM_MinLineWidthSurface)->Arg(2500)->Arg(5000)->Arg(10000)->Arg(20000)->Arg(40000)->Unit(benchmark::kMillisecond)->Complexity();
