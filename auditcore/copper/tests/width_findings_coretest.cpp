@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <random>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "auditcore/copper/MinLineWidth.h"
@@ -50,8 +51,8 @@ void AppendDist(std::string& out, const char* tag, const std::vector<DistResult*
     for (const DistResult* r : list) {
         out += tag;
         for (ZrLayerref* l : r->layers) out += " " + LayerName(l);
-        Append(out, " %.6f (%.6f %.6f) (%.6f %.6f)\n", r->distance, r->firstPoint.x, r->firstPoint.y,
-               r->secondPoint.x, r->secondPoint.y);
+        Append(out, " %.6f (%.6f %.6f) (%.6f %.6f)\n", r->distance, r->firstPoint.x, r->firstPoint.y, r->secondPoint.x,
+               r->secondPoint.y);
     }
 }
 
@@ -97,8 +98,7 @@ struct Summary {
 };
 
 Summary Summarise(const MinLineWidth& w) {
-    return {w.vecResult.size(), w.vecAloneWire.size(), w.vecConductor.size(), w.vecSameNet.size(),
-            Digest(Findings(w))};
+    return {w.vecResult.size(), w.vecAloneWire.size(), w.vecConductor.size(), w.vecSameNet.size(), Digest(Findings(w))};
 }
 
 void ExpectSummary(const Summary& got, const Summary& want) {
@@ -108,6 +108,19 @@ void ExpectSummary(const Summary& got, const Summary& want) {
     EXPECT_EQ(got.gaps, want.gaps);
     EXPECT_EQ(got.digest, want.digest) << "found {" << got.widths << ", " << got.alone << ", " << got.necks << ", "
                                        << got.gaps << ", 0x" << std::hex << got.digest << "ull}";
+}
+
+// Runs one analyser, with the surface check on, over the board once per
+// summary, each run's findings against its summary; no work mark is left.
+void ExpectRuns(TestBoard& board, const std::vector<Summary>& runs) {
+    MinLineWidth w;
+    w.pStep = board.step();
+    w.bSurfaceCheck = true;
+    for (const Summary& want : runs) {
+        w.AnalyzeAllLayers();
+        ExpectSummary(Summarise(w), want);
+    }
+    for (ZrLayerref* layer : board.step()->GetAllLayerref()) EXPECT_TRUE(MarksClear(layer));
 }
 
 // Points of a loop moved by the offset, optionally turned a half turn
@@ -178,8 +191,8 @@ void RandomBoard(TestBoard& board, ZrLayerref* layer, unsigned seed, int cells) 
                 break;
             case 3: {  // a pour with a hole near its outline
                 const double x = 0.05 + 0.05 * pick(4);
-                board.AddRegion(layer, {Placed(RectPoints({0, 4, 0, 4}), at),
-                                        Placed(RectPoints({x, x + 1, 1, 3}), at)});
+                board.AddRegion(layer,
+                                {Placed(RectPoints({0, 4, 0, 4}), at), Placed(RectPoints({x, x + 1, 1, 3}), at)});
                 break;
             }
             case 4: {  // the same pour twice
@@ -221,14 +234,67 @@ TEST(MinLineWidthFindings, RandomBoardsKeepTheirFindings) {
         ZrLayerref* gtl = board.AddLayer(L"gtl", LAYER_SIGNAL);
         RandomBoard(board, gtl, c.seed, 64);
         TestBoard::Refresh(gtl);
-        MinLineWidth w;
-        w.pStep = board.step();
-        w.bSurfaceCheck = true;
-        w.AnalyzeAllLayers();
-        ExpectSummary(Summarise(w), c.first);
-        w.AnalyzeAllLayers();
-        ExpectSummary(Summarise(w), c.second);
-        EXPECT_TRUE(MarksClear(gtl));
+        ExpectRuns(board, {c.first, c.second});
+    }
+}
+
+// A pour of many vertices: fingers of random widths, heights and gaps on a
+// base, with a notched hole in the base, so that its necks, gaps and loop
+// pairs are judged on loops large enough for indexed point tests.
+void RandomComb(TestBoard& board, ZrLayerref* layer, unsigned seed) {
+    std::mt19937 rng(seed);
+    auto pick = [&](int n) { return static_cast<int>(rng() % static_cast<unsigned>(n)); };
+    const double widths[] = {0.08, 0.1, 0.12, 0.15, 0.2, 0.3};
+    const double gaps[] = {0.03, 0.08, 0.15, 0.2, 0.3, 0.5};
+    const int fingers = 30 + pick(30);
+    std::vector<std::pair<double, double>> spans;  // left and right of each finger
+    std::vector<double> heights;
+    double x = 0.5;
+    for (int i = 0; i < fingers; ++i) {
+        const double w = widths[pick(6)];
+        const double g = gaps[pick(6)];
+        const double h = 0.3 + 0.1 * pick(20);
+        spans.emplace_back(x, x + w);
+        heights.push_back(h);
+        x += w + g;
+    }
+    const double right = x + 0.5;
+    Loop outline = {{0, -3}, {right, -3}, {right, 0}};
+    for (int i = fingers - 1; i >= 0; --i) {
+        outline.insert(
+            outline.end(),
+            {{spans[i].second, 0}, {spans[i].second, heights[i]}, {spans[i].first, heights[i]}, {spans[i].first, 0}});
+    }
+    outline.push_back({0, 0});
+    // The hole runs along the base at a random clearance below the fingers,
+    // its lower side notched.
+    const double clearance = gaps[pick(6)];
+    Loop hole = {{0.3, -0.5 - clearance}, {0.3, -2.5}};
+    for (double hx = 0.6; hx < right - 0.6; hx += 0.4) {
+        const double depth = 0.1 * pick(4);
+        hole.insert(hole.end(), {{hx, -2.5}, {hx, -2.5 + depth}, {hx + 0.2, -2.5 + depth}, {hx + 0.2, -2.5}});
+    }
+    hole.insert(hole.end(), {{right - 0.3, -2.5}, {right - 0.3, -0.5 - clearance}});
+    board.AddRegion(layer, {outline, hole});
+}
+
+TEST(MinLineWidthFindings, LargeRandomPoursKeepTheirFindings) {
+    const struct {
+        unsigned seed;
+        Summary want;
+    } cases[] = {
+        {11, {0, 0, 34, 59, 0x9c7b3160d2edf8f2ull}},
+        {12, {0, 0, 19, 38, 0x3a8b995b942f3948ull}},
+        {13, {0, 0, 43, 71, 0x601f82b0270236edull}},
+        {14, {0, 0, 35, 50, 0x81061d0921b36f0cull}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << "seed " << c.seed);
+        TestBoard board;
+        ZrLayerref* gtl = board.AddLayer(L"gtl", LAYER_SIGNAL);
+        RandomComb(board, gtl, c.seed);
+        TestBoard::Refresh(gtl);
+        ExpectRuns(board, {c.want});
     }
 }
 
@@ -243,11 +309,12 @@ TEST(MinLineWidthFindings, RealSetsKeepTheirFindings) {
     const CopperSet sets[] = {
         {"siemens",
          {"80101_0125_F200_L01_Top.gdo", "80101_0125_F200_L02.gdo", "80101_0125_F200_L03.gdo",
-          "80101_0125_F200_L04.gdo", "80101_0125_F200_L05.gdo", "80101_0125_F200_L06.gdo",
-          "80101_0125_F200_L07.gdo", "80101_0125_F200_L08.gdo", "80101_0125_F200_L09.gdo",
-          "80101_0125_F200_L10.gdo"},
+          "80101_0125_F200_L04.gdo", "80101_0125_F200_L05.gdo", "80101_0125_F200_L06.gdo", "80101_0125_F200_L07.gdo",
+          "80101_0125_F200_L08.gdo", "80101_0125_F200_L09.gdo", "80101_0125_F200_L10.gdo"},
          {52, 10377, 997, 51, 0xfd1894e9567d9740ull}},
-        {"allegro", {"l1_primary.art", "l2_gnd.art", "l3_vcc.art", "l4_secondary.art"}, {7, 271, 4, 0, 0x1fc8a5b976fdeb6dull}},
+        {"allegro",
+         {"l1_primary.art", "l2_gnd.art", "l3_vcc.art", "l4_secondary.art"},
+         {7, 271, 4, 0, 0x1fc8a5b976fdeb6dull}},
         {"pads", {"Top.pho", "Layer2.pho", "Layer3.pho", "Bottom.pho"}, {4, 152, 0, 0, 0xa78f389854da6af4ull}},
     };
     int tried = 0;
@@ -266,11 +333,7 @@ TEST(MinLineWidthFindings, RealSetsKeepTheirFindings) {
             added->GetLayer()->SetLayerType(LAYER_SIGNAL);
         }
         board.Finish();
-        MinLineWidth w;
-        w.pStep = board.step();
-        w.bSurfaceCheck = true;
-        w.AnalyzeAllLayers();
-        ExpectSummary(Summarise(w), set.want);
+        ExpectRuns(board, {set.want});
     }
     if (tried == 0) GTEST_SKIP() << "real copper sets not present";
 }
