@@ -23,6 +23,14 @@ static void Time(benchmark::State& state, ZrStep* step, bool surface) {
     state.SetComplexityN(state.range(0));
 }
 
+// Registers the benchmark at five sizes, each double the one before, so
+// that the growth per doubling reads off directly.
+static benchmark::internal::Benchmark* Doublings(const char* name, void (*fn)(benchmark::State&), int first) {
+    benchmark::internal::Benchmark* b = benchmark::RegisterBenchmark(name, fn);
+    for (int i = 0; i < 5; ++i) b->Arg(first << i);
+    return b->Unit(benchmark::kMillisecond)->Complexity();
+}
+
 static void BM_MinLineWidth(benchmark::State& state) {
     const int n = static_cast<int>(state.range(0));
     TestBoard board;
@@ -42,7 +50,7 @@ static void BM_MinLineWidth(benchmark::State& state) {
     TestBoard::Refresh(gtl);
     Time(state, board.step(), false);
 }
-BENCHMARK(BM_MinLineWidth)->Arg(10000)->Arg(20000)->Arg(40000)->Arg(80000)->Arg(160000)->Unit(benchmark::kMillisecond)->Complexity();
+static auto* const kLine = Doublings("BM_MinLineWidth", BM_MinLineWidth, 10000);
 
 // The surface check over N pours, each two squares joined by a narrow neck
 // and cut by a same-net slot.
@@ -75,4 +83,25 @@ static void BM_MinLineWidthSurface(benchmark::State& state) {
     TestBoard::Refresh(gtl);
     Time(state, board.step(), true);
 }
-BENCHMARK(BM_MinLineWidthSurface)->Arg(2500)->Arg(5000)->Arg(10000)->Arg(20000)->Arg(40000)->Unit(benchmark::kMillisecond)->Complexity();
+static auto* const kSurface = Doublings("BM_MinLineWidthSurface", BM_MinLineWidthSurface, 2500);
+
+// The surface check over one pour of N narrow fingers standing on a base:
+// the pour's outline grows with N (4N + 4 vertices), and every finger is a
+// neck of the same width.
+static void BM_MinLineWidthSurfaceOnePour(benchmark::State& state) {
+    const int n = static_cast<int>(state.range(0));
+    TestBoard board;
+    ZrLayerref* gtl = board.AddLayer(L"gtl", LAYER_SIGNAL);
+    const double pitch = 0.5, finger = 0.1, height = 1.0;
+    const double right = n * pitch;
+    std::vector<AcGePoint2d> outline = {{0, -1}, {right, -1}, {right, 0}};
+    for (int i = n - 1; i >= 0; --i) {
+        const double x = i * pitch + 0.2;
+        outline.insert(outline.end(), {{x + finger, 0}, {x + finger, height}, {x, height}, {x, 0}});
+    }
+    outline.push_back({0, 0});
+    board.AddRegion(gtl, {outline});
+    TestBoard::Refresh(gtl);
+    Time(state, board.step(), true);
+}
+static auto* const kOnePour = Doublings("BM_MinLineWidthSurfaceOnePour", BM_MinLineWidthSurfaceOnePour, 250);

@@ -6,6 +6,7 @@
 #include <map>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "auditcore/copper/MinLineWidth.h"
 #include "auditcore/framework/ResultBase.h"
@@ -442,10 +443,34 @@ TrackEnds EndsOf(ZrEntity* e) {
     return ends;
 }
 
+// Readies the loops of one surface for the point tests of its judge, two
+// per candidate edge, through the loops' edge index (same answers, without
+// a walk of the whole loop each); the surface does not change meanwhile.
+// Loops readied before are left as they are.
+class QueryReadySurface {
+public:
+    explicit QueryReadySurface(ZrGeoSurface* surface) {
+        for (ZrGeoLoop* loop = surface->GetOutline(); loop; loop = surface->GetNextLoop(loop)) {
+            if (loop->IsPrepared()) continue;
+            loop->PrepareQueries();
+            if (loop->IsPrepared()) m_readied.push_back(loop);
+        }
+    }
+    ~QueryReadySurface() {
+        for (ZrGeoLoop* loop : m_readied) loop->EndQueries();
+    }
+    QueryReadySurface(const QueryReadySurface&) = delete;
+    QueryReadySurface& operator=(const QueryReadySurface&) = delete;
+
+private:
+    std::vector<ZrGeoLoop*> m_readied;
+};
+
 }  // namespace
 
 void MinLineWidth::SurfaceJudge(ZrGeoShape* shape) {
     auto* surface = static_cast<ZrGeoSurface*>(shape->GetGeoRef());
+    const QueryReadySurface ready(surface);
     // The search reaches at least as far as the widest finding, so that no
     // facing edge within a limit is missed.
     const double reach = std::max(dSearchMargin, std::max(dConductorLimit, dSameNetLimit));
@@ -494,6 +519,7 @@ void MinLineWidth::SurfaceJudge(ZrGeoShape* shape) {
 
 void MinLineWidth::CutLineJudge(ZrGeoShape* shape) {
     auto* surface = static_cast<ZrGeoSurface*>(shape->GetGeoRef());
+    const QueryReadySurface ready(surface);
     const TrackEnds ends = EndsOf(shape->GetSourceEntity());
     const double nominal = 2.0 * ends.radius;
     const double reach = std::max(dSearchMargin, dConductorLimit);

@@ -14,7 +14,9 @@ std::int64_t CellNumber(double v, double cell) {
     return static_cast<std::int64_t>(std::max(-kCellRange, std::min(kCellRange, c)));
 }
 
-bool Finite(AcGePoint2d p) { return std::isfinite(p.x) && std::isfinite(p.y); }
+bool Finite(AcGePoint2d p) {
+    return std::isfinite(p.x) && std::isfinite(p.y);
+}
 
 }  // namespace
 
@@ -24,7 +26,8 @@ PointPairIndex::PointPairIndex(double tolerance) : m_tolerance(tolerance), m_cel
 
 std::size_t PointPairIndex::CellHash::operator()(const Cell& c) const {
     const std::uint64_t h = static_cast<std::uint64_t>(c.x) * 0x9E3779B97F4A7C15ull;
-    return static_cast<std::size_t>(h ^ (static_cast<std::uint64_t>(c.y) + 0x7F4A7C159E3779B9ull + (h << 6) + (h >> 2)));
+    return static_cast<std::size_t>(h ^
+                                    (static_cast<std::uint64_t>(c.y) + 0x7F4A7C159E3779B9ull + (h << 6) + (h >> 2)));
 }
 
 bool PointPairIndex::Same(AcGePoint2d p, AcGePoint2d q) const {

@@ -36,6 +36,6 @@ private:
 
     double m_tolerance;
     double m_cell;
-    std::size_t m_filed = 0;  // pairs of the list filed so far
+    std::size_t m_filed = 0;                                               // pairs of the list filed so far
     std::unordered_map<Cell, std::vector<std::size_t>, CellHash> m_cells;  // index of each pair's first point
 };
