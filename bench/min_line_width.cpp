@@ -2,6 +2,9 @@
 // parallel strokes.
 #include <benchmark/benchmark.h>
 
+#include <cmath>
+#include <vector>
+
 #include "auditcore/copper/MinLineWidth.h"
 #include "auditcore/testsupport/TestBoard.h"
 
@@ -105,3 +108,23 @@ static void BM_MinLineWidthSurfaceOnePour(benchmark::State& state) {
     Time(state, board.step(), true);
 }
 static auto* const kOnePour = Doublings("BM_MinLineWidthSurfaceOnePour", BM_MinLineWidthSurfaceOnePour, 250);
+
+// The surface check over one hatched pour: a square plate with N square
+// openings in rows, the webs between them narrower than the neck limit.
+static void BM_MinLineWidthSurfaceHatch(benchmark::State& state) {
+    const int n = static_cast<int>(state.range(0));
+    TestBoard board;
+    ZrLayerref* gtl = board.AddLayer(L"gtl", LAYER_SIGNAL);
+    const int side = static_cast<int>(std::ceil(std::sqrt(static_cast<double>(n))));
+    const double pitch = 0.7, opening = 0.6, rim = 0.5;
+    const double size = 2 * rim + side * pitch;
+    std::vector<std::vector<AcGePoint2d>> loops = {RectPoints({0, size, 0, size})};
+    for (int i = 0; i < n; ++i) {
+        const double x = rim + (i % side) * pitch, y = rim + (i / side) * pitch;
+        loops.push_back(RectPoints({x, x + opening, y, y + opening}));
+    }
+    board.AddRegion(gtl, loops);
+    TestBoard::Refresh(gtl);
+    Time(state, board.step(), true);
+}
+static auto* const kHatch = Doublings("BM_MinLineWidthSurfaceHatch", BM_MinLineWidthSurfaceHatch, 250);
