@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "auditcore/copper/MinLineWidth.h"
+#include "auditcore/copper/SurfacePointTest.h"
 #include "auditcore/framework/ResultBase.h"
 #include "auditcore/workspace/ZrWorkspace.h"
 #include "boardkit/model/ZrArc.h"
@@ -139,12 +140,12 @@ BoundBox Widened(BoundBox box, double margin) {
 
 // Where the two test points of a facing pair lie: 1 both in the copper, -1
 // both outside, 0 one of each.
-int Side(ZrGeoSurface* surface, const Edge& a, const Edge& b, AcGePoint2d pa, AcGePoint2d pb) {
+int Side(const SurfacePointTest& surface, const Edge& a, const Edge& b, AcGePoint2d pa, AcGePoint2d pb) {
     AcGePoint2d anyA, anyB;
     a.vertex->GetAnyPoint(anyA);
     b.vertex->GetAnyPoint(anyB);
-    const bool first = surface->IsPointIn(Mid(pa, pb));
-    const bool second = surface->IsPointIn(Mid(anyA, anyB));
+    const bool first = surface.IsPointIn(Mid(pa, pb));
+    const bool second = surface.IsPointIn(Mid(anyA, anyB));
     if (first && second) return 1;
     if (!first && !second) return -1;
     return 0;
@@ -154,7 +155,7 @@ int Side(ZrGeoSurface* surface, const Edge& a, const Edge& b, AcGePoint2d pa, Ac
 // across a gap (space).
 class SurfLoopJudgeVisitor : public ZrGeoShapeVisitor {
 public:
-    SurfLoopJudgeVisitor(const Edge& edge, ZrGeoSurface* surface, double widthLimit, double spaceLimit)
+    SurfLoopJudgeVisitor(const Edge& edge, const SurfacePointTest& surface, double widthLimit, double spaceLimit)
         : m_edge(edge), m_surface(surface), dWidth(widthLimit), dSpace(spaceLimit) {}
 
     void Access(void* item) override {
@@ -196,7 +197,7 @@ public:
 
 private:
     Edge m_edge;
-    ZrGeoSurface* m_surface;
+    const SurfacePointTest& m_surface;
 
 public:
     double dWidth;
@@ -230,7 +231,7 @@ struct TrackEnds {
 // out the track's nominal width and its end caps.
 class LineLoopJudgeVisitor : public ZrGeoShapeVisitor {
 public:
-    LineLoopJudgeVisitor(const Edge& edge, ZrGeoSurface* surface, const TrackEnds& ends, double nominal,
+    LineLoopJudgeVisitor(const Edge& edge, const SurfacePointTest& surface, const TrackEnds& ends, double nominal,
                          double widthLimit)
         : m_edge(edge), m_surface(surface), m_ends(ends), m_nominal(nominal), dWidth(widthLimit) {}
 
@@ -259,7 +260,7 @@ public:
 
 private:
     Edge m_edge;
-    ZrGeoSurface* m_surface;
+    const SurfacePointTest& m_surface;
     TrackEnds m_ends;
     double m_nominal;
 
@@ -443,34 +444,11 @@ TrackEnds EndsOf(ZrEntity* e) {
     return ends;
 }
 
-// Readies the loops of one surface for the point tests of its judge, two
-// per candidate edge, through the loops' edge index (same answers, without
-// a walk of the whole loop each); the surface does not change meanwhile.
-// Loops readied before are left as they are.
-class QueryReadySurface {
-public:
-    explicit QueryReadySurface(ZrGeoSurface* surface) {
-        for (ZrGeoLoop* loop = surface->GetOutline(); loop; loop = surface->GetNextLoop(loop)) {
-            if (loop->IsPrepared()) continue;
-            loop->PrepareQueries();
-            if (loop->IsPrepared()) m_readied.push_back(loop);
-        }
-    }
-    ~QueryReadySurface() {
-        for (ZrGeoLoop* loop : m_readied) loop->EndQueries();
-    }
-    QueryReadySurface(const QueryReadySurface&) = delete;
-    QueryReadySurface& operator=(const QueryReadySurface&) = delete;
-
-private:
-    std::vector<ZrGeoLoop*> m_readied;
-};
-
 }  // namespace
 
 void MinLineWidth::SurfaceJudge(ZrGeoShape* shape) {
     auto* surface = static_cast<ZrGeoSurface*>(shape->GetGeoRef());
-    const QueryReadySurface ready(surface);
+    const SurfacePointTest inside(surface);
     // The search reaches at least as far as the widest finding, so that no
     // facing edge within a limit is missed.
     const double reach = std::max(dSearchMargin, std::max(dConductorLimit, dSameNetLimit));
@@ -497,7 +475,7 @@ void MinLineWidth::SurfaceJudge(ZrGeoShape* shape) {
                 closeWidth();
                 closeSpace();
             } else {
-                SurfLoopJudgeVisitor visitor(edge, surface, dConductorLimit, dSameNetLimit);
+                SurfLoopJudgeVisitor visitor(edge, inside, dConductorLimit, dSameNetLimit);
                 pCurLayer->GeoSearchDiy(Widened(edge.curve->GetBoundBox(), reach), visitor);
                 if (visitor.bWidth)
                     width.Grow(visitor.dWidth, visitor.widthFirst, visitor.widthSecond, edge.Length());
@@ -519,7 +497,7 @@ void MinLineWidth::SurfaceJudge(ZrGeoShape* shape) {
 
 void MinLineWidth::CutLineJudge(ZrGeoShape* shape) {
     auto* surface = static_cast<ZrGeoSurface*>(shape->GetGeoRef());
-    const QueryReadySurface ready(surface);
+    const SurfacePointTest inside(surface);
     const TrackEnds ends = EndsOf(shape->GetSourceEntity());
     const double nominal = 2.0 * ends.radius;
     const double reach = std::max(dSearchMargin, dConductorLimit);
@@ -539,7 +517,7 @@ void MinLineWidth::CutLineJudge(ZrGeoShape* shape) {
             if (width.active && havePrevious && NearlyPerpendicular(previous, direction, kWidthSkew)) {
                 closeWidth();
             } else {
-                LineLoopJudgeVisitor visitor(edge, surface, ends, nominal, dConductorLimit);
+                LineLoopJudgeVisitor visitor(edge, inside, ends, nominal, dConductorLimit);
                 pCurLayer->GeoSearchDiy(Widened(edge.curve->GetBoundBox(), reach), visitor);
                 if (visitor.bWidth)
                     width.Grow(visitor.dWidth, visitor.widthFirst, visitor.widthSecond, edge.Length());
