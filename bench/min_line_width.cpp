@@ -1,5 +1,6 @@
-// Track width over N two-pad nets with tracks beside a pour painted with
-// parallel strokes.
+// The track-width check: its line part over many nets, its surface part
+// over many pours, over one pour of a growing outline and over one pour of
+// growing opening count.
 #include <benchmark/benchmark.h>
 
 #include <cmath>
@@ -34,6 +35,8 @@ static benchmark::internal::Benchmark* Doublings(const char* name, void (*fn)(be
     return b->Unit(benchmark::kMillisecond)->Complexity();
 }
 
+// Track width over N two-pad nets with tracks beside a pour painted with
+// parallel strokes.
 static void BM_MinLineWidth(benchmark::State& state) {
     const int n = static_cast<int>(state.range(0));
     TestBoard board;
