@@ -313,6 +313,7 @@ void MinLineWidth::GetSameApertEnt(ZrSymbol* symbol, std::vector<ZrEntity*>& out
 
 void MinLineWidth::AnalyzeAllLayers() {
     mapConductor.clear();
+    m_listedIndex.clear();
     if (!pStep) return;
     for (ZrLayerref* layer : pStep->GetAllLayerref()) {
         ZrLayer* l = layer->GetLayer();
@@ -326,6 +327,7 @@ void MinLineWidth::AnalyzeAllLayers() {
 
 void MinLineWidth::AnalyzeAllLayers(std::vector<ZrLayerref*> layers) {
     mapConductor.clear();
+    m_listedIndex.clear();
     for (ZrLayerref* layer : layers) {
         if (!layer) continue;
         pCurLayer = layer;

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "auditcore/copper/PointPairIndex.h"
 #include "geometry/AcGePoint2d.h"
 
 namespace Json {
@@ -88,6 +89,14 @@ private:
     void JudgeLoopPairs(ZrGeoShape* shape);
     void AddSurfSol(AcGePoint2d first, AcGePoint2d second, double width, ZrGeoShape* shape);
     void AddSurfSpaceSol(AcGePoint2d first, AcGePoint2d second, double distance, ZrGeoShape* shape);
+    // The lookup that tells whether a pair is already in one of the point
+    // lists of mapConductor or mapSameNet, so that a finding is listed once.
+    PointPairIndex& ListedIndex(const std::vector<AcGePoint2d>& listed);
+
+    // One lookup per point list, by the list's address. It is emptied with
+    // mapConductor; a lookup kept for an address whose list is now shorter
+    // (a list made anew there) files that list again.
+    std::map<const std::vector<AcGePoint2d>*, PointPairIndex> m_listedIndex;
 };
 
 // Runs a default analyser over the step so that only the entity marks remain.

@@ -6,8 +6,10 @@
 #include <map>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "auditcore/copper/MinLineWidth.h"
+#include "auditcore/copper/SurfacePointTest.h"
 #include "auditcore/framework/ResultBase.h"
 #include "auditcore/workspace/ZrWorkspace.h"
 #include "boardkit/model/ZrArc.h"
@@ -138,12 +140,12 @@ BoundBox Widened(BoundBox box, double margin) {
 
 // Where the two test points of a facing pair lie: 1 both in the copper, -1
 // both outside, 0 one of each.
-int Side(ZrGeoSurface* surface, const Edge& a, const Edge& b, AcGePoint2d pa, AcGePoint2d pb) {
+int Side(const SurfacePointTest& surface, const Edge& a, const Edge& b, AcGePoint2d pa, AcGePoint2d pb) {
     AcGePoint2d anyA, anyB;
     a.vertex->GetAnyPoint(anyA);
     b.vertex->GetAnyPoint(anyB);
-    const bool first = surface->IsPointIn(Mid(pa, pb));
-    const bool second = surface->IsPointIn(Mid(anyA, anyB));
+    const bool first = surface.IsPointIn(Mid(pa, pb));
+    const bool second = surface.IsPointIn(Mid(anyA, anyB));
     if (first && second) return 1;
     if (!first && !second) return -1;
     return 0;
@@ -153,7 +155,7 @@ int Side(ZrGeoSurface* surface, const Edge& a, const Edge& b, AcGePoint2d pa, Ac
 // across a gap (space).
 class SurfLoopJudgeVisitor : public ZrGeoShapeVisitor {
 public:
-    SurfLoopJudgeVisitor(const Edge& edge, ZrGeoSurface* surface, double widthLimit, double spaceLimit)
+    SurfLoopJudgeVisitor(const Edge& edge, const SurfacePointTest& surface, double widthLimit, double spaceLimit)
         : m_edge(edge), m_surface(surface), dWidth(widthLimit), dSpace(spaceLimit) {}
 
     void Access(void* item) override {
@@ -195,7 +197,7 @@ public:
 
 private:
     Edge m_edge;
-    ZrGeoSurface* m_surface;
+    const SurfacePointTest& m_surface;
 
 public:
     double dWidth;
@@ -229,7 +231,7 @@ struct TrackEnds {
 // out the track's nominal width and its end caps.
 class LineLoopJudgeVisitor : public ZrGeoShapeVisitor {
 public:
-    LineLoopJudgeVisitor(const Edge& edge, ZrGeoSurface* surface, const TrackEnds& ends, double nominal,
+    LineLoopJudgeVisitor(const Edge& edge, const SurfacePointTest& surface, const TrackEnds& ends, double nominal,
                          double widthLimit)
         : m_edge(edge), m_surface(surface), m_ends(ends), m_nominal(nominal), dWidth(widthLimit) {}
 
@@ -258,7 +260,7 @@ public:
 
 private:
     Edge m_edge;
-    ZrGeoSurface* m_surface;
+    const SurfacePointTest& m_surface;
     TrackEnds m_ends;
     double m_nominal;
 
@@ -392,23 +394,9 @@ struct Run {
     AcGePoint2d first, second;
 };
 
-bool SamePoint(AcGePoint2d a, AcGePoint2d b) {
-    return std::fabs(a.x - b.x) < kTouch && std::fabs(a.y - b.y) < kTouch;
-}
-
 // The width in mils, rounded half away from zero, as the index key.
 std::wstring MilKey(double width) {
     return std::to_wstring(std::lround(width * 1000.0 / 25.4));
-}
-
-// True when the pair is already listed (in either order); otherwise false.
-bool Listed(const std::vector<AcGePoint2d>& points, AcGePoint2d a, AcGePoint2d b) {
-    for (std::size_t i = 0; i + 1 < points.size(); i += 2) {
-        if ((SamePoint(points[i], a) && SamePoint(points[i + 1], b)) ||
-            (SamePoint(points[i], b) && SamePoint(points[i + 1], a)))
-            return true;
-    }
-    return false;
 }
 
 DistResult* NewFinding(double distance, ZrLayerref* layer, AcGePoint2d a, AcGePoint2d b) {
@@ -460,6 +448,7 @@ TrackEnds EndsOf(ZrEntity* e) {
 
 void MinLineWidth::SurfaceJudge(ZrGeoShape* shape) {
     auto* surface = static_cast<ZrGeoSurface*>(shape->GetGeoRef());
+    const SurfacePointTest inside(surface);
     // The search reaches at least as far as the widest finding, so that no
     // facing edge within a limit is missed.
     const double reach = std::max(dSearchMargin, std::max(dConductorLimit, dSameNetLimit));
@@ -486,7 +475,7 @@ void MinLineWidth::SurfaceJudge(ZrGeoShape* shape) {
                 closeWidth();
                 closeSpace();
             } else {
-                SurfLoopJudgeVisitor visitor(edge, surface, dConductorLimit, dSameNetLimit);
+                SurfLoopJudgeVisitor visitor(edge, inside, dConductorLimit, dSameNetLimit);
                 pCurLayer->GeoSearchDiy(Widened(edge.curve->GetBoundBox(), reach), visitor);
                 if (visitor.bWidth)
                     width.Grow(visitor.dWidth, visitor.widthFirst, visitor.widthSecond, edge.Length());
@@ -508,6 +497,7 @@ void MinLineWidth::SurfaceJudge(ZrGeoShape* shape) {
 
 void MinLineWidth::CutLineJudge(ZrGeoShape* shape) {
     auto* surface = static_cast<ZrGeoSurface*>(shape->GetGeoRef());
+    const SurfacePointTest inside(surface);
     const TrackEnds ends = EndsOf(shape->GetSourceEntity());
     const double nominal = 2.0 * ends.radius;
     const double reach = std::max(dSearchMargin, dConductorLimit);
@@ -527,7 +517,7 @@ void MinLineWidth::CutLineJudge(ZrGeoShape* shape) {
             if (width.active && havePrevious && NearlyPerpendicular(previous, direction, kWidthSkew)) {
                 closeWidth();
             } else {
-                LineLoopJudgeVisitor visitor(edge, surface, ends, nominal, dConductorLimit);
+                LineLoopJudgeVisitor visitor(edge, inside, ends, nominal, dConductorLimit);
                 pCurLayer->GeoSearchDiy(Widened(edge.curve->GetBoundBox(), reach), visitor);
                 if (visitor.bWidth)
                     width.Grow(visitor.dWidth, visitor.widthFirst, visitor.widthSecond, edge.Length());
@@ -559,9 +549,13 @@ void MinLineWidth::JudgeLoopPairs(ZrGeoShape* shape) {
     for (const PairFinding& f : found) AddSurfSol(f.first, f.second, f.distance, shape);
 }
 
+PointPairIndex& MinLineWidth::ListedIndex(const std::vector<AcGePoint2d>& listed) {
+    return m_listedIndex.try_emplace(&listed, kTouch).first->second;
+}
+
 void MinLineWidth::AddSurfSol(AcGePoint2d first, AcGePoint2d second, double width, ZrGeoShape* shape) {
     std::vector<AcGePoint2d>& listed = mapConductor[pCurLayer][MilKey(width)];
-    if (Listed(listed, first, second)) return;
+    if (ListedIndex(listed).Contains(listed, first, second)) return;
     BoundBox box;
     box.Combine(first.x, first.y);
     box.Combine(second.x, second.y);
@@ -577,7 +571,7 @@ void MinLineWidth::AddSurfSpaceSol(AcGePoint2d first, AcGePoint2d second, double
     (void)shape;
     if (distance < dMinGapWidth) return;
     std::vector<AcGePoint2d>& listed = mapSameNet[pCurLayer][MilKey(distance)];
-    if (Listed(listed, first, second)) return;
+    if (ListedIndex(listed).Contains(listed, first, second)) return;
     const AcGePoint2d middle = Mid(first, second);
     BoundBox box;
     box.Combine(middle.x, middle.y);
