@@ -8,6 +8,7 @@
 #include <benchmark/benchmark.h>
 #include <stdlib.h>
 
+#include <cmath>
 #include <filesystem>
 #include <random>
 #include <string>
@@ -43,15 +44,16 @@ struct Counter : ZrOperation {
 };
 
 // A generated board of `layers` layers, each with `tracks` round tracks and
-// half as many pads spread over a 300 x 200 mm board.
+// half as many pads spread over a board `width` mm wide (300 x 200 mm unless
+// told), zoomed home.
 struct Board {
     platform::OsMesaViewHost host{1920, 1080};
     ZrWorkspace* ws = ZrWorkspace::Create();
     ZrStep* step = ZrStep::Create();
-    Board(int layers, long tracks) {
+    Board(int layers, long tracks, double width = 300) {
         ws->GetCurJob()->AppendStep(step);
         std::mt19937 rng(7);
-        std::uniform_real_distribution<double> x(0, 300), y(0, 200), d(-1, 1);
+        std::uniform_real_distribution<double> x(0, width), y(0, width * 2 / 3), d(-1, 1);
         for (int l = 0; l < layers; ++l) {
             ZrLayer* layer = ZrLayer::Create();
             ws->GetCurJob()->AppendLayer(layer);
@@ -100,8 +102,10 @@ void BM_ReDraw(benchmark::State& state) {
 }
 BENCHMARK(BM_ReDraw)->Arg(25000)->Arg(50000)->Arg(100000)->Arg(200000)->Unit(benchmark::kMillisecond);
 
-void BM_SnappedMouseMove(benchmark::State& state) {
-    Board b(1, state.range(0) * 2 / 3);
+// Snapped moves over the window on board b, with the count of features
+// the snap rule weighs per move (all those within the snap radius) at random
+// places of the shown area, counted outside the timed loop.
+void SnappedMoves(benchmark::State& state, Board& b, double shownWidth) {
     b.ws->SetSnapType(SNAP_CENTER);
     delete b.ws->operation;
     auto* op = new Counter;
@@ -113,23 +117,47 @@ void BM_SnappedMouseMove(benchmark::State& state) {
         ++i;
     }
     benchmark::DoNotOptimize(op->moves);
-    // Features the snap rule weighs per move (all those within the snap
-    // radius), at random places over the board, outside the timed loop.
     ZrLayerref* snapLayer = b.step->GetAllLayerref().front();
-    const double radius = b.ws->GetSnapSize() * b.ws->GetActiveContext()->GetPixelWidth();
+    ZrContext* context = b.ws->GetActiveContext();
+    const double radius = b.ws->GetSnapSize() * context->GetPixelWidth();
+    const AcGePoint2d centre = context->Window2View(AcGePoint2d(960, 540));
     std::mt19937 rng(3);
-    std::uniform_real_distribution<double> x(0, 300), y(0, 200);
+    std::uniform_real_distribution<double> x(-shownWidth / 2, shownWidth / 2), y(-shownWidth / 3, shownWidth / 3);
     std::size_t within = 0;
     std::vector<ZrEntity*> found;
     for (int k = 0; k < 1000; ++k) {
         found.clear();
-        snapLayer->PointSearchEntity(AcGePoint2d(x(rng), y(rng)), radius, found);
+        snapLayer->PointSearchEntity(AcGePoint2d(centre.x + x(rng), centre.y + y(rng)), radius, found);
         within += found.size();
     }
     state.counters["within_snap"] = static_cast<double>(within) / 1000;
     state.SetComplexityN(state.range(0));
 }
+
+// More features on the same 300 x 200 mm board, shown whole: the density
+// grows with the count, and so do the features within the snap radius.
+void BM_SnappedMouseMove(benchmark::State& state) {
+    Board b(1, state.range(0) * 2 / 3);
+    SnappedMoves(state, b, 300);
+}
 BENCHMARK(BM_SnappedMouseMove)
+    ->RangeMultiplier(4)
+    ->Range(1 << 14, 1 << 20)
+    ->Complexity(benchmark::oLogN)
+    ->Unit(benchmark::kMicrosecond);
+
+// The same density as the 16k board of BM_SnappedMouseMove on a board whose
+// area grows with the count (300 mm wide at 16k, 2.4 m at 1M), zoomed in so
+// that a 300 mm wide part fills the window: what the rule weighs per move
+// stays the same, so a move should grow only with the index's depth.
+void BM_SnappedMouseMoveSameDensity(benchmark::State& state) {
+    const double width = 300 * std::sqrt(static_cast<double>(state.range(0)) / (1 << 14));
+    Board b(1, state.range(0) * 2 / 3, width);
+    b.ws->Zoom(platform::Point{960, 540}, 300 / width);
+    SnappedMoves(state, b, 300);
+    state.counters["board_mm"] = width;
+}
+BENCHMARK(BM_SnappedMouseMoveSameDensity)
     ->RangeMultiplier(4)
     ->Range(1 << 14, 1 << 20)
     ->Complexity(benchmark::oLogN)
