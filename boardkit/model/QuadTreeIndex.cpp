@@ -1,6 +1,7 @@
 #include "boardkit/model/QuadTreeIndex.h"
 
 #include <algorithm>
+#include <cstring>
 #include <utility>
 
 #include "boardkit/model/ZrEntity.h"
@@ -32,6 +33,10 @@ bool ZrEntityInserter::Intersect(void* item, BoundBox& box) {
     return static_cast<ZrEntity*>(item)->ConnectWithBoundbox(box);
 }
 
+InserterInterface::HeldBoxFn ZrEntityInserter::HeldBoxes() {
+    return [](const void* item) { return &static_cast<const ZrEntity*>(item)->GetCachedBox(); };
+}
+
 BoundBox ZrGeoInserter::GetDataBox(void* item) {
     return static_cast<ZrGeoShape*>(item)->GetBoundBox();
 }
@@ -51,6 +56,8 @@ void QuadTreeIndex::Release() {
 
 void QuadTreeIndex::CreateTree(BoundBox box) {
     m_nodes.clear();
+    m_boxes.clear();
+    m_heldBox = nullptr;
     m_rootBox = BoundBox();
     m_nCount = 0;
     m_nDepthReached = 0;
@@ -70,15 +77,30 @@ BoundBox QuadTreeIndex::GetRootBox() const {
     return m_rootBox;
 }
 
-void QuadTreeIndex::InsertData(void* item, InserterInterface* inserter) {
-    if (m_nodes.empty() || !inserter || inserter->IsInterrupt()) return;
+QuadTreeEntry QuadTreeIndex::MakeEntry(void* item, InserterInterface* inserter, BoundBox& box) {
     QuadTreeEntry entry;
-    entry.box = inserter->GetDataBox(item);
+    box = inserter->GetDataBox(item);
     entry.item = item;
     entry.order = static_cast<std::uint32_t>(m_nCount++);
+    const InserterInterface::HeldBoxFn held = inserter->HeldBoxes();
+    if (held && !m_heldBox) m_heldBox = held;
+    // Compared by their bits: the box read later must be this one exactly,
+    // NaN edges included.
+    const BoundBox* own = held && held == m_heldBox ? held(item) : nullptr;
+    if (!own || std::memcmp(own, &box, sizeof box) != 0) {
+        entry.box = static_cast<std::uint32_t>(m_boxes.size());
+        m_boxes.push_back(box);
+    }
+    return entry;
+}
+
+void QuadTreeIndex::InsertData(void* item, InserterInterface* inserter) {
+    if (m_nodes.empty() || !inserter || inserter->IsInterrupt()) return;
+    BoundBox box;
+    const QuadTreeEntry entry = MakeEntry(item, inserter, box);
     // An empty box (found by no search) or one with a NaN edge (found by
     // every search) has no place below the root.
-    if (!entry.box.IsValid()) {
+    if (!box.IsValid()) {
         m_nodes.front().entries.push_back(entry);
         return;
     }
@@ -115,24 +137,24 @@ void QuadTreeIndex::InsertAll(const std::vector<void*>& items, InserterInterface
     // in memory order. They are keyed as they are made, with no second list
     // of them: layers are indexed on several reading threads at once.
     const QuadTreeNode& root = m_nodes.front();
+    const std::size_t firstBox = m_boxes.size();
     std::vector<std::pair<std::uint64_t, QuadTreeEntry>> keyed;
     keyed.reserve(items.size());
     for (void* item : items) {
         if (inserter->IsInterrupt()) break;
-        QuadTreeEntry entry;
-        entry.box = inserter->GetDataBox(item);
-        entry.item = item;
-        entry.order = static_cast<std::uint32_t>(m_nCount++);
-        if (!entry.box.IsValid()) {
+        BoundBox box;
+        const QuadTreeEntry entry = MakeEntry(item, inserter, box);
+        if (!box.IsValid()) {
             m_nodes.front().entries.push_back(entry);  // as InsertData does
             continue;
         }
-        const AcGePoint2d c = entry.box.Center();
+        const AcGePoint2d c = box.Center();
         const std::uint32_t z =
             SpreadBits(Step16(c.x, root.minx, root.side)) | (SpreadBits(Step16(c.y, root.miny, root.side)) << 1);
         keyed.emplace_back((static_cast<std::uint64_t>(z) << 32) | entry.order, entry);
     }
     std::sort(keyed.begin(), keyed.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    StoreBoxesInZOrder(keyed, firstBox);
     for (const auto& k : keyed) Place(0, k.second);
     // A whole layer was placed at once: the room that growing the node and
     // entry lists left is given back (a board of hundreds of thousands of
@@ -140,19 +162,44 @@ void QuadTreeIndex::InsertAll(const std::vector<void*>& items, InserterInterface
     std::vector<std::pair<std::uint64_t, QuadTreeEntry>>().swap(keyed);
     for (QuadTreeNode& n : m_nodes) n.entries.shrink_to_fit();
     m_nodes.shrink_to_fit();
+    m_boxes.shrink_to_fit();
 }
 
-std::int32_t QuadTreeIndex::ChildFor(std::int32_t node, const QuadTreeEntry& entry) {
-    const int q = QuadrantOf(m_nodes[node], entry.box);
+void QuadTreeIndex::StoreBoxesInZOrder(std::vector<std::pair<std::uint64_t, QuadTreeEntry>>& keyed,
+                                       std::size_t firstBox) {
+    // The stored boxes of the new entries are put in the order of placing,
+    // so that the entries of one node find theirs close together. Boxes of
+    // entries kept in the root for an invalid box stay where they are.
+    std::vector<BoundBox> placed;
+    for (auto& k : keyed) {
+        QuadTreeEntry& e = k.second;
+        if (e.box == QuadTreeEntry::kHeldBox || e.box < firstBox) continue;
+        placed.push_back(m_boxes[e.box]);
+        e.box = static_cast<std::uint32_t>(firstBox + placed.size() - 1);
+    }
+    if (placed.empty()) return;
+    std::vector<BoundBox> rest;
+    for (QuadTreeEntry& e : m_nodes.front().entries) {
+        if (e.box == QuadTreeEntry::kHeldBox || e.box < firstBox) continue;
+        rest.push_back(m_boxes[e.box]);
+        e.box = static_cast<std::uint32_t>(firstBox + placed.size() + rest.size() - 1);
+    }
+    m_boxes.resize(firstBox);
+    m_boxes.insert(m_boxes.end(), placed.begin(), placed.end());
+    m_boxes.insert(m_boxes.end(), rest.begin(), rest.end());
+}
+
+std::int32_t QuadTreeIndex::ChildFor(std::int32_t node, const BoundBox& box) {
+    const int q = QuadrantOf(m_nodes[node], box);
     std::int32_t child = m_nodes[node].child[q];
-    if (child >= 0) return m_nodes[child].Reach().Contain(entry.box) ? child : -1;
+    if (child >= 0) return m_nodes[child].Reach().Contain(box) ? child : -1;
     QuadTreeNode made;
     const QuadTreeNode& parent = m_nodes[node];
     made.side = parent.side / 2;
     made.minx = parent.minx + ((q & 1) ? made.side : 0);
     made.miny = parent.miny + ((q & 2) ? made.side : 0);
     made.depth = parent.depth + 1;
-    if (!made.Reach().Contain(entry.box)) return -1;
+    if (!made.Reach().Contain(box)) return -1;
     child = static_cast<std::int32_t>(m_nodes.size());
     m_nDepthReached = std::max(m_nDepthReached, made.depth);
     m_nodes.push_back(std::move(made));  // invalidates references into m_nodes
@@ -161,9 +208,10 @@ std::int32_t QuadTreeIndex::ChildFor(std::int32_t node, const QuadTreeEntry& ent
 }
 
 void QuadTreeIndex::Place(std::int32_t node, const QuadTreeEntry& entry) {
+    const BoundBox& box = BoxOf(entry);
     for (;;) {
         if (!m_nodes[node].split) break;
-        const std::int32_t child = ChildFor(node, entry);
+        const std::int32_t child = ChildFor(node, box);
         if (child < 0) break;
         node = child;
     }
@@ -186,7 +234,7 @@ void QuadTreeIndex::Collect(std::int32_t node, const BoundBox& query, VisitorInt
     if (visitor->IsInterrupt()) return;
     const QuadTreeNode& n = m_nodes[node];
     for (const QuadTreeEntry& e : n.entries) {
-        if (!Apart(e.box, query)) hits.push_back(&e);
+        if (!Apart(BoxOf(e), query)) hits.push_back(&e);
     }
     for (std::int32_t child : n.child) {
         if (child >= 0 && !Apart(m_nodes[child].Reach(), query)) Collect(child, query, visitor, hits);
@@ -198,8 +246,9 @@ std::uint64_t QuadTreeIndex::OrderKey(const QuadTreeEntry& entry, const BoundBox
     // common box, placed in the order grid by halving the root box the way
     // BoundBox::GetSubBox does, taking at each level the first quadrant
     // (lower left, lower right, upper left, upper right) that meets it.
+    const BoundBox& itemBox = BoxOf(entry);
     BoundBox common;
-    if (!entry.box.Intersect(query, common)) common = entry.box;
+    if (!itemBox.Intersect(query, common)) common = itemBox;
     std::uint64_t cell = 0;
     BoundBox box = m_rootBox;
     for (int level = 0; level < OrderGridLevels; ++level) {

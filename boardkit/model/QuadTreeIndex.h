@@ -3,6 +3,7 @@
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
+#include <utility>
 #include <vector>
 
 #include "boardkit/shapes/BoundBox.h"
@@ -18,16 +19,28 @@ public:
     virtual bool Intersect(void* item, BoundBox& box) = 0;
     virtual void Release() = 0;
 
+    // Where an item keeps a box of its own that an index may read instead of
+    // storing a copy. The index reads it whenever it is searched, so the item
+    // must keep that box unchanged until the index is rebuilt or dropped.
+    using HeldBoxFn = const BoundBox* (*)(const void* item);
+    // The items' own boxes, or null when the index must store copies. An
+    // item whose own box differs from GetDataBox's at insertion gets a copy.
+    virtual HeldBoxFn HeldBoxes() { return nullptr; }
+
 protected:
     virtual ~InserterInterface() = default;
 };
 
-// Items are ZrEntity pointers.
+// Items are ZrEntity pointers. The index reads an entity's cached box rather
+// than storing a copy: a layer in step rebuilds its index after a change of
+// its entities, and an entity's cached box changes only once the entity has
+// been changed (it is recomputed under the dirty mark).
 class ZrEntityInserter : public InserterInterface {
 public:
     static ZrEntityInserter* Create() { return new ZrEntityInserter(); }
     BoundBox GetDataBox(void* item) override;
     bool Intersect(void* item, BoundBox& box) override;
+    HeldBoxFn HeldBoxes() override;
     void Release() override { delete this; }
 };
 
@@ -63,12 +76,15 @@ private:
     std::atomic<bool> m_bInterrupt{false};
 };
 
-// One stored item with the box it had when it was inserted and its place in
-// the insertion order.
+// One stored item with its place in the insertion order and where the box it
+// had when it was inserted is kept: in the item itself (kHeldBox: the
+// inserter's HeldBoxes) or in the index's own list of boxes at that place.
+// 16 bytes: a layer of a large job holds millions of them.
 struct QuadTreeEntry {
-    BoundBox box;
+    static constexpr std::uint32_t kHeldBox = 0xFFFFFFFFu;
     void* item = nullptr;
     std::uint32_t order = 0;
+    std::uint32_t box = kHeldBox;
 };
 
 // A node of the tree: a square cell, up to four children over its quadrants
@@ -152,17 +168,31 @@ public:
     int GetDepthReached() const { return m_nDepthReached; }
     // The nodes, root first; for inspection.
     const std::vector<QuadTreeNode>& GetNodes() const { return m_nodes; }
+    // The box the entry's item had when it was inserted.
+    const BoundBox& BoxOf(const QuadTreeEntry& entry) const {
+        return entry.box == QuadTreeEntry::kHeldBox ? *m_heldBox(entry.item) : m_boxes[entry.box];
+    }
+    // How many boxes the index stores itself (the others it reads from the
+    // items).
+    std::size_t GetStoredBoxCount() const { return m_boxes.size(); }
 
 private:
     QuadTreeIndex() = default;
     ~QuadTreeIndex() = default;
 
+    // The next entry for the item, its box found through the inserter: read
+    // from the item where the inserter allows and the item's box is the
+    // inserter's box, otherwise stored at the end of the index's boxes.
+    QuadTreeEntry MakeEntry(void* item, InserterInterface* inserter, BoundBox& box);
+    // Puts the boxes stored for the keyed entries from firstBox on in the
+    // order of the entries and points the entries at their new places.
+    void StoreBoxesInZOrder(std::vector<std::pair<std::uint64_t, QuadTreeEntry>>& keyed, std::size_t firstBox);
     // Stores the entry in the node or the deepest descendant whose reach
     // holds it, splitting a leaf that overflows.
     void Place(std::int32_t node, const QuadTreeEntry& entry);
-    // The child of the node for the entry, made when missing; -1 when the
-    // entry does not fit in that child's reach.
-    std::int32_t ChildFor(std::int32_t node, const QuadTreeEntry& entry);
+    // The child of the node for the box, made when missing; -1 when the box
+    // does not fit in that child's reach.
+    std::int32_t ChildFor(std::int32_t node, const BoundBox& box);
     void Split(std::int32_t node);
     void Collect(std::int32_t node, const BoundBox& query, VisitorInterface* visitor,
                  std::vector<const QuadTreeEntry*>& hits) const;
@@ -171,6 +201,10 @@ private:
     std::uint64_t OrderKey(const QuadTreeEntry& entry, const BoundBox& query) const;
 
     std::vector<QuadTreeNode> m_nodes;
+    // The boxes the index stores itself, and where the items keep theirs
+    // (the first inserter's HeldBoxes; items of another inserter get copies).
+    std::vector<BoundBox> m_boxes;
+    InserterInterface::HeldBoxFn m_heldBox = nullptr;
     BoundBox m_rootBox;
     std::size_t m_nCount = 0;
     int m_nDepthReached = 0;

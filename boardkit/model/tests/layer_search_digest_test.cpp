@@ -167,8 +167,17 @@ std::vector<int> FoundIds(const std::vector<ZrEntity*>& found) {
 // points about features, each searched three ways.
 std::string SearchDigest(unsigned seed) {
     RandomSearchLayer l(seed);
-    EXPECT_NE(l.layer->GetEntSpaceIndex(), nullptr);
     const std::vector<ZrEntity*> all = l.layer->GetAllEntity();
+    // The index reads the entities' cached boxes; a rout path caches none,
+    // so the index keeps a copy of its box.
+    const QuadTreeIndex* index = l.layer->GetEntSpaceIndex();
+    EXPECT_NE(index, nullptr);
+    const auto routs =
+        std::count_if(all.begin(), all.end(), [](ZrEntity* e) { return e->GetEntityType() == ENTITY_ROUTING; });
+    EXPECT_GT(routs, 0);
+    if (index) {
+        EXPECT_EQ(index->GetStoredBoxCount(), static_cast<std::size_t>(routs));
+    }
     std::uniform_int_distribution<std::size_t> pick(0, all.size() - 1);
     std::uniform_real_distribution<double> qs(0, 8), radius(0, 0.6);
     AnswerDigest d;

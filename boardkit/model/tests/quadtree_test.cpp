@@ -103,7 +103,7 @@ std::size_t StoredEntries(QuadTreeIndex* index) {
 void ExpectTreeRules(QuadTreeIndex* index) {
     const std::vector<QuadTreeNode>& nodes = index->GetNodes();
     for (std::size_t i = 1; i < nodes.size(); ++i) {
-        for (const QuadTreeEntry& e : nodes[i].entries) ASSERT_TRUE(nodes[i].Reach().Contain(e.box)) << i;
+        for (const QuadTreeEntry& e : nodes[i].entries) ASSERT_TRUE(nodes[i].Reach().Contain(index->BoxOf(e))) << i;
         if (!nodes[i].split && nodes[i].depth < QuadTreeIndex::MaxDepth) {
             ASSERT_LE(nodes[i].entries.size(), static_cast<std::size_t>(QuadTreeIndex::LeafCapacity)) << i;
         }
