@@ -26,9 +26,13 @@
 #include "boardkit/model/ZrSurface.h"
 #include "boardkit/model/ZrSymbolCircle.h"
 #include "boardkit/model/ZrSymbolRect.h"
+#include "boardkit/model/tests/entity_test_util.h"
 #include "boardkit/shapes/ZrGeoLoop.h"
 
 namespace {
+
+using entity_fixture::Line;
+using entity_fixture::Pad;
 
 class SearchIdRecorder : public VisitorInterface {
 public:
@@ -76,13 +80,6 @@ struct RandomSearchLayer {
         return s;
     }
     AcGePoint2d Point() { return {pos(rng), pos(rng)}; }
-    ZrSeg* Line(AcGePoint2d a, AcGePoint2d b, ZrSymbol* s) {
-        ZrSeg* e = ZrSeg::Create();
-        e->SetStartPoint(a);
-        e->SetEndPoint(b);
-        e->SetSymbol(s);
-        return e;
-    }
     ZrArc* Arc(AcGePoint2d c, double r, ZrSymbol* s) {
         ZrArc* e = ZrArc::Create();
         e->SetCenterPoint(c);
@@ -90,13 +87,6 @@ struct RandomSearchLayer {
         e->SetEndPoint({c.x, c.y + r});
         e->SetCCW(true);
         e->SetSymbol(s);
-        return e;
-    }
-    ZrFlash* Pad(AcGePoint2d at, ZrSymbol* s, double angle) {
-        ZrFlash* e = ZrFlash::Create();
-        e->SetPosition(at);
-        e->SetSymbol(s);
-        e->SetAngle(angle);
         return e;
     }
     ZrSurface* Surface(AcGePoint2d at, double w, double h) {
