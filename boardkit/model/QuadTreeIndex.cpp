@@ -25,6 +25,38 @@ int QuadrantOf(const QuadTreeNode& node, const BoundBox& box) {
 
 }  // namespace
 
+// The steps of the coarse boxes: 256 over the reach of a node, which is twice
+// the node's side. One mapping, monotone in v, serves every edge of entries
+// and queries alike, so that when an edge of one box is at most an edge of
+// another their steps compare the same way: boxes that meet have coarse
+// boxes that meet.
+struct QuadTreeIndex::CoarseFrame {
+    double minx, miny, scale;
+    explicit CoarseFrame(const QuadTreeNode& n)
+        : minx(n.minx - n.side / 2), miny(n.miny - n.side / 2), scale(255.0 / (2 * n.side)) {}
+    // Rounded down and clamped. A NaN edge meets everything: as a lower
+    // edge it takes the lowest step, as an upper edge the highest.
+    static std::uint8_t Low(double t) {
+        if (!(t > 0)) return 0;
+        return t >= 255 ? 255 : static_cast<std::uint8_t>(t);
+    }
+    static std::uint8_t High(double t) { return t != t ? 255 : Low(t); }
+    void Steps(const BoundBox& b, std::uint8_t out[4]) const {
+        out[0] = Low((b.minx - minx) * scale);
+        out[1] = Low((b.miny - miny) * scale);
+        out[2] = High((b.maxx - minx) * scale);
+        out[3] = High((b.maxy - miny) * scale);
+    }
+};
+
+namespace {
+
+bool CoarseApart(const std::uint8_t a[4], const std::uint8_t b[4]) {
+    return a[0] > b[2] || b[0] > a[2] || a[1] > b[3] || b[1] > a[3];
+}
+
+}  // namespace
+
 BoundBox ZrEntityInserter::GetDataBox(void* item) {
     return static_cast<ZrEntity*>(item)->GetBoundBox();
 }
@@ -57,6 +89,7 @@ void QuadTreeIndex::Release() {
 void QuadTreeIndex::CreateTree(BoundBox box) {
     m_nodes.clear();
     m_boxes.clear();
+    m_boxOrders.clear();
     m_heldBox = nullptr;
     m_rootBox = BoundBox();
     m_nCount = 0;
@@ -77,18 +110,26 @@ BoundBox QuadTreeIndex::GetRootBox() const {
     return m_rootBox;
 }
 
+const BoundBox& QuadTreeIndex::BoxOf(const QuadTreeEntry& entry) const {
+    if (!entry.ownBox) return *m_heldBox(entry.item);
+    if (!m_heldBox) return m_boxes[entry.order];
+    const auto at = std::lower_bound(m_boxOrders.begin(), m_boxOrders.end(), entry.order);
+    return m_boxes[static_cast<std::size_t>(at - m_boxOrders.begin())];
+}
+
 QuadTreeEntry QuadTreeIndex::MakeEntry(void* item, InserterInterface* inserter, BoundBox& box) {
     QuadTreeEntry entry;
     box = inserter->GetDataBox(item);
     entry.item = item;
-    entry.order = static_cast<std::uint32_t>(m_nCount++);
     const InserterInterface::HeldBoxFn held = inserter->HeldBoxes();
-    if (held && !m_heldBox) m_heldBox = held;
+    if (m_nCount == 0) m_heldBox = held;
+    entry.order = static_cast<std::uint32_t>(m_nCount++);
     // Compared by their bits: the box read later must be this one exactly,
     // NaN edges included.
-    const BoundBox* own = held && held == m_heldBox ? held(item) : nullptr;
+    const BoundBox* own = m_heldBox && held == m_heldBox ? held(item) : nullptr;
     if (!own || std::memcmp(own, &box, sizeof box) != 0) {
-        entry.box = static_cast<std::uint32_t>(m_boxes.size());
+        entry.ownBox = 1;
+        if (m_heldBox) m_boxOrders.push_back(entry.order);
         m_boxes.push_back(box);
     }
     return entry;
@@ -104,7 +145,7 @@ void QuadTreeIndex::InsertData(void* item, InserterInterface* inserter) {
         m_nodes.front().entries.push_back(entry);
         return;
     }
-    Place(0, entry);
+    Place(0, entry, box);
 }
 
 namespace {
@@ -133,60 +174,84 @@ void QuadTreeIndex::InsertAll(const std::vector<void*>& items, InserterInterface
     // Which node an entry ends in depends only on its box and on how many
     // entries reach each node, not on the order of placing; the search order
     // comes from the insertion order kept in each entry. The entries
-    // themselves are sorted, not indexes to them, so that placing reads them
-    // in memory order. They are keyed as they are made, with no second list
-    // of them: layers are indexed on several reading threads at once.
+    // themselves are sorted with their boxes, not indexes to them, so that
+    // placing reads them in memory order. They are keyed as they are made,
+    // with no second list of them: layers are indexed on several reading
+    // threads at once.
     const QuadTreeNode& root = m_nodes.front();
-    const std::size_t firstBox = m_boxes.size();
-    std::vector<std::pair<std::uint64_t, QuadTreeEntry>> keyed;
+    // Entries already stored carry their coarse boxes: placing in the list's
+    // way (below) needs a tree of its own entries only.
+    const bool fresh = m_nCount == 0;
+    std::vector<PlacingItem> keyed;
     keyed.reserve(items.size());
+    std::vector<PlacingItem> outside;  // empty or NaN boxes
     for (void* item : items) {
         if (inserter->IsInterrupt()) break;
         BoundBox box;
         const QuadTreeEntry entry = MakeEntry(item, inserter, box);
         if (!box.IsValid()) {
-            m_nodes.front().entries.push_back(entry);  // as InsertData does
+            outside.push_back({0, entry, box});
             continue;
         }
         const AcGePoint2d c = box.Center();
         const std::uint32_t z =
             SpreadBits(Step16(c.x, root.minx, root.side)) | (SpreadBits(Step16(c.y, root.miny, root.side)) << 1);
-        keyed.emplace_back((static_cast<std::uint64_t>(z) << 32) | entry.order, entry);
+        keyed.push_back({(static_cast<std::uint64_t>(z) << 32) | entry.order, entry, box});
     }
-    std::sort(keyed.begin(), keyed.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
-    StoreBoxesInZOrder(keyed, firstBox);
-    for (const auto& k : keyed) Place(0, k.second);
+    std::sort(keyed.begin(), keyed.end(), [](const auto& a, const auto& b) { return a.key < b.key; });
+    const std::size_t placed = keyed.size();
+    keyed.insert(keyed.end(), outside.begin(), outside.end());
+    std::vector<PlacingItem>().swap(outside);
+    // While placing, an entry's coarse bytes hold its place in the list, so
+    // that a split re-places it with the box from the list rather than
+    // reading the item again; the coarse boxes are made once at the end.
+    if (fresh) {
+        for (std::size_t k = 0; k < keyed.size(); ++k) SetPlacingIndex(keyed[k].entry, k);
+        m_placing = keyed.data();
+    }
+    for (std::size_t k = placed; k < keyed.size(); ++k) m_nodes.front().entries.push_back(keyed[k].entry);
+    for (std::size_t k = 0; k < placed; ++k) Place(0, keyed[k].entry, keyed[k].box);
+    if (fresh) MakeCoarseBoxes();
+    m_placing = nullptr;
     // A whole layer was placed at once: the room that growing the node and
     // entry lists left is given back (a board of hundreds of thousands of
     // features would otherwise carry a few megabytes of it).
-    std::vector<std::pair<std::uint64_t, QuadTreeEntry>>().swap(keyed);
+    std::vector<PlacingItem>().swap(keyed);
     for (QuadTreeNode& n : m_nodes) n.entries.shrink_to_fit();
     m_nodes.shrink_to_fit();
     m_boxes.shrink_to_fit();
+    m_boxOrders.shrink_to_fit();
 }
 
-void QuadTreeIndex::StoreBoxesInZOrder(std::vector<std::pair<std::uint64_t, QuadTreeEntry>>& keyed,
-                                       std::size_t firstBox) {
-    // The stored boxes of the new entries are put in the order of placing,
-    // so that the entries of one node find theirs close together. Boxes of
-    // entries kept in the root for an invalid box stay where they are.
-    std::vector<BoundBox> placed;
-    for (auto& k : keyed) {
-        QuadTreeEntry& e = k.second;
-        if (e.box == QuadTreeEntry::kHeldBox || e.box < firstBox) continue;
-        placed.push_back(m_boxes[e.box]);
-        e.box = static_cast<std::uint32_t>(firstBox + placed.size() - 1);
+void QuadTreeIndex::SetPlacingIndex(QuadTreeEntry& entry, std::size_t k) {
+    const auto index = static_cast<std::uint32_t>(k);
+    std::memcpy(entry.coarse, &index, sizeof index);
+}
+
+std::size_t QuadTreeIndex::PlacingIndex(const QuadTreeEntry& entry) {
+    std::uint32_t index = 0;
+    std::memcpy(&index, entry.coarse, sizeof index);
+    return index;
+}
+
+void QuadTreeIndex::MakeCoarseBoxes() {
+    for (std::size_t i = 0; i < m_nodes.size(); ++i) {
+        QuadTreeNode& n = m_nodes[i];
+        const CoarseFrame frame(n);
+        for (QuadTreeEntry& e : n.entries) SetCoarse(e, i, frame, m_placing[PlacingIndex(e)].box);
     }
-    if (placed.empty()) return;
-    std::vector<BoundBox> rest;
-    for (QuadTreeEntry& e : m_nodes.front().entries) {
-        if (e.box == QuadTreeEntry::kHeldBox || e.box < firstBox) continue;
-        rest.push_back(m_boxes[e.box]);
-        e.box = static_cast<std::uint32_t>(firstBox + placed.size() + rest.size() - 1);
+}
+
+void QuadTreeIndex::SetCoarse(QuadTreeEntry& entry, std::size_t node, const CoarseFrame& frame,
+                              const BoundBox& box) {
+    // The root also holds items outside its reach and items whose box is
+    // empty or has a NaN edge: their coarse box is the whole reach.
+    if (node != 0) {
+        frame.Steps(box, entry.coarse);
+    } else {
+        entry.coarse[0] = entry.coarse[1] = 0;
+        entry.coarse[2] = entry.coarse[3] = 255;
     }
-    m_boxes.resize(firstBox);
-    m_boxes.insert(m_boxes.end(), placed.begin(), placed.end());
-    m_boxes.insert(m_boxes.end(), rest.begin(), rest.end());
 }
 
 std::int32_t QuadTreeIndex::ChildFor(std::int32_t node, const BoundBox& box) {
@@ -207,8 +272,7 @@ std::int32_t QuadTreeIndex::ChildFor(std::int32_t node, const BoundBox& box) {
     return child;
 }
 
-void QuadTreeIndex::Place(std::int32_t node, const QuadTreeEntry& entry) {
-    const BoundBox& box = BoxOf(entry);
+void QuadTreeIndex::Place(std::int32_t node, QuadTreeEntry entry, const BoundBox& box) {
     for (;;) {
         if (!m_nodes[node].split) break;
         const std::int32_t child = ChildFor(node, box);
@@ -216,6 +280,7 @@ void QuadTreeIndex::Place(std::int32_t node, const QuadTreeEntry& entry) {
         node = child;
     }
     QuadTreeNode& n = m_nodes[node];
+    if (!m_placing) SetCoarse(entry, static_cast<std::size_t>(node), CoarseFrame(n), box);
     n.entries.push_back(entry);
     if (!n.split && n.depth < MaxDepth && n.entries.size() > static_cast<std::size_t>(LeafCapacity)) Split(node);
 }
@@ -225,7 +290,7 @@ void QuadTreeIndex::Split(std::int32_t node) {
     held.swap(m_nodes[node].entries);
     m_nodes[node].split = true;
     // Items that fit no child come back to this node, in their order.
-    for (const QuadTreeEntry& e : held) Place(node, e);
+    for (const QuadTreeEntry& e : held) Place(node, e, m_placing ? m_placing[PlacingIndex(e)].box : BoxOf(e));
     m_nodes[node].entries.shrink_to_fit();
 }
 
@@ -233,8 +298,10 @@ void QuadTreeIndex::Collect(std::int32_t node, const BoundBox& query, VisitorInt
                             std::vector<const QuadTreeEntry*>& hits) const {
     if (visitor->IsInterrupt()) return;
     const QuadTreeNode& n = m_nodes[node];
+    std::uint8_t coarse[4];
+    CoarseFrame(n).Steps(query, coarse);
     for (const QuadTreeEntry& e : n.entries) {
-        if (!Apart(BoxOf(e), query)) hits.push_back(&e);
+        if (!CoarseApart(e.coarse, coarse) && !Apart(BoxOf(e), query)) hits.push_back(&e);
     }
     for (std::int32_t child : n.child) {
         if (child >= 0 && !Apart(m_nodes[child].Reach(), query)) Collect(child, query, visitor, hits);
