@@ -3,7 +3,6 @@
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
-#include <utility>
 #include <vector>
 
 #include "boardkit/shapes/BoundBox.h"
@@ -79,10 +78,10 @@ private:
 // One stored item with its place in the insertion order. The box it had when
 // it was inserted is kept by the item itself (the inserter's HeldBoxes) or,
 // with ownBox, by the index. The entry carries that box coarsely: its edges
-// on 256 steps over the reach of the node holding it, rounded outward (the
-// whole reach in the root), so that a search reads the exact box only of
-// the items whose coarse box meets the query. 16 bytes: a layer of a large
-// job holds millions of them.
+// on 256 steps over the reach of the node holding it, by one monotone
+// mapping that queries share (the whole reach in the root), so that a search
+// reads the exact box only of the items whose coarse box meets the query's.
+// 16 bytes: a layer of a large job holds millions of them.
 struct QuadTreeEntry {
     void* item = nullptr;
     std::uint32_t order : 31;
