@@ -1,6 +1,7 @@
 #include "boardkit/model/QuadTreeIndex.h"
 
 #include <algorithm>
+#include <cstring>
 #include <utility>
 
 #include "boardkit/model/ZrEntity.h"
@@ -24,12 +25,48 @@ int QuadrantOf(const QuadTreeNode& node, const BoundBox& box) {
 
 }  // namespace
 
+// The steps of the coarse boxes: 256 over the reach of a node, which is twice
+// the node's side. One mapping, monotone in v, serves every edge of entries
+// and queries alike, so that when an edge of one box is at most an edge of
+// another their steps compare the same way: boxes that meet have coarse
+// boxes that meet.
+struct QuadTreeIndex::CoarseFrame {
+    double minx, miny, scale;
+    explicit CoarseFrame(const QuadTreeNode& n)
+        : minx(n.minx - n.side / 2), miny(n.miny - n.side / 2), scale(255.0 / (2 * n.side)) {}
+    // Rounded down and clamped. A NaN edge meets everything: as a lower
+    // edge it takes the lowest step, as an upper edge the highest.
+    static std::uint8_t Low(double t) {
+        if (!(t > 0)) return 0;
+        return t >= 255 ? 255 : static_cast<std::uint8_t>(t);
+    }
+    static std::uint8_t High(double t) { return t != t ? 255 : Low(t); }
+    void Steps(const BoundBox& b, std::uint8_t out[4]) const {
+        out[0] = Low((b.minx - minx) * scale);
+        out[1] = Low((b.miny - miny) * scale);
+        out[2] = High((b.maxx - minx) * scale);
+        out[3] = High((b.maxy - miny) * scale);
+    }
+};
+
+namespace {
+
+bool CoarseApart(const std::uint8_t a[4], const std::uint8_t b[4]) {
+    return a[0] > b[2] || b[0] > a[2] || a[1] > b[3] || b[1] > a[3];
+}
+
+}  // namespace
+
 BoundBox ZrEntityInserter::GetDataBox(void* item) {
     return static_cast<ZrEntity*>(item)->GetBoundBox();
 }
 
 bool ZrEntityInserter::Intersect(void* item, BoundBox& box) {
     return static_cast<ZrEntity*>(item)->ConnectWithBoundbox(box);
+}
+
+InserterInterface::HeldBoxFn ZrEntityInserter::HeldBoxes() {
+    return [](const void* item) { return &static_cast<const ZrEntity*>(item)->GetCachedBox(); };
 }
 
 BoundBox ZrGeoInserter::GetDataBox(void* item) {
@@ -51,6 +88,9 @@ void QuadTreeIndex::Release() {
 
 void QuadTreeIndex::CreateTree(BoundBox box) {
     m_nodes.clear();
+    m_boxes.clear();
+    m_boxOrders.clear();
+    m_heldBox = nullptr;
     m_rootBox = BoundBox();
     m_nCount = 0;
     m_nDepthReached = 0;
@@ -70,19 +110,42 @@ BoundBox QuadTreeIndex::GetRootBox() const {
     return m_rootBox;
 }
 
+const BoundBox& QuadTreeIndex::BoxOf(const QuadTreeEntry& entry) const {
+    if (!entry.ownBox) return *m_heldBox(entry.item);
+    if (!m_heldBox) return m_boxes[entry.order];
+    const auto at = std::lower_bound(m_boxOrders.begin(), m_boxOrders.end(), entry.order);
+    return m_boxes[static_cast<std::size_t>(at - m_boxOrders.begin())];
+}
+
+QuadTreeEntry QuadTreeIndex::MakeEntry(void* item, InserterInterface* inserter, BoundBox& box) {
+    QuadTreeEntry entry;
+    box = inserter->GetDataBox(item);
+    entry.item = item;
+    const InserterInterface::HeldBoxFn held = inserter->HeldBoxes();
+    if (m_nCount == 0) m_heldBox = held;
+    entry.order = static_cast<std::uint32_t>(m_nCount++);
+    // Compared by their bits: the box read later must be this one exactly,
+    // NaN edges included.
+    const BoundBox* own = m_heldBox && held == m_heldBox ? held(item) : nullptr;
+    if (!own || std::memcmp(own, &box, sizeof box) != 0) {
+        entry.ownBox = 1;
+        if (m_heldBox) m_boxOrders.push_back(entry.order);
+        m_boxes.push_back(box);
+    }
+    return entry;
+}
+
 void QuadTreeIndex::InsertData(void* item, InserterInterface* inserter) {
     if (m_nodes.empty() || !inserter || inserter->IsInterrupt()) return;
-    QuadTreeEntry entry;
-    entry.box = inserter->GetDataBox(item);
-    entry.item = item;
-    entry.order = static_cast<std::uint32_t>(m_nCount++);
+    BoundBox box;
+    const QuadTreeEntry entry = MakeEntry(item, inserter, box);
     // An empty box (found by no search) or one with a NaN edge (found by
     // every search) has no place below the root.
-    if (!entry.box.IsValid()) {
+    if (!box.IsValid()) {
         m_nodes.front().entries.push_back(entry);
         return;
     }
-    Place(0, entry);
+    Place(0, entry, box);
 }
 
 namespace {
@@ -111,48 +174,97 @@ void QuadTreeIndex::InsertAll(const std::vector<void*>& items, InserterInterface
     // Which node an entry ends in depends only on its box and on how many
     // entries reach each node, not on the order of placing; the search order
     // comes from the insertion order kept in each entry. The entries
-    // themselves are sorted, not indexes to them, so that placing reads them
-    // in memory order. They are keyed as they are made, with no second list
-    // of them: layers are indexed on several reading threads at once.
+    // themselves are sorted with their boxes, not indexes to them, so that
+    // placing reads them in memory order. They are keyed as they are made,
+    // with no second list of them: layers are indexed on several reading
+    // threads at once.
     const QuadTreeNode& root = m_nodes.front();
-    std::vector<std::pair<std::uint64_t, QuadTreeEntry>> keyed;
+    // Entries already stored carry their coarse boxes: placing in the list's
+    // way (below) needs a tree of its own entries only.
+    const bool fresh = m_nCount == 0;
+    std::vector<PlacingItem> keyed;
     keyed.reserve(items.size());
+    std::vector<PlacingItem> outside;  // empty or NaN boxes
     for (void* item : items) {
         if (inserter->IsInterrupt()) break;
-        QuadTreeEntry entry;
-        entry.box = inserter->GetDataBox(item);
-        entry.item = item;
-        entry.order = static_cast<std::uint32_t>(m_nCount++);
-        if (!entry.box.IsValid()) {
-            m_nodes.front().entries.push_back(entry);  // as InsertData does
+        BoundBox box;
+        const QuadTreeEntry entry = MakeEntry(item, inserter, box);
+        if (!box.IsValid()) {
+            outside.push_back({0, entry, box});
             continue;
         }
-        const AcGePoint2d c = entry.box.Center();
+        const AcGePoint2d c = box.Center();
         const std::uint32_t z =
             SpreadBits(Step16(c.x, root.minx, root.side)) | (SpreadBits(Step16(c.y, root.miny, root.side)) << 1);
-        keyed.emplace_back((static_cast<std::uint64_t>(z) << 32) | entry.order, entry);
+        keyed.push_back({(static_cast<std::uint64_t>(z) << 32) | entry.order, entry, box});
     }
-    std::sort(keyed.begin(), keyed.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
-    for (const auto& k : keyed) Place(0, k.second);
+    std::sort(keyed.begin(), keyed.end(), [](const auto& a, const auto& b) { return a.key < b.key; });
+    const std::size_t placed = keyed.size();
+    keyed.insert(keyed.end(), outside.begin(), outside.end());
+    std::vector<PlacingItem>().swap(outside);
+    // While placing, an entry's coarse bytes hold its place in the list, so
+    // that a split re-places it with the box from the list rather than
+    // reading the item again; the coarse boxes are made once at the end.
+    if (fresh) {
+        for (std::size_t k = 0; k < keyed.size(); ++k) SetPlacingIndex(keyed[k].entry, k);
+        m_placing = keyed.data();
+    }
+    for (std::size_t k = placed; k < keyed.size(); ++k) m_nodes.front().entries.push_back(keyed[k].entry);
+    for (std::size_t k = 0; k < placed; ++k) Place(0, keyed[k].entry, keyed[k].box);
+    if (fresh) MakeCoarseBoxes();
+    m_placing = nullptr;
     // A whole layer was placed at once: the room that growing the node and
     // entry lists left is given back (a board of hundreds of thousands of
     // features would otherwise carry a few megabytes of it).
-    std::vector<std::pair<std::uint64_t, QuadTreeEntry>>().swap(keyed);
+    std::vector<PlacingItem>().swap(keyed);
     for (QuadTreeNode& n : m_nodes) n.entries.shrink_to_fit();
     m_nodes.shrink_to_fit();
+    m_boxes.shrink_to_fit();
+    m_boxOrders.shrink_to_fit();
 }
 
-std::int32_t QuadTreeIndex::ChildFor(std::int32_t node, const QuadTreeEntry& entry) {
-    const int q = QuadrantOf(m_nodes[node], entry.box);
+void QuadTreeIndex::SetPlacingIndex(QuadTreeEntry& entry, std::size_t k) {
+    const auto index = static_cast<std::uint32_t>(k);
+    std::memcpy(entry.coarse, &index, sizeof index);
+}
+
+std::size_t QuadTreeIndex::PlacingIndex(const QuadTreeEntry& entry) {
+    std::uint32_t index = 0;
+    std::memcpy(&index, entry.coarse, sizeof index);
+    return index;
+}
+
+void QuadTreeIndex::MakeCoarseBoxes() {
+    for (std::size_t i = 0; i < m_nodes.size(); ++i) {
+        QuadTreeNode& n = m_nodes[i];
+        const CoarseFrame frame(n);
+        for (QuadTreeEntry& e : n.entries) SetCoarse(e, i, frame, m_placing[PlacingIndex(e)].box);
+    }
+}
+
+void QuadTreeIndex::SetCoarse(QuadTreeEntry& entry, std::size_t node, const CoarseFrame& frame,
+                              const BoundBox& box) {
+    // The root also holds items outside its reach and items whose box is
+    // empty or has a NaN edge: their coarse box is the whole reach.
+    if (node != 0) {
+        frame.Steps(box, entry.coarse);
+    } else {
+        entry.coarse[0] = entry.coarse[1] = 0;
+        entry.coarse[2] = entry.coarse[3] = 255;
+    }
+}
+
+std::int32_t QuadTreeIndex::ChildFor(std::int32_t node, const BoundBox& box) {
+    const int q = QuadrantOf(m_nodes[node], box);
     std::int32_t child = m_nodes[node].child[q];
-    if (child >= 0) return m_nodes[child].Reach().Contain(entry.box) ? child : -1;
+    if (child >= 0) return m_nodes[child].Reach().Contain(box) ? child : -1;
     QuadTreeNode made;
     const QuadTreeNode& parent = m_nodes[node];
     made.side = parent.side / 2;
     made.minx = parent.minx + ((q & 1) ? made.side : 0);
     made.miny = parent.miny + ((q & 2) ? made.side : 0);
     made.depth = parent.depth + 1;
-    if (!made.Reach().Contain(entry.box)) return -1;
+    if (!made.Reach().Contain(box)) return -1;
     child = static_cast<std::int32_t>(m_nodes.size());
     m_nDepthReached = std::max(m_nDepthReached, made.depth);
     m_nodes.push_back(std::move(made));  // invalidates references into m_nodes
@@ -160,14 +272,15 @@ std::int32_t QuadTreeIndex::ChildFor(std::int32_t node, const QuadTreeEntry& ent
     return child;
 }
 
-void QuadTreeIndex::Place(std::int32_t node, const QuadTreeEntry& entry) {
+void QuadTreeIndex::Place(std::int32_t node, QuadTreeEntry entry, const BoundBox& box) {
     for (;;) {
         if (!m_nodes[node].split) break;
-        const std::int32_t child = ChildFor(node, entry);
+        const std::int32_t child = ChildFor(node, box);
         if (child < 0) break;
         node = child;
     }
     QuadTreeNode& n = m_nodes[node];
+    if (!m_placing) SetCoarse(entry, static_cast<std::size_t>(node), CoarseFrame(n), box);
     n.entries.push_back(entry);
     if (!n.split && n.depth < MaxDepth && n.entries.size() > static_cast<std::size_t>(LeafCapacity)) Split(node);
 }
@@ -177,7 +290,7 @@ void QuadTreeIndex::Split(std::int32_t node) {
     held.swap(m_nodes[node].entries);
     m_nodes[node].split = true;
     // Items that fit no child come back to this node, in their order.
-    for (const QuadTreeEntry& e : held) Place(node, e);
+    for (const QuadTreeEntry& e : held) Place(node, e, m_placing ? m_placing[PlacingIndex(e)].box : BoxOf(e));
     m_nodes[node].entries.shrink_to_fit();
 }
 
@@ -185,8 +298,10 @@ void QuadTreeIndex::Collect(std::int32_t node, const BoundBox& query, VisitorInt
                             std::vector<const QuadTreeEntry*>& hits) const {
     if (visitor->IsInterrupt()) return;
     const QuadTreeNode& n = m_nodes[node];
+    std::uint8_t coarse[4];
+    CoarseFrame(n).Steps(query, coarse);
     for (const QuadTreeEntry& e : n.entries) {
-        if (!Apart(e.box, query)) hits.push_back(&e);
+        if (!CoarseApart(e.coarse, coarse) && !Apart(BoxOf(e), query)) hits.push_back(&e);
     }
     for (std::int32_t child : n.child) {
         if (child >= 0 && !Apart(m_nodes[child].Reach(), query)) Collect(child, query, visitor, hits);
@@ -198,8 +313,9 @@ std::uint64_t QuadTreeIndex::OrderKey(const QuadTreeEntry& entry, const BoundBox
     // common box, placed in the order grid by halving the root box the way
     // BoundBox::GetSubBox does, taking at each level the first quadrant
     // (lower left, lower right, upper left, upper right) that meets it.
+    const BoundBox& itemBox = BoxOf(entry);
     BoundBox common;
-    if (!entry.box.Intersect(query, common)) common = entry.box;
+    if (!itemBox.Intersect(query, common)) common = itemBox;
     std::uint64_t cell = 0;
     BoundBox box = m_rootBox;
     for (int level = 0; level < OrderGridLevels; ++level) {

@@ -18,16 +18,28 @@ public:
     virtual bool Intersect(void* item, BoundBox& box) = 0;
     virtual void Release() = 0;
 
+    // Where an item keeps a box of its own that an index may read instead of
+    // storing a copy. The index reads it whenever it is searched, so the item
+    // must keep that box unchanged until the index is rebuilt or dropped.
+    using HeldBoxFn = const BoundBox* (*)(const void* item);
+    // The items' own boxes, or null when the index must store copies. An
+    // item whose own box differs from GetDataBox's at insertion gets a copy.
+    virtual HeldBoxFn HeldBoxes() { return nullptr; }
+
 protected:
     virtual ~InserterInterface() = default;
 };
 
-// Items are ZrEntity pointers.
+// Items are ZrEntity pointers. The index reads an entity's cached box rather
+// than storing a copy: a layer in step rebuilds its index after a change of
+// its entities, and an entity's cached box changes only once the entity has
+// been changed (it is recomputed under the dirty mark).
 class ZrEntityInserter : public InserterInterface {
 public:
     static ZrEntityInserter* Create() { return new ZrEntityInserter(); }
     BoundBox GetDataBox(void* item) override;
     bool Intersect(void* item, BoundBox& box) override;
+    HeldBoxFn HeldBoxes() override;
     void Release() override { delete this; }
 };
 
@@ -63,12 +75,21 @@ private:
     std::atomic<bool> m_bInterrupt{false};
 };
 
-// One stored item with the box it had when it was inserted and its place in
-// the insertion order.
+// One stored item with its place in the insertion order. The box it had when
+// it was inserted is kept by the item itself (the inserter's HeldBoxes) or,
+// with ownBox, by the index. The entry carries that box coarsely: its edges
+// on 256 steps over the reach of the node holding it, by one monotone
+// mapping that queries share (the whole reach in the root), so that a search
+// reads the exact box only of the items whose coarse box meets the query's.
+// 16 bytes: a layer of a large job holds millions of them.
 struct QuadTreeEntry {
-    BoundBox box;
     void* item = nullptr;
-    std::uint32_t order = 0;
+    std::uint32_t order : 31;
+    std::uint32_t ownBox : 1;
+    // minx, miny, maxx, maxy
+    std::uint8_t coarse[4] = {0, 0, 255, 255};
+
+    QuadTreeEntry() : order(0), ownBox(0) {}
 };
 
 // A node of the tree: a square cell, up to four children over its quadrants
@@ -152,18 +173,39 @@ public:
     int GetDepthReached() const { return m_nDepthReached; }
     // The nodes, root first; for inspection.
     const std::vector<QuadTreeNode>& GetNodes() const { return m_nodes; }
+    // The box the entry's item had when it was inserted.
+    const BoundBox& BoxOf(const QuadTreeEntry& entry) const;
+    // How many boxes the index stores itself (the others it reads from the
+    // items).
+    std::size_t GetStoredBoxCount() const { return m_boxes.size(); }
 
 private:
     QuadTreeIndex() = default;
     ~QuadTreeIndex() = default;
 
-    // Stores the entry in the node or the deepest descendant whose reach
-    // holds it, splitting a leaf that overflows.
-    void Place(std::int32_t node, const QuadTreeEntry& entry);
-    // The child of the node for the entry, made when missing; -1 when the
-    // entry does not fit in that child's reach.
-    std::int32_t ChildFor(std::int32_t node, const QuadTreeEntry& entry);
+    // The next entry for the item, its box found through the inserter: read
+    // from the item where the inserter allows and the item's box is the
+    // inserter's box, otherwise stored by the index.
+    QuadTreeEntry MakeEntry(void* item, InserterInterface* inserter, BoundBox& box);
+    // Stores the entry, whose item has the box, in the node or the deepest
+    // descendant whose reach holds it, splitting a leaf that overflows.
+    void Place(std::int32_t node, QuadTreeEntry entry, const BoundBox& box);
+    // The child of the node for the box, made when missing; -1 when the box
+    // does not fit in that child's reach.
+    std::int32_t ChildFor(std::int32_t node, const BoundBox& box);
     void Split(std::int32_t node);
+    // An item of a list being placed, with its Z order key and its box.
+    struct PlacingItem {
+        std::uint64_t key;
+        QuadTreeEntry entry;
+        BoundBox box;
+    };
+    struct CoarseFrame;
+    static void SetPlacingIndex(QuadTreeEntry& entry, std::size_t k);
+    static std::size_t PlacingIndex(const QuadTreeEntry& entry);
+    // The coarse boxes of all entries, from the boxes of the list placed.
+    void MakeCoarseBoxes();
+    static void SetCoarse(QuadTreeEntry& entry, std::size_t node, const CoarseFrame& frame, const BoundBox& box);
     void Collect(std::int32_t node, const BoundBox& query, VisitorInterface* visitor,
                  std::vector<const QuadTreeEntry*>& hits) const;
 
@@ -171,6 +213,15 @@ private:
     std::uint64_t OrderKey(const QuadTreeEntry& entry, const BoundBox& query) const;
 
     std::vector<QuadTreeNode> m_nodes;
+    // Where the items keep their boxes: the first inserter's HeldBoxes.
+    // Without it every item's box is stored, m_boxes[order]; with it only
+    // those the items do not hold (items of another inserter among them),
+    // m_boxes[i] being the box of the item inserted m_boxOrders[i]-th.
+    InserterInterface::HeldBoxFn m_heldBox = nullptr;
+    std::vector<BoundBox> m_boxes;
+    std::vector<std::uint32_t> m_boxOrders;
+    // While InsertAll places the items of a fresh tree: the list placed.
+    const PlacingItem* m_placing = nullptr;
     BoundBox m_rootBox;
     std::size_t m_nCount = 0;
     int m_nDepthReached = 0;

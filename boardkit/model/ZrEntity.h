@@ -185,6 +185,10 @@ public:
     // Replaces them; an empty list gives the storage back.
     void SetDerivedShapes(const std::vector<ZrGeoShape*>& shapes);
 
+    // The box GetBoundBox last computed and stored, as it is, without
+    // looking at the dirty mark (the empty box before the first). Spatial
+    // indexes read it in place of a copy of their own.
+    const BoundBox& GetCachedBox() const { return m_box; }
     // The box test of ConnectWithBoundbox.
     bool IntersectWith(BoundBox box);
     // The smallest distance between the two features' shapes; p1 gets the

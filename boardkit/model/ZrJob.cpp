@@ -48,7 +48,7 @@ ZrJob::~ZrJob() {
 void ZrJob::AppendStep(ZrStep* step) {
     if (!step) return;
     ZrStep* lastWork = nullptr;
-    for (ZrObject* c = GetFirstChild(); c; c = c->GetNextSibling()) {
+    for (ZrTreeObject* c = GetFirstChild(); c; c = c->GetNextSibling()) {
         if (c == step) return;
         if (AsStep(c)->IsWorkedStep()) lastWork = AsStep(c);
     }
@@ -57,7 +57,7 @@ void ZrJob::AppendStep(ZrStep* step) {
 }
 
 ZrStep* ZrJob::GetWorkStep() const {
-    for (ZrObject* c = GetFirstChild(); c; c = c->GetNextSibling())
+    for (ZrTreeObject* c = GetFirstChild(); c; c = c->GetNextSibling())
         if (AsStep(c)->IsWorkedStep()) return AsStep(c);
     return nullptr;
 }
@@ -65,21 +65,21 @@ ZrStep* ZrJob::GetWorkStep() const {
 bool ZrJob::SetWorkStep(const wchar_t* name) {
     ZrStep* target = GetStep(name);
     if (!target) return false;
-    for (ZrObject* c = GetFirstChild(); c; c = c->GetNextSibling()) AsStep(c)->SetWork(false);
+    for (ZrTreeObject* c = GetFirstChild(); c; c = c->GetNextSibling()) AsStep(c)->SetWork(false);
     target->SetWork(true);
     return true;
 }
 
 ZrStep* ZrJob::GetStep(const wchar_t* name) const {
     if (!name) return nullptr;
-    for (ZrObject* c = GetFirstChild(); c; c = c->GetNextSibling())
+    for (ZrTreeObject* c = GetFirstChild(); c; c = c->GetNextSibling())
         if (std::wcscmp(AsStep(c)->GetStepName(), name) == 0) return AsStep(c);
     return nullptr;
 }
 
 std::vector<ZrStep*> ZrJob::GetSteps() const {
     std::vector<ZrStep*> out;
-    for (ZrObject* c = GetFirstChild(); c; c = c->GetNextSibling()) out.push_back(AsStep(c));
+    for (ZrTreeObject* c = GetFirstChild(); c; c = c->GetNextSibling()) out.push_back(AsStep(c));
     return out;
 }
 
@@ -109,7 +109,7 @@ std::vector<ZrLayer*> ZrJob::GetLayers() const {
 
 void ZrJob::DeleteLayer(ZrLayer* layer) {
     if (!layer) return;
-    for (ZrObject* c = GetFirstChild(); c; c = c->GetNextSibling()) {
+    for (ZrTreeObject* c = GetFirstChild(); c; c = c->GetNextSibling()) {
         ZrLayerref* layerref = AsStep(c)->GetLayerrefByLayer(layer);
         if (layerref) AsStep(c)->DeleteLayer(layerref);
     }
@@ -157,7 +157,7 @@ ZrLayerref* ZrJob::GetSymbolUser(const std::string& name) const {
 }
 
 void ZrJob::Closed() {
-    while (ZrObject* c = GetFirstChild()) {
+    while (ZrTreeObject* c = GetFirstChild()) {
         RemoveSubObject(this, c);
         c->Release();
     }

@@ -22,7 +22,7 @@ class ZrStep;
 // and 1e-5 (vectors) and refills the shared layer palette.
 //
 // Jobs are not copied: a copy would share the steps, layers and symbols.
-class ZrJob : public ZrObject {
+class ZrJob : public ZrTreeObject {
 public:
     static ZrJob* Create();
     // Empties the job, then frees the font, the symbol map and the name.

@@ -42,7 +42,7 @@ struct RoutRecord {
 //
 // Layers in step are not copied: a copy would share the owned lists,
 // indexes and file format.
-class ZrLayerref : public ZrObject {
+class ZrLayerref : public ZrTreeObject {
 public:
     static ZrLayerref* Create();
     // Destroys both indexes, every entity, shape and symbol, and the file

@@ -14,9 +14,13 @@ ZrObject::~ZrObject() {
     if (m_pAttribute) m_pAttribute->Release();
 }
 
-void AppendObject(ZrObject* owner, ZrObject* child) {
-    child->m_pParent = owner;
-    ZrObject** slot = &owner->m_pFirstChild;
+ZrTreeObject* ZrTreeObject::Create() {
+    return new ZrTreeObject();
+}
+
+void AppendObject(ZrTreeObject* owner, ZrTreeObject* child) {
+    SetObjectOwner(owner, child);
+    ZrTreeObject** slot = &owner->m_pFirstChild;
     while (*slot) slot = &(*slot)->m_pNextSibling;
     *slot = child;
 }
@@ -25,9 +29,9 @@ void SetObjectOwner(ZrObject* owner, ZrObject* child) {
     child->m_pParent = owner;
 }
 
-void RemoveSubObject(ZrObject* owner, ZrObject* child) {
+void RemoveSubObject(ZrTreeObject* owner, ZrTreeObject* child) {
     // The owner's first-child field acts as the predecessor of the first child.
-    for (ZrObject** slot = &owner->m_pFirstChild; *slot; slot = &(*slot)->m_pNextSibling) {
+    for (ZrTreeObject** slot = &owner->m_pFirstChild; *slot; slot = &(*slot)->m_pNextSibling) {
         if (*slot == child) {
             *slot = child->m_pNextSibling;
             // Unlinked for good (the next sibling cleared too): appended

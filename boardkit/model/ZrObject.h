@@ -38,13 +38,13 @@ inline void list_del(list_head* node) {
     list_init(node);
 }
 
-// Base of every object of the job model. An object sits in up to two kinds of
-// containment at once: an intrusive list whose head lives in the owner (link),
-// and the singly linked parent/child tree (parent, first child, next
-// sibling). It carries a serial id and an optional attribute table that it
-// owns. Objects are made by Create and destroyed by Release, so memory is
-// freed by the library that allocated it. Objects are never copied: a copy
-// would share the links, children and table of its source.
+// Base of every object of the job model. An object has an owner (its parent)
+// and may sit in an intrusive list whose head lives in the owner (link);
+// objects that also hold children in the job's tree are ZrTreeObjects. It
+// carries a serial id and an optional attribute table that it owns. Objects
+// are made by Create and destroyed by Release, so memory is freed by the
+// library that allocated it. Objects are never copied: a copy would share
+// the links and table of its source.
 class ZrObject {
 public:
     static ZrObject* Create();
@@ -64,8 +64,6 @@ public:
 
     list_head* GetLink() { return &m_link; }
     ZrObject* GetParent() const { return m_pParent; }
-    ZrObject* GetFirstChild() const { return m_pFirstChild; }
-    ZrObject* GetNextSibling() const { return m_pNextSibling; }
 
     // The link is the first member after the table of virtual operations, so
     // a link turns back into its object by this one fixed adjustment.
@@ -78,31 +76,49 @@ protected:
     ZrObject() = default;
 
 private:
-    friend void AppendObject(ZrObject* owner, ZrObject* child);
-    friend void RemoveSubObject(ZrObject* owner, ZrObject* child);
     friend void SetObjectOwner(ZrObject* owner, ZrObject* child);
 
     list_head m_link = {nullptr, nullptr};
     ZrObject* m_pParent = nullptr;
-    ZrObject* m_pFirstChild = nullptr;
-    ZrObject* m_pNextSibling = nullptr;
     Attribute* m_pAttribute = nullptr;
     // Last, so that a derived class's first 4-byte member fills the space
     // after it.
     std::int32_t m_nObjectId = 0;
 };
 
+// An object of the job's tree: the job holds its steps and a step its layers
+// in step as a singly linked list of children (first child, next sibling).
+// Board features, of which a large job has millions, are leaves held in
+// their owner's intrusive lists and carry no such links.
+class ZrTreeObject : public ZrObject {
+public:
+    static ZrTreeObject* Create();
+
+    ZrTreeObject* GetFirstChild() const { return m_pFirstChild; }
+    ZrTreeObject* GetNextSibling() const { return m_pNextSibling; }
+
+protected:
+    ZrTreeObject() = default;
+
+private:
+    friend void AppendObject(ZrTreeObject* owner, ZrTreeObject* child);
+    friend void RemoveSubObject(ZrTreeObject* owner, ZrTreeObject* child);
+
+    ZrTreeObject* m_pFirstChild = nullptr;
+    ZrTreeObject* m_pNextSibling = nullptr;
+};
+
 // Sets the child's parent to the owner and links it at the end of the owner's
 // child list. The child must not be in any child list; its next sibling is
 // not cleared.
-void AppendObject(ZrObject* owner, ZrObject* child);
+void AppendObject(ZrTreeObject* owner, ZrTreeObject* child);
 
-// Sets the child's parent to the owner without linking it into the owner's
-// child list: for objects the owner keeps in an intrusive list of its own
-// (a layer in step's entities), which it releases itself. Constant time, and
-// the owner's child list never points at a released object.
+// Sets the child's parent to the owner without linking it into a child list:
+// for objects the owner keeps in an intrusive list of its own (a layer in
+// step's entities, a rout path's members), which it releases itself.
+// Constant time, and no child list ever points at a released object.
 void SetObjectOwner(ZrObject* owner, ZrObject* child);
 
 // Unlinks the child from the owner's child list when it is there; otherwise
 // nothing happens. The child is not released and keeps its parent field.
-void RemoveSubObject(ZrObject* owner, ZrObject* child);
+void RemoveSubObject(ZrTreeObject* owner, ZrTreeObject* child);

@@ -51,7 +51,7 @@ std::vector<ZrEntity*> ZrRouting::Members() {
 
 void ZrRouting::AppendEntity(ZrEntity* member) {
     if (!IsPathKind(member)) return;
-    AppendObject(this, member);
+    SetObjectOwner(this, member);
     list_add_tail(member->GetLink(), &m_members);
     SetDirty(true);
 }

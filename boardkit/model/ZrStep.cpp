@@ -137,7 +137,7 @@ ZrJob* ZrStep::GetJob() const {
 // ------------------------------------------------------- layers in step
 
 bool ZrStep::Holds(const ZrLayerref* layerref) const {
-    for (ZrObject* c = GetFirstChild(); c; c = c->GetNextSibling())
+    for (ZrTreeObject* c = GetFirstChild(); c; c = c->GetNextSibling())
         if (c == layerref) return true;
     return false;
 }
@@ -146,7 +146,7 @@ void ZrStep::AppendLayerref(ZrLayerref* layerref) {
     if (!layerref || Holds(layerref)) return;
     if (layerref->IsWorkLayer()) {
         ZrLayerref* last = nullptr;
-        for (ZrObject* c = GetFirstChild(); c; c = c->GetNextSibling())
+        for (ZrTreeObject* c = GetFirstChild(); c; c = c->GetNextSibling())
             if (AsLayerref(c)->IsWorkLayer()) last = AsLayerref(c);
         if (last) last->SetWork(false);
     }
@@ -161,21 +161,21 @@ void ZrStep::DeleteLayer(ZrLayerref* layerref) {
 }
 
 void ZrStep::ClearAllLayerref() {
-    while (ZrObject* c = GetFirstChild()) {
+    while (ZrTreeObject* c = GetFirstChild()) {
         RemoveSubObject(this, c);
         c->Release();
     }
 }
 
 ZrLayerref* ZrStep::GetLayerrefByLayer(const ZrLayer* layer) const {
-    for (ZrObject* c = GetFirstChild(); c; c = c->GetNextSibling())
+    for (ZrTreeObject* c = GetFirstChild(); c; c = c->GetNextSibling())
         if (AsLayerref(c)->GetLayer() == layer) return AsLayerref(c);
     return nullptr;
 }
 
 ZrLayerref* ZrStep::GetLayerrefByName(const wchar_t* name) const {
     if (!name) return nullptr;
-    for (ZrObject* c = GetFirstChild(); c; c = c->GetNextSibling()) {
+    for (ZrTreeObject* c = GetFirstChild(); c; c = c->GetNextSibling()) {
         ZrLayer* layer = AsLayerref(c)->GetLayer();
         if (layer && std::wcscmp(layer->GetName(), name) == 0) return AsLayerref(c);
     }
@@ -184,12 +184,12 @@ ZrLayerref* ZrStep::GetLayerrefByName(const wchar_t* name) const {
 
 std::vector<ZrLayerref*> ZrStep::GetAllLayerref() const {
     std::vector<ZrLayerref*> out;
-    for (ZrObject* c = GetFirstChild(); c; c = c->GetNextSibling()) out.push_back(AsLayerref(c));
+    for (ZrTreeObject* c = GetFirstChild(); c; c = c->GetNextSibling()) out.push_back(AsLayerref(c));
     return out;
 }
 
 ZrLayerref* ZrStep::GetWorkLayer() const {
-    for (ZrObject* c = GetFirstChild(); c; c = c->GetNextSibling())
+    for (ZrTreeObject* c = GetFirstChild(); c; c = c->GetNextSibling())
         if (AsLayerref(c)->IsWorkLayer()) return AsLayerref(c);
     return nullptr;
 }
@@ -217,7 +217,7 @@ void ZrStep::SetShowLayerref(ZrLayerref* layerref, bool show) {
     if (!layerref) return;
     ZrLayerref* work = nullptr;
     ZrLayerref* firstOther = nullptr;
-    for (ZrObject* c = GetFirstChild(); c; c = c->GetNextSibling()) {
+    for (ZrTreeObject* c = GetFirstChild(); c; c = c->GetNextSibling()) {
         ZrLayerref* l = AsLayerref(c);
         if (l->IsWorkLayer())
             work = l;
@@ -237,7 +237,7 @@ void ZrStep::SetShowLayerref(ZrLayerref* layerref, bool show) {
         if (!layerref->IsShow()) layerref->SetShow(true);
         layerref->SetWork(true);
         if (!layerref->IsSnapLayer()) {
-            for (ZrObject* c = GetFirstChild(); c; c = c->GetNextSibling()) AsLayerref(c)->SetSnap(false);
+            for (ZrTreeObject* c = GetFirstChild(); c; c = c->GetNextSibling()) AsLayerref(c)->SetSnap(false);
             layerref->SetSnap(true);
         }
     } else if (layerref->IsShow()) {
@@ -249,7 +249,7 @@ void ZrStep::SetSnapLayerref(ZrLayerref* layerref, bool snap) {
     if (!layerref) return;
     if (snap) {
         if (layerref->IsSnapLayer()) return;
-        for (ZrObject* c = GetFirstChild(); c; c = c->GetNextSibling()) AsLayerref(c)->SetSnap(false);
+        for (ZrTreeObject* c = GetFirstChild(); c; c = c->GetNextSibling()) AsLayerref(c)->SetSnap(false);
         layerref->SetSnap(true);
     } else if (layerref->IsSnapLayer()) {
         MoveSnapAway(layerref);
@@ -258,10 +258,10 @@ void ZrStep::SetSnapLayerref(ZrLayerref* layerref, bool snap) {
 
 void ZrStep::SetWorkLayerref(ZrLayerref* layerref, bool work) {
     if (!layerref || !work || !layerref->IsShow()) return;
-    for (ZrObject* c = GetFirstChild(); c; c = c->GetNextSibling()) AsLayerref(c)->SetWork(false);
+    for (ZrTreeObject* c = GetFirstChild(); c; c = c->GetNextSibling()) AsLayerref(c)->SetWork(false);
     layerref->SetWork(true);
     if (!layerref->IsSnapLayer()) {
-        for (ZrObject* c = GetFirstChild(); c; c = c->GetNextSibling()) AsLayerref(c)->SetSnap(false);
+        for (ZrTreeObject* c = GetFirstChild(); c; c = c->GetNextSibling()) AsLayerref(c)->SetSnap(false);
         layerref->SetSnap(true);
     }
 }
@@ -311,39 +311,39 @@ void ZrStep::SetAllLayerOff() {
 }
 
 void ZrStep::SetAllAffectOn() {
-    for (ZrObject* c = GetFirstChild(); c; c = c->GetNextSibling()) AsLayerref(c)->SetAffect(true);
+    for (ZrTreeObject* c = GetFirstChild(); c; c = c->GetNextSibling()) AsLayerref(c)->SetAffect(true);
 }
 
 void ZrStep::SetAllAffectOff() {
-    for (ZrObject* c = GetFirstChild(); c; c = c->GetNextSibling()) AsLayerref(c)->SetAffect(false);
+    for (ZrTreeObject* c = GetFirstChild(); c; c = c->GetNextSibling()) AsLayerref(c)->SetAffect(false);
 }
 
 void ZrStep::SetAllAffectBoardOn() {
-    for (ZrObject* c = GetFirstChild(); c; c = c->GetNextSibling()) {
+    for (ZrTreeObject* c = GetFirstChild(); c; c = c->GetNextSibling()) {
         ZrLayer* layer = AsLayerref(c)->GetLayer();
         if (layer && layer->GetLayerAttr() == LAYER_ATTR_BOARD) AsLayerref(c)->SetAffect(true);
     }
 }
 
 void ZrStep::ClearEntitySelected() {
-    for (ZrObject* c = GetFirstChild(); c; c = c->GetNextSibling())
+    for (ZrTreeObject* c = GetFirstChild(); c; c = c->GetNextSibling())
         if (AsLayerref(c)->IsShow()) AsLayerref(c)->ClearEntitySelected();
 }
 
 void ZrStep::ClearGeoShapeSelected() {
-    for (ZrObject* c = GetFirstChild(); c; c = c->GetNextSibling())
+    for (ZrTreeObject* c = GetFirstChild(); c; c = c->GetNextSibling())
         if (AsLayerref(c)->IsShow()) AsLayerref(c)->ClearGeoSelected();
 }
 
 void ZrStep::GetSelectedEntity(std::vector<ZrEntity*>& out) const {
-    for (ZrObject* c = GetFirstChild(); c; c = c->GetNextSibling()) {
+    for (ZrTreeObject* c = GetFirstChild(); c; c = c->GetNextSibling()) {
         ZrLayerref* l = AsLayerref(c);
         if (l->IsWorkLayer() || l->IsAffectLayer()) l->GetSelectedEntity(out);
     }
 }
 
 void ZrStep::GetSelectGeoShape(std::vector<ZrGeoShape*>& out) const {
-    for (ZrObject* c = GetFirstChild(); c; c = c->GetNextSibling()) {
+    for (ZrTreeObject* c = GetFirstChild(); c; c = c->GetNextSibling()) {
         ZrLayerref* l = AsLayerref(c);
         if (l->IsWorkLayer() || l->IsAffectLayer()) l->GetSelectedGeoshape(out);
     }
@@ -351,7 +351,7 @@ void ZrStep::GetSelectGeoShape(std::vector<ZrGeoShape*>& out) const {
 
 BoundBox ZrStep::GetAllShowLayerBox() const {
     BoundBox box;
-    for (ZrObject* c = GetFirstChild(); c; c = c->GetNextSibling())
+    for (ZrTreeObject* c = GetFirstChild(); c; c = c->GetNextSibling())
         if (AsLayerref(c)->IsShow()) box.Combine(AsLayerref(c)->GetBoundBox());
     return box;
 }

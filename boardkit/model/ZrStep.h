@@ -104,7 +104,7 @@ private:
 // work layer and the snap layer.
 //
 // Steps are not copied: a copy would share the lists and owned pointers.
-class ZrStep : public ZrObject {
+class ZrStep : public ZrTreeObject {
 public:
     static ZrStep* Create();
     ~ZrStep() override;

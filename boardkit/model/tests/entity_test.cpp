@@ -38,14 +38,6 @@ using gl_test::CountLit;
 
 namespace {
 
-ZrSeg* Line(AcGePoint2d a, AcGePoint2d b, ZrSymbol* symbol = nullptr) {
-    ZrSeg* s = ZrSeg::Create();
-    s->SetStartPoint(a);
-    s->SetEndPoint(b);
-    s->SetSymbol(symbol);
-    return s;
-}
-
 ZrArc* Arc(AcGePoint2d start, AcGePoint2d end, AcGePoint2d centre, bool ccw, ZrSymbol* symbol = nullptr) {
     ZrArc* a = ZrArc::Create();
     a->SetStartPoint(start);

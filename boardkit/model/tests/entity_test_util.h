@@ -10,6 +10,7 @@
 #include "boardkit/model/ZrEntity.h"
 #include "boardkit/model/ZrFlash.h"
 #include "boardkit/model/ZrLayerref.h"
+#include "boardkit/model/ZrSeg.h"
 #include "boardkit/model/ZrSymbolCircle.h"
 #include "boardkit/model/ZrSymbolDiy.h"
 #include "boardkit/model/ZrSymbolObRound.h"
@@ -72,6 +73,14 @@ inline ZrSymbolDiy* LShape() {
     s->AppendSurface(geo_test::Surface(
         {geo_test::Polygon({{0, 0}, {2, 0}, {2, 2}, {0, 2}}), geo_test::Polygon({{1, 1}, {1, 2}, {2, 2}, {2, 1}})}));
     s->SetName(L"ell");
+    return s;
+}
+
+inline ZrSeg* Line(AcGePoint2d a, AcGePoint2d b, ZrSymbol* symbol = nullptr) {
+    ZrSeg* s = ZrSeg::Create();
+    s->SetStartPoint(a);
+    s->SetEndPoint(b);
+    s->SetSymbol(symbol);
     return s;
 }
 

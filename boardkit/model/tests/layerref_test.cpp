@@ -31,6 +31,7 @@
 
 using entity_fixture::Circle;
 using entity_fixture::Layer;
+using entity_fixture::Line;
 using entity_fixture::ListSize;
 using entity_fixture::Pad;
 using entity_fixture::Rect;
@@ -42,14 +43,6 @@ using gl_test::CountColour;
 using gl_test::CountLit;
 
 namespace {
-
-ZrSeg* Line(AcGePoint2d a, AcGePoint2d b, ZrSymbol* symbol) {
-    ZrSeg* s = ZrSeg::Create();
-    s->SetStartPoint(a);
-    s->SetEndPoint(b);
-    s->SetSymbol(symbol);
-    return s;
-}
 
 ZrSurface* Pour(double x0, double y0, double x1, double y1) {
     std::vector<AcGePoint2d> ring = {{x0, y0}, {x1, y0}, {x1, y1}, {x0, y1}};

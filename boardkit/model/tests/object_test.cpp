@@ -8,24 +8,24 @@
 
 namespace {
 
-std::vector<ZrObject*> Children(const ZrObject* owner) {
-    std::vector<ZrObject*> out;
-    for (ZrObject* c = owner->GetFirstChild(); c; c = c->GetNextSibling()) out.push_back(c);
+std::vector<ZrTreeObject*> Children(const ZrTreeObject* owner) {
+    std::vector<ZrTreeObject*> out;
+    for (ZrTreeObject* c = owner->GetFirstChild(); c; c = c->GetNextSibling()) out.push_back(c);
     return out;
 }
 
 class ObjectTreeTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        owner = ZrObject::Create();
-        for (ZrObject*& c : kids) c = ZrObject::Create();
+        owner = ZrTreeObject::Create();
+        for (ZrTreeObject*& c : kids) c = ZrTreeObject::Create();
     }
     void TearDown() override {
-        for (ZrObject* c : kids) c->Release();
+        for (ZrTreeObject* c : kids) c->Release();
         owner->Release();
     }
-    ZrObject* owner = nullptr;
-    ZrObject* kids[3] = {};
+    ZrTreeObject* owner = nullptr;
+    ZrTreeObject* kids[3] = {};
 };
 
 TEST_F(ObjectTreeTest, NewObjectHasDefaults) {
@@ -40,18 +40,18 @@ TEST_F(ObjectTreeTest, NewObjectHasDefaults) {
 }
 
 TEST_F(ObjectTreeTest, AppendKeepsOrderAndSetsParent) {
-    for (ZrObject* c : kids) AppendObject(owner, c);
-    EXPECT_EQ(Children(owner), (std::vector<ZrObject*>{kids[0], kids[1], kids[2]}));
-    for (ZrObject* c : kids) EXPECT_EQ(c->GetParent(), owner);
+    for (ZrTreeObject* c : kids) AppendObject(owner, c);
+    EXPECT_EQ(Children(owner), (std::vector<ZrTreeObject*>{kids[0], kids[1], kids[2]}));
+    for (ZrTreeObject* c : kids) EXPECT_EQ(c->GetParent(), owner);
 }
 
 TEST_F(ObjectTreeTest, RemoveUnlinksFirstMiddleAndLast) {
-    for (ZrObject* c : kids) AppendObject(owner, c);
+    for (ZrTreeObject* c : kids) AppendObject(owner, c);
     RemoveSubObject(owner, kids[1]);
-    EXPECT_EQ(Children(owner), (std::vector<ZrObject*>{kids[0], kids[2]}));
+    EXPECT_EQ(Children(owner), (std::vector<ZrTreeObject*>{kids[0], kids[2]}));
     EXPECT_EQ(kids[1]->GetParent(), owner);  // left as it was
     RemoveSubObject(owner, kids[0]);
-    EXPECT_EQ(Children(owner), (std::vector<ZrObject*>{kids[2]}));
+    EXPECT_EQ(Children(owner), (std::vector<ZrTreeObject*>{kids[2]}));
     RemoveSubObject(owner, kids[2]);
     EXPECT_TRUE(Children(owner).empty());
 }
@@ -59,30 +59,30 @@ TEST_F(ObjectTreeTest, RemoveUnlinksFirstMiddleAndLast) {
 // Children moved one by one to another owner, first to last, each take
 // only themselves along and each gets the new owner.
 TEST_F(ObjectTreeTest, RemovedChildrenMoveOneByOne) {
-    for (ZrObject* c : kids) AppendObject(owner, c);
-    ZrObject* other = ZrObject::Create();
-    for (ZrObject* c : kids) {
+    for (ZrTreeObject* c : kids) AppendObject(owner, c);
+    ZrTreeObject* other = ZrTreeObject::Create();
+    for (ZrTreeObject* c : kids) {
         RemoveSubObject(owner, c);
         EXPECT_EQ(c->GetNextSibling(), nullptr);
         AppendObject(other, c);
     }
     EXPECT_TRUE(Children(owner).empty());
-    EXPECT_EQ(Children(other), (std::vector<ZrObject*>{kids[0], kids[1], kids[2]}));
-    for (ZrObject* c : kids) EXPECT_EQ(c->GetParent(), other);
-    for (ZrObject* c : kids) RemoveSubObject(other, c);
+    EXPECT_EQ(Children(other), (std::vector<ZrTreeObject*>{kids[0], kids[1], kids[2]}));
+    for (ZrTreeObject* c : kids) EXPECT_EQ(c->GetParent(), other);
+    for (ZrTreeObject* c : kids) RemoveSubObject(other, c);
     other->Release();
 }
 
 TEST_F(ObjectTreeTest, RemoveOfANonChildChangesNothing) {
     AppendObject(owner, kids[0]);
     AppendObject(owner, kids[1]);
-    ZrObject* other = ZrObject::Create();
+    ZrTreeObject* other = ZrTreeObject::Create();
     AppendObject(other, kids[2]);
 
     RemoveSubObject(owner, kids[2]);  // a child of another owner
     RemoveSubObject(owner, owner);
-    EXPECT_EQ(Children(owner), (std::vector<ZrObject*>{kids[0], kids[1]}));
-    EXPECT_EQ(Children(other), (std::vector<ZrObject*>{kids[2]}));
+    EXPECT_EQ(Children(owner), (std::vector<ZrTreeObject*>{kids[0], kids[1]}));
+    EXPECT_EQ(Children(other), (std::vector<ZrTreeObject*>{kids[2]}));
     EXPECT_EQ(kids[2]->GetParent(), other);
 
     RemoveSubObject(other, kids[2]);

@@ -103,7 +103,7 @@ std::size_t StoredEntries(QuadTreeIndex* index) {
 void ExpectTreeRules(QuadTreeIndex* index) {
     const std::vector<QuadTreeNode>& nodes = index->GetNodes();
     for (std::size_t i = 1; i < nodes.size(); ++i) {
-        for (const QuadTreeEntry& e : nodes[i].entries) ASSERT_TRUE(nodes[i].Reach().Contain(e.box)) << i;
+        for (const QuadTreeEntry& e : nodes[i].entries) ASSERT_TRUE(nodes[i].Reach().Contain(index->BoxOf(e))) << i;
         if (!nodes[i].split && nodes[i].depth < QuadTreeIndex::MaxDepth) {
             ASSERT_LE(nodes[i].entries.size(), static_cast<std::size_t>(QuadTreeIndex::LeafCapacity)) << i;
         }
@@ -408,6 +408,101 @@ TEST(QuadTreeIndexTest, StoringAListAtOnceEqualsInsertingItemByItem) {
         const BoundBox everything(-1000, 2000, -1000, 2000);
         EXPECT_EQ(Search(listed.index, everything), Search(single.index, everything)) << seed;
     }
+}
+
+// Items that hold their own boxes (the item is the box): the index reads them
+// instead of storing copies.
+class HeldBoxInserter : public BoxInserter {
+public:
+    HeldBoxFn HeldBoxes() override {
+        return [](const void* item) { return static_cast<const BoundBox*>(item); };
+    }
+};
+
+// Whether the index stores the boxes or reads them from the items, and
+// whether a list is placed into a fresh tree or after single insertions, the
+// searches give the same items in the same order; an item whose own box is
+// not the inserter's gets a copy.
+TEST(QuadTreeIndexTest, BoxesReadFromTheItemsSearchAsStoredOnes) {
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    std::mt19937 rng(31);
+    std::uniform_real_distribution<double> pos(0, 100), len(0, 2), big(10, 80);
+    std::vector<BoundBox> items;
+    for (int i = 0; i < 5000; ++i) {
+        const double x = pos(rng), y = pos(rng);
+        items.emplace_back(x, x + len(rng), y, y + len(rng));
+        if (i % 9 == 0) items.emplace_back(40, 40.1, 40, 40.1);  // coincident
+        if (i % 400 == 0) items.emplace_back(x, x + big(rng), y, y + big(rng));
+        if (i % 700 == 0) items.emplace_back(BoundBox());
+        if (i % 900 == 0) items.emplace_back(nan, 1, 2, 3);
+    }
+    items.emplace_back(-500, -499, 800, 800.5);  // a stray
+    BoundBox all;
+    for (int i = 0; i < 5000; ++i) all.Combine(items[i]);
+    std::vector<void*> list;
+    for (BoundBox& b : items) list.push_back(&b);
+    const std::size_t half = list.size() / 2;
+
+    BoxInserter copies;
+    HeldBoxInserter held;
+    IndexHolder stored, read, mixed;
+    for (IndexHolder* h : {&stored, &read, &mixed}) (*h)->CreateTree(all);
+    stored->InsertAll(list, &copies);
+    read->InsertAll(list, &held);
+    for (std::size_t i = 0; i < half; ++i) mixed->InsertData(list[i], &held);
+    mixed->InsertAll(std::vector<void*>(list.begin() + half, list.end()), &held);
+    EXPECT_EQ(stored->GetStoredBoxCount(), items.size());
+    EXPECT_EQ(read->GetStoredBoxCount(), 0u);
+    EXPECT_EQ(mixed->GetStoredBoxCount(), 0u);
+    ExpectTreeRules(read.index);
+    ExpectTreeRules(mixed.index);
+
+    std::uniform_real_distribution<double> q(-10, 110), qs(0, 6);
+    for (int k = 0; k < 1500; ++k) {
+        BoundBox query;
+        if (k % 2) {
+            const double x = q(rng), y = q(rng);
+            query = BoundBox(x, x + qs(rng), y, y + qs(rng));
+        } else {
+            const BoundBox& b = items[static_cast<std::size_t>(k) % items.size()];
+            query = BoundBox(b.maxx, b.maxx + qs(rng), b.maxy, b.maxy + qs(rng));  // touches a corner
+        }
+        const std::vector<void*> expected = Search(stored.index, query);
+        ASSERT_EQ(Search(read.index, query), expected) << k;
+        ASSERT_EQ(Search(mixed.index, query), expected) << k;
+    }
+    const BoundBox everything(-1000, 2000, -1000, 2000);
+    EXPECT_EQ(Search(read.index, everything), Search(stored.index, everything));
+    // A query with a NaN edge meets every box along that edge's axis.
+    for (const BoundBox& query : {BoundBox(nan, 50, 20, 30), BoundBox(20, nan, 20, 30), BoundBox(20, 30, nan, nan),
+                                  BoundBox(nan, nan, nan, nan)}) {
+        std::set<void*> meeting;
+        for (BoundBox& b : items) {
+            if (!(b.minx > query.maxx || query.minx > b.maxx || b.miny > query.maxy || query.miny > b.maxy))
+                meeting.insert(&b);
+        }
+        EXPECT_EQ(SetOf(Search(stored.index, query)), meeting);
+        EXPECT_EQ(Search(read.index, query), Search(stored.index, query));
+    }
+
+    // An item whose own box differs from the inserter's is stored with the
+    // inserter's box.
+    class Shifted : public HeldBoxInserter {
+    public:
+        BoundBox GetDataBox(void* item) override {
+            BoundBox b = *static_cast<BoundBox*>(item);
+            b.Offset(200, 0);
+            return b;
+        }
+    } shifted;
+    IndexHolder moved;
+    moved->CreateTree(BoundBox(0, 400, 0, 100));
+    moved->InsertAll({list[0], list[1]}, &shifted);
+    EXPECT_EQ(moved->GetStoredBoxCount(), 2u);
+    BoundBox far = items[0];
+    far.Offset(200, 0);
+    EXPECT_EQ(Search(moved.index, far).front(), list[0]);
+    EXPECT_TRUE(Search(moved.index, items[0]).empty() || items[0].IsOverLap(far));
 }
 
 TEST(QuadTreeIndexTest, InterruptStopsTheSearchAndTheInsertion) {
