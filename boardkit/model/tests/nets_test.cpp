@@ -13,6 +13,8 @@
 #include "boardkit/model/Attribute.h"
 #include "boardkit/model/BoardNet.h"
 #include "boardkit/model/tests/board_generator.h"
+#include "boardkit/model/tests/net_digest.h"
+#include "boardkit/model/tests/stack_board.h"
 #include "boardkit/shapes/ZrGeo.h"
 #include "boardkit/shapes/ZrGeoSurface.h"
 
@@ -479,4 +481,49 @@ TEST(BoardNets, InterruptedRunRecomputesTheSamePartition) {
     b.step->ExtractBoardNet(kGap);
     EXPECT_FALSE(b.step->IsBoardNetDirty());
     EXPECT_EQ(Partition(b.step), Partition(reference.step));
+}
+
+// The nets of generated boards as fingerprints recorded once
+// (net_digest.h): random stack boards of several seeds, sizes and layer
+// counts, with and without negative film layers, and the scaling board with
+// and without its stray pad. A change to the extraction that keeps its
+// results keeps them; a second run from dirty layer nets gives them again.
+TEST(BoardNets, GeneratedBoardsKeepTheirNets) {
+    struct Case {
+        board_gen::StackSpec spec;  // featuresPerLayer 0: the scaling board
+        int scalingCells;
+        bool stray;
+        std::uint64_t digest;
+    };
+    const std::vector<Case> cases = {
+        {{4, 600, 1, 0}, 0, false, 0xdcd347fc3dba60d2ull},
+        {{4, 600, 2, 1}, 0, false, 0x31d629d9109d39c9ull},
+        {{6, 1500, 3, 2}, 0, false, 0x8f4b860105cf369full},
+        {{8, 2500, 4, 1}, 0, false, 0x79cde6fd97e84aebull},
+        {{14, 1000, 5, 0}, 0, false, 0x2278078110cba22aull},
+        {{5, 4000, 6, 0}, 0, false, 0xa88cef9b2b94526full},
+        {{0, 0, 0, 0}, 3000, false, 0x836a584fe9889fceull},
+        {{0, 0, 0, 0}, 3000, true, 0xfd5f5cdd249803beull},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.spec.signalLayers) + " layers, " + std::to_string(c.spec.featuresPerLayer) +
+                     " features, seed " + std::to_string(c.spec.seed) + ", " + std::to_string(c.spec.negativeLayers) +
+                     " films, scaling " + std::to_string(c.scalingCells));
+        Board b;
+        if (c.scalingCells > 0) {
+            board_gen::BuildScalingBoard(b, c.scalingCells, c.stray);
+        } else {
+            board_gen::BuildStackBoard(b, c.spec);
+        }
+        b.step->ExtractBoardNet(kGap);
+        const auto layers = net_digest::DigestStep(b.step);
+        EXPECT_EQ(net_digest::Combined(layers), c.digest) << net_digest::Describe(layers);
+        for (ZrLayerref* lr : b.step->GetAllLayerref()) {
+            lr->SetNetDirty(true);
+            if (ZrLayerref* inverse = lr->GetInversePolar()) inverse->SetNetDirty(true);
+        }
+        b.step->SetNetDirty();
+        b.step->ExtractBoardNet(kGap);
+        EXPECT_EQ(net_digest::Combined(net_digest::DigestStep(b.step)), net_digest::Combined(layers));
+    }
 }
