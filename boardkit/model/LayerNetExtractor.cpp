@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "boardkit/model/PreparedLoops.h"
 #include "boardkit/model/QuadTreeIndex.h"
 #include "boardkit/model/ZrEntity.h"
 #include "boardkit/model/ZrJob.h"
@@ -40,6 +41,10 @@ void QueueJoined(ZrGeoShape* r, std::vector<ZrGeoShape*>& surfaces, std::list<Zr
     } else {
         work.push_back(r);
     }
+}
+
+bool PointIn(const PreparedLoops* prepared, ZrGeoSurface* surface, AcGePoint2d p) {
+    return prepared ? prepared->IsPointIn(surface, p) : surface->IsPointIn(p);
 }
 
 BoundBox Grown(BoundBox box, double gap) {
@@ -90,7 +95,7 @@ void ContainedVisitor::Access(void* item) {
     if (ZrGeoSurface* surface = SurfaceOf(r)) {
         AcGePoint2d p;
         ZrGeo* geo = m_pSeed->GetGeoRef();
-        if (!geo || !geo->GetAnyPoint(p) || !surface->IsPointIn(p)) return;
+        if (!geo || !geo->GetAnyPoint(p) || !PointIn(m_pPrepared, surface, p)) return;
         surface->CallAppendSubshapes(*m_pWork);
         m_pSurfaces->push_back(r);
         SetShapeNetId(r, id);
@@ -114,13 +119,13 @@ void GeoShapeInSurfaceVisitor::Access(void* item) {
     const int id = m_pSurface->GetNetId();
     if (ZrGeoSurface* surface = SurfaceOf(r)) {
         AcGePoint2d q;
-        if (!t->GetAnyPoint(q) || !surface->IsPointIn(q)) return;
+        if (!t->GetAnyPoint(q) || !PointIn(m_pPrepared, surface, q)) return;
         SetShapeNetId(r, id);
         surface->CallAppendSubshapes(*m_pWork);
         m_pSurfaces->push_back(r);
         return;
     }
-    if (!t->IsPointIn(p)) return;
+    if (!PointIn(m_pPrepared, t, p)) return;
     SetShapeNetId(r, id);
     QueueJoined(r, *m_pSurfaces, *m_pWork);
 }
@@ -131,36 +136,6 @@ bool LayerNetExtractor::IsInterrupted() const {
     return m_pJob && m_pJob->getIsInterrupt();
 }
 
-namespace {
-
-// Prepares the loops of the layer's surface shapes for many point tests
-// while the nets are numbered (the shapes do not change meanwhile) and
-// drops the preparation again.
-class PreparedLoops {
-public:
-    explicit PreparedLoops(ZrLayerref* layer) {
-        list_head* head = layer->GetGeoShapeHead();
-        for (list_head* p = head->next; p != head; p = p->next) {
-            ZrGeoSurface* surface = SurfaceOf(ZrGeoShape::FromLink(p));
-            if (!surface) continue;
-            for (ZrGeoLoop* loop = surface->GetOutline(); loop; loop = surface->GetNextLoop(loop)) {
-                loop->PrepareQueries();
-                if (loop->IsPrepared()) m_loops.push_back(loop);
-            }
-        }
-    }
-    ~PreparedLoops() {
-        for (ZrGeoLoop* loop : m_loops) loop->EndQueries();
-    }
-    PreparedLoops(const PreparedLoops&) = delete;
-    PreparedLoops& operator=(const PreparedLoops&) = delete;
-
-private:
-    std::vector<ZrGeoLoop*> m_loops;
-};
-
-}  // namespace
-
 void LayerNetExtractor::Extract() {
     if (IsInterrupted()) return;
     BuildShapes();
@@ -168,7 +143,9 @@ void LayerNetExtractor::Extract() {
     m_pLayer->UpdateGeoShapeIndex();
     if (IsInterrupted()) return;
     PreparedLoops prepared(m_pLayer);
+    m_pPrepared = &prepared;
     NumberNets();
+    m_pPrepared = nullptr;
 }
 
 bool LayerNetExtractor::FindAffectedPositives() {
@@ -284,7 +261,7 @@ bool LayerNetExtractor::DrainWork(std::list<ZrGeoShape*>& work, std::vector<ZrGe
         ZrGeoShape* s = work.back();
         work.pop_back();
         if (!index || SameCircleSearched(s)) continue;
-        ContainedVisitor visitor(s, &surfaces, &work, m_gap);
+        ContainedVisitor visitor(s, &surfaces, &work, m_gap, m_pPrepared);
         index->SearchData(Grown(s->GetBoundBox(), m_gap), &visitor);
     }
     return true;
@@ -328,7 +305,7 @@ void LayerNetExtractor::GrowNet(ZrGeoShape* seed) {
         if (IsInterrupted()) return;
         ZrGeoShape* t = surfaces.back();
         surfaces.pop_back();
-        GeoShapeInSurfaceVisitor visitor(t, &surfaces, &work, m_gap);
+        GeoShapeInSurfaceVisitor visitor(t, &surfaces, &work, m_gap, m_pPrepared);
         if (index) index->SearchData(Grown(t->GetBoundBox(), m_gap), &visitor);
         if (!DrainWork(work, surfaces)) return;
     }

@@ -10,6 +10,7 @@
 #include "boardkit/shapes/ZrGeo.h"
 #include "boardkit/shapes/ZrGeoShapeVisitor.h"
 
+class PreparedLoops;
 class ZrEntity;
 class ZrJob;
 class ZrLayerref;
@@ -38,10 +39,12 @@ private:
 // s's net and is queued. Marks the shapes it examines (those whose box lies
 // within the gap) with the flagged mark, which it clears when destroyed, so
 // that it can run while a surface search holding the searched marks is alive.
+// Point tests on surfaces go through the layer's prepared loops when given.
 class ContainedVisitor : public ZrGeoShapeVisitor {
 public:
-    ContainedVisitor(ZrGeoShape* seed, std::vector<ZrGeoShape*>* surfaces, std::list<ZrGeoShape*>* work, double gap)
-        : m_pSeed(seed), m_pSurfaces(surfaces), m_pWork(work), m_gap(gap) {}
+    ContainedVisitor(ZrGeoShape* seed, std::vector<ZrGeoShape*>* surfaces, std::list<ZrGeoShape*>* work, double gap,
+                     const PreparedLoops* prepared = nullptr)
+        : m_pSeed(seed), m_pSurfaces(surfaces), m_pWork(work), m_gap(gap), m_pPrepared(prepared) {}
     ~ContainedVisitor() override;
     ContainedVisitor(const ContainedVisitor&) = delete;
     ContainedVisitor& operator=(const ContainedVisitor&) = delete;
@@ -53,16 +56,18 @@ private:
     std::vector<ZrGeoShape*>* m_pSurfaces;
     std::list<ZrGeoShape*>* m_pWork;
     double m_gap;
+    const PreparedLoops* m_pPrepared;
 };
 
 // Net growth inside one surface shape t of the net: a shape without net id
 // whose point lies inside t (or a surface holding a point of t) joins t's
-// net and is queued. Uses the searched marks of the base.
+// net and is queued. Uses the searched marks of the base; point tests as in
+// ContainedVisitor.
 class GeoShapeInSurfaceVisitor : public ZrGeoShapeVisitor {
 public:
     GeoShapeInSurfaceVisitor(ZrGeoShape* surface, std::vector<ZrGeoShape*>* surfaces, std::list<ZrGeoShape*>* work,
-                             double gap)
-        : m_pSurface(surface), m_pSurfaces(surfaces), m_pWork(work), m_gap(gap) {}
+                             double gap, const PreparedLoops* prepared = nullptr)
+        : m_pSurface(surface), m_pSurfaces(surfaces), m_pWork(work), m_gap(gap), m_pPrepared(prepared) {}
     void Access(void* item) override;
 
 private:
@@ -70,6 +75,7 @@ private:
     std::vector<ZrGeoShape*>* m_pSurfaces;
     std::list<ZrGeoShape*>* m_pWork;
     double m_gap;
+    const PreparedLoops* m_pPrepared;
 };
 
 // The worker of one ZrLayerref::NetExtract: builds the layer's shapes
@@ -114,6 +120,8 @@ private:
     ZrLayerref* m_pLayer;
     double m_gap;
     ZrGeoShape* m_pSeed = nullptr;
+    // The layer's prepared loops while the nets are numbered.
+    const PreparedLoops* m_pPrepared = nullptr;
     std::set<std::array<double, 3>> m_searchedCircles;
     std::map<ZrEntity*, std::vector<ZrEntity*>> m_cutMap;
 };

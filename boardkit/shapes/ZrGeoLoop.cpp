@@ -471,6 +471,33 @@ double ZrGeoLoop::DistanceToPoint(AcGePoint2d p, AcGePoint2d& nearest, double li
     return best;
 }
 
+bool ZrGeoLoop::IsNearerThan(AcGePoint2d p, double distance) {
+    // DistanceToPoint starts from 1000.
+    if (!(distance <= 1000.0)) {
+        AcGePoint2d nearest;
+        return DistanceToPoint(p, nearest, kInf) < distance;
+    }
+    const double reach = 2 * distance;
+    const BoundBox window(p.x - reach, p.x + reach, p.y - reach, p.y + reach);
+    AcGePoint2d q;
+    auto near = [&](ZrGeoVertex* v) {
+        ZrGeoCurve* curve = v->TransToCurve();
+        return curve != nullptr && v->GetBoundBox().IsOverLap(window) && curve->DistanceToPoint(p, q) < distance;
+    };
+    if (m_pBands) {
+        // Every edge whose heights meet the window's is listed in each band
+        // that the window's heights reach.
+        const std::size_t last = m_pBands->BandOf(window.maxy);
+        for (std::size_t k = m_pBands->BandOf(window.miny); k <= last; ++k)
+            for (std::size_t i = m_pBands->first[k]; i < m_pBands->first[k + 1]; ++i)
+                if (near(m_pBands->items[i])) return true;
+        return false;
+    }
+    for (ZrGeoVertex* v = GetFirstVertex(); v; v = GetNextVertex(v))
+        if (near(v)) return true;
+    return false;
+}
+
 double ZrGeoLoop::DistanceToCrv2d(ZrCurve2d* curve, AcGePoint2d& onLoop, AcGePoint2d& onCurve) {
     const ZrTolerance& tol = ZrGeoLib::g_tol;
     double best = kInf;
