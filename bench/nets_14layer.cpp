@@ -7,17 +7,22 @@
 // can be read; and the real sets of the shared test data imported through
 // the general intake (skipped when absent).
 //
-// BM_NetExtract: ZrLayerref::NetExtract on every signal layer.
-// BM_BoardNet: ZrStep::ExtractBoardNet with every layer's nets dirty (it
-// extracts the layer nets of the signal and drill layers itself, then
-// relates and numbers the board nets) — the figure of a first audit run.
-// BM_BoardNetOnly: ZrStep::ExtractBoardNet with the layer nets up to date
-// and only the board nets dirty: relating the drill nets to the signal nets
-// and numbering the board nets.
+// NetExtract: ZrLayerref::NetExtract on every signal layer of a board just
+// made or imported (a new one for each iteration, outside the timing).
+// BoardNet: ZrStep::ExtractBoardNet on such a board — it extracts the layer
+// nets of the signal and drill layers itself, then relates and numbers the
+// board nets: the figure of an audit run, which reads a set and extracts
+// once. BoardNetAgain: the same on a board extracted before, with every
+// layer's nets made dirty (the nets are built again where the last ones
+// were freed, which costs more: the allocator hands out scattered memory).
+// BoardNetOnly: ExtractBoardNet with the layer nets up to date and only the
+// board nets dirty: relating the drill nets to the signal nets and
+// numbering the board nets.
 #include <benchmark/benchmark.h>
 
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -84,9 +89,8 @@ void DirtyLayerNets(ZrStep* step) {
     step->SetNetDirty();
 }
 
-// Entity indexes built and one board-net run done outside the timing, so
-// that every timed run starts from the same state.
-void Prepare(ZrStep* step, benchmark::State& state) {
+// Entity indexes built outside the timing, as the import leaves them.
+void Index(ZrStep* step, benchmark::State& state) {
     long long signalFeatures = 0;
     int signals = 0;
     for (ZrLayerref* lr : step->GetAllLayerref()) {
@@ -95,18 +99,34 @@ void Prepare(ZrStep* step, benchmark::State& state) {
         ++signals;
         signalFeatures += static_cast<long long>(lr->GetAllEntity().size());
     }
-    step->ExtractBoardNet(kGap);
     state.counters["signal_layers"] = signals;
     state.counters["signal_features"] = static_cast<double>(signalFeatures);
 }
 
-enum class Run { NetExtract, BoardNet, BoardNetOnly };
+// NetExtract and BoardNet run on a board just made (the first extraction,
+// as an audit run meets it); BoardNetAgain and BoardNetOnly on one that
+// has been through ExtractBoardNet before.
+enum class Run { NetExtract, BoardNet, BoardNetAgain, BoardNetOnly };
 
-void RunOn(benchmark::State& state, Subject& subject, Run run) {
-    ZrStep* step = subject.Step();
-    Prepare(step, state);
+using Make = std::function<std::unique_ptr<Subject>()>;
+
+void RunOn(benchmark::State& state, const Make& make, Run run) {
+    const bool fresh = run == Run::NetExtract || run == Run::BoardNet;
+    std::unique_ptr<Subject> subject = make();
+    if (!subject) {
+        state.SkipWithError("set not found or not imported");
+        return;
+    }
+    Index(subject->Step(), state);
+    if (!fresh) subject->Step()->ExtractBoardNet(kGap);
     for (auto _ : state) {
         state.PauseTiming();
+        if (fresh && state.iterations() > 0) {
+            subject.reset();
+            subject = make();
+            Index(subject->Step(), state);
+        }
+        ZrStep* step = subject->Step();
         if (run == Run::BoardNetOnly) {
             step->SetNetDirty();
         } else {
@@ -120,25 +140,24 @@ void RunOn(benchmark::State& state, Subject& subject, Run run) {
             step->ExtractBoardNet(kGap);
         }
     }
+    // The board is released after the timed loop.
 }
 
 void BM_Generated(benchmark::State& state, Run run) {
-    Generated board(static_cast<int>(state.range(0)));
-    RunOn(state, board, run);
+    const int features = static_cast<int>(state.range(0));
+    RunOn(state, [features] { return std::unique_ptr<Subject>(new Generated(features)); }, run);
 }
 
 void BM_RealSet(benchmark::State& state, const char* set, Run run) {
     const std::filesystem::path folder = SetFolder(set);
-    if (!std::filesystem::is_directory(folder)) {
-        state.SkipWithError("set not found");
-        return;
-    }
-    RealSet job(folder);
-    if (!job.Ok()) {
-        state.SkipWithError("import failed");
-        return;
-    }
-    RunOn(state, job, run);
+    RunOn(state,
+          [folder]() -> std::unique_ptr<Subject> {
+              if (!std::filesystem::is_directory(folder)) return nullptr;
+              auto job = std::make_unique<RealSet>(folder);
+              if (!job->Ok()) return nullptr;
+              return job;
+          },
+          run);
 }
 
 #define GENERATED(name, run)                          \
@@ -153,12 +172,14 @@ void BM_RealSet(benchmark::State& state, const char* set, Run run) {
         ->Iterations(2)
 GENERATED(NetExtract, Run::NetExtract);
 GENERATED(BoardNet, Run::BoardNet);
+GENERATED(BoardNetAgain, Run::BoardNetAgain);
 GENERATED(BoardNetOnly, Run::BoardNetOnly);
 
 #define REAL_SET(name, set)                                                                                \
-    BENCHMARK_CAPTURE(BM_RealSet, name##_NetExtract, set, Run::NetExtract)->Unit(benchmark::kMillisecond); \
-    BENCHMARK_CAPTURE(BM_RealSet, name##_BoardNet, set, Run::BoardNet)->Unit(benchmark::kMillisecond);     \
-    BENCHMARK_CAPTURE(BM_RealSet, name##_BoardNetOnly, set, Run::BoardNetOnly)->Unit(benchmark::kMillisecond)
+    BENCHMARK_CAPTURE(BM_RealSet, name##_NetExtract, set, Run::NetExtract)->Unit(benchmark::kMillisecond)->Iterations(3); \
+    BENCHMARK_CAPTURE(BM_RealSet, name##_BoardNet, set, Run::BoardNet)->Unit(benchmark::kMillisecond)->Iterations(3); \
+    BENCHMARK_CAPTURE(BM_RealSet, name##_BoardNetAgain, set, Run::BoardNetAgain)->Unit(benchmark::kMillisecond)->Iterations(3); \
+    BENCHMARK_CAPTURE(BM_RealSet, name##_BoardNetOnly, set, Run::BoardNetOnly)->Unit(benchmark::kMillisecond)->Iterations(3)
 REAL_SET(siemens, "siemens");
 REAL_SET(allegro, "allegro");
 REAL_SET(pads, "pads");

@@ -79,18 +79,11 @@ void AffectPostiveVisitor::Access(void* item) {
     Accept(e);
 }
 
-ContainedVisitor::~ContainedVisitor() {
-    for (ZrGeoShape* s : m_flagged) s->SetFlaged(false);
-}
-
 void ContainedVisitor::Access(void* item) {
     ZrGeoShape* r = static_cast<ZrGeoShape*>(item);
-    if (r->GetNetId() != 0 || r->IsFlaged()) return;
-    // Most shapes of the cells lie beyond the gap by their box alone; they
-    // are turned down the same way at every visit, so they need no mark.
-    if (r->GetBoundBox().Distance(m_pSeed->GetBoundBox()) > m_gap) return;
-    r->SetFlaged(true);
-    m_flagged.push_back(r);
+    if (r->GetNetId() != 0) return;
+    // Most shapes of the cells lie beyond the gap by their box alone.
+    if (r->GetBoundBox().Distance(m_seedBox) > m_gap) return;
     const int id = m_pSeed->GetNetId();
     if (ZrGeoSurface* surface = SurfaceOf(r)) {
         AcGePoint2d p;
@@ -110,7 +103,7 @@ void GeoShapeInSurfaceVisitor::Access(void* item) {
     ZrGeoShape* r = static_cast<ZrGeoShape*>(item);
     if (r->GetNetId() != 0) return;
     // As above: a shape beyond the gap by its box needs no mark.
-    if (!(r->GetBoundBox().Distance(m_pSurface->GetBoundBox()) < m_gap)) return;
+    if (!(r->GetBoundBox().Distance(m_surfaceBox) < m_gap)) return;
     if (!MarkSearched(r)) return;
     AcGePoint2d p;
     if (!r->GetGeoRef() || !r->GetGeoRef()->GetAnyPoint(p)) return;
@@ -262,7 +255,8 @@ bool LayerNetExtractor::DrainWork(std::list<ZrGeoShape*>& work, std::vector<ZrGe
         work.pop_back();
         if (!index || SameCircleSearched(s)) continue;
         ContainedVisitor visitor(s, &surfaces, &work, m_gap, m_pPrepared);
-        index->SearchData(Grown(s->GetBoundBox(), m_gap), &visitor);
+        // What joins the net does not depend on the order of the hits.
+        index->SearchUnordered(Grown(s->GetBoundBox(), m_gap), &visitor);
     }
     return true;
 }
@@ -306,7 +300,7 @@ void LayerNetExtractor::GrowNet(ZrGeoShape* seed) {
         ZrGeoShape* t = surfaces.back();
         surfaces.pop_back();
         GeoShapeInSurfaceVisitor visitor(t, &surfaces, &work, m_gap, m_pPrepared);
-        if (index) index->SearchData(Grown(t->GetBoundBox(), m_gap), &visitor);
+        if (index) index->SearchUnordered(Grown(t->GetBoundBox(), m_gap), &visitor);
         if (!DrainWork(work, surfaces)) return;
     }
 }

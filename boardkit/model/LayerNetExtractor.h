@@ -36,23 +36,23 @@ private:
 
 // Net growth from one shape s of the work list: every shape without net id
 // within the gap of s (or, for a surface, one that holds a point of s) joins
-// s's net and is queued. Marks the shapes it examines (those whose box lies
-// within the gap) with the flagged mark, which it clears when destroyed, so
-// that it can run while a surface search holding the searched marks is alive.
-// Point tests on surfaces go through the layer's prepared loops when given.
+// s's net and is queued. For one search: a search hands each shape once, so
+// the visitor sets no mark, and it can run while a surface search holding
+// the searched marks is alive. Point tests on surfaces go through the
+// layer's prepared loops when given.
 class ContainedVisitor : public ZrGeoShapeVisitor {
 public:
     ContainedVisitor(ZrGeoShape* seed, std::vector<ZrGeoShape*>* surfaces, std::list<ZrGeoShape*>* work, double gap,
                      const PreparedLoops* prepared = nullptr)
-        : m_pSeed(seed), m_pSurfaces(surfaces), m_pWork(work), m_gap(gap), m_pPrepared(prepared) {}
-    ~ContainedVisitor() override;
+        : m_pSeed(seed), m_seedBox(seed->GetBoundBox()), m_pSurfaces(surfaces), m_pWork(work), m_gap(gap),
+          m_pPrepared(prepared) {}
     ContainedVisitor(const ContainedVisitor&) = delete;
     ContainedVisitor& operator=(const ContainedVisitor&) = delete;
     void Access(void* item) override;
 
 private:
-    std::vector<ZrGeoShape*> m_flagged;
     ZrGeoShape* m_pSeed;
+    BoundBox m_seedBox;
     std::vector<ZrGeoShape*>* m_pSurfaces;
     std::list<ZrGeoShape*>* m_pWork;
     double m_gap;
@@ -67,11 +67,13 @@ class GeoShapeInSurfaceVisitor : public ZrGeoShapeVisitor {
 public:
     GeoShapeInSurfaceVisitor(ZrGeoShape* surface, std::vector<ZrGeoShape*>* surfaces, std::list<ZrGeoShape*>* work,
                              double gap, const PreparedLoops* prepared = nullptr)
-        : m_pSurface(surface), m_pSurfaces(surfaces), m_pWork(work), m_gap(gap), m_pPrepared(prepared) {}
+        : m_pSurface(surface), m_surfaceBox(surface->GetBoundBox()), m_pSurfaces(surfaces), m_pWork(work), m_gap(gap),
+          m_pPrepared(prepared) {}
     void Access(void* item) override;
 
 private:
     ZrGeoShape* m_pSurface;
+    BoundBox m_surfaceBox;
     std::vector<ZrGeoShape*>* m_pSurfaces;
     std::list<ZrGeoShape*>* m_pWork;
     double m_gap;
