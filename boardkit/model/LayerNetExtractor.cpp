@@ -28,16 +28,21 @@ bool IsKind(ZrGeoShape* shape, GeoType type) {
     return geo && geo->GetGeoType() == type;
 }
 
+// Queues the edge shapes of a surface that has joined the net.
+void QueueEdges(ZrGeoSurface* surface, WorkList& work) {
+    std::vector<ZrGeoShape*> edges;
+    surface->CallSubShapes(edges);
+    work.insert(work.end(), edges.begin(), edges.end());
+}
+
 // Queues a shape that has just joined the net: an edge shape brings its
-// surface's edges (front of the work list) and the surface (surface list);
-// an arc goes to the front of the work list, anything else to the back.
-void QueueJoined(ZrGeoShape* r, std::vector<ZrGeoShape*>& surfaces, std::list<ZrGeoShape*>& work) {
+// surface's edges and the surface (surface list); anything else is queued
+// itself.
+void QueueJoined(ZrGeoShape* r, std::vector<ZrGeoShape*>& surfaces, WorkList& work) {
     if (IsKind(r, GEO_VERTEX) && r->GetParentGeoShape()) {
         ZrGeoShape* parent = r->GetParentGeoShape();
-        if (ZrGeoSurface* s = SurfaceOf(parent)) s->CallAppendSubshapes(work);
+        if (ZrGeoSurface* s = SurfaceOf(parent)) QueueEdges(s, work);
         surfaces.push_back(parent);
-    } else if (IsKind(r, GEO_ARC)) {
-        work.push_front(r);
     } else {
         work.push_back(r);
     }
@@ -89,7 +94,7 @@ void ContainedVisitor::Access(void* item) {
         AcGePoint2d p;
         ZrGeo* geo = m_pSeed->GetGeoRef();
         if (!geo || !geo->GetAnyPoint(p) || !PointIn(m_pPrepared, surface, p)) return;
-        surface->CallAppendSubshapes(*m_pWork);
+        QueueEdges(surface, *m_pWork);
         m_pSurfaces->push_back(r);
         SetShapeNetId(r, id);
         return;
@@ -114,7 +119,7 @@ void GeoShapeInSurfaceVisitor::Access(void* item) {
         AcGePoint2d q;
         if (!t->GetAnyPoint(q) || !PointIn(m_pPrepared, surface, q)) return;
         SetShapeNetId(r, id);
-        surface->CallAppendSubshapes(*m_pWork);
+        QueueEdges(surface, *m_pWork);
         m_pSurfaces->push_back(r);
         return;
     }
@@ -243,7 +248,7 @@ void LayerNetExtractor::NumberNetsOfType(GeoType type, bool allOthers, int& coun
     }
 }
 
-bool LayerNetExtractor::DrainWork(std::list<ZrGeoShape*>& work, std::vector<ZrGeoShape*>& surfaces) {
+bool LayerNetExtractor::DrainWork(WorkList& work, std::vector<ZrGeoShape*>& surfaces) {
     QuadTreeIndex* index = m_pLayer->GetGeoSpaceIndex();
     while (!work.empty()) {
         if (IsInterrupted()) {
@@ -277,7 +282,7 @@ void LayerNetExtractor::GrowNet(ZrGeoShape* seed) {
     if (IsInterrupted()) return;
     m_pSeed = seed;
     m_searchedCircles.clear();
-    std::list<ZrGeoShape*> work;
+    WorkList work;
     std::vector<ZrGeoShape*> surfaces;
     if (ZrGeoSurface* surface = SurfaceOf(seed)) {
         surfaces.push_back(seed);

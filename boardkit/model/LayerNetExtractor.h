@@ -1,7 +1,6 @@
 #pragma once
 
 #include <array>
-#include <list>
 #include <map>
 #include <set>
 #include <vector>
@@ -14,6 +13,11 @@ class PreparedLoops;
 class ZrEntity;
 class ZrJob;
 class ZrLayerref;
+
+// The shapes that have joined the net being grown and wait for their
+// search. What joins a net does not depend on the order they are searched
+// in; the list is taken from the back.
+using WorkList = std::vector<ZrGeoShape*>;
 
 // Gives a shape a net id the way net growth needs it: a surface shape takes
 // it and hands it to its edge shapes; an edge shape hands it up to its
@@ -42,7 +46,7 @@ private:
 // layer's prepared loops when given.
 class ContainedVisitor : public ZrGeoShapeVisitor {
 public:
-    ContainedVisitor(ZrGeoShape* seed, std::vector<ZrGeoShape*>* surfaces, std::list<ZrGeoShape*>* work, double gap,
+    ContainedVisitor(ZrGeoShape* seed, std::vector<ZrGeoShape*>* surfaces, WorkList* work, double gap,
                      const PreparedLoops* prepared = nullptr)
         : m_pSeed(seed), m_seedBox(seed->GetBoundBox()), m_pSurfaces(surfaces), m_pWork(work), m_gap(gap),
           m_pPrepared(prepared) {}
@@ -54,7 +58,7 @@ private:
     ZrGeoShape* m_pSeed;
     BoundBox m_seedBox;
     std::vector<ZrGeoShape*>* m_pSurfaces;
-    std::list<ZrGeoShape*>* m_pWork;
+    WorkList* m_pWork;
     double m_gap;
     const PreparedLoops* m_pPrepared;
 };
@@ -65,7 +69,7 @@ private:
 // ContainedVisitor.
 class GeoShapeInSurfaceVisitor : public ZrGeoShapeVisitor {
 public:
-    GeoShapeInSurfaceVisitor(ZrGeoShape* surface, std::vector<ZrGeoShape*>* surfaces, std::list<ZrGeoShape*>* work,
+    GeoShapeInSurfaceVisitor(ZrGeoShape* surface, std::vector<ZrGeoShape*>* surfaces, WorkList* work,
                              double gap, const PreparedLoops* prepared = nullptr)
         : m_pSurface(surface), m_surfaceBox(surface->GetBoundBox()), m_pSurfaces(surfaces), m_pWork(work), m_gap(gap),
           m_pPrepared(prepared) {}
@@ -75,7 +79,7 @@ private:
     ZrGeoShape* m_pSurface;
     BoundBox m_surfaceBox;
     std::vector<ZrGeoShape*>* m_pSurfaces;
-    std::list<ZrGeoShape*>* m_pWork;
+    WorkList* m_pWork;
     double m_gap;
     const PreparedLoops* m_pPrepared;
 };
@@ -109,7 +113,7 @@ private:
     void NumberNetsOfType(GeoType type, bool allOthers, int& counter);
     void GrowNet(ZrGeoShape* seed);
     // Drains the work list; false when interrupted (both lists emptied).
-    bool DrainWork(std::list<ZrGeoShape*>& work, std::vector<ZrGeoShape*>& surfaces);
+    bool DrainWork(WorkList& work, std::vector<ZrGeoShape*>& surfaces);
     // True when a circle of the same centre and radius was searched around
     // before for the net being grown (and records the circle otherwise): the
     // second search would test the same shapes against the same geometry and
