@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <functional>
@@ -12,10 +13,12 @@
 
 #include "boardkit/model/Attribute.h"
 #include "boardkit/model/BoardNet.h"
+#include "boardkit/model/PreparedLoops.h"
 #include "boardkit/model/tests/board_generator.h"
 #include "boardkit/model/tests/net_digest.h"
 #include "boardkit/model/tests/stack_board.h"
 #include "boardkit/shapes/ZrGeo.h"
+#include "boardkit/shapes/ZrGeoLoop.h"
 #include "boardkit/shapes/ZrGeoSurface.h"
 
 using board_gen::Board;
@@ -244,6 +247,42 @@ TEST(LayerNets, SetBoardNetIdReachesSurfaceEdges) {
     l->ClearBoradNetId();
     EXPECT_EQ(BoardNetOf(pour), 0);
     EXPECT_EQ(edges[0]->GetBoardNetId(), 7);  // edge shapes are left
+}
+
+// A layer's prepared loops answer point tests on its surfaces as the
+// surfaces do, with and without a hole index (more than 16 holes, holes
+// overlapping, touching the outline and lying partly outside it), and list
+// every hole whose box holds the point.
+TEST(LayerNets, PreparedLoopsAnswerAsTheSurfaces) {
+    for (int holes : {3, 40, 200}) {
+        SCOPED_TRACE(holes);
+        Board b;
+        ZrLayerref* l = b.AddLayer(L"top", LAYER_SIGNAL);
+        ZrSurface* pour = ZrSurface::Create();
+        pour->AppendLoop(board_gen::LoopOf(RegularPolygon({10, 10}, 10, 300)));
+        for (int i = 0; i < holes; ++i) {
+            const AcGePoint2d c(1 + (i * 7919 % 1900) / 100.0, 1 + (i * 104729 % 1900) / 100.0);
+            pour->AppendLoop(board_gen::LoopOf(RegularPolygon(c, 0.2 + (i % 5) * 0.3, 12 + i % 50)));
+        }
+        pour->SetPositive(true);
+        l->AppendEntity(pour);
+        l->NetExtract(kGap);
+        ZrGeoSurface* surface = static_cast<ZrGeoSurface*>(FirstShape(pour)->GetGeoRef());
+        PreparedLoops prepared(l);
+        int differences = 0, missed = 0;
+        for (int i = -10; i <= 230; ++i) {
+            for (int j = -10; j <= 230; ++j) {
+                const AcGePoint2d p(i / 10.0 + 1e-3 * (j % 3), j / 10.0);
+                if (prepared.IsPointIn(surface, p) != surface->IsPointIn(p)) ++differences;
+                const std::vector<ZrGeoLoop*>& listed = prepared.HolesAt(surface, p);
+                for (ZrGeoLoop* h = surface->GetNextLoop(surface->GetOutline()); h; h = surface->GetNextLoop(h))
+                    if (h->GetBoundBox().Contain(p) && std::find(listed.begin(), listed.end(), h) == listed.end())
+                        ++missed;
+            }
+        }
+        EXPECT_EQ(differences, 0);
+        EXPECT_EQ(missed, 0);
+    }
 }
 
 // ------------------------------------------------------------------ board nets
