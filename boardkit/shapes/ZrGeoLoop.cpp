@@ -411,12 +411,14 @@ void ZrGeoLoop::PrepareQueries() {
     std::vector<EdgeBands::Edge> edges;
     double low = 0.0, high = 0.0;
     for (ZrGeoVertex* v = GetFirstVertex(); v; v = GetNextVertex(v)) {
-        ZrGeoCurve* curve = v->TransToCurve();
-        if (curve == nullptr) continue;
         EdgeBands::Edge edge;
         edge.vertex = v;
         edge.a = v->GetPrevVertex()->GetPosition();
         edge.b = v->GetPosition();
+        // A straight edge has a curve unless it is shorter than TransToCurve
+        // allows; it is tested by its ends, so no curve is made for it here.
+        ZrGeoCurve* curve = v->IsArc() ? v->TransToCurve() : nullptr;
+        if (v->IsArc() ? curve == nullptr : edge.a.distanceTo(edge.b) < 1e-8) continue;
         double lo, hi;
         if (v->IsArc()) {
             edge.arc = true;
