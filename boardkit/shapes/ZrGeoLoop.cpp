@@ -415,10 +415,12 @@ void ZrGeoLoop::PrepareQueries() {
         edge.vertex = v;
         edge.a = v->GetPrevVertex()->GetPosition();
         edge.b = v->GetPosition();
-        // A straight edge has a curve unless it is shorter than TransToCurve
-        // allows; it is tested by its ends, so no curve is made for it here.
-        ZrGeoCurve* curve = v->IsArc() ? v->TransToCurve() : nullptr;
-        if (v->IsArc() ? curve == nullptr : edge.a.distanceTo(edge.b) < 1e-8) continue;
+        // A straight edge is tested by its ends, so no curve is made for it
+        // here: it has one unless it is shorter than TransToCurve allows
+        // (which then answers, in case it keeps one made before).
+        const bool straight = !v->IsArc();
+        ZrGeoCurve* curve = straight ? nullptr : v->TransToCurve();
+        if (straight ? edge.a.distanceTo(edge.b) < 1e-8 && !v->TransToCurve() : curve == nullptr) continue;
         double lo, hi;
         if (v->IsArc()) {
             edge.arc = true;
