@@ -17,7 +17,8 @@ class ZrLayerref;
 // (ZrGeoLoop::PrepareQueries); surfaces of many holes get an index of their
 // hole loops' boxes, so that a point test looks only at the holes whose box
 // holds the point instead of at every hole of a plane. The answers are the
-// same as without the preparation.
+// same as without the preparation. One thread at a time: the queries share
+// an answer list.
 class PreparedLoops {
 public:
     explicit PreparedLoops(ZrLayerref* layer);
