@@ -2,9 +2,11 @@
 
 #include <algorithm>
 #include <cmath>
+#include <memory>
 #include <set>
 
 #include "boardkit/model/Attribute.h"
+#include "boardkit/model/PreparedLoops.h"
 #include "boardkit/model/QuadTreeIndex.h"
 #include "boardkit/model/ZrEntity.h"
 #include "boardkit/model/ZrJob.h"
@@ -22,7 +24,12 @@ constexpr double kHoleSearch = 2.54e-4;
 // How far a stored layer gap may be from the requested one.
 constexpr double kGapSlack = 2.54e-4;
 
-bool HoleLandsOn(ZrGeoShape* r, ZrGeoShape* hole) {
+// A loop around the centre whose edge comes closer to it than the radius.
+bool LoopCloseAround(ZrGeoLoop* loop, AcGePoint2d c, double radius) {
+    return loop->IsPointIn(c) && loop->IsNearerThan(c, radius);
+}
+
+bool HoleLandsOn(ZrGeoShape* r, ZrGeoShape* hole, const PreparedLoops* prepared) {
     ZrGeo* geo = r->GetGeoRef();
     ZrGeo* holeGeo = hole->GetGeoRef();
     if (!geo || !holeGeo) return false;
@@ -33,11 +40,18 @@ bool HoleLandsOn(ZrGeoShape* r, ZrGeoShape* hole) {
     AcGePoint2d nearest;
     if (geo->GetGeoType() == GEO_SURFACE) {
         ZrGeoSurface* surface = static_cast<ZrGeoSurface*>(geo);
-        if (surface->IsPointIn(c)) return true;
-        if (surface->GetLoopCount() <= 1) return false;
-        for (ZrGeoLoop* loop = surface->GetOutline(); loop; loop = surface->GetNextLoop(loop)) {
-            if (loop->IsPointIn(c) && loop->DistanceToPoint(c, nearest, HUGE_VAL) < radius) return true;
+        if (prepared ? prepared->IsPointIn(surface, c) : surface->IsPointIn(c)) return true;
+        ZrGeoLoop* outline = surface->GetOutline();
+        if (!outline || !surface->GetNextLoop(outline)) return false;  // fewer than two loops
+        // A loop whose box does not hold the centre does not hold it.
+        if (LoopCloseAround(outline, c, radius)) return true;
+        if (!prepared) {
+            for (ZrGeoLoop* h = surface->GetNextLoop(outline); h; h = surface->GetNextLoop(h))
+                if (LoopCloseAround(h, c, radius)) return true;
+            return false;
         }
+        for (ZrGeoLoop* h : prepared->HolesAt(surface, c))
+            if (LoopCloseAround(h, c, radius)) return true;
         return false;
     }
     if (holeGeo->GetGeoType() == GEO_CIRCLE) return geo->DistanceToPoint(c, nearest) <= 1e-8;
@@ -52,7 +66,7 @@ void PlatedHoleVisitor::Access(void* item) {
     ZrGeoShape* r = static_cast<ZrGeoShape*>(item);
     if (!MarkSearched(r)) return;
     for (ZrGeoShape* hole : m_holes) {
-        if (HoleLandsOn(r, hole)) {
+        if (HoleLandsOn(r, hole, m_pPrepared)) {
             m_bFound = true;
             m_pFound = r;
             return;
@@ -116,6 +130,15 @@ void BoardNet::GetRelationShipOfLayers() {
         d->ClearBoradNetId();
     }
     if (drillLayers.empty()) return;
+    // Every hole tests the surfaces under its centre on every layer it goes
+    // through; a plane of thousands of edges would otherwise be walked
+    // whole for each of them.
+    std::vector<std::unique_ptr<PreparedLoops>> prepared;
+    std::map<ZrLayerref*, const PreparedLoops*> preparedOf;
+    for (ZrLayerref* s : signalLayers) {
+        prepared.push_back(std::make_unique<PreparedLoops>(s));
+        preparedOf[s] = prepared.back().get();
+    }
     for (ZrLayerref* d : drillLayers) {
         if (IsInterrupted()) return;
         const bool layerNonPlated = IsNonPlatedDrillLayer(d->GetLayer());
@@ -136,6 +159,7 @@ void BoardNet::GetRelationShipOfLayers() {
                 if (!DrillThrough(d, s) || !s->GetGeoSpaceIndex()) continue;
                 PlatedHoleVisitor visitor;
                 visitor.SetHoles(net.second);
+                visitor.SetPrepared(preparedOf[s]);
                 s->GetGeoSpaceIndex()->SearchData(search, &visitor);
                 if (!visitor.IsFound()) continue;
                 const NetKey signalNet(s, visitor.GetFoundShape()->GetNetId());
@@ -164,6 +188,9 @@ void BoardNet::SearchBoardNet() {
                 if (IsInterrupted()) return;
                 const NetKey top = stack.back();
                 stack.pop_back();
+                // A net pushed again before it was numbered has been
+                // numbered and followed when it came off first.
+                if (GetBoardNetIdOfNet(top.first, top.second) == counter) continue;
                 top.first->SetBoardNetId(top.second, counter);
                 auto rel = signalRelations.find(top);
                 if (rel == signalRelations.end()) continue;

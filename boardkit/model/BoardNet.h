@@ -7,6 +7,7 @@
 
 #include "boardkit/shapes/ZrGeoShapeVisitor.h"
 
+class PreparedLoops;
 class ZrGeoShape;
 class ZrJob;
 class ZrLayer;
@@ -63,7 +64,8 @@ private:
 // containing a hole's centre, or one with holes whose loop around the centre
 // comes closer to it than the hole radius (a hole in a clearance); a circle
 // hole whose centre lies on the shape; any other hole that touches the shape.
-// The search ends at the first shape found.
+// The search ends at the first shape found. Point tests on surfaces go
+// through the searched layer's prepared loops when given.
 class PlatedHoleVisitor : public ZrGeoShapeVisitor {
 public:
     PlatedHoleVisitor() = default;
@@ -71,6 +73,7 @@ public:
     void Access(void* item) override;
 
     void SetHoles(const std::vector<ZrGeoShape*>& holes) { m_holes = holes; }
+    void SetPrepared(const PreparedLoops* prepared) { m_pPrepared = prepared; }
     bool IsFound() const { return m_bFound; }
     ZrGeoShape* GetFoundShape() const { return m_pFound; }
 
@@ -78,6 +81,7 @@ private:
     bool m_bFound = false;
     ZrGeoShape* m_pFound = nullptr;
     std::vector<ZrGeoShape*> m_holes;
+    const PreparedLoops* m_pPrepared = nullptr;
 };
 
 // The board net id of the first shape of the net; 0 for a net without an

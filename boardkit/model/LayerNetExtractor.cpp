@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "boardkit/model/PreparedLoops.h"
 #include "boardkit/model/QuadTreeIndex.h"
 #include "boardkit/model/ZrEntity.h"
 #include "boardkit/model/ZrJob.h"
@@ -27,19 +28,28 @@ bool IsKind(ZrGeoShape* shape, GeoType type) {
     return geo && geo->GetGeoType() == type;
 }
 
+// Queues the edge shapes of a surface that has joined the net.
+void QueueEdges(ZrGeoSurface* surface, WorkList& work) {
+    std::vector<ZrGeoShape*> edges;
+    surface->CallSubShapes(edges);
+    work.insert(work.end(), edges.begin(), edges.end());
+}
+
 // Queues a shape that has just joined the net: an edge shape brings its
-// surface's edges (front of the work list) and the surface (surface list);
-// an arc goes to the front of the work list, anything else to the back.
-void QueueJoined(ZrGeoShape* r, std::vector<ZrGeoShape*>& surfaces, std::list<ZrGeoShape*>& work) {
+// surface's edges and the surface (surface list); anything else is queued
+// itself.
+void QueueJoined(ZrGeoShape* r, std::vector<ZrGeoShape*>& surfaces, WorkList& work) {
     if (IsKind(r, GEO_VERTEX) && r->GetParentGeoShape()) {
         ZrGeoShape* parent = r->GetParentGeoShape();
-        if (ZrGeoSurface* s = SurfaceOf(parent)) s->CallAppendSubshapes(work);
+        if (ZrGeoSurface* s = SurfaceOf(parent)) QueueEdges(s, work);
         surfaces.push_back(parent);
-    } else if (IsKind(r, GEO_ARC)) {
-        work.push_front(r);
     } else {
         work.push_back(r);
     }
+}
+
+bool PointIn(const PreparedLoops* prepared, ZrGeoSurface* surface, AcGePoint2d p) {
+    return prepared ? prepared->IsPointIn(surface, p) : surface->IsPointIn(p);
 }
 
 BoundBox Grown(BoundBox box, double gap) {
@@ -74,24 +84,17 @@ void AffectPostiveVisitor::Access(void* item) {
     Accept(e);
 }
 
-ContainedVisitor::~ContainedVisitor() {
-    for (ZrGeoShape* s : m_flagged) s->SetFlaged(false);
-}
-
 void ContainedVisitor::Access(void* item) {
     ZrGeoShape* r = static_cast<ZrGeoShape*>(item);
-    if (r->GetNetId() != 0 || r->IsFlaged()) return;
-    // Most shapes of the cells lie beyond the gap by their box alone; they
-    // are turned down the same way at every visit, so they need no mark.
-    if (r->GetBoundBox().Distance(m_pSeed->GetBoundBox()) > m_gap) return;
-    r->SetFlaged(true);
-    m_flagged.push_back(r);
+    if (r->GetNetId() != 0) return;
+    // Most shapes of the cells lie beyond the gap by their box alone.
+    if (r->GetBoundBox().Distance(m_seedBox) > m_gap) return;
     const int id = m_pSeed->GetNetId();
     if (ZrGeoSurface* surface = SurfaceOf(r)) {
         AcGePoint2d p;
         ZrGeo* geo = m_pSeed->GetGeoRef();
-        if (!geo || !geo->GetAnyPoint(p) || !surface->IsPointIn(p)) return;
-        surface->CallAppendSubshapes(*m_pWork);
+        if (!geo || !geo->GetAnyPoint(p) || !PointIn(m_pPrepared, surface, p)) return;
+        QueueEdges(surface, *m_pWork);
         m_pSurfaces->push_back(r);
         SetShapeNetId(r, id);
         return;
@@ -105,7 +108,7 @@ void GeoShapeInSurfaceVisitor::Access(void* item) {
     ZrGeoShape* r = static_cast<ZrGeoShape*>(item);
     if (r->GetNetId() != 0) return;
     // As above: a shape beyond the gap by its box needs no mark.
-    if (!(r->GetBoundBox().Distance(m_pSurface->GetBoundBox()) < m_gap)) return;
+    if (!(r->GetBoundBox().Distance(m_surfaceBox) < m_gap)) return;
     if (!MarkSearched(r)) return;
     AcGePoint2d p;
     if (!r->GetGeoRef() || !r->GetGeoRef()->GetAnyPoint(p)) return;
@@ -114,13 +117,13 @@ void GeoShapeInSurfaceVisitor::Access(void* item) {
     const int id = m_pSurface->GetNetId();
     if (ZrGeoSurface* surface = SurfaceOf(r)) {
         AcGePoint2d q;
-        if (!t->GetAnyPoint(q) || !surface->IsPointIn(q)) return;
+        if (!t->GetAnyPoint(q) || !PointIn(m_pPrepared, surface, q)) return;
         SetShapeNetId(r, id);
-        surface->CallAppendSubshapes(*m_pWork);
+        QueueEdges(surface, *m_pWork);
         m_pSurfaces->push_back(r);
         return;
     }
-    if (!t->IsPointIn(p)) return;
+    if (!PointIn(m_pPrepared, t, p)) return;
     SetShapeNetId(r, id);
     QueueJoined(r, *m_pSurfaces, *m_pWork);
 }
@@ -131,36 +134,6 @@ bool LayerNetExtractor::IsInterrupted() const {
     return m_pJob && m_pJob->getIsInterrupt();
 }
 
-namespace {
-
-// Prepares the loops of the layer's surface shapes for many point tests
-// while the nets are numbered (the shapes do not change meanwhile) and
-// drops the preparation again.
-class PreparedLoops {
-public:
-    explicit PreparedLoops(ZrLayerref* layer) {
-        list_head* head = layer->GetGeoShapeHead();
-        for (list_head* p = head->next; p != head; p = p->next) {
-            ZrGeoSurface* surface = SurfaceOf(ZrGeoShape::FromLink(p));
-            if (!surface) continue;
-            for (ZrGeoLoop* loop = surface->GetOutline(); loop; loop = surface->GetNextLoop(loop)) {
-                loop->PrepareQueries();
-                if (loop->IsPrepared()) m_loops.push_back(loop);
-            }
-        }
-    }
-    ~PreparedLoops() {
-        for (ZrGeoLoop* loop : m_loops) loop->EndQueries();
-    }
-    PreparedLoops(const PreparedLoops&) = delete;
-    PreparedLoops& operator=(const PreparedLoops&) = delete;
-
-private:
-    std::vector<ZrGeoLoop*> m_loops;
-};
-
-}  // namespace
-
 void LayerNetExtractor::Extract() {
     if (IsInterrupted()) return;
     BuildShapes();
@@ -168,7 +141,9 @@ void LayerNetExtractor::Extract() {
     m_pLayer->UpdateGeoShapeIndex();
     if (IsInterrupted()) return;
     PreparedLoops prepared(m_pLayer);
+    m_pPrepared = &prepared;
     NumberNets();
+    m_pPrepared = nullptr;
 }
 
 bool LayerNetExtractor::FindAffectedPositives() {
@@ -273,7 +248,7 @@ void LayerNetExtractor::NumberNetsOfType(GeoType type, bool allOthers, int& coun
     }
 }
 
-bool LayerNetExtractor::DrainWork(std::list<ZrGeoShape*>& work, std::vector<ZrGeoShape*>& surfaces) {
+bool LayerNetExtractor::DrainWork(WorkList& work, std::vector<ZrGeoShape*>& surfaces) {
     QuadTreeIndex* index = m_pLayer->GetGeoSpaceIndex();
     while (!work.empty()) {
         if (IsInterrupted()) {
@@ -284,8 +259,9 @@ bool LayerNetExtractor::DrainWork(std::list<ZrGeoShape*>& work, std::vector<ZrGe
         ZrGeoShape* s = work.back();
         work.pop_back();
         if (!index || SameCircleSearched(s)) continue;
-        ContainedVisitor visitor(s, &surfaces, &work, m_gap);
-        index->SearchData(Grown(s->GetBoundBox(), m_gap), &visitor);
+        ContainedVisitor visitor(s, &surfaces, &work, m_gap, m_pPrepared);
+        // What joins the net does not depend on the order of the hits.
+        index->SearchUnordered(Grown(s->GetBoundBox(), m_gap), &visitor);
     }
     return true;
 }
@@ -306,7 +282,7 @@ void LayerNetExtractor::GrowNet(ZrGeoShape* seed) {
     if (IsInterrupted()) return;
     m_pSeed = seed;
     m_searchedCircles.clear();
-    std::list<ZrGeoShape*> work;
+    WorkList work;
     std::vector<ZrGeoShape*> surfaces;
     if (ZrGeoSurface* surface = SurfaceOf(seed)) {
         surfaces.push_back(seed);
@@ -328,8 +304,8 @@ void LayerNetExtractor::GrowNet(ZrGeoShape* seed) {
         if (IsInterrupted()) return;
         ZrGeoShape* t = surfaces.back();
         surfaces.pop_back();
-        GeoShapeInSurfaceVisitor visitor(t, &surfaces, &work, m_gap);
-        if (index) index->SearchData(Grown(t->GetBoundBox(), m_gap), &visitor);
+        GeoShapeInSurfaceVisitor visitor(t, &surfaces, &work, m_gap, m_pPrepared);
+        if (index) index->SearchUnordered(Grown(t->GetBoundBox(), m_gap), &visitor);
         if (!DrainWork(work, surfaces)) return;
     }
 }

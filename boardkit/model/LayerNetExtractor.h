@@ -1,7 +1,6 @@
 #pragma once
 
 #include <array>
-#include <list>
 #include <map>
 #include <set>
 #include <vector>
@@ -10,9 +9,15 @@
 #include "boardkit/shapes/ZrGeo.h"
 #include "boardkit/shapes/ZrGeoShapeVisitor.h"
 
+class PreparedLoops;
 class ZrEntity;
 class ZrJob;
 class ZrLayerref;
+
+// The shapes that have joined the net being grown and wait for their
+// search. What joins a net does not depend on the order they are searched
+// in; the list is taken from the back.
+using WorkList = std::vector<ZrGeoShape*>;
 
 // Gives a shape a net id the way net growth needs it: a surface shape takes
 // it and hands it to its edge shapes; an edge shape hands it up to its
@@ -35,41 +40,48 @@ private:
 
 // Net growth from one shape s of the work list: every shape without net id
 // within the gap of s (or, for a surface, one that holds a point of s) joins
-// s's net and is queued. Marks the shapes it examines (those whose box lies
-// within the gap) with the flagged mark, which it clears when destroyed, so
-// that it can run while a surface search holding the searched marks is alive.
+// s's net and is queued. For one search: a search hands each shape once, so
+// the visitor sets no mark, and it can run while a surface search holding
+// the searched marks is alive. Point tests on surfaces go through the
+// layer's prepared loops when given.
 class ContainedVisitor : public ZrGeoShapeVisitor {
 public:
-    ContainedVisitor(ZrGeoShape* seed, std::vector<ZrGeoShape*>* surfaces, std::list<ZrGeoShape*>* work, double gap)
-        : m_pSeed(seed), m_pSurfaces(surfaces), m_pWork(work), m_gap(gap) {}
-    ~ContainedVisitor() override;
+    ContainedVisitor(ZrGeoShape* seed, std::vector<ZrGeoShape*>* surfaces, WorkList* work, double gap,
+                     const PreparedLoops* prepared = nullptr)
+        : m_pSeed(seed), m_seedBox(seed->GetBoundBox()), m_pSurfaces(surfaces), m_pWork(work), m_gap(gap),
+          m_pPrepared(prepared) {}
     ContainedVisitor(const ContainedVisitor&) = delete;
     ContainedVisitor& operator=(const ContainedVisitor&) = delete;
     void Access(void* item) override;
 
 private:
-    std::vector<ZrGeoShape*> m_flagged;
     ZrGeoShape* m_pSeed;
+    BoundBox m_seedBox;
     std::vector<ZrGeoShape*>* m_pSurfaces;
-    std::list<ZrGeoShape*>* m_pWork;
+    WorkList* m_pWork;
     double m_gap;
+    const PreparedLoops* m_pPrepared;
 };
 
 // Net growth inside one surface shape t of the net: a shape without net id
 // whose point lies inside t (or a surface holding a point of t) joins t's
-// net and is queued. Uses the searched marks of the base.
+// net and is queued. Uses the searched marks of the base; point tests as in
+// ContainedVisitor.
 class GeoShapeInSurfaceVisitor : public ZrGeoShapeVisitor {
 public:
-    GeoShapeInSurfaceVisitor(ZrGeoShape* surface, std::vector<ZrGeoShape*>* surfaces, std::list<ZrGeoShape*>* work,
-                             double gap)
-        : m_pSurface(surface), m_pSurfaces(surfaces), m_pWork(work), m_gap(gap) {}
+    GeoShapeInSurfaceVisitor(ZrGeoShape* surface, std::vector<ZrGeoShape*>* surfaces, WorkList* work,
+                             double gap, const PreparedLoops* prepared = nullptr)
+        : m_pSurface(surface), m_surfaceBox(surface->GetBoundBox()), m_pSurfaces(surfaces), m_pWork(work), m_gap(gap),
+          m_pPrepared(prepared) {}
     void Access(void* item) override;
 
 private:
     ZrGeoShape* m_pSurface;
+    BoundBox m_surfaceBox;
     std::vector<ZrGeoShape*>* m_pSurfaces;
-    std::list<ZrGeoShape*>* m_pWork;
+    WorkList* m_pWork;
     double m_gap;
+    const PreparedLoops* m_pPrepared;
 };
 
 // The worker of one ZrLayerref::NetExtract: builds the layer's shapes
@@ -101,7 +113,7 @@ private:
     void NumberNetsOfType(GeoType type, bool allOthers, int& counter);
     void GrowNet(ZrGeoShape* seed);
     // Drains the work list; false when interrupted (both lists emptied).
-    bool DrainWork(std::list<ZrGeoShape*>& work, std::vector<ZrGeoShape*>& surfaces);
+    bool DrainWork(WorkList& work, std::vector<ZrGeoShape*>& surfaces);
     // True when a circle of the same centre and radius was searched around
     // before for the net being grown (and records the circle otherwise): the
     // second search would test the same shapes against the same geometry and
@@ -114,6 +126,8 @@ private:
     ZrLayerref* m_pLayer;
     double m_gap;
     ZrGeoShape* m_pSeed = nullptr;
+    // The layer's prepared loops while the nets are numbered.
+    const PreparedLoops* m_pPrepared = nullptr;
     std::set<std::array<double, 3>> m_searchedCircles;
     std::map<ZrEntity*, std::vector<ZrEntity*>> m_cutMap;
 };

@@ -345,3 +345,22 @@ void QuadTreeIndex::SearchData(BoundBox box, VisitorInterface* visitor) const {
         visitor->Access(e->item);
     }
 }
+
+bool QuadTreeIndex::Visit(std::int32_t node, const BoundBox& query, VisitorInterface* visitor) const {
+    if (visitor->IsInterrupt()) return false;
+    const QuadTreeNode& n = m_nodes[node];
+    for (const QuadTreeEntry& e : n.entries) {
+        if (Apart(e.box, query)) continue;
+        if (visitor->IsInterrupt()) return false;
+        visitor->Access(e.item);
+    }
+    for (std::int32_t child : n.child) {
+        if (child >= 0 && !Apart(m_nodes[child].Reach(), query) && !Visit(child, query, visitor)) return false;
+    }
+    return true;
+}
+
+void QuadTreeIndex::SearchUnordered(BoundBox box, VisitorInterface* visitor) const {
+    if (m_nodes.empty() || !visitor) return;
+    Visit(0, box, visitor);
+}

@@ -163,6 +163,10 @@ public:
     // keep the first of several equal candidates (the nearest neighbour of a
     // pad in a regular array, say) rely on it.
     void SearchData(BoundBox box, VisitorInterface* visitor) const;
+    // The same items as SearchData, each once, in the order the tree holds
+    // them (no sorting), for visitors whose outcome does not depend on the
+    // order, such as the growth of a net to everything within reach.
+    void SearchUnordered(BoundBox box, VisitorInterface* visitor) const;
 
     bool HasTree() const { return !m_nodes.empty(); }
     // The square root box; empty without a tree.
@@ -208,6 +212,9 @@ private:
     static void SetCoarse(QuadTreeEntry& entry, std::size_t node, const CoarseFrame& frame, const BoundBox& box);
     void Collect(std::int32_t node, const BoundBox& query, VisitorInterface* visitor,
                  std::vector<const QuadTreeEntry*>& hits) const;
+    // Hands the visitor the items of the node and its descendants that meet
+    // the query, as they are met; false once the visitor is interrupted.
+    bool Visit(std::int32_t node, const BoundBox& query, VisitorInterface* visitor) const;
 
     // The search order key of a hit: order grid cell, then insertion order.
     std::uint64_t OrderKey(const QuadTreeEntry& entry, const BoundBox& query) const;

@@ -397,9 +397,9 @@ public:
     // and leaves the nets dirty. Every run marks the parent step's board nets
     // dirty.
     //
-    // The growth of the nets marks shapes with their searched and flagged
-    // marks: while it runs, no other search that relies on either mark may
-    // run over this layer in step.
+    // The growth of the nets marks shapes with their searched mark: while it
+    // runs, no other search that relies on that mark may run over this
+    // layer in step.
     void NetExtract(double gap);
     // Replaces the map with a copy of the nets; the shapes are shared.
     void GetNetShapes(std::map<std::int32_t, std::vector<ZrGeoShape*>>& nets) const;

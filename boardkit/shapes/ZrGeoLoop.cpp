@@ -303,6 +303,25 @@ BoundBox ZrGeoLoop::GetBoundBox() {
 namespace {
 
 // Flips `inside` for every crossing of the ray from p towards +x with the
+// chords from a through the points to b.
+template <class Points>
+void CrossChords(const AcGePoint2d& a, const Points& inner, const AcGePoint2d& b, const AcGePoint2d& p,
+                 bool& inside) {
+    AcGePoint2d from = a;
+    auto chord = [&](const AcGePoint2d& to) {
+        if (!LeftOf(from, to, p) && IsIntersectValid(from, to, p)) inside = !inside;
+        from = to;
+    };
+    inner(chord);
+    chord(b);
+}
+
+// An arc edge's box leaves p's ray alone.
+bool ArcBoxMissesRay(const BoundBox& ab, const AcGePoint2d& p) {
+    return p.x - ab.maxx >= 1e-8 || ab.miny - p.y >= 1e-8 || p.y - ab.maxy >= 1e-8;
+}
+
+// Flips `inside` for every crossing of the ray from p towards +x with the
 // edge that arrives at v (its chords, for an arc).
 void CrossEdge(ZrGeoVertex* v, const AcGePoint2d& p, bool& inside) {
     const AcGePoint2d a = v->GetPrevVertex()->GetPosition();
@@ -315,15 +334,8 @@ void CrossEdge(ZrGeoVertex* v, const AcGePoint2d& p, bool& inside) {
         return;
     }
     ZrGeoArc* arc = static_cast<ZrGeoArc*>(curve);
-    const BoundBox ab = arc->GetBoundBox();
-    if (p.x - ab.maxx >= 1e-8 || ab.miny - p.y >= 1e-8 || p.y - ab.maxy >= 1e-8) return;
-    AcGePoint2d from = a;
-    auto chord = [&](const AcGePoint2d& to) {
-        if (!LeftOf(from, to, p) && IsIntersectValid(from, to, p)) inside = !inside;
-        from = to;
-    };
-    ArcInnerPoints(*arc, 0.00254, chord, ExactCos, ExactSin);
-    chord(b);
+    if (ArcBoxMissesRay(arc->GetBoundBox(), p)) return;
+    CrossChords(a, [&](auto& chord) { ArcInnerPoints(*arc, 0.00254, chord, ExactCos, ExactSin); }, b, p, inside);
 }
 
 // Loops of fewer vertices are tested edge by edge.
@@ -339,18 +351,52 @@ constexpr std::size_t kEntriesPerEdge = 8;
 }  // namespace
 
 // The edges that may cross a ray at each height: band k covers heights from
-// low + k * height on; its edges are items[first[k]] to items[first[k + 1]].
+// low + k * height on; its edges are edges[items[first[k]]] to
+// edges[items[first[k + 1] - 1]]. Each edge keeps its ends and, for an arc,
+// its box and the inner points of its chords, made at its first crossing
+// test: the same points CrossEdge makes at every test.
 struct ZrGeoLoop::EdgeBands {
+    struct Edge {
+        ZrGeoVertex* vertex;
+        AcGePoint2d a, b;
+        BoundBox arcBox;
+        bool arc = false;
+        bool flattened = false;
+        std::size_t first = 0, count = 0;  // inner points in points
+    };
     double low = 0.0;
     double height = 1.0;
     std::size_t count = 0;
     std::vector<std::size_t> first;
-    std::vector<ZrGeoVertex*> items;
+    std::vector<std::size_t> items;
+    std::vector<Edge> edges;
+    std::vector<AcGePoint2d> points;
 
     std::size_t BandOf(double y) const {
         const double k = std::floor((y - low) / height);
         if (!(k > 0.0)) return 0;
         return k >= static_cast<double>(count) ? count - 1 : static_cast<std::size_t>(k);
+    }
+
+    // CrossEdge on the kept ends, box and points.
+    void Cross(Edge& e, const AcGePoint2d& p, bool& inside) {
+        if (!e.arc) {
+            if (!LeftOf(e.a, e.b, p) && IsIntersectValid(e.a, e.b, p)) inside = !inside;
+            return;
+        }
+        if (ArcBoxMissesRay(e.arcBox, p)) return;
+        if (!e.flattened) {
+            e.first = points.size();
+            auto keep = [this](const AcGePoint2d& q) { points.push_back(q); };
+            ArcInnerPoints(*static_cast<ZrGeoArc*>(e.vertex->TransToCurve()), 0.00254, keep, ExactCos, ExactSin);
+            e.count = points.size() - e.first;
+            e.flattened = true;
+        }
+        const AcGePoint2d* inner = points.data() + e.first;
+        const std::size_t n = e.count;
+        CrossChords(e.a, [inner, n](auto& chord) {
+            for (std::size_t i = 0; i < n; ++i) chord(inner[i]);
+        }, e.b, p, inside);
     }
 };
 
@@ -359,29 +405,38 @@ void ZrGeoLoop::PrepareQueries() {
     if (GetVertexCount() < kBandedVertices) return;
     // Each edge's reach in height; an edge without a curve never crosses.
     struct Reach {
-        ZrGeoVertex* vertex;
         double low, high;
     };
     std::vector<Reach> reaches;
+    std::vector<EdgeBands::Edge> edges;
     double low = 0.0, high = 0.0;
     for (ZrGeoVertex* v = GetFirstVertex(); v; v = GetNextVertex(v)) {
-        ZrGeoCurve* curve = v->TransToCurve();
-        if (curve == nullptr) continue;
+        EdgeBands::Edge edge;
+        edge.vertex = v;
+        edge.a = v->GetPrevVertex()->GetPosition();
+        edge.b = v->GetPosition();
+        // A straight edge is tested by its ends, so no curve is made for it
+        // here: it has one unless it is shorter than TransToCurve allows
+        // (which then answers, in case it keeps one made before).
+        const bool straight = !v->IsArc();
+        ZrGeoCurve* curve = straight ? nullptr : v->TransToCurve();
+        if (straight ? edge.a.distanceTo(edge.b) < 1e-8 && !v->TransToCurve() : curve == nullptr) continue;
         double lo, hi;
         if (v->IsArc()) {
-            const BoundBox ab = static_cast<ZrGeoArc*>(curve)->GetBoundBox();
-            lo = ab.miny;
-            hi = ab.maxy;
+            edge.arc = true;
+            edge.arcBox = static_cast<ZrGeoArc*>(curve)->GetBoundBox();
+            lo = edge.arcBox.miny;
+            hi = edge.arcBox.maxy;
         } else {
-            const double ay = v->GetPrevVertex()->GetPosition().y, by = v->GetPosition().y;
-            lo = std::min(ay, by);
-            hi = std::max(ay, by);
+            lo = std::min(edge.a.y, edge.b.y);
+            hi = std::max(edge.a.y, edge.b.y);
         }
         lo -= kBandSlack;
         hi += kBandSlack;
         if (reaches.empty() || lo < low) low = lo;
         if (reaches.empty() || hi > high) high = hi;
-        reaches.push_back({v, lo, hi});
+        reaches.push_back({lo, hi});
+        edges.push_back(edge);
     }
     if (reaches.size() < 2 || !(high > low)) return;
     auto* bands = new EdgeBands();
@@ -400,8 +455,10 @@ void ZrGeoLoop::PrepareQueries() {
     for (std::size_t k = 0; k < bands->count; ++k) bands->first[k + 1] += bands->first[k];
     bands->items.resize(bands->first[bands->count]);
     std::vector<std::size_t> next(bands->first.begin(), bands->first.end() - 1);
-    for (const Reach& r : reaches)
-        for (std::size_t k = bands->BandOf(r.low); k <= bands->BandOf(r.high); ++k) bands->items[next[k]++] = r.vertex;
+    for (std::size_t i = 0; i < reaches.size(); ++i)
+        for (std::size_t k = bands->BandOf(reaches[i].low); k <= bands->BandOf(reaches[i].high); ++k)
+            bands->items[next[k]++] = i;
+    bands->edges = std::move(edges);
     m_pBands = bands;
 }
 
@@ -418,7 +475,7 @@ bool ZrGeoLoop::IsPointIn(AcGePoint2d p) {
         // does not reach p's height crosses nothing.
         const std::size_t k = m_pBands->BandOf(p.y);
         for (std::size_t i = m_pBands->first[k]; i < m_pBands->first[k + 1]; ++i)
-            CrossEdge(m_pBands->items[i], p, inside);
+            m_pBands->Cross(m_pBands->edges[m_pBands->items[i]], p, inside);
         return inside;
     }
     for (ZrGeoVertex* v = GetFirstVertex(); v; v = GetNextVertex(v)) CrossEdge(v, p, inside);
@@ -469,6 +526,33 @@ double ZrGeoLoop::DistanceToPoint(AcGePoint2d p, AcGePoint2d& nearest, double li
         }
     }
     return best;
+}
+
+bool ZrGeoLoop::IsNearerThan(AcGePoint2d p, double distance) {
+    // DistanceToPoint starts from 1000.
+    if (!(distance <= 1000.0)) {
+        AcGePoint2d nearest;
+        return DistanceToPoint(p, nearest, kInf) < distance;
+    }
+    const double reach = 2 * distance;
+    const BoundBox window(p.x - reach, p.x + reach, p.y - reach, p.y + reach);
+    AcGePoint2d q;
+    auto near = [&](ZrGeoVertex* v) {
+        ZrGeoCurve* curve = v->TransToCurve();
+        return curve != nullptr && v->GetBoundBox().IsOverLap(window) && curve->DistanceToPoint(p, q) < distance;
+    };
+    if (m_pBands) {
+        // Every edge whose heights meet the window's is listed in each band
+        // that the window's heights reach.
+        const std::size_t last = m_pBands->BandOf(window.maxy);
+        for (std::size_t k = m_pBands->BandOf(window.miny); k <= last; ++k)
+            for (std::size_t i = m_pBands->first[k]; i < m_pBands->first[k + 1]; ++i)
+                if (near(m_pBands->edges[m_pBands->items[i]].vertex)) return true;
+        return false;
+    }
+    for (ZrGeoVertex* v = GetFirstVertex(); v; v = GetNextVertex(v))
+        if (near(v)) return true;
+    return false;
 }
 
 double ZrGeoLoop::DistanceToCrv2d(ZrCurve2d* curve, AcGePoint2d& onLoop, AcGePoint2d& onCurve) {

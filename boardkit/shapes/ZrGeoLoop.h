@@ -169,6 +169,12 @@ public:
     // the nearest point is not written. With a limit below 1000, edges whose
     // box misses the square of half side limit around the point are skipped.
     double DistanceToPoint(AcGePoint2d p, AcGePoint2d& nearest, double limit);
+    // DistanceToPoint(p, nearest, HUGE_VAL) < distance, found by measuring
+    // only the edges whose box meets the square of half side 2 * distance
+    // about p (an edge nearer than the distance has a point there) and, on
+    // a prepared loop, only those listed in the height bands that square
+    // reaches.
+    bool IsNearerThan(AcGePoint2d p, double distance);
     // Distance from the edges to the curve; +infinity for a loop without
     // edges. Writes the point on the loop, then the point on the curve.
     double DistanceToCrv2d(ZrCurve2d* curve, AcGePoint2d& onLoop, AcGePoint2d& onCurve);

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <functional>
@@ -12,8 +13,12 @@
 
 #include "boardkit/model/Attribute.h"
 #include "boardkit/model/BoardNet.h"
+#include "boardkit/model/PreparedLoops.h"
 #include "boardkit/model/tests/board_generator.h"
+#include "boardkit/model/tests/net_digest.h"
+#include "boardkit/model/tests/stack_board.h"
 #include "boardkit/shapes/ZrGeo.h"
+#include "boardkit/shapes/ZrGeoLoop.h"
 #include "boardkit/shapes/ZrGeoSurface.h"
 
 using board_gen::Board;
@@ -242,6 +247,42 @@ TEST(LayerNets, SetBoardNetIdReachesSurfaceEdges) {
     l->ClearBoradNetId();
     EXPECT_EQ(BoardNetOf(pour), 0);
     EXPECT_EQ(edges[0]->GetBoardNetId(), 7);  // edge shapes are left
+}
+
+// A layer's prepared loops answer point tests on its surfaces as the
+// surfaces do, with and without a hole index (more than 16 holes, holes
+// overlapping, touching the outline and lying partly outside it), and list
+// every hole whose box holds the point.
+TEST(LayerNets, PreparedLoopsAnswerAsTheSurfaces) {
+    for (int holes : {3, 40, 200}) {
+        SCOPED_TRACE(holes);
+        Board b;
+        ZrLayerref* l = b.AddLayer(L"top", LAYER_SIGNAL);
+        ZrSurface* pour = ZrSurface::Create();
+        pour->AppendLoop(board_gen::LoopOf(RegularPolygon({10, 10}, 10, 300)));
+        for (int i = 0; i < holes; ++i) {
+            const AcGePoint2d c(1 + (i * 7919 % 1900) / 100.0, 1 + (i * 104729 % 1900) / 100.0);
+            pour->AppendLoop(board_gen::LoopOf(RegularPolygon(c, 0.2 + (i % 5) * 0.3, 12 + i % 50)));
+        }
+        pour->SetPositive(true);
+        l->AppendEntity(pour);
+        l->NetExtract(kGap);
+        ZrGeoSurface* surface = static_cast<ZrGeoSurface*>(FirstShape(pour)->GetGeoRef());
+        PreparedLoops prepared(l);
+        int differences = 0, missed = 0;
+        for (int i = -10; i <= 230; ++i) {
+            for (int j = -10; j <= 230; ++j) {
+                const AcGePoint2d p(i / 10.0 + 1e-3 * (j % 3), j / 10.0);
+                if (prepared.IsPointIn(surface, p) != surface->IsPointIn(p)) ++differences;
+                const std::vector<ZrGeoLoop*>& listed = prepared.HolesAt(surface, p);
+                for (ZrGeoLoop* h = surface->GetNextLoop(surface->GetOutline()); h; h = surface->GetNextLoop(h))
+                    if (h->GetBoundBox().Contain(p) && std::find(listed.begin(), listed.end(), h) == listed.end())
+                        ++missed;
+            }
+        }
+        EXPECT_EQ(differences, 0);
+        EXPECT_EQ(missed, 0);
+    }
 }
 
 // ------------------------------------------------------------------ board nets
@@ -479,4 +520,49 @@ TEST(BoardNets, InterruptedRunRecomputesTheSamePartition) {
     b.step->ExtractBoardNet(kGap);
     EXPECT_FALSE(b.step->IsBoardNetDirty());
     EXPECT_EQ(Partition(b.step), Partition(reference.step));
+}
+
+// The nets of generated boards as fingerprints recorded once
+// (net_digest.h): random stack boards of several seeds, sizes and layer
+// counts, with and without negative film layers, and the scaling board with
+// and without its stray pad. A change to the extraction that keeps its
+// results keeps them; a second run from dirty layer nets gives them again.
+TEST(BoardNets, GeneratedBoardsKeepTheirNets) {
+    struct Case {
+        board_gen::StackSpec spec;  // featuresPerLayer 0: the scaling board
+        int scalingCells;
+        bool stray;
+        std::uint64_t digest;
+    };
+    const std::vector<Case> cases = {
+        {{4, 600, 1, 0}, 0, false, 0xdcd347fc3dba60d2ull},
+        {{4, 600, 2, 1}, 0, false, 0x31d629d9109d39c9ull},
+        {{6, 1500, 3, 2}, 0, false, 0x8f4b860105cf369full},
+        {{8, 2500, 4, 1}, 0, false, 0x79cde6fd97e84aebull},
+        {{14, 1000, 5, 0}, 0, false, 0x2278078110cba22aull},
+        {{5, 4000, 6, 0}, 0, false, 0xa88cef9b2b94526full},
+        {{0, 0, 0, 0}, 3000, false, 0x836a584fe9889fceull},
+        {{0, 0, 0, 0}, 3000, true, 0xfd5f5cdd249803beull},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.spec.signalLayers) + " layers, " + std::to_string(c.spec.featuresPerLayer) +
+                     " features, seed " + std::to_string(c.spec.seed) + ", " + std::to_string(c.spec.negativeLayers) +
+                     " films, scaling " + std::to_string(c.scalingCells));
+        Board b;
+        if (c.scalingCells > 0) {
+            board_gen::BuildScalingBoard(b, c.scalingCells, c.stray);
+        } else {
+            board_gen::BuildStackBoard(b, c.spec);
+        }
+        b.step->ExtractBoardNet(kGap);
+        const auto layers = net_digest::DigestStep(b.step);
+        EXPECT_EQ(net_digest::Combined(layers), c.digest) << net_digest::Describe(layers);
+        for (ZrLayerref* lr : b.step->GetAllLayerref()) {
+            lr->SetNetDirty(true);
+            if (ZrLayerref* inverse = lr->GetInversePolar()) inverse->SetNetDirty(true);
+        }
+        b.step->SetNetDirty();
+        b.step->ExtractBoardNet(kGap);
+        EXPECT_EQ(net_digest::Combined(net_digest::DigestStep(b.step)), net_digest::Combined(layers));
+    }
 }

@@ -551,16 +551,37 @@ std::vector<AcGePoint2d> ProbePoints(ZrGeoLoop* loop) {
 }
 
 // A loop answers every probe the same way prepared for many queries as it
-// does edge by edge; the number of probes told apart is returned.
+// does edge by edge, point tests and IsNearerThan alike (the latter also
+// unprepared, against DistanceToPoint); the number of answers told apart
+// is returned.
 int PreparedDifferences(ZrGeoLoop* loop, bool expectPrepared) {
     const std::vector<AcGePoint2d> probes = ProbePoints(loop);
     std::vector<char> plain;
     for (const AcGePoint2d& p : probes) plain.push_back(loop->IsPointIn(p));
+    // IsNearerThan against the distance to every edge, on a share of the
+    // probes (each costs a walk over the whole loop); 1500 lies beyond the
+    // 1000 that DistanceToPoint starts from.
+    const double distances[] = {1e-8, 0.01, 0.3, 2.0, 1500.0};
+    struct Near {
+        AcGePoint2d p;
+        double distance;
+        bool nearer;
+    };
+    std::vector<Near> near;
+    for (std::size_t i = 0; i < probes.size(); i += 13) {
+        AcGePoint2d nearest;
+        const double d = loop->DistanceToPoint(probes[i], nearest, HUGE_VAL);
+        for (double distance : distances) near.push_back({probes[i], distance, d < distance});
+    }
+    int differences = 0;
+    for (const Near& n : near)
+        if (loop->IsNearerThan(n.p, n.distance) != n.nearer) ++differences;
     loop->PrepareQueries();
     EXPECT_EQ(loop->IsPrepared(), expectPrepared);
-    int differences = 0;
     for (std::size_t i = 0; i < probes.size(); ++i)
         if (loop->IsPointIn(probes[i]) != static_cast<bool>(plain[i])) ++differences;
+    for (const Near& n : near)
+        if (loop->IsNearerThan(n.p, n.distance) != n.nearer) ++differences;
     loop->EndQueries();
     EXPECT_FALSE(loop->IsPrepared());
     return differences;
