@@ -349,8 +349,10 @@ void QuadTreeIndex::SearchData(BoundBox box, VisitorInterface* visitor) const {
 bool QuadTreeIndex::Visit(std::int32_t node, const BoundBox& query, VisitorInterface* visitor) const {
     if (visitor->IsInterrupt()) return false;
     const QuadTreeNode& n = m_nodes[node];
+    std::uint8_t coarse[4];
+    CoarseFrame(n).Steps(query, coarse);
     for (const QuadTreeEntry& e : n.entries) {
-        if (Apart(e.box, query)) continue;
+        if (CoarseApart(e.coarse, coarse) || Apart(BoxOf(e), query)) continue;
         if (visitor->IsInterrupt()) return false;
         visitor->Access(e.item);
     }
