@@ -2,10 +2,15 @@
 
 #include <algorithm>
 #include <cstring>
+#include <limits>
 #include <utility>
 
 #include "boardkit/model/ZrEntity.h"
 #include "boardkit/shapes/ZrGeo.h"
+
+// The held box takes the room after the split flag: a layer of a large job
+// holds hundreds of thousands of nodes.
+static_assert(sizeof(void*) != 8 || sizeof(QuadTreeNode) == 72, "a node grew");
 
 namespace {
 
@@ -54,6 +59,33 @@ namespace {
 bool CoarseApart(const std::uint8_t a[4], const std::uint8_t b[4]) {
     return a[0] > b[2] || b[0] > a[2] || a[1] > b[3] || b[1] > a[3];
 }
+
+// The reaches of a node's four children, worked out from the node's cell
+// with the very operations QuadTreeNode::Reach and ChildFor use, so that
+// they are the children's reaches to the bit: a search tests a child
+// without reading it, and reads only the children it enters.
+struct ChildReaches {
+    // [right half][lower edge, upper edge]
+    double x[2][2], y[2][2];
+    explicit ChildReaches(const QuadTreeNode& n) {
+        const double side = n.side / 2;
+        const double h = side / 2;
+        for (int i = 0; i < 2; ++i) {
+            const double cx = n.minx + (i ? side : 0);
+            const double cy = n.miny + (i ? side : 0);
+            x[i][0] = cx - h;
+            x[i][1] = cx + side + h;
+            y[i][0] = cy - h;
+            y[i][1] = cy + side + h;
+        }
+    }
+    // As !Apart(child's Reach(), query).
+    bool Meets(int quadrant, const BoundBox& q) const {
+        const double* xs = x[quadrant & 1];
+        const double* ys = y[quadrant >> 1];
+        return !(xs[0] > q.maxx || q.minx > xs[1] || ys[0] > q.maxy || q.miny > ys[1]);
+    }
+};
 
 }  // namespace
 
@@ -235,11 +267,38 @@ std::size_t QuadTreeIndex::PlacingIndex(const QuadTreeEntry& entry) {
 }
 
 void QuadTreeIndex::MakeCoarseBoxes() {
-    for (std::size_t i = 0; i < m_nodes.size(); ++i) {
+    // The exact box of each node's items and its descendants', children
+    // first: a child comes after its parent in the node list.
+    constexpr double inf = std::numeric_limits<double>::infinity();
+    std::vector<BoundBox> below(m_nodes.size(), BoundBox(inf, -inf, inf, -inf));
+    auto combine = [](BoundBox& into, const BoundBox& b) {
+        into.minx = std::min(into.minx, b.minx);
+        into.maxx = std::max(into.maxx, b.maxx);
+        into.miny = std::min(into.miny, b.miny);
+        into.maxy = std::max(into.maxy, b.maxy);
+    };
+    for (std::size_t i = m_nodes.size(); i-- > 0;) {
         QuadTreeNode& n = m_nodes[i];
         const CoarseFrame frame(n);
-        for (QuadTreeEntry& e : n.entries) SetCoarse(e, i, frame, m_placing[PlacingIndex(e)].box);
+        for (QuadTreeEntry& e : n.entries) {
+            const BoundBox& box = m_placing[PlacingIndex(e)].box;
+            SetCoarse(e, i, frame, box);
+            if (i != 0) combine(below[i], box);
+        }
+        for (std::int32_t child : n.child) {
+            if (child >= 0) combine(below[i], below[static_cast<std::size_t>(child)]);
+        }
+        if (i != 0) frame.Steps(below[i], n.held);
     }
+}
+
+void QuadTreeIndex::Widen(QuadTreeNode& node, const BoundBox& box) {
+    std::uint8_t steps[4];
+    CoarseFrame(node).Steps(box, steps);
+    node.held[0] = std::min(node.held[0], steps[0]);
+    node.held[1] = std::min(node.held[1], steps[1]);
+    node.held[2] = std::max(node.held[2], steps[2]);
+    node.held[3] = std::max(node.held[3], steps[3]);
 }
 
 void QuadTreeIndex::SetCoarse(QuadTreeEntry& entry, std::size_t node, const CoarseFrame& frame,
@@ -263,10 +322,10 @@ std::int32_t QuadTreeIndex::ChildFor(std::int32_t node, const BoundBox& box) {
     made.side = parent.side / 2;
     made.minx = parent.minx + ((q & 1) ? made.side : 0);
     made.miny = parent.miny + ((q & 2) ? made.side : 0);
-    made.depth = parent.depth + 1;
+    made.depth = static_cast<std::int16_t>(parent.depth + 1);
     if (!made.Reach().Contain(box)) return -1;
     child = static_cast<std::int32_t>(m_nodes.size());
-    m_nDepthReached = std::max(m_nDepthReached, made.depth);
+    m_nDepthReached = std::max<int>(m_nDepthReached, made.depth);
     m_nodes.push_back(std::move(made));  // invalidates references into m_nodes
     m_nodes[node].child[q] = child;
     return child;
@@ -274,6 +333,8 @@ std::int32_t QuadTreeIndex::ChildFor(std::int32_t node, const BoundBox& box) {
 
 void QuadTreeIndex::Place(std::int32_t node, QuadTreeEntry entry, const BoundBox& box) {
     for (;;) {
+        // A list placed into a fresh tree has its held boxes made at the end.
+        if (!m_placing && node != 0) Widen(m_nodes[node], box);
         if (!m_nodes[node].split) break;
         const std::int32_t child = ChildFor(node, box);
         if (child < 0) break;
@@ -300,11 +361,13 @@ void QuadTreeIndex::Collect(std::int32_t node, const BoundBox& query, VisitorInt
     const QuadTreeNode& n = m_nodes[node];
     std::uint8_t coarse[4];
     CoarseFrame(n).Steps(query, coarse);
+    if (node != 0 && CoarseApart(n.held, coarse)) return;
     for (const QuadTreeEntry& e : n.entries) {
         if (!CoarseApart(e.coarse, coarse) && !Apart(BoxOf(e), query)) hits.push_back(&e);
     }
-    for (std::int32_t child : n.child) {
-        if (child >= 0 && !Apart(m_nodes[child].Reach(), query)) Collect(child, query, visitor, hits);
+    const ChildReaches reaches(n);
+    for (int q = 0; q < 4; ++q) {
+        if (n.child[q] >= 0 && reaches.Meets(q, query)) Collect(n.child[q], query, visitor, hits);
     }
 }
 
@@ -351,13 +414,15 @@ bool QuadTreeIndex::Visit(std::int32_t node, const BoundBox& query, VisitorInter
     const QuadTreeNode& n = m_nodes[node];
     std::uint8_t coarse[4];
     CoarseFrame(n).Steps(query, coarse);
+    if (node != 0 && CoarseApart(n.held, coarse)) return true;
     for (const QuadTreeEntry& e : n.entries) {
         if (CoarseApart(e.coarse, coarse) || Apart(BoxOf(e), query)) continue;
         if (visitor->IsInterrupt()) return false;
         visitor->Access(e.item);
     }
-    for (std::int32_t child : n.child) {
-        if (child >= 0 && !Apart(m_nodes[child].Reach(), query) && !Visit(child, query, visitor)) return false;
+    const ChildReaches reaches(n);
+    for (int q = 0; q < 4; ++q) {
+        if (n.child[q] >= 0 && reaches.Meets(q, query) && !Visit(n.child[q], query, visitor)) return false;
     }
     return true;
 }

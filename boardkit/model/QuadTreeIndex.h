@@ -99,10 +99,17 @@ struct QuadTreeEntry {
 struct QuadTreeNode {
     double minx = 0, miny = 0, side = 0;
     std::int32_t child[4] = {-1, -1, -1, -1};
-    std::int32_t depth = 0;
+    // At most MaxDepth.
+    std::int16_t depth = 0;
     // Set once the node has handed its items down; from then on only items
     // that fit no child stay here.
     bool split = false;
+    // The coarse box (as an entry's, over this node's reach) of the items
+    // stored here and below: a search that misses it skips the node. Items
+    // mostly lie near their cells, so it is far smaller than the reach the
+    // search has tested. Not kept for the root. It fills the room after
+    // split: the node keeps its size.
+    std::uint8_t held[4] = {255, 255, 0, 0};
     std::vector<QuadTreeEntry> entries;
 
     BoundBox Cell() const { return BoundBox(minx, minx + side, miny, miny + side); }
@@ -207,8 +214,11 @@ private:
     struct CoarseFrame;
     static void SetPlacingIndex(QuadTreeEntry& entry, std::size_t k);
     static std::size_t PlacingIndex(const QuadTreeEntry& entry);
-    // The coarse boxes of all entries, from the boxes of the list placed.
+    // The coarse boxes of all entries and nodes, from the boxes of the list
+    // placed.
     void MakeCoarseBoxes();
+    // Widens the node's held box to the box of an item placed below it.
+    static void Widen(QuadTreeNode& node, const BoundBox& box);
     static void SetCoarse(QuadTreeEntry& entry, std::size_t node, const CoarseFrame& frame, const BoundBox& box);
     void Collect(std::int32_t node, const BoundBox& query, VisitorInterface* visitor,
                  std::vector<const QuadTreeEntry*>& hits) const;
