@@ -37,15 +37,24 @@ int QuadrantOf(const QuadTreeNode& node, const BoundBox& box) {
 // boxes that meet.
 struct QuadTreeIndex::CoarseFrame {
     double minx, miny, scale;
-    explicit CoarseFrame(const QuadTreeNode& n)
-        : minx(n.minx - n.side / 2), miny(n.miny - n.side / 2), scale(255.0 / (2 * n.side)) {}
-    // Rounded down and clamped. A NaN edge meets everything: as a lower
-    // edge it takes the lowest step, as an upper edge the highest.
+    explicit CoarseFrame(const QuadTreeNode& n) : CoarseFrame(n, Scale(n.side)) {}
+    // With the node's scale taken from the index's table of them.
+    CoarseFrame(const QuadTreeNode& n, double nodeScale)
+        : minx(n.minx - n.side / 2), miny(n.miny - n.side / 2), scale(nodeScale) {}
+    static double Scale(double side) { return 255.0 / (2 * side); }
+    // Rounded down and clamped, without branches. A NaN edge meets
+    // everything: as a lower edge it takes the lowest step, as an upper edge
+    // the highest.
     static std::uint8_t Low(double t) {
-        if (!(t > 0)) return 0;
-        return t >= 255 ? 255 : static_cast<std::uint8_t>(t);
+        t = t > 0 ? t : 0.0;  // NaN too
+        t = t < 255 ? t : 255.0;
+        return static_cast<std::uint8_t>(static_cast<int>(t));
     }
-    static std::uint8_t High(double t) { return t != t ? 255 : Low(t); }
+    static std::uint8_t High(double t) {
+        t = t < 255 ? t : 255.0;  // NaN too
+        t = t > 0 ? t : 0.0;
+        return static_cast<std::uint8_t>(static_cast<int>(t));
+    }
     void Steps(const BoundBox& b, std::uint8_t out[4]) const {
         out[0] = Low((b.minx - minx) * scale);
         out[1] = Low((b.miny - miny) * scale);
@@ -55,6 +64,13 @@ struct QuadTreeIndex::CoarseFrame {
 };
 
 namespace {
+
+// As node.Reach().Contain(box), worked out in place.
+bool ReachHolds(const QuadTreeNode& node, const BoundBox& box) {
+    const double h = node.side / 2;
+    return box.minx >= node.minx - h && node.minx + node.side + h >= box.maxx && box.miny >= node.miny - h &&
+           node.miny + node.side + h >= box.maxy;
+}
 
 bool CoarseApart(const std::uint8_t a[4], const std::uint8_t b[4]) {
     return a[0] > b[2] || b[0] > a[2] || a[1] > b[3] || b[1] > a[3];
@@ -135,6 +151,13 @@ void QuadTreeIndex::CreateTree(BoundBox box) {
     root.minx = c.x - half;
     root.miny = c.y - half;
     root.side = 2 * half;
+    // A node's side is its parent's halved (ChildFor), so that every node of
+    // a depth has the side, and the scale, worked out here.
+    double side = root.side;
+    for (double& scale : m_scales) {
+        scale = CoarseFrame::Scale(side);
+        side = side / 2;
+    }
     m_nodes.push_back(std::move(root));
 }
 
@@ -316,14 +339,14 @@ void QuadTreeIndex::SetCoarse(QuadTreeEntry& entry, std::size_t node, const Coar
 std::int32_t QuadTreeIndex::ChildFor(std::int32_t node, const BoundBox& box) {
     const int q = QuadrantOf(m_nodes[node], box);
     std::int32_t child = m_nodes[node].child[q];
-    if (child >= 0) return m_nodes[child].Reach().Contain(box) ? child : -1;
+    if (child >= 0) return ReachHolds(m_nodes[child], box) ? child : -1;
     QuadTreeNode made;
     const QuadTreeNode& parent = m_nodes[node];
     made.side = parent.side / 2;
     made.minx = parent.minx + ((q & 1) ? made.side : 0);
     made.miny = parent.miny + ((q & 2) ? made.side : 0);
     made.depth = static_cast<std::int16_t>(parent.depth + 1);
-    if (!made.Reach().Contain(box)) return -1;
+    if (!ReachHolds(made, box)) return -1;
     child = static_cast<std::int32_t>(m_nodes.size());
     m_nDepthReached = std::max<int>(m_nDepthReached, made.depth);
     m_nodes.push_back(std::move(made));  // invalidates references into m_nodes
@@ -360,7 +383,7 @@ void QuadTreeIndex::Collect(std::int32_t node, const BoundBox& query, VisitorInt
     if (visitor->IsInterrupt()) return;
     const QuadTreeNode& n = m_nodes[node];
     std::uint8_t coarse[4];
-    CoarseFrame(n).Steps(query, coarse);
+    CoarseFrame(n, m_scales[static_cast<std::size_t>(n.depth)]).Steps(query, coarse);
     if (node != 0 && CoarseApart(n.held, coarse)) return;
     for (const QuadTreeEntry& e : n.entries) {
         if (!CoarseApart(e.coarse, coarse) && !Apart(BoxOf(e), query)) hits.push_back(&e);
@@ -413,7 +436,7 @@ bool QuadTreeIndex::Visit(std::int32_t node, const BoundBox& query, VisitorInter
     if (visitor->IsInterrupt()) return false;
     const QuadTreeNode& n = m_nodes[node];
     std::uint8_t coarse[4];
-    CoarseFrame(n).Steps(query, coarse);
+    CoarseFrame(n, m_scales[static_cast<std::size_t>(n.depth)]).Steps(query, coarse);
     if (node != 0 && CoarseApart(n.held, coarse)) return true;
     for (const QuadTreeEntry& e : n.entries) {
         if (CoarseApart(e.coarse, coarse) || Apart(BoxOf(e), query)) continue;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
@@ -240,6 +241,8 @@ private:
     // While InsertAll places the items of a fresh tree: the list placed.
     const PlacingItem* m_placing = nullptr;
     BoundBox m_rootBox;
+    // The coarse frames' scale of the nodes of each depth.
+    std::array<double, MaxDepth + 1> m_scales{};
     std::size_t m_nCount = 0;
     int m_nDepthReached = 0;
 };
