@@ -76,33 +76,6 @@ bool CoarseApart(const std::uint8_t a[4], const std::uint8_t b[4]) {
     return a[0] > b[2] || b[0] > a[2] || a[1] > b[3] || b[1] > a[3];
 }
 
-// The reaches of a node's four children, worked out from the node's cell
-// with the very operations QuadTreeNode::Reach and ChildFor use, so that
-// they are the children's reaches to the bit: a search tests a child
-// without reading it, and reads only the children it enters.
-struct ChildReaches {
-    // [right half][lower edge, upper edge]
-    double x[2][2], y[2][2];
-    explicit ChildReaches(const QuadTreeNode& n) {
-        const double side = n.side / 2;
-        const double h = side / 2;
-        for (int i = 0; i < 2; ++i) {
-            const double cx = n.minx + (i ? side : 0);
-            const double cy = n.miny + (i ? side : 0);
-            x[i][0] = cx - h;
-            x[i][1] = cx + side + h;
-            y[i][0] = cy - h;
-            y[i][1] = cy + side + h;
-        }
-    }
-    // As !Apart(child's Reach(), query).
-    bool Meets(int quadrant, const BoundBox& q) const {
-        const double* xs = x[quadrant & 1];
-        const double* ys = y[quadrant >> 1];
-        return !(xs[0] > q.maxx || q.minx > xs[1] || ys[0] > q.maxy || q.miny > ys[1]);
-    }
-};
-
 }  // namespace
 
 BoundBox ZrEntityInserter::GetDataBox(void* item) {
@@ -309,19 +282,21 @@ void QuadTreeIndex::MakeCoarseBoxes() {
             if (i != 0) combine(below[i], box);
         }
         for (std::int32_t child : n.child) {
-            if (child >= 0) combine(below[i], below[static_cast<std::size_t>(child)]);
+            if (child < 0) continue;
+            const BoundBox& childBox = below[static_cast<std::size_t>(child)];
+            combine(below[i], childBox);
+            frame.Steps(childBox, m_nodes[static_cast<std::size_t>(child)].held);
         }
-        if (i != 0) frame.Steps(below[i], n.held);
     }
 }
 
-void QuadTreeIndex::Widen(QuadTreeNode& node, const BoundBox& box) {
+void QuadTreeIndex::Widen(const QuadTreeNode& parent, QuadTreeNode& child, const BoundBox& box) {
     std::uint8_t steps[4];
-    CoarseFrame(node).Steps(box, steps);
-    node.held[0] = std::min(node.held[0], steps[0]);
-    node.held[1] = std::min(node.held[1], steps[1]);
-    node.held[2] = std::max(node.held[2], steps[2]);
-    node.held[3] = std::max(node.held[3], steps[3]);
+    CoarseFrame(parent).Steps(box, steps);
+    child.held[0] = std::min(child.held[0], steps[0]);
+    child.held[1] = std::min(child.held[1], steps[1]);
+    child.held[2] = std::max(child.held[2], steps[2]);
+    child.held[3] = std::max(child.held[3], steps[3]);
 }
 
 void QuadTreeIndex::SetCoarse(QuadTreeEntry& entry, std::size_t node, const CoarseFrame& frame,
@@ -356,11 +331,11 @@ std::int32_t QuadTreeIndex::ChildFor(std::int32_t node, const BoundBox& box) {
 
 void QuadTreeIndex::Place(std::int32_t node, QuadTreeEntry entry, const BoundBox& box) {
     for (;;) {
-        // A list placed into a fresh tree has its held boxes made at the end.
-        if (!m_placing && node != 0) Widen(m_nodes[node], box);
         if (!m_nodes[node].split) break;
         const std::int32_t child = ChildFor(node, box);
         if (child < 0) break;
+        // A list placed into a fresh tree has its held boxes made at the end.
+        if (!m_placing) Widen(m_nodes[node], m_nodes[child], box);
         node = child;
     }
     QuadTreeNode& n = m_nodes[node];
@@ -384,13 +359,11 @@ void QuadTreeIndex::Collect(std::int32_t node, const BoundBox& query, VisitorInt
     const QuadTreeNode& n = m_nodes[node];
     std::uint8_t coarse[4];
     CoarseFrame(n, m_scales[static_cast<std::size_t>(n.depth)]).Steps(query, coarse);
-    if (node != 0 && CoarseApart(n.held, coarse)) return;
     for (const QuadTreeEntry& e : n.entries) {
         if (!CoarseApart(e.coarse, coarse) && !Apart(BoxOf(e), query)) hits.push_back(&e);
     }
-    const ChildReaches reaches(n);
-    for (int q = 0; q < 4; ++q) {
-        if (n.child[q] >= 0 && reaches.Meets(q, query)) Collect(n.child[q], query, visitor, hits);
+    for (std::int32_t child : n.child) {
+        if (child >= 0 && !CoarseApart(m_nodes[child].held, coarse)) Collect(child, query, visitor, hits);
     }
 }
 
@@ -437,15 +410,13 @@ bool QuadTreeIndex::Visit(std::int32_t node, const BoundBox& query, VisitorInter
     const QuadTreeNode& n = m_nodes[node];
     std::uint8_t coarse[4];
     CoarseFrame(n, m_scales[static_cast<std::size_t>(n.depth)]).Steps(query, coarse);
-    if (node != 0 && CoarseApart(n.held, coarse)) return true;
     for (const QuadTreeEntry& e : n.entries) {
         if (CoarseApart(e.coarse, coarse) || Apart(BoxOf(e), query)) continue;
         if (visitor->IsInterrupt()) return false;
         visitor->Access(e.item);
     }
-    const ChildReaches reaches(n);
-    for (int q = 0; q < 4; ++q) {
-        if (n.child[q] >= 0 && reaches.Meets(q, query) && !Visit(n.child[q], query, visitor)) return false;
+    for (std::int32_t child : n.child) {
+        if (child >= 0 && !CoarseApart(m_nodes[child].held, coarse) && !Visit(child, query, visitor)) return false;
     }
     return true;
 }

@@ -105,11 +105,12 @@ struct QuadTreeNode {
     // Set once the node has handed its items down; from then on only items
     // that fit no child stay here.
     bool split = false;
-    // The coarse box (as an entry's, over this node's reach) of the items
-    // stored here and below: a search that misses it skips the node. Items
-    // mostly lie near their cells, so it is far smaller than the reach the
-    // search has tested. Not kept for the root. It fills the room after
-    // split: the node keeps its size.
+    // The coarse box of the items stored here and below, in the parent's
+    // frame (its 256 steps over the parent's reach, as the parent's entries'
+    // coarse boxes): the parent's search enters the node only when this box
+    // meets the query's, with no test of its own. Items mostly lie near
+    // their cells, so it is far smaller than the node's reach. Unused in the
+    // root. It fills the room after split: the node keeps its size.
     std::uint8_t held[4] = {255, 255, 0, 0};
     std::vector<QuadTreeEntry> entries;
 
@@ -218,8 +219,9 @@ private:
     // The coarse boxes of all entries and nodes, from the boxes of the list
     // placed.
     void MakeCoarseBoxes();
-    // Widens the node's held box to the box of an item placed below it.
-    static void Widen(QuadTreeNode& node, const BoundBox& box);
+    // Widens the child's held box (in the parent's frame) to the box of an
+    // item placed in it or below.
+    static void Widen(const QuadTreeNode& parent, QuadTreeNode& child, const BoundBox& box);
     static void SetCoarse(QuadTreeEntry& entry, std::size_t node, const CoarseFrame& frame, const BoundBox& box);
     void Collect(std::int32_t node, const BoundBox& query, VisitorInterface* visitor,
                  std::vector<const QuadTreeEntry*>& hits) const;
