@@ -20,14 +20,6 @@ bool Apart(const BoundBox& a, const BoundBox& b) {
     return a.minx > b.maxx || b.minx > a.maxx || a.miny > b.maxy || b.miny > a.maxy;
 }
 
-// The quadrant of the cell that holds the box's centre (GetSubBox numbering:
-// bit 0 right half, bit 1 upper half).
-int QuadrantOf(const QuadTreeNode& node, const BoundBox& box) {
-    const double half = node.side / 2;
-    const AcGePoint2d c = box.Center();
-    return (c.x >= node.minx + half ? 1 : 0) | (c.y >= node.miny + half ? 2 : 0);
-}
-
 }  // namespace
 
 // The steps of the coarse boxes: 256 over the reach of a node, which is twice
@@ -311,10 +303,7 @@ void QuadTreeIndex::SetCoarse(QuadTreeEntry& entry, std::size_t node, const Coar
     }
 }
 
-std::int32_t QuadTreeIndex::ChildFor(std::int32_t node, const BoundBox& box) {
-    const int q = QuadrantOf(m_nodes[node], box);
-    std::int32_t child = m_nodes[node].child[q];
-    if (child >= 0) return ReachHolds(m_nodes[child], box) ? child : -1;
+std::int32_t QuadTreeIndex::MakeChild(std::int32_t node, int q, const BoundBox& box) {
     QuadTreeNode made;
     const QuadTreeNode& parent = m_nodes[node];
     made.side = parent.side / 2;
@@ -322,7 +311,7 @@ std::int32_t QuadTreeIndex::ChildFor(std::int32_t node, const BoundBox& box) {
     made.miny = parent.miny + ((q & 2) ? made.side : 0);
     made.depth = static_cast<std::int16_t>(parent.depth + 1);
     if (!ReachHolds(made, box)) return -1;
-    child = static_cast<std::int32_t>(m_nodes.size());
+    const auto child = static_cast<std::int32_t>(m_nodes.size());
     m_nDepthReached = std::max<int>(m_nDepthReached, made.depth);
     m_nodes.push_back(std::move(made));  // invalidates references into m_nodes
     m_nodes[node].child[q] = child;
@@ -330,9 +319,21 @@ std::int32_t QuadTreeIndex::ChildFor(std::int32_t node, const BoundBox& box) {
 }
 
 void QuadTreeIndex::Place(std::int32_t node, QuadTreeEntry entry, const BoundBox& box) {
+    // The child for the box: the quadrant of the cell that holds the box's
+    // centre (GetSubBox numbering: bit 0 right half, bit 1 upper half), made
+    // when missing; none when the box does not fit in its reach.
+    const double cx = (box.minx + box.maxx) / 2, cy = (box.miny + box.maxy) / 2;
     for (;;) {
-        if (!m_nodes[node].split) break;
-        const std::int32_t child = ChildFor(node, box);
+        const QuadTreeNode& n = m_nodes[node];
+        if (!n.split) break;
+        const double half = n.side / 2;
+        const int q = (cx >= n.minx + half ? 1 : 0) | (cy >= n.miny + half ? 2 : 0);
+        std::int32_t child = n.child[q];
+        if (child >= 0) {
+            if (!ReachHolds(m_nodes[child], box)) break;
+        } else {
+            child = MakeChild(node, q, box);
+        }
         if (child < 0) break;
         // A list placed into a fresh tree has its held boxes made at the end.
         if (!m_placing) Widen(m_nodes[node], m_nodes[child], box);

@@ -203,9 +203,9 @@ private:
     // Stores the entry, whose item has the box, in the node or the deepest
     // descendant whose reach holds it, splitting a leaf that overflows.
     void Place(std::int32_t node, QuadTreeEntry entry, const BoundBox& box);
-    // The child of the node for the box, made when missing; -1 when the box
-    // does not fit in that child's reach.
-    std::int32_t ChildFor(std::int32_t node, const BoundBox& box);
+    // The node's child in quadrant q made for the box; -1 (and nothing made)
+    // when the box does not fit in its reach.
+    std::int32_t MakeChild(std::int32_t node, int q, const BoundBox& box);
     void Split(std::int32_t node);
     // An item of a list being placed, with its Z order key and its box.
     struct PlacingItem {
