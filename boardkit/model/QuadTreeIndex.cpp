@@ -58,7 +58,7 @@ struct QuadTreeIndex::CoarseFrame {
 namespace {
 
 // As node.Reach().Contain(box), worked out in place.
-bool ReachHolds(const QuadTreeNode& node, const BoundBox& box) {
+inline bool ReachHolds(const QuadTreeNode& node, const BoundBox& box) {
     const double h = node.side / 2;
     return box.minx >= node.minx - h && node.minx + node.side + h >= box.maxx && box.miny >= node.miny - h &&
            node.miny + node.side + h >= box.maxy;
