@@ -204,6 +204,10 @@ void QuadTreeIndex::InsertAll(const std::vector<void*>& items, InserterInterface
     const bool fresh = m_nCount == 0;
     std::vector<PlacingItem> keyed;
     keyed.reserve(items.size());
+    // Items that keep no box of their own each get a stored one: room for
+    // them all at once, rather than growing the list and giving back its
+    // spare room at the end (a copy of every box each time).
+    if (!(fresh ? inserter->HeldBoxes() : m_heldBox)) m_boxes.reserve(m_boxes.size() + items.size());
     std::vector<PlacingItem> outside;  // empty or NaN boxes
     for (void* item : items) {
         if (inserter->IsInterrupt()) break;
