@@ -18,6 +18,10 @@
 // BoardNetOnly: ExtractBoardNet with the layer nets up to date and only the
 // board nets dirty: relating the drill nets to the signal nets and
 // numbering the board nets.
+//
+// PELLORA_NETS_ITERATIONS sets the iterations of the generated boards
+// (default 2): 1 times a first extraction in a fresh process alone, where
+// the second iteration runs on a heap fragmented by freeing the first board.
 #include <benchmark/benchmark.h>
 
 #include <cstdlib>
@@ -160,6 +164,12 @@ void BM_RealSet(benchmark::State& state, const char* set, Run run) {
           run);
 }
 
+int GeneratedIterations() {
+    const char* env = std::getenv("PELLORA_NETS_ITERATIONS");
+    const int n = env ? std::atoi(env) : 0;
+    return n > 0 ? n : 2;
+}
+
 #define GENERATED(name, run)                          \
     BENCHMARK_CAPTURE(BM_Generated, name, run)        \
         ->ArgName("features_per_layer")               \
@@ -169,7 +179,7 @@ void BM_RealSet(benchmark::State& state, const char* set, Run run) {
         ->Arg(30000)                                  \
         ->Arg(60000)                                  \
         ->Unit(benchmark::kMillisecond)               \
-        ->Iterations(2)
+        ->Iterations(GeneratedIterations())
 GENERATED(NetExtract, Run::NetExtract);
 GENERATED(BoardNet, Run::BoardNet);
 GENERATED(BoardNetAgain, Run::BoardNetAgain);

@@ -2,10 +2,15 @@
 
 #include <algorithm>
 #include <cstring>
+#include <limits>
 #include <utility>
 
 #include "boardkit/model/ZrEntity.h"
 #include "boardkit/shapes/ZrGeo.h"
+
+// The held box takes the room after the split flag: a layer of a large job
+// holds hundreds of thousands of nodes.
+static_assert(sizeof(void*) != 8 || sizeof(QuadTreeNode) == 72, "a node grew");
 
 namespace {
 
@@ -13,14 +18,6 @@ namespace {
 // none.
 bool Apart(const BoundBox& a, const BoundBox& b) {
     return a.minx > b.maxx || b.minx > a.maxx || a.miny > b.maxy || b.miny > a.maxy;
-}
-
-// The quadrant of the cell that holds the box's centre (GetSubBox numbering:
-// bit 0 right half, bit 1 upper half).
-int QuadrantOf(const QuadTreeNode& node, const BoundBox& box) {
-    const double half = node.side / 2;
-    const AcGePoint2d c = box.Center();
-    return (c.x >= node.minx + half ? 1 : 0) | (c.y >= node.miny + half ? 2 : 0);
 }
 
 }  // namespace
@@ -32,15 +29,24 @@ int QuadrantOf(const QuadTreeNode& node, const BoundBox& box) {
 // boxes that meet.
 struct QuadTreeIndex::CoarseFrame {
     double minx, miny, scale;
-    explicit CoarseFrame(const QuadTreeNode& n)
-        : minx(n.minx - n.side / 2), miny(n.miny - n.side / 2), scale(255.0 / (2 * n.side)) {}
-    // Rounded down and clamped. A NaN edge meets everything: as a lower
-    // edge it takes the lowest step, as an upper edge the highest.
+    explicit CoarseFrame(const QuadTreeNode& n) : CoarseFrame(n, Scale(n.side)) {}
+    // With the node's scale taken from the index's table of them.
+    CoarseFrame(const QuadTreeNode& n, double nodeScale)
+        : minx(n.minx - n.side / 2), miny(n.miny - n.side / 2), scale(nodeScale) {}
+    static double Scale(double side) { return 255.0 / (2 * side); }
+    // Rounded down and clamped, without branches. A NaN edge meets
+    // everything: as a lower edge it takes the lowest step, as an upper edge
+    // the highest.
     static std::uint8_t Low(double t) {
-        if (!(t > 0)) return 0;
-        return t >= 255 ? 255 : static_cast<std::uint8_t>(t);
+        t = t > 0 ? t : 0.0;  // NaN too
+        t = t < 255 ? t : 255.0;
+        return static_cast<std::uint8_t>(static_cast<int>(t));
     }
-    static std::uint8_t High(double t) { return t != t ? 255 : Low(t); }
+    static std::uint8_t High(double t) {
+        t = t < 255 ? t : 255.0;  // NaN too
+        t = t > 0 ? t : 0.0;
+        return static_cast<std::uint8_t>(static_cast<int>(t));
+    }
     void Steps(const BoundBox& b, std::uint8_t out[4]) const {
         out[0] = Low((b.minx - minx) * scale);
         out[1] = Low((b.miny - miny) * scale);
@@ -50,6 +56,13 @@ struct QuadTreeIndex::CoarseFrame {
 };
 
 namespace {
+
+// As node.Reach().Contain(box), worked out in place.
+inline bool ReachHolds(const QuadTreeNode& node, const BoundBox& box) {
+    const double h = node.side / 2;
+    return box.minx >= node.minx - h && node.minx + node.side + h >= box.maxx && box.miny >= node.miny - h &&
+           node.miny + node.side + h >= box.maxy;
+}
 
 bool CoarseApart(const std::uint8_t a[4], const std::uint8_t b[4]) {
     return a[0] > b[2] || b[0] > a[2] || a[1] > b[3] || b[1] > a[3];
@@ -103,6 +116,13 @@ void QuadTreeIndex::CreateTree(BoundBox box) {
     root.minx = c.x - half;
     root.miny = c.y - half;
     root.side = 2 * half;
+    // A node's side is its parent's halved (ChildFor), so that every node of
+    // a depth has the side, and the scale, worked out here.
+    double side = root.side;
+    for (double& scale : m_scales) {
+        scale = CoarseFrame::Scale(side);
+        side = side / 2;
+    }
     m_nodes.push_back(std::move(root));
 }
 
@@ -184,6 +204,10 @@ void QuadTreeIndex::InsertAll(const std::vector<void*>& items, InserterInterface
     const bool fresh = m_nCount == 0;
     std::vector<PlacingItem> keyed;
     keyed.reserve(items.size());
+    // Items that keep no box of their own each get a stored one: room for
+    // them all at once, rather than growing the list and giving back its
+    // spare room at the end (a copy of every box each time).
+    if (!(fresh ? inserter->HeldBoxes() : m_heldBox)) m_boxes.reserve(m_boxes.size() + items.size());
     std::vector<PlacingItem> outside;  // empty or NaN boxes
     for (void* item : items) {
         if (inserter->IsInterrupt()) break;
@@ -235,11 +259,40 @@ std::size_t QuadTreeIndex::PlacingIndex(const QuadTreeEntry& entry) {
 }
 
 void QuadTreeIndex::MakeCoarseBoxes() {
-    for (std::size_t i = 0; i < m_nodes.size(); ++i) {
+    // The exact box of each node's items and its descendants', children
+    // first: a child comes after its parent in the node list.
+    constexpr double inf = std::numeric_limits<double>::infinity();
+    std::vector<BoundBox> below(m_nodes.size(), BoundBox(inf, -inf, inf, -inf));
+    auto combine = [](BoundBox& into, const BoundBox& b) {
+        into.minx = std::min(into.minx, b.minx);
+        into.maxx = std::max(into.maxx, b.maxx);
+        into.miny = std::min(into.miny, b.miny);
+        into.maxy = std::max(into.maxy, b.maxy);
+    };
+    for (std::size_t i = m_nodes.size(); i-- > 0;) {
         QuadTreeNode& n = m_nodes[i];
         const CoarseFrame frame(n);
-        for (QuadTreeEntry& e : n.entries) SetCoarse(e, i, frame, m_placing[PlacingIndex(e)].box);
+        for (QuadTreeEntry& e : n.entries) {
+            const BoundBox& box = m_placing[PlacingIndex(e)].box;
+            SetCoarse(e, i, frame, box);
+            if (i != 0) combine(below[i], box);
+        }
+        for (std::int32_t child : n.child) {
+            if (child < 0) continue;
+            const BoundBox& childBox = below[static_cast<std::size_t>(child)];
+            combine(below[i], childBox);
+            frame.Steps(childBox, m_nodes[static_cast<std::size_t>(child)].held);
+        }
     }
+}
+
+void QuadTreeIndex::Widen(const QuadTreeNode& parent, QuadTreeNode& child, const BoundBox& box) {
+    std::uint8_t steps[4];
+    CoarseFrame(parent).Steps(box, steps);
+    child.held[0] = std::min(child.held[0], steps[0]);
+    child.held[1] = std::min(child.held[1], steps[1]);
+    child.held[2] = std::max(child.held[2], steps[2]);
+    child.held[3] = std::max(child.held[3], steps[3]);
 }
 
 void QuadTreeIndex::SetCoarse(QuadTreeEntry& entry, std::size_t node, const CoarseFrame& frame,
@@ -254,29 +307,40 @@ void QuadTreeIndex::SetCoarse(QuadTreeEntry& entry, std::size_t node, const Coar
     }
 }
 
-std::int32_t QuadTreeIndex::ChildFor(std::int32_t node, const BoundBox& box) {
-    const int q = QuadrantOf(m_nodes[node], box);
-    std::int32_t child = m_nodes[node].child[q];
-    if (child >= 0) return m_nodes[child].Reach().Contain(box) ? child : -1;
+std::int32_t QuadTreeIndex::MakeChild(std::int32_t node, int q, const BoundBox& box) {
     QuadTreeNode made;
     const QuadTreeNode& parent = m_nodes[node];
     made.side = parent.side / 2;
     made.minx = parent.minx + ((q & 1) ? made.side : 0);
     made.miny = parent.miny + ((q & 2) ? made.side : 0);
-    made.depth = parent.depth + 1;
-    if (!made.Reach().Contain(box)) return -1;
-    child = static_cast<std::int32_t>(m_nodes.size());
-    m_nDepthReached = std::max(m_nDepthReached, made.depth);
+    made.depth = static_cast<std::int16_t>(parent.depth + 1);
+    if (!ReachHolds(made, box)) return -1;
+    const auto child = static_cast<std::int32_t>(m_nodes.size());
+    m_nDepthReached = std::max<int>(m_nDepthReached, made.depth);
     m_nodes.push_back(std::move(made));  // invalidates references into m_nodes
     m_nodes[node].child[q] = child;
     return child;
 }
 
 void QuadTreeIndex::Place(std::int32_t node, QuadTreeEntry entry, const BoundBox& box) {
+    // The child for the box: the quadrant of the cell that holds the box's
+    // centre (GetSubBox numbering: bit 0 right half, bit 1 upper half), made
+    // when missing; none when the box does not fit in its reach.
+    const double cx = (box.minx + box.maxx) / 2, cy = (box.miny + box.maxy) / 2;
     for (;;) {
-        if (!m_nodes[node].split) break;
-        const std::int32_t child = ChildFor(node, box);
+        const QuadTreeNode& n = m_nodes[node];
+        if (!n.split) break;
+        const double half = n.side / 2;
+        const int q = (cx >= n.minx + half ? 1 : 0) | (cy >= n.miny + half ? 2 : 0);
+        std::int32_t child = n.child[q];
+        if (child >= 0) {
+            if (!ReachHolds(m_nodes[child], box)) break;
+        } else {
+            child = MakeChild(node, q, box);
+        }
         if (child < 0) break;
+        // A list placed into a fresh tree has its held boxes made at the end.
+        if (!m_placing) Widen(m_nodes[node], m_nodes[child], box);
         node = child;
     }
     QuadTreeNode& n = m_nodes[node];
@@ -299,12 +363,12 @@ void QuadTreeIndex::Collect(std::int32_t node, const BoundBox& query, VisitorInt
     if (visitor->IsInterrupt()) return;
     const QuadTreeNode& n = m_nodes[node];
     std::uint8_t coarse[4];
-    CoarseFrame(n).Steps(query, coarse);
+    CoarseFrame(n, m_scales[static_cast<std::size_t>(n.depth)]).Steps(query, coarse);
     for (const QuadTreeEntry& e : n.entries) {
         if (!CoarseApart(e.coarse, coarse) && !Apart(BoxOf(e), query)) hits.push_back(&e);
     }
     for (std::int32_t child : n.child) {
-        if (child >= 0 && !Apart(m_nodes[child].Reach(), query)) Collect(child, query, visitor, hits);
+        if (child >= 0 && !CoarseApart(m_nodes[child].held, coarse)) Collect(child, query, visitor, hits);
     }
 }
 
@@ -349,13 +413,15 @@ void QuadTreeIndex::SearchData(BoundBox box, VisitorInterface* visitor) const {
 bool QuadTreeIndex::Visit(std::int32_t node, const BoundBox& query, VisitorInterface* visitor) const {
     if (visitor->IsInterrupt()) return false;
     const QuadTreeNode& n = m_nodes[node];
+    std::uint8_t coarse[4];
+    CoarseFrame(n, m_scales[static_cast<std::size_t>(n.depth)]).Steps(query, coarse);
     for (const QuadTreeEntry& e : n.entries) {
-        if (Apart(e.box, query)) continue;
+        if (CoarseApart(e.coarse, coarse) || Apart(BoxOf(e), query)) continue;
         if (visitor->IsInterrupt()) return false;
         visitor->Access(e.item);
     }
     for (std::int32_t child : n.child) {
-        if (child >= 0 && !Apart(m_nodes[child].Reach(), query) && !Visit(child, query, visitor)) return false;
+        if (child >= 0 && !CoarseApart(m_nodes[child].held, coarse) && !Visit(child, query, visitor)) return false;
     }
     return true;
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
@@ -99,10 +100,18 @@ struct QuadTreeEntry {
 struct QuadTreeNode {
     double minx = 0, miny = 0, side = 0;
     std::int32_t child[4] = {-1, -1, -1, -1};
-    std::int32_t depth = 0;
+    // At most MaxDepth.
+    std::int16_t depth = 0;
     // Set once the node has handed its items down; from then on only items
     // that fit no child stay here.
     bool split = false;
+    // The coarse box of the items stored here and below, in the parent's
+    // frame (its 256 steps over the parent's reach, as the parent's entries'
+    // coarse boxes): the parent's search enters the node only when this box
+    // meets the query's, with no test of its own. Items mostly lie near
+    // their cells, so it is far smaller than the node's reach. Unused in the
+    // root. It fills the room after split: the node keeps its size.
+    std::uint8_t held[4] = {255, 255, 0, 0};
     std::vector<QuadTreeEntry> entries;
 
     BoundBox Cell() const { return BoundBox(minx, minx + side, miny, miny + side); }
@@ -194,9 +203,9 @@ private:
     // Stores the entry, whose item has the box, in the node or the deepest
     // descendant whose reach holds it, splitting a leaf that overflows.
     void Place(std::int32_t node, QuadTreeEntry entry, const BoundBox& box);
-    // The child of the node for the box, made when missing; -1 when the box
-    // does not fit in that child's reach.
-    std::int32_t ChildFor(std::int32_t node, const BoundBox& box);
+    // The node's child in quadrant q made for the box; -1 (and nothing made)
+    // when the box does not fit in its reach.
+    std::int32_t MakeChild(std::int32_t node, int q, const BoundBox& box);
     void Split(std::int32_t node);
     // An item of a list being placed, with its Z order key and its box.
     struct PlacingItem {
@@ -207,8 +216,12 @@ private:
     struct CoarseFrame;
     static void SetPlacingIndex(QuadTreeEntry& entry, std::size_t k);
     static std::size_t PlacingIndex(const QuadTreeEntry& entry);
-    // The coarse boxes of all entries, from the boxes of the list placed.
+    // The coarse boxes of all entries and nodes, from the boxes of the list
+    // placed.
     void MakeCoarseBoxes();
+    // Widens the child's held box (in the parent's frame) to the box of an
+    // item placed in it or below.
+    static void Widen(const QuadTreeNode& parent, QuadTreeNode& child, const BoundBox& box);
     static void SetCoarse(QuadTreeEntry& entry, std::size_t node, const CoarseFrame& frame, const BoundBox& box);
     void Collect(std::int32_t node, const BoundBox& query, VisitorInterface* visitor,
                  std::vector<const QuadTreeEntry*>& hits) const;
@@ -230,6 +243,8 @@ private:
     // While InsertAll places the items of a fresh tree: the list placed.
     const PlacingItem* m_placing = nullptr;
     BoundBox m_rootBox;
+    // The coarse frames' scale of the nodes of each depth.
+    std::array<double, MaxDepth + 1> m_scales{};
     std::size_t m_nCount = 0;
     int m_nDepthReached = 0;
 };

@@ -505,6 +505,93 @@ TEST(QuadTreeIndexTest, BoxesReadFromTheItemsSearchAsStoredOnes) {
     EXPECT_TRUE(Search(moved.index, items[0]).empty() || items[0].IsOverLap(far));
 }
 
+// Touching boxes meet; a NaN edge meets everything along its axis.
+bool BoxesMeet(const BoundBox& a, const BoundBox& b) {
+    return !(a.minx > b.maxx || b.minx > a.maxx || a.miny > b.maxy || b.miny > a.maxy);
+}
+
+// The tree's own order, walked over the nodes as a reference: a node's
+// entries that meet the query in their order, then its children (lower
+// left, lower right, upper left, upper right) whose reach meets the query.
+void TreeOrder(QuadTreeIndex* index, std::int32_t node, const BoundBox& query, std::vector<void*>& out) {
+    const QuadTreeNode& n = index->GetNodes()[static_cast<std::size_t>(node)];
+    for (const QuadTreeEntry& e : n.entries) {
+        if (BoxesMeet(index->BoxOf(e), query)) out.push_back(e.item);
+    }
+    for (std::int32_t child : n.child) {
+        if (child >= 0 && BoxesMeet(index->GetNodes()[static_cast<std::size_t>(child)].Reach(), query))
+            TreeOrder(index, child, query, out);
+    }
+}
+
+std::vector<void*> SearchUnordered(QuadTreeIndex* index, const BoundBox& query) {
+    Recorder r;
+    index->SearchUnordered(query, &r);
+    return r.seen;
+}
+
+// The search without ordering hands over the items of the ordered search,
+// each once, in the order the tree holds them, whether the list was placed
+// at once, with boxes read from the items, or after single insertions; on
+// boards with crowds, board-wide items, a stray, empty and NaN boxes, and
+// queries that touch a corner, carry a NaN edge or hold everything.
+TEST(QuadTreeIndexTest, UnorderedSearchHandsTheItemsInTreeOrder) {
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    for (unsigned seed : {41u, 42u}) {
+        std::mt19937 rng(seed);
+        std::uniform_real_distribution<double> pos(0, 120), len(0, 2.5), tiny(0, 0.01), big(10, 90);
+        std::vector<BoundBox> items;
+        for (int i = 0; i < 7000; ++i) {
+            const double x = pos(rng), y = pos(rng);
+            items.emplace_back(x, x + len(rng), y, y + len(rng));
+            if (i % 8 == 0) items.emplace_back(60, 60.1, 60, 60.1);  // coincident
+            if (i % 5 == 0) items.emplace_back(30 + tiny(rng), 30.02, 90, 90 + tiny(rng));
+            if (i % 450 == 0) items.emplace_back(x, x + big(rng), y, y + big(rng));
+            if (i % 800 == 0) items.emplace_back(BoundBox());
+            if (i % 950 == 0) items.emplace_back(nan, 1, 2, 3);
+        }
+        items.emplace_back(-700, -699, 900, 900.5);  // a stray
+        BoundBox all;
+        for (int i = 0; i < 7000; ++i) all.Combine(items[i]);
+        std::vector<void*> list;
+        for (BoundBox& b : items) list.push_back(&b);
+        const std::size_t half = list.size() / 3;
+        BoxInserter copies;
+        HeldBoxInserter held;
+        IndexHolder stored, read, mixed;
+        for (IndexHolder* h : {&stored, &read, &mixed}) (*h)->CreateTree(all);
+        stored->InsertAll(list, &copies);
+        read->InsertAll(list, &held);
+        for (std::size_t i = 0; i < half; ++i) mixed->InsertData(list[i], &held);
+        mixed->InsertAll(std::vector<void*>(list.begin() + half, list.end()), &held);
+
+        std::vector<BoundBox> queries = {BoundBox(-1000, 2000, -1000, 2000), BoundBox(nan, 50, 20, 30),
+                                         BoundBox(20, nan, 20, 30), BoundBox(nan, nan, nan, nan),
+                                         BoundBox(60.1, 61, 60.1, 61)};
+        std::uniform_real_distribution<double> q(-10, 130), qs(0, 5);
+        for (int k = 0; k < 1200; ++k) {
+            if (k % 2) {
+                const double x = q(rng), y = q(rng);
+                queries.emplace_back(x, x + qs(rng), y, y + qs(rng));
+            } else {
+                const BoundBox& b = items[static_cast<std::size_t>(k * 7) % items.size()];
+                queries.emplace_back(b.maxx, b.maxx + qs(rng), b.maxy, b.maxy + qs(rng));  // touches a corner
+            }
+        }
+        for (std::size_t k = 0; k < queries.size(); ++k) {
+            const BoundBox& query = queries[k];
+            for (IndexHolder* h : {&stored, &read, &mixed}) {
+                std::vector<void*> expected;
+                TreeOrder(h->index, 0, query, expected);
+                const std::vector<void*> got = SearchUnordered(h->index, query);
+                ASSERT_EQ(got, expected) << seed << " " << k;
+                ASSERT_EQ(SetOf(got).size(), got.size()) << seed << " " << k;
+                ASSERT_EQ(SetOf(got), SetOf(Search(h->index, query))) << seed << " " << k;
+            }
+        }
+    }
+}
+
 TEST(QuadTreeIndexTest, InterruptStopsTheSearchAndTheInsertion) {
     std::vector<BoundBox> items;
     for (int i = 0; i < 64; ++i) items.emplace_back(i + 0.2, i + 0.4, 0.2, 0.4);
