@@ -7,6 +7,7 @@
 
 #include "auditcore/workspace/ZrMessages.h"
 #include "auditcore/workspace/ZrOperation.h"
+#include "auditcore/workspace/ZrUndoStack.h"
 #include "auditcore/workspace/ZrWorkspace.h"
 #include "boardkit/model/ZrContext.h"
 #include "boardkit/model/ZrJob.h"
@@ -124,8 +125,15 @@ void DeskShell::onCommandOkBtnClicked() {
 }
 
 void DeskShell::RunBoardNetCheck() {
-    ZrStep* step = WorkStepOf(CurrentWorkspace());
+    ZrWorkspace* ws = CurrentWorkspace();
+    ZrStep* step = WorkStepOf(ws);
     if (!step) return;
+    // While a job loads or a DFM run reads the board (its edits are banned
+    // meanwhile), nets and the netlist layer are not made under it.
+    if (ws->GetBanMsg()) {
+        OnShowInfo(tr("The board is busy; run the command again when it has loaded or its analysis has ended."));
+        return;
+    }
     step->ExtractBoardNet(kBoardNetGap);
     {
         // The comparison dialog, never shown, finds the netlist beside the
@@ -135,6 +143,10 @@ void DeskShell::RunBoardNetCheck() {
         comparison.SelectIPCPath();
         const QString path = comparison.GetIPCPath();
         if (!path.isEmpty()) {
+            // The netlist layer is made anew and the old one's features are
+            // freed: recorded edits may point at them, so they go first.
+            ZrUndoStack* edits = ws->GetUndoStack();
+            if (edits->count() > 0) edits->clear();
             // Paths are UTF-8 narrow strings throughout the libraries.
             step->setDefaultPathAndAnalysis(path.toStdString());
             step->GetIPCDataLayerref();

@@ -12,6 +12,7 @@
 #include "boardkit/model/ZrLayerref.h"
 
 #include "auditcore/workspace/ZrOperation.h"
+#include "auditcore/workspace/ZrUndoStack.h"
 #include "deskshell/shell/ZrCommandText.h"
 #include "deskshell/shell/tests/document_fixture.h"
 
@@ -205,17 +206,22 @@ void RunNetCheck(TestDocument& doc) {
     EXPECT_TRUE(doc.stepUpdated);
 }
 
+// Opens the two-layer board with a netlist beside it: one net through the
+// top pad at (0.5, 0.5) inch.
+void OpenBoardWithNetlist(TestDocument& doc, const QString& folder) {
+    loadfix::WriteTwoLayerSet(folder);
+    loadfix::WriteText(folder + "/board.IPC",
+                       "P  JOB   DEMO\nP  UNITS CUST 0\n"
+                       "327NET1              U1    -1         A01X+005000Y+005000X0600Y0600\n999\n");
+    doc.Open(loadfix::SetUrls(folder));
+}
+
 }  // namespace
 
 TEST(CommandBox, BoardNetCheckShowsTheNetlistBesideTheJob) {
     QTemporaryDir dir;
-    loadfix::WriteTwoLayerSet(dir.path());
-    // One net through the top pad at (0.5, 0.5) inch.
-    loadfix::WriteText(dir.path() + "/board.IPC",
-                       "P  JOB   DEMO\nP  UNITS CUST 0\n"
-                       "327NET1              U1    -1         A01X+005000Y+005000X0600Y0600\n999\n");
     TestDocument doc;
-    doc.Open(loadfix::SetUrls(dir.path()));
+    OpenBoardWithNetlist(doc, dir.path());
     ASSERT_EQ(NetlistLayer(doc.step()), nullptr);
     RunNetCheck(doc);
     ZrLayerref* netlist = NetlistLayer(doc.step());
@@ -224,6 +230,44 @@ TEST(CommandBox, BoardNetCheckShowsTheNetlistBesideTheJob) {
     EXPECT_NE(doc.step()->GetIpcFliePath().find("board.IPC"), std::string::npos);
     ASSERT_NE(doc.step()->GetIPCDataLayerref(), nullptr);
     EXPECT_EQ(doc.step()->GetIPCDataLayerref()->GetAllEntity().size(), 1u);
+}
+
+// An edit recorded before the netlist layer is made again: taking it back
+// afterwards would reach into the freed layer, so the command lets go of it.
+struct RecordedEdit : UndoCommand {
+    int* undone;
+    explicit RecordedEdit(int* count) : undone(count) {}
+    void undo() override { ++*undone; }
+    void redo() override {}
+};
+
+TEST(CommandBox, BoardNetCheckLetsGoOfRecordedEditsBeforeTheNetlistLayerIsMadeAgain) {
+    QTemporaryDir dir;
+    TestDocument doc;
+    OpenBoardWithNetlist(doc, dir.path());
+    int undone = 0;
+    doc.ws()->GetUndoStack()->push(new RecordedEdit(&undone));
+    ASSERT_TRUE(doc.ws()->GetUndoStack()->canUndo());
+    RunNetCheck(doc);
+    ASSERT_NE(NetlistLayer(doc.step()), nullptr);
+    EXPECT_EQ(doc.ws()->GetUndoStack()->count(), 0);
+    EXPECT_FALSE(doc.ws()->GetUndoStack()->canUndo());
+    EXPECT_EQ(undone, 0);
+}
+
+TEST(CommandBox, BoardNetCheckWaitsWhileTheBoardIsBusy) {
+    QTemporaryDir dir;
+    TestDocument doc;
+    doc.OpenTwoLayerBoard(dir.path());
+    // A loading job or a running analysis bans the board's edits.
+    doc.ws()->SetBanMsg(true);
+    doc.stepUpdated = false;
+    Type(doc, "580685");
+    EXPECT_FALSE(LayerNetsExtracted(doc.step()));
+    EXPECT_FALSE(doc.stepUpdated);
+    EXPECT_TRUE(doc.StatusText().startsWith("The board is busy"));
+    doc.ws()->SetBanMsg(false);
+    RunNetCheck(doc);
 }
 
 TEST(CommandBox, BoardNetCheckWithoutANetlistOnlyExtracts) {
