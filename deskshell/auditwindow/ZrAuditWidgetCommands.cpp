@@ -11,6 +11,7 @@
 #include "boardkit/model/ZrJob.h"
 #include "deskshell/auditwindow/CTabWidget.h"
 #include "deskshell/auditwindow/ZrAnalysisThread.h"
+#include "deskshell/auditwindow/ZrAuditLP.h"
 #include "deskshell/auditwindow/ZrAuditOP.h"
 #include "deskshell/auditwindow/ZrAuditPreview.h"
 #include "deskshell/auditwindow/ZrAuditWidget.h"
@@ -188,10 +189,13 @@ void ZrAuditWidget::ConnectActions() {
     connect(recent, &ZrRecentlyFile::UpdateFileList, this, &ZrAuditWidget::RebuildRecentMenu);
     connect(recent, &ZrRecentlyFile::OpenFileList, this, &ZrAuditWidget::OnOpenFileList);
     // The input of a design's workspace, banned when its run started
-    // (StartRun), comes back once the thread ended.
+    // (StartRun), comes back once the thread ended; the layer rows, which
+    // painted what they last read while the run held the board, read their
+    // layers again.
     connect(analysisThread, &QThread::finished, this, [this] {
         if (bannedRunView) bannedRunView->winMsg->workspace->SetBanMsg(false);
         bannedRunView = nullptr;
+        if (leftPanel) leftPanel->update();
     });
 }
 

@@ -96,6 +96,7 @@ void ZrLayerItem::SetLayerref(ZrLayerref* ref) {
     }
     m_layerref = ref;
     m_layer = ref->GetLayer();
+    if (!BoardHeld()) TakeLook();
     label_right->setText(m_layer ? QString::fromWCharArray(m_layer->GetName()) : QString());
     label_right->setToolTip(m_layer ? QString::fromWCharArray(m_layer->GetOldName()) : QString());
     label_left->setToolTip(tr("Affected layer,all operations will affect the layer after opening"));
@@ -116,49 +117,71 @@ void ZrLayerItem::WorldRedraw() const {
     if (winMsg && winMsg->workspace) winMsg->workspace->WorldRedraw();
 }
 
+bool ZrLayerItem::BoardHeld() const {
+    return winMsg && winMsg->workspace && winMsg->workspace->GetBanMsg();
+}
+
+void ZrLayerItem::TakeLook() {
+    if (!m_layerref || !m_layer) return;
+    m_look.work = m_layerref->IsWorkLayer();
+    m_look.affect = m_layerref->IsAffectLayer();
+    m_look.shown = m_layerref->IsShow();
+    m_look.selected = m_layerref->GetIsSelect();
+    m_look.snap = m_layerref->IsSnapLayer();
+    m_look.layerColour = FromLayerColour(m_layer->GetColor());
+    m_look.nameColour = layerpaint::RowColour(m_typeColours, *m_layer, 0.6, false, 0.9);
+    m_look.hoveredNameColour = layerpaint::RowColour(m_typeColours, *m_layer, 0.6, true, 0.9);
+}
+
 bool ZrLayerItem::eventFilter(QObject* watched, QEvent* event) {
     if (!winMsg || !winMsg->ready || !m_layerref || !m_layer) return QWidget::eventFilter(watched, event);
     const QEvent::Type type = event->type();
-    const bool press = type == QEvent::MouseButtonPress;
-    if (watched == label_left) {
-        if (type == QEvent::Paint) PaintAffectCell();
-        if (press) AffectCellPress(static_cast<QMouseEvent*>(event));
-    } else if (watched == label_mid) {
-        if (type == QEvent::Paint) PaintShowCell();
-        if (press) ShowCellPress(static_cast<QMouseEvent*>(event));
-    } else if (watched == label_right) {
-        if (type == QEvent::Paint) PaintNameCell();
-        NameCellEvent(event);
+    if (BoardHeld()) {
+        if (type == QEvent::Paint) PaintCell(watched);
+        return QWidget::eventFilter(watched, event);
     }
+    if (type == QEvent::Paint) {
+        TakeLook();
+        PaintCell(watched);
+    }
+    const bool press = type == QEvent::MouseButtonPress;
+    if (watched == label_left && press) AffectCellPress(static_cast<QMouseEvent*>(event));
+    if (watched == label_mid && press) ShowCellPress(static_cast<QMouseEvent*>(event));
+    if (watched == label_right) NameCellEvent(event);
     return QWidget::eventFilter(watched, event);
+}
+
+void ZrLayerItem::PaintCell(QObject* cell) {
+    if (cell == label_left) PaintAffectCell();
+    if (cell == label_mid) PaintShowCell();
+    if (cell == label_right) PaintNameCell();
 }
 
 void ZrLayerItem::PaintAffectCell() {
     QPainter p(label_left);
     const QRect r = label_left->rect();
     FillAndFrame(p, r, Qt::white, true);
-    if (m_layerref->IsWorkLayer()) DrawCentred(p, r, kEyeClosed);
+    if (m_look.work) DrawCentred(p, r, kEyeClosed);
     const QRectF inner(r.width() * 0.3, r.height() * 0.3, r.width() * 0.4, r.height() * 0.4);
-    p.fillRect(inner, m_layerref->IsAffectLayer() ? Qt::red : Qt::white);
+    p.fillRect(inner, m_look.affect ? Qt::red : Qt::white);
 }
 
 void ZrLayerItem::PaintShowCell() {
     QPainter p(label_mid);
     const QRect r = label_mid->rect();
-    const bool shown = m_layerref->IsShow();
-    FillAndFrame(p, r, shown ? FromLayerColour(m_layer->GetColor()) : QColor(Qt::black), false);
-    if (!shown) DrawCentred(p, r, kEyeClosed);
-    if (m_layerref->IsWorkLayer()) DrawCentred(p, r, kWorkMark);
+    FillAndFrame(p, r, m_look.shown ? m_look.layerColour : QColor(Qt::black), false);
+    if (!m_look.shown) DrawCentred(p, r, kEyeClosed);
+    if (m_look.work) DrawCentred(p, r, kWorkMark);
 }
 
 void ZrLayerItem::PaintNameCell() {
     QPainter p(label_right);
     const QRect r = label_right->rect();
-    FillAndFrame(p, r, layerpaint::RowColour(m_typeColours, *m_layer, 0.6, m_nameHovered, 0.9), false);
+    FillAndFrame(p, r, m_nameHovered ? m_look.hoveredNameColour : m_look.nameColour, false);
     const double k = 0.333 * r.height();
-    if (m_layerref->GetIsSelect())
+    if (m_look.selected)
         p.drawPixmap(static_cast<int>(r.width() - 6 * k), static_cast<int>(k), QPixmap(QString::fromLatin1(kSelectMark)));
-    if (m_layerref->IsSnapLayer()) layerpaint::DrawSquareMark(p, r, 0.0);
+    if (m_look.snap) layerpaint::DrawSquareMark(p, r, 0.0);
 }
 
 void ZrLayerItem::AffectCellPress(QMouseEvent* event) {
@@ -236,6 +259,8 @@ void ZrLayerItem::NameCellEvent(QEvent* event) {
 }
 
 void ZrLayerItem::OnSingleClick() {
+    // A click made just before the board was held waits for the next one.
+    if (BoardHeld()) return;
     ZrStep* step = WorkStep();
     if (!step || !m_layerref) return;
     step->SetShowLayerref(m_layerref, !m_layerref->IsShow());
@@ -249,6 +274,7 @@ void ZrLayerItem::OnDBClick() {
     ZrGLWidget* view = document ? document->GetCurrentGLWidget() : nullptr;
     if (!view || !view->winMsg) return;
     winMsg = view->winMsg;
+    if (BoardHeld()) return;
     ZrStep* step = WorkStep();
     if (!step || !m_layerref) return;
     step->ClearEntitySelected();

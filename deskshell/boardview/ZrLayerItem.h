@@ -22,6 +22,10 @@ class ZrStep;
 // the work layer, mark it as affected by edits, choose its colour, show it
 // alone (a double click on the name) or ask the panel for its context menu.
 // The row reads the layer afresh at every paint; it owns nothing of it.
+// While the board is held (a DFM run reads it or a job loads into it: its
+// workspace bans edits), layers may be deleted and made on another thread,
+// so the row then reads nothing of its layer: it paints what it last read,
+// and clicks and hovering do nothing.
 class ZrLayerItem : public QWidget, public ZrAttachMsg {
     Q_OBJECT
 public:
@@ -68,6 +72,20 @@ Q_SIGNALS:
     void RightClick(ZrLayerref* ref, bool affectCell);
 
 private:
+    // What the row shows of its layer, as last read.
+    struct Look {
+        bool work = false;
+        bool affect = false;
+        bool shown = false;
+        bool selected = false;
+        bool snap = false;
+        QColor layerColour;
+        QColor nameColour;
+        QColor hoveredNameColour;
+    };
+    bool BoardHeld() const;
+    void TakeLook();
+    void PaintCell(QObject* cell);
     void PaintAffectCell();
     void PaintShowCell();
     void PaintNameCell();
@@ -87,4 +105,5 @@ private:
     // Whether the cursor lies over the name cell (from its enter and leave
     // events).
     bool m_nameHovered = false;
+    Look m_look;
 };

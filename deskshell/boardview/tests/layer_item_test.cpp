@@ -39,6 +39,18 @@ void Hover(QWidget* w, bool enter) {
     }
 }
 
+// Left, right and double clicks on every cell of the row and the cursor
+// over its name, then the wait of a single click.
+void ClickEveryCell(Row& row) {
+    for (QLabel* cell : {row.item.label_left, row.item.label_mid, row.item.label_right}) {
+        QTest::mouseClick(cell, Qt::LeftButton);
+        QTest::mousePress(cell, Qt::RightButton);
+        QTest::mouseDClick(cell, Qt::LeftButton);
+    }
+    Hover(row.item.label_right, true);
+    QTest::qWait(ZrLayerItem::kSingleClickMs + 100);
+}
+
 // Whether the closed eye (grey) shows in the affect cell beside its inner
 // square.
 bool AffectCellHasEye(const QImage& image, const QLabel* cell) {
@@ -264,18 +276,43 @@ TEST(LayerItem, NothingHappensWhileTheBridgeIsNotReady) {
     QSignalSpy right(&row.item, &ZrLayerItem::RightClick);
     QSignalSpy dbl(&row.item, &ZrLayerItem::DBClick);
     const bool affect = bot->IsAffectLayer();
-    for (QLabel* cell : {row.item.label_left, row.item.label_mid, row.item.label_right}) {
-        QTest::mouseClick(cell, Qt::LeftButton);
-        QTest::mousePress(cell, Qt::RightButton);
-        QTest::mouseDClick(cell, Qt::LeftButton);
-    }
-    Hover(row.item.label_right, true);
-    QTest::qWait(ZrLayerItem::kSingleClickMs + 100);
+    ClickEveryCell(row);
     EXPECT_FALSE(bot->IsShow());
     EXPECT_TRUE(top->IsWorkLayer());
     EXPECT_EQ(bot->IsAffectLayer(), affect);
     EXPECT_EQ(all.count() + right.count() + dbl.count(), 0);
     EXPECT_EQ(rig.Redraws(), 0u);
+}
+
+// While a run reads the board or a job loads (the workspace bans edits),
+// layers may change or go on another thread: the row paints what it last
+// read and leaves its layer alone; once the board is free it reads again.
+TEST(LayerItem, WhileTheBoardIsHeldTheRowPaintsWhatItLastReadAndIgnoresClicks) {
+    LayerRig rig;
+    ZrLayerref* top = rig.Layer("top.gtl");
+    ZrLayerref* bot = rig.Layer("bot.gbl");
+    rig.Roles(top, {});
+    rig.bridge()->layerClickMode = 1;
+    Row row(rig, bot);
+    QLabel* cell = row.item.label_mid;
+    const QColor colour = LayerColour(bot);
+    ASSERT_TRUE(bot->IsShow());
+    EXPECT_RGB(At(row.Grab(), cell, 2, 2), colour.red(), colour.green(), colour.blue());
+
+    rig.ws()->SetBanMsg(true);
+    rig.doc.step()->SetShowLayerref(bot, false);
+    EXPECT_RGB(At(row.Grab(), cell, 2, 2), colour.red(), colour.green(), colour.blue());
+    QSignalSpy all(&row.item, &ZrLayerItem::UpdateAll);
+    qRegisterMetaType<ZrLayerref*>();
+    QSignalSpy right(&row.item, &ZrLayerItem::RightClick);
+    ClickEveryCell(row);
+    EXPECT_FALSE(bot->IsShow());
+    EXPECT_TRUE(top->IsWorkLayer());
+    EXPECT_EQ(all.count() + right.count(), 0);
+    EXPECT_EQ(rig.Redraws(), 0u);
+
+    rig.ws()->SetBanMsg(false);
+    EXPECT_RGB(At(row.Grab(), cell, 2, 2), 0, 0, 0);
 }
 
 TEST(LayerItem, APanelOfRowsAsTheUserSeesIt) {
