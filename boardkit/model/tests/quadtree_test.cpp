@@ -419,6 +419,68 @@ public:
     }
 };
 
+// Touching boxes meet; a NaN edge meets everything along its axis.
+bool BoxesMeet(const BoundBox& a, const BoundBox& b) {
+    return !(a.minx > b.maxx || b.minx > a.maxx || a.miny > b.maxy || b.miny > a.maxy);
+}
+
+// A random layer of item boxes: `count` short items over [0, extent]², each
+// `crowdEvery`th followed by a coincident one at `crowd`, each
+// `flatEvery`th (when set) by a near-point item at (30, 90), each
+// `bigEvery`th by a large one, each `emptyEvery`th by an empty box and each
+// `nanEvery`th by a box with a NaN edge, then one `stray` far off.
+struct ItemMix {
+    int count;
+    double extent, length, bigMax;
+    BoundBox crowd;
+    int crowdEvery, flatEvery, bigEvery, emptyEvery, nanEvery;
+    BoundBox stray;
+};
+
+std::vector<BoundBox> RandomItems(const ItemMix& mix, std::mt19937& rng) {
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    std::uniform_real_distribution<double> pos(0, mix.extent), len(0, mix.length), tiny(0, 0.01),
+        big(10, mix.bigMax);
+    std::vector<BoundBox> items;
+    for (int i = 0; i < mix.count; ++i) {
+        const double x = pos(rng), y = pos(rng);
+        items.emplace_back(x, x + len(rng), y, y + len(rng));
+        if (i % mix.crowdEvery == 0) items.push_back(mix.crowd);
+        if (mix.flatEvery && i % mix.flatEvery == 0) items.emplace_back(30 + tiny(rng), 30.02, 90, 90 + tiny(rng));
+        if (i % mix.bigEvery == 0) items.emplace_back(x, x + big(rng), y, y + big(rng));
+        if (i % mix.emptyEvery == 0) items.emplace_back(BoundBox());
+        if (i % mix.nanEvery == 0) items.emplace_back(nan, 1, 2, 3);
+    }
+    items.push_back(mix.stray);
+    return items;
+}
+
+// The same items indexed three ways: boxes stored as copies, boxes read
+// from the items with the list placed at once, and the first `singly` items
+// inserted one by one before the rest is placed as a list. The root box is
+// that of the first `rootItems` boxes.
+struct ThreeIndexes {
+    BoxInserter copies;
+    HeldBoxInserter held;
+    IndexHolder stored, read, mixed;
+    ThreeIndexes(const std::vector<BoundBox>& items, const std::vector<void*>& list, std::size_t rootItems,
+                 std::size_t singly) {
+        BoundBox all;
+        for (std::size_t i = 0; i < rootItems; ++i) all.Combine(items[i]);
+        for (IndexHolder* h : {&stored, &read, &mixed}) (*h)->CreateTree(all);
+        stored->InsertAll(list, &copies);
+        read->InsertAll(list, &held);
+        for (std::size_t i = 0; i < singly; ++i) mixed->InsertData(list[i], &held);
+        mixed->InsertAll(std::vector<void*>(list.begin() + static_cast<std::ptrdiff_t>(singly), list.end()), &held);
+    }
+};
+
+std::vector<void*> PointersTo(std::vector<BoundBox>& items) {
+    std::vector<void*> list;
+    for (BoundBox& b : items) list.push_back(&b);
+    return list;
+}
+
 // Whether the index stores the boxes or reads them from the items, and
 // whether a list is placed into a fresh tree or after single insertions, the
 // searches give the same items in the same order; an item whose own box is
@@ -426,31 +488,14 @@ public:
 TEST(QuadTreeIndexTest, BoxesReadFromTheItemsSearchAsStoredOnes) {
     const double nan = std::numeric_limits<double>::quiet_NaN();
     std::mt19937 rng(31);
-    std::uniform_real_distribution<double> pos(0, 100), len(0, 2), big(10, 80);
-    std::vector<BoundBox> items;
-    for (int i = 0; i < 5000; ++i) {
-        const double x = pos(rng), y = pos(rng);
-        items.emplace_back(x, x + len(rng), y, y + len(rng));
-        if (i % 9 == 0) items.emplace_back(40, 40.1, 40, 40.1);  // coincident
-        if (i % 400 == 0) items.emplace_back(x, x + big(rng), y, y + big(rng));
-        if (i % 700 == 0) items.emplace_back(BoundBox());
-        if (i % 900 == 0) items.emplace_back(nan, 1, 2, 3);
-    }
-    items.emplace_back(-500, -499, 800, 800.5);  // a stray
-    BoundBox all;
-    for (int i = 0; i < 5000; ++i) all.Combine(items[i]);
-    std::vector<void*> list;
-    for (BoundBox& b : items) list.push_back(&b);
-    const std::size_t half = list.size() / 2;
-
-    BoxInserter copies;
-    HeldBoxInserter held;
-    IndexHolder stored, read, mixed;
-    for (IndexHolder* h : {&stored, &read, &mixed}) (*h)->CreateTree(all);
-    stored->InsertAll(list, &copies);
-    read->InsertAll(list, &held);
-    for (std::size_t i = 0; i < half; ++i) mixed->InsertData(list[i], &held);
-    mixed->InsertAll(std::vector<void*>(list.begin() + half, list.end()), &held);
+    const ItemMix mix{5000, 100, 2, 80, BoundBox(40, 40.1, 40, 40.1), 9, 0, 400, 700, 900,
+                      BoundBox(-500, -499, 800, 800.5)};
+    std::vector<BoundBox> items = RandomItems(mix, rng);
+    const std::vector<void*> list = PointersTo(items);
+    ThreeIndexes three(items, list, 5000, list.size() / 2);
+    IndexHolder& stored = three.stored;
+    IndexHolder& read = three.read;
+    IndexHolder& mixed = three.mixed;
     EXPECT_EQ(stored->GetStoredBoxCount(), items.size());
     EXPECT_EQ(read->GetStoredBoxCount(), 0u);
     EXPECT_EQ(mixed->GetStoredBoxCount(), 0u);
@@ -478,8 +523,7 @@ TEST(QuadTreeIndexTest, BoxesReadFromTheItemsSearchAsStoredOnes) {
                                   BoundBox(nan, nan, nan, nan)}) {
         std::set<void*> meeting;
         for (BoundBox& b : items) {
-            if (!(b.minx > query.maxx || query.minx > b.maxx || b.miny > query.maxy || query.miny > b.maxy))
-                meeting.insert(&b);
+            if (BoxesMeet(b, query)) meeting.insert(&b);
         }
         EXPECT_EQ(SetOf(Search(stored.index, query)), meeting);
         EXPECT_EQ(Search(read.index, query), Search(stored.index, query));
@@ -503,11 +547,6 @@ TEST(QuadTreeIndexTest, BoxesReadFromTheItemsSearchAsStoredOnes) {
     far.Offset(200, 0);
     EXPECT_EQ(Search(moved.index, far).front(), list[0]);
     EXPECT_TRUE(Search(moved.index, items[0]).empty() || items[0].IsOverLap(far));
-}
-
-// Touching boxes meet; a NaN edge meets everything along its axis.
-bool BoxesMeet(const BoundBox& a, const BoundBox& b) {
-    return !(a.minx > b.maxx || b.minx > a.maxx || a.miny > b.maxy || b.miny > a.maxy);
 }
 
 // The tree's own order, walked over the nodes as a reference: a node's
@@ -539,31 +578,14 @@ TEST(QuadTreeIndexTest, UnorderedSearchHandsTheItemsInTreeOrder) {
     const double nan = std::numeric_limits<double>::quiet_NaN();
     for (unsigned seed : {41u, 42u}) {
         std::mt19937 rng(seed);
-        std::uniform_real_distribution<double> pos(0, 120), len(0, 2.5), tiny(0, 0.01), big(10, 90);
-        std::vector<BoundBox> items;
-        for (int i = 0; i < 7000; ++i) {
-            const double x = pos(rng), y = pos(rng);
-            items.emplace_back(x, x + len(rng), y, y + len(rng));
-            if (i % 8 == 0) items.emplace_back(60, 60.1, 60, 60.1);  // coincident
-            if (i % 5 == 0) items.emplace_back(30 + tiny(rng), 30.02, 90, 90 + tiny(rng));
-            if (i % 450 == 0) items.emplace_back(x, x + big(rng), y, y + big(rng));
-            if (i % 800 == 0) items.emplace_back(BoundBox());
-            if (i % 950 == 0) items.emplace_back(nan, 1, 2, 3);
-        }
-        items.emplace_back(-700, -699, 900, 900.5);  // a stray
-        BoundBox all;
-        for (int i = 0; i < 7000; ++i) all.Combine(items[i]);
-        std::vector<void*> list;
-        for (BoundBox& b : items) list.push_back(&b);
-        const std::size_t half = list.size() / 3;
-        BoxInserter copies;
-        HeldBoxInserter held;
-        IndexHolder stored, read, mixed;
-        for (IndexHolder* h : {&stored, &read, &mixed}) (*h)->CreateTree(all);
-        stored->InsertAll(list, &copies);
-        read->InsertAll(list, &held);
-        for (std::size_t i = 0; i < half; ++i) mixed->InsertData(list[i], &held);
-        mixed->InsertAll(std::vector<void*>(list.begin() + half, list.end()), &held);
+        const ItemMix mix{7000, 120, 2.5, 90, BoundBox(60, 60.1, 60, 60.1), 8, 5, 450, 800, 950,
+                          BoundBox(-700, -699, 900, 900.5)};
+        std::vector<BoundBox> items = RandomItems(mix, rng);
+        const std::vector<void*> list = PointersTo(items);
+        ThreeIndexes three(items, list, 7000, list.size() / 3);
+        IndexHolder& stored = three.stored;
+        IndexHolder& read = three.read;
+        IndexHolder& mixed = three.mixed;
 
         std::vector<BoundBox> queries = {BoundBox(-1000, 2000, -1000, 2000), BoundBox(nan, 50, 20, 30),
                                          BoundBox(20, nan, 20, 30), BoundBox(nan, nan, nan, nan),
