@@ -30,21 +30,15 @@ bool Interrupted() {
     return ZrWorkspace::getInterrupt();
 }
 
-// The bitmap of a run's rasters, kept because making it costs more than
-// drawing a large layer; they are drawn on the process's kept canvas.
-struct RunRaster {
-    std::unique_ptr<platform::Bitmap> bitmap;
-};
-
 // The layers ORed into one bitmap over the box and the pixel counts of the
 // channel masks; false when interrupted after the bitmap was made or when
-// nothing could be drawn. The run's bitmap is cleared for each raster.
+// nothing could be drawn. `bitmap` is the run's: kept from raster to raster
+// (making it costs more than drawing a large layer) and cleared for each.
 bool Raster(const BoundBox& box, int width, int height,
             const std::vector<std::pair<ZrLayerref*, std::uint32_t>>& layers, const std::vector<int>& masks,
-            std::vector<std::int64_t>& counts, RunRaster& scratch) {
+            std::vector<std::int64_t>& counts, std::unique_ptr<platform::Bitmap>& bitmap) {
     counts.assign(masks.size(), 0);
     platform::MemoryDC dc;
-    std::unique_ptr<platform::Bitmap>& bitmap = scratch.bitmap;
     if (bitmap && bitmap->Width() == width && bitmap->Height() == height)
         bitmap->Fill(0);
     else
@@ -91,10 +85,12 @@ ZrLayerref* BusiestDrill(const LayerAnalyze& layers) {
 
 }  // namespace
 
-// The copper shares of the sides whose gold raster this run has drawn: that
-// raster holds the signal and drill channels the copper pass would draw
-// again, so the copper pass counts them from it instead.
-struct AreaAnalyze::RasterScratch : RunRaster {
+// What a run keeps between its rasters: the bitmap they are drawn into (on
+// the process's kept canvas), and the copper shares of the sides whose gold
+// raster it has drawn: that raster holds the signal and drill channels the
+// copper pass would draw again, so the copper pass counts them from it.
+struct AreaAnalyze::RasterScratch {
+    std::unique_ptr<platform::Bitmap> bitmap;
     std::optional<double> topCopper;
     std::optional<double> botCopper;
 };
@@ -273,7 +269,7 @@ double AreaAnalyze::AnalyzeGoldArea(ZrLayerref* signal, ZrLayerref* mask, ZrLaye
     std::vector<int> masks = {1 | 2, 1 | 2 | 4};
     if (copper) masks.insert(masks.end(), {1, 1 | 4});
     std::vector<std::int64_t> counts;
-    if (!Raster(box, width, height, {{signal, kRed}, {mask, kGreen}, {drill, kBlue}}, masks, counts, scratch))
+    if (!Raster(box, width, height, {{signal, kRed}, {mask, kGreen}, {drill, kBlue}}, masks, counts, scratch.bitmap))
         return 0;
     const double pixels = static_cast<double>(width) * height;
     if (copper) *copper = static_cast<double>(counts[2] - counts[3]) / pixels;
@@ -283,7 +279,7 @@ double AreaAnalyze::AnalyzeGoldArea(ZrLayerref* signal, ZrLayerref* mask, ZrLaye
 double AreaAnalyze::AnalyzeCopperArea(ZrLayerref* signal, ZrLayerref* drill, int width, int height,
                                       RasterScratch& scratch) {
     std::vector<std::int64_t> counts;
-    if (!Raster(box, width, height, {{signal, kRed}, {drill, kBlue}}, {1, 1 | 4}, counts, scratch)) return 0;
+    if (!Raster(box, width, height, {{signal, kRed}, {drill, kBlue}}, {1, 1 | 4}, counts, scratch.bitmap)) return 0;
     return static_cast<double>(counts[0] - counts[1]) / (static_cast<double>(width) * height);
 }
 
