@@ -4,6 +4,7 @@
 #include <cmath>
 #include <utility>
 
+#include "boardkit/model/PreparedLoops.h"
 #include "boardkit/shapes/ZrGeoLoop.h"
 #include "boardkit/shapes/ZrGeoSurface.h"
 
@@ -264,18 +265,16 @@ bool SurfacePointTest::StraightLoop::Parity(AcGePoint2d p, bool& answered) const
 }
 
 SurfacePointTest::SurfacePointTest(ZrGeoSurface* surface) : m_surface(surface) {
+    std::vector<ZrGeoLoop*> plain;
     for (ZrGeoLoop* loop = surface->GetOutline(); loop; loop = surface->GetNextLoop(loop)) {
         m_loops.push_back(loop);
         m_indexed.push_back(StraightLoop::Build(loop));
-        if (m_indexed.back() || loop->IsPrepared()) continue;
-        loop->PrepareQueries();
-        if (loop->IsPrepared()) m_readied.push_back(loop);
+        if (!m_indexed.back()) plain.push_back(loop);
     }
+    m_readied = std::make_unique<PreparedLoops>(plain);
 }
 
-SurfacePointTest::~SurfacePointTest() {
-    for (ZrGeoLoop* loop : m_readied) loop->EndQueries();
-}
+SurfacePointTest::~SurfacePointTest() = default;
 
 bool SurfacePointTest::InLoop(std::size_t i, AcGePoint2d p) const {
     ZrGeoLoop* loop = m_loops[i];

@@ -6,6 +6,7 @@
 
 #include "geometry/AcGePoint2d.h"
 
+class PreparedLoops;
 class ZrGeoLoop;
 class ZrGeoSurface;
 
@@ -18,7 +19,7 @@ class ZrGeoSurface;
 // where many edges cross the test's height, as on a pour of many fingers;
 // the edge-by-edge test of the loop is kept for the few edges it cannot
 // tell apart. Other loops (with arcs, or small) are readied with their own
-// edge index (ZrGeoLoop::PrepareQueries) for the time of the test object.
+// edge index (PreparedLoops) for the time of the test object.
 class SurfacePointTest {
 public:
     explicit SurfacePointTest(ZrGeoSurface* surface);
@@ -37,5 +38,5 @@ private:
     ZrGeoSurface* m_surface;
     std::vector<ZrGeoLoop*> m_loops;                       // outline first, then holes
     std::vector<std::unique_ptr<StraightLoop>> m_indexed;  // per loop; empty when not indexed
-    std::vector<ZrGeoLoop*> m_readied;                     // loops this object prepared
+    std::unique_ptr<PreparedLoops> m_readied;              // the loops not indexed here
 };

@@ -36,12 +36,19 @@ PreparedLoops::PreparedLoops(ZrLayerref* layer) {
         ZrGeo* geo = ZrGeoShape::FromLink(p)->GetGeoRef();
         if (!geo || geo->GetGeoType() != GEO_SURFACE) continue;
         auto* surface = static_cast<ZrGeoSurface*>(geo);
-        for (ZrGeoLoop* loop = surface->GetOutline(); loop; loop = surface->GetNextLoop(loop)) {
-            loop->PrepareQueries();
-            if (loop->IsPrepared()) m_loops.push_back(loop);
-        }
+        for (ZrGeoLoop* loop = surface->GetOutline(); loop; loop = surface->GetNextLoop(loop)) Ready(loop);
         if (surface->GetLoopCount() > kIndexedHoles) IndexHoles(surface);
     }
+}
+
+PreparedLoops::PreparedLoops(const std::vector<ZrGeoLoop*>& loops) {
+    for (ZrGeoLoop* loop : loops) Ready(loop);
+}
+
+void PreparedLoops::Ready(ZrGeoLoop* loop) {
+    if (loop->IsPrepared()) return;
+    loop->PrepareQueries();
+    if (loop->IsPrepared()) m_loops.push_back(loop);
 }
 
 PreparedLoops::~PreparedLoops() {

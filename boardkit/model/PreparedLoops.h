@@ -22,6 +22,8 @@ class ZrLayerref;
 class PreparedLoops {
 public:
     explicit PreparedLoops(ZrLayerref* layer);
+    // Prepares the given loops alone, with no hole index.
+    explicit PreparedLoops(const std::vector<ZrGeoLoop*>& loops);
     ~PreparedLoops();
     PreparedLoops(const PreparedLoops&) = delete;
     PreparedLoops& operator=(const PreparedLoops&) = delete;
@@ -44,6 +46,9 @@ private:
         std::size_t Column(double x) const;
         std::size_t Row(double y) const;
     };
+    // Prepares a loop for the object's lifetime unless it is prepared
+    // already (that preparation, and its end, stay its preparer's).
+    void Ready(ZrGeoLoop* loop);
     void IndexHoles(ZrGeoSurface* surface);
 
     std::vector<ZrGeoLoop*> m_loops;
