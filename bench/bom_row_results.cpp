@@ -41,7 +41,7 @@ QString WriteBom()
                 std::to_string(r % 89 + 1) + "K 1% 0603\n";
     WriteText(kFolder + QStringLiteral("/rows.csv"), text);
     WriteText(kFolder + QStringLiteral("/sys.json"),
-              R"({"ZiviDuzor":{"1oz":[{"Value_check":{"action":1}},{"tag_number":{"action":1}},)"
+              R"({"ZiviDuzor":{"1oz":[{"Specification":{"action":1}},{"tag_number":{"action":1}},)"
               R"({"Package_inspection":{"action":1}},{"Dosage_check":{"action":1}},{"Material_code":{"action":0}}]}})");
     return kFolder + QStringLiteral("/rows.csv");
 }

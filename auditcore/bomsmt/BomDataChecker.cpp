@@ -157,7 +157,7 @@ void BomDataChecker::Summarise(const STUBOMINFO& row, BomRowReading& reading) co
 bool BomDataChecker::CheckRow(std::vector<STUBOMINFO>& rows, int index, const STUBOMINFO& row,
                               STUBOMCHECKRESULT& result, const std::map<int, int>& items) {
     bool anyOn = false;
-    for (int item = kCheckComponentValue; item <= kCheckMaterialCode; ++item) anyOn = anyOn || ItemOn(items, item);
+    for (int item = kCheckSpecification; item <= kCheckMaterialCode; ++item) anyOn = anyOn || ItemOn(items, item);
     if (!anyOn) return false;
 
     BomRowReading reading;
@@ -171,7 +171,7 @@ bool BomDataChecker::CheckRow(std::vector<STUBOMINFO>& rows, int index, const ST
     Summarise(row, reading);
 
     if (ItemOn(items, kCheckPackage)) CheckPackage(reading, result);
-    if (ItemOn(items, kCheckComponentValue)) CheckComponentValue(reading, kind, result);
+    if (ItemOn(items, kCheckSpecification)) CheckSpecification(reading, kind, result);
     if (ItemOn(items, kCheckDosage)) {
         std::string message;
         result.designatorCount = CheckDosage(row.quantity, message, row.designatorText);
@@ -185,14 +185,14 @@ bool BomDataChecker::CheckRow(std::vector<STUBOMINFO>& rows, int index, const ST
             result.messages[kBomFlagRepeatedDesignator].push_back(message);
         }
     }
-    if (ItemOn(items, kCheckComponentValue) && IsPassive(kind) && row.quantity >= 0 && !row.designatorText.empty() &&
+    if (ItemOn(items, kCheckSpecification) && IsPassive(kind) && row.quantity >= 0 && !row.designatorText.empty() &&
         result.foundByMaterialCode == 0) {
         bool nothing = true;
         for (int s = 0; s < Reading::kSourceCount; ++s) {
             nothing = nothing && reading.value[s].empty() && reading.voltage[s].empty() && reading.tolerance[s].empty();
         }
         nothing = nothing && reading.package[Reading::kPart1].empty() && reading.package[Reading::kPart2].empty();
-        if (nothing) result.flags |= kBomFlagNoValue;
+        if (nothing) result.flags |= kBomFlagNoSpecification;
     }
     if (result.flags == 0) result.flags = kBomFlagChecked;
     return true;
@@ -212,14 +212,14 @@ void BomDataChecker::CheckPackage(const BomRowReading& reading, STUBOMCHECKRESUL
     AddCheckMessages(mask, kBomFlagPackage, reading, result);
 }
 
-void BomDataChecker::CheckComponentValue(const BomRowReading& reading, ComponentKind kind,
+void BomDataChecker::CheckSpecification(const BomRowReading& reading, ComponentKind kind,
                                         STUBOMCHECKRESULT& result) {
     const int mask = CompareSources(reading.value, [kind](const std::string& a, const std::string& b) {
         return CompareComponentValue(a, b, kind);
     });
     if (mask < 0) return;
-    result.flags |= mask ? kBomFlagValueMismatch : kBomFlagChecked;
-    AddCheckMessages(mask, kBomFlagValueMismatch, reading, result);
+    result.flags |= mask ? kBomFlagSpecification : kBomFlagChecked;
+    AddCheckMessages(mask, kBomFlagSpecification, reading, result);
 }
 
 void BomDataChecker::AddCheckMessages(int mask, int key, const BomRowReading& reading, STUBOMCHECKRESULT& result) {

@@ -12,15 +12,15 @@ class FileEditOperate;
 
 // The result flags of the row check (besides kBomFlagChecked and
 // kBomFlagRepeatedDesignator of BomFileData.h).
-constexpr int kBomFlagMaterialCode = 0x2;   // a material code reads as nothing
-constexpr int kBomFlagValueMismatch = 0x8;  // the values of the sources disagree
-constexpr int kBomFlagPackage = 0x10;       // the packages of the sources disagree
-constexpr int kBomFlagDosage = 0x20;        // quantity and designator count differ
-constexpr int kBomFlagNoValue = 0x80;       // a passive part nothing describes
+constexpr int kBomFlagMaterialCode = 0x2;    // a material code reads as nothing
+constexpr int kBomFlagSpecification = 0x8;   // the values of the sources disagree
+constexpr int kBomFlagPackage = 0x10;        // the packages of the sources disagree
+constexpr int kBomFlagDosage = 0x20;         // quantity and designator count differ
+constexpr int kBomFlagNoSpecification = 0x80;  // a passive part nothing describes
 
 // The check items, as the user interface switches them.
 enum BomCheckItem {
-    kCheckComponentValue = 0,
+    kCheckSpecification = 0,
     kCheckTagNumber = 1,
     kCheckPackage = 2,
     kCheckDosage = 3,
@@ -63,7 +63,7 @@ public:
                            std::string& tolerance, int item, int& flags, int& found, bool isValueColumn,
                            const std::string& text);
     void CheckPackage(const BomRowReading& reading, STUBOMCHECKRESULT& result);
-    void CheckComponentValue(const BomRowReading& reading, ComponentKind kind, STUBOMCHECKRESULT& result);
+    void CheckSpecification(const BomRowReading& reading, ComponentKind kind, STUBOMCHECKRESULT& result);
     static void AddCheckMessages(int mask, int key, const BomRowReading& reading, STUBOMCHECKRESULT& result);
     std::string GetColumnName(int code) const;
 

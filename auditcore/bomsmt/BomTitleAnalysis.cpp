@@ -25,12 +25,12 @@ const std::regex& BomTitleAnalysisBase::Compiled() {
     return m_compiled;
 }
 
-ValueColumnAnalysis::ValueColumnAnalysis(std::string name)
+SpecificationAnaylsis::SpecificationAnaylsis(std::string name)
     : BomTitleAnalysisBase(std::move(name),
                            "[0-9]*[\\.]{0,1}[0-9]+[\\s]*((n|u|uf|mf|nf|pf|f|μf|ωf|p)|(h|mh|uh|nh|ph|μh|ωh)|"
                            "(r|k|kr|ohm|MΩ|kΩ|Ω|mΩ|μΩ|ωΩ))[\\s/]") {}
 
-bool ValueColumnAnalysis::AnalysisCell(std::string cell) {
+bool SpecificationAnaylsis::AnalysisCell(std::string cell) {
     if (cell.empty()) return false;
     std::string found;
     // The blank lets the closing "[\s/]" match at the end of the cell.

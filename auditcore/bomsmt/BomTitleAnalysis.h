@@ -33,9 +33,9 @@ private:
 };
 
 // Component values with a unit: 100nF, 4.7k, 10uH, 1MΩ.
-class ValueColumnAnalysis : public BomTitleAnalysisBase {
+class SpecificationAnaylsis : public BomTitleAnalysisBase {
 public:
-    explicit ValueColumnAnalysis(std::string name);
+    explicit SpecificationAnaylsis(std::string name);
     bool AnalysisCell(std::string cell) override;
 };
 

@@ -220,7 +220,7 @@ int FileEditOperate::GetMatchColFromQuantityCol(const std::vector<int>& candidat
 BomTitleAnalysisBase* FileEditOperate::GetBomAnalysisInstance(int code, std::string name) {
     switch (code) {
         case kBomColValue:
-            return new ValueColumnAnalysis(std::move(name));
+            return new SpecificationAnaylsis(std::move(name));
         case kBomColFootprint:
             return new FootprintAnaylsis(std::move(name));
         case kBomColQuantity:

@@ -73,7 +73,7 @@ void ZrAuditStandardsCheck::Run() {
     for (const PadStandardResult& mismatch : analysis->padSizeErrors)
         if (mismatch.layer && (mismatch.lengthError || mismatch.widthError)) FileSize(name, mismatch);
 
-    const QString problem = Translate("Your design package sizes are different ,please check the problem");
+    const QString problem = Translate("Your design package specifications are different ,please check the problem");
     messages.append(sizeCount > 0 ? problem : Translate(""));
     messages.append(spacingCount > 0 ? problem : Translate(""));
     // Only pads of the wrong size warn; a gap that differs is reported alone.
@@ -97,7 +97,7 @@ void ZrAuditStandardsCheck::FileSpacing(const QString& name, const PadStandardRe
     if (!record) return;
     record->tip =
         Tip(Translate("Your design \"package inner spacing\" is different from the package %1 %2 "
-                      "standard inner spacing %3, please check the problem")
+                      "specification inner spacing %3, please check the problem")
                 .arg(m.packageName, QString::number(m.spacing, 'f', 2), QString::number(m.standardSpacing, 'f', 2)));
     fileResult(*context, name, m.layer, Translate("Spacing"), record);
     ++spacingCount;

@@ -22,6 +22,26 @@ bool entryOf(const QJsonValue& element, AuditRuleEntry& entry) {
     return true;
 }
 
+// Rule files written by earlier builds keep the BOM value check under
+// "Value_check": it is read as "Specification", unless the file holds that
+// key itself (then the renamed entry is dropped).
+void readRenamedKeys(QVector<AuditRuleEntry>& entries) {
+    const QString renamed = QStringLiteral("Value_check");
+    const QString key = QStringLiteral("Specification");
+    bool hasKey = false;
+    for (const AuditRuleEntry& entry : entries) hasKey = hasKey || entry.key == key;
+    QVector<AuditRuleEntry> kept;
+    for (AuditRuleEntry& entry : entries) {
+        if (entry.key == renamed) {
+            if (hasKey) continue;
+            entry.key = key;
+            hasKey = true;
+        }
+        kept.append(entry);
+    }
+    entries.swap(kept);
+}
+
 }  // namespace
 
 QString auditRuleFilePath() { return QCoreApplication::applicationDirPath() + QStringLiteral("/sys.json"); }
@@ -41,6 +61,7 @@ AuditRuleList parseAuditRules(const QByteArray& text) {
         AuditRuleEntry entry;
         if (entryOf(element, entry)) list.entries.append(entry);
     }
+    readRenamedKeys(list.entries);
     return list;
 }
 

@@ -118,7 +118,7 @@ const std::vector<ZrRuleField>& zrRuleFields() {
 
 const std::vector<ZrRuleSwitch>& zrRuleSwitches() {
     static const std::vector<ZrRuleSwitch> switches = {
-        {"Value_check", &Form::ValueCheck_yes_2, &Form::ValueCheck_no_2, &Form::groupBox_13},
+        {"Specification", &Form::Specification_yes_2, &Form::Specification_no_2, &Form::groupBox_13},
         {"tag_number", &Form::tag_number_yes_3, &Form::tag_number_no_3, &Form::groupBox_13},
         {"Package_inspection", &Form::Package_yes_4, &Form::Package_no_4, &Form::groupBox_13},
         {"Dosage_check", &Form::Dosage_yes_5, &Form::Dosage_no_5, &Form::groupBox_13},

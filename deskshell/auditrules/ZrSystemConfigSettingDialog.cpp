@@ -60,7 +60,7 @@ ZrSystemConfigSettingDialog::ZrSystemConfigSettingDialog(QWidget* parent) : ZrDi
     connect(pushButton, &QPushButton::clicked, this, &QWidget::hide);
     connect(pushButton_2, &QPushButton::clicked, this, &ZrSystemConfigSettingDialog::onOkBtnClicked);
     connect(pushButton_reset, &QPushButton::clicked, this, &ZrSystemConfigSettingDialog::onResetBtnClicked);
-    const std::pair<QRadioButton*, QRadioButton*> bomPairs[] = {{ValueCheck_yes_2, ValueCheck_no_2},
+    const std::pair<QRadioButton*, QRadioButton*> bomPairs[] = {{Specification_yes_2, Specification_no_2},
                                                                 {tag_number_yes_3, tag_number_no_3},
                                                                 {Package_yes_4, Package_no_4},
                                                                 {Dosage_yes_5, Dosage_no_5},

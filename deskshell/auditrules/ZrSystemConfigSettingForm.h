@@ -38,8 +38,8 @@ public:
     QVBoxLayout* verticalLayout_4;
     QHBoxLayout* horizontalLayout_3;
     QLabel* label_28;
-    QRadioButton* ValueCheck_yes_2;
-    QRadioButton* ValueCheck_no_2;
+    QRadioButton* Specification_yes_2;
+    QRadioButton* Specification_no_2;
     QLabel* label_29;
     QHBoxLayout* horizontalLayout_4;
     QLabel* label_31;

@@ -14,8 +14,8 @@ void Ui_ZrSystemConfigSettingDialog::SetupSwitchGroups(ZrRuleFormBuilder& b) {
     // Bom
     {
         const ZrFormGroup g = b.Group(ZR_MEMBER(groupBox_13), "Bom", ZR_MEMBER(verticalLayout_4), ZrGroupFont::Default);
-        b.BomRow(g, ZR_MEMBER(horizontalLayout_3), ZR_MEMBER(label_28), ZR_MEMBER(ValueCheck_yes_2),
-                 ZR_MEMBER(ValueCheck_no_2), ZR_MEMBER(label_29), "Component value check");
+        b.BomRow(g, ZR_MEMBER(horizontalLayout_3), ZR_MEMBER(label_28), ZR_MEMBER(Specification_yes_2),
+                 ZR_MEMBER(Specification_no_2), ZR_MEMBER(label_29), "Specification value check");
         b.BomRow(g, ZR_MEMBER(horizontalLayout_4), ZR_MEMBER(label_31), ZR_MEMBER(tag_number_yes_3),
                  ZR_MEMBER(tag_number_no_3), ZR_MEMBER(label_33), "Tag number check");
         b.BomRow(g, ZR_MEMBER(horizontalLayout_5), ZR_MEMBER(label_35), ZR_MEMBER(Package_yes_4),

@@ -6,7 +6,7 @@
 
 namespace bomchecks {
 
-const char* const kCheckItemKeys[5] = {"Value_check", "tag_number", "Package_inspection", "Dosage_check",
+const char* const kCheckItemKeys[5] = {"Specification", "tag_number", "Package_inspection", "Dosage_check",
                                        "Material_code"};
 
 namespace {
@@ -33,11 +33,11 @@ const StateInfo kStates[] = {
     {1, QT_TRANSLATE_NOOP("zrBomFileAnalysis", "No Exception"), 25, 0},
     {2, QT_TRANSLATE_NOOP("zrBomFileAnalysis", "Part number not found"), 25, 1},
     {4, QT_TRANSLATE_NOOP("zrBomFileAnalysis", "Components Missing"), 25, 1},
-    {8, QT_TRANSLATE_NOOP("zrBomFileAnalysis", "Component value does not match"), 50, 2},
+    {8, QT_TRANSLATE_NOOP("zrBomFileAnalysis", "Specification value does not match"), 50, 2},
     {16, QT_TRANSLATE_NOOP("zrBomFileAnalysis", "Footprint does not match"), 50, 2},
     {32, QT_TRANSLATE_NOOP("zrBomFileAnalysis", "Quantity does not conform to the designator"), 50, 2},
     {64, QT_TRANSLATE_NOOP("zrBomFileAnalysis", "Designator repeat"), 25, 1},
-    {128, QT_TRANSLATE_NOOP("zrBomFileAnalysis", "Component value information not found"), 25, 1},
+    {128, QT_TRANSLATE_NOOP("zrBomFileAnalysis", "Specification infomation not found"), 25, 1},
     {256, QT_TRANSLATE_NOOP("zrBomFileAnalysis", "Components Repeat"), 25, 1},
 };
 

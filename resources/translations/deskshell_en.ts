@@ -208,8 +208,8 @@
         <translation>Bom</translation>
     </message>
     <message>
-        <source>Component value check</source>
-        <translation>Component value check</translation>
+        <source>Specification value check</source>
+        <translation>Specification value check</translation>
     </message>
     <message>
         <source>Tag number check</source>

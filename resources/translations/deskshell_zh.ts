@@ -435,7 +435,7 @@
         <translation>BOM</translation>
     </message>
     <message>
-        <source>Component value check</source>
+        <source>Specification value check</source>
         <translation>规格值检查</translation>
     </message>
     <message>

@@ -129,7 +129,7 @@ TEST_F(BomCheck, RowFlags) {
         {"package against a decoded case size", {"R1", "1", "10k", "0805", "", "erj-3geyj103v"}, 0x10, false},
         {"quantity", {"R1-R4", "5", "10k", "0603", "", ""}, 0x20, true},
         {"unknown material code", {"R1", "1", "10k", "0603", "", "ABCDEFG"}, 0x2, true},
-        {"no value described", {"C1", "1", "", "", "", ""}, 0x80, true},
+        {"no specification", {"C1", "1", "", "", "", ""}, 0x80, true},
         {"material code with Chinese text", {"R1", "1", "10k", "0603", "", "电阻器"}, 0x1, true},
     };
     for (const auto& c : cases) {
@@ -158,10 +158,10 @@ TEST_F(BomCheck, MessagesAndCounts) {
 
     const STUBOMCHECKRESULT values = ResultOf(sheet, 0);
     ASSERT_EQ(values.messages.count(8), 1u);
-    const auto& valueMessages = values.messages.at(8);
-    ASSERT_EQ(valueMessages.size(), 2u);
-    EXPECT_EQ(valueMessages[0].rfind("Value ", 0), 0u) << valueMessages[0];
-    EXPECT_EQ(valueMessages[1].rfind("Description 1 ", 0), 0u) << valueMessages[1];
+    const auto& specification = values.messages.at(8);
+    ASSERT_EQ(specification.size(), 2u);
+    EXPECT_EQ(specification[0].rfind("Value ", 0), 0u) << specification[0];
+    EXPECT_EQ(specification[1].rfind("Description 1 ", 0), 0u) << specification[1];
 
     const STUBOMCHECKRESULT repeated = ResultOf(sheet, 1);  // row 2
     EXPECT_TRUE(repeated.flags & 0x40);
@@ -314,7 +314,7 @@ TEST_F(BomCheck, ValueTextAsMaterialCode) {
         FileEditOperate sheet;
         Build(sheet, {{"R1", "1", text, "0603", "", ""}}, kRowKinds);
         sheet.SetSearchDataByPartNumber(CountingLookup);
-        sheet.UpdateCheckItem(kCheckComponentValue, 1);
+        sheet.UpdateCheckItem(kCheckSpecification, 1);
         sheet.CheckBomData(-1);
         EXPECT_EQ(g_lookupCalls, calls) << text;
     }

@@ -130,7 +130,7 @@ using bom_standard_test::LoadPackageTable;
 using bom_standard_test::PartBoard;
 using bom_standard_test::Scratch;
 
-const QString kProblem = QStringLiteral("Your design package sizes are different ,please check the problem");
+const QString kProblem = QStringLiteral("Your design package specifications are different ,please check the problem");
 
 // A part board with a top silkscreen and the netlist loaded, the package
 // table given, and the BOM rows written beside the Gerber folder.
@@ -178,7 +178,7 @@ TEST(StandardCheckItem, OnlySpacingMismatchesStayNormal) {
     EXPECT_NEAR(spacing[0]->value, 0.39, 1e-9);
     EXPECT_EQ(spacing[0]->layers, (std::vector<ZrLayerref*>{run.parts.gtl, run.silk}));
     EXPECT_EQ(spacing[0]->tip,
-              "Your design \"package inner spacing\" is different from the package 0402 0.39 standard inner "
+              "Your design \"package inner spacing\" is different from the package 0402 0.39 specification inner "
               "spacing 0.50, please check the problem");
     EXPECT_TRUE(run.Filed(item, "Size").empty());
 

@@ -153,7 +153,7 @@ TEST(AuditItemRegistryTest, TableAndRegistration) {
         ASSERT_NE(item, nullptr) << table[i].key;
         EXPECT_STREQ(item->metaObject()->className(), table[i].className);
     }
-    for (const char* key : {"SquareHole", "Value_check", "tag_number", "Package_inspection", "Dosage_check",
+    for (const char* key : {"SquareHole", "Specification", "tag_number", "Package_inspection", "Dosage_check",
                             "Material_code"})
         EXPECT_FALSE(auditItemRegistry.contains(key)) << key;
     auditItemRegistry = saved;

@@ -102,8 +102,8 @@ TEST(RuleDialog, UnitSwitchTouchesTheUnitLabelsOnly)
 TEST(RuleDialog, TagNumberIsOnOnlyForActionOne)
 {
     ZrSystemConfigSettingDialog d;
-    QRadioButton* bomYes[] = {d.ValueCheck_yes_2, d.Package_yes_4, d.Dosage_yes_5, d.Material_yes_6};
-    QRadioButton* bomNo[] = {d.ValueCheck_no_2, d.Package_no_4, d.Dosage_no_5, d.Material_no_6};
+    QRadioButton* bomYes[] = {d.Specification_yes_2, d.Package_yes_4, d.Dosage_yes_5, d.Material_yes_6};
+    QRadioButton* bomNo[] = {d.Specification_no_2, d.Package_no_4, d.Dosage_no_5, d.Material_no_6};
     const struct {
         const char* what;
         QJsonObject rule;

@@ -263,7 +263,7 @@ TEST(RuleForm, FreshFormShowsMillimetresEmptyBoxesAndNoChoice)
     EXPECT_EQ(f.form.groupBox_8->title(), QStringLiteral("MinLineWidth"));
     EXPECT_EQ(f.form.groupBox_10->title(), QStringLiteral("Special Hole"));
     EXPECT_EQ(f.form.label_11->text(), QStringLiteral("Preferred tool selection,the first knife"));
-    EXPECT_EQ(f.form.label_29->text(), QStringLiteral("Component value check"));
+    EXPECT_EQ(f.form.label_29->text(), QStringLiteral("Specification value check"));
     EXPECT_EQ(f.form.label_88->text(), QStringLiteral("hole eage distance"));
 }
 
@@ -272,9 +272,9 @@ TEST(RuleForm, FreshFormShowsMillimetresEmptyBoxesAndNoChoice)
 TEST(RuleForm, SpecialRowsKeepTheirShape)
 {
     BareForm f;
-    QLayout* bom = f.form.ValueCheck_yes_2->parentWidget()->layout();
+    QLayout* bom = f.form.Specification_yes_2->parentWidget()->layout();
     int index = -1;
-    QBoxLayout* row = ruleform::RowOf(bom, f.form.ValueCheck_yes_2, &index);
+    QBoxLayout* row = ruleform::RowOf(bom, f.form.Specification_yes_2, &index);
     ASSERT_TRUE(row);
     ASSERT_EQ(row->count(), 6);
     EXPECT_EQ(row->itemAt(3)->spacerItem()->sizeHint(), QSize(40, 20));

@@ -365,7 +365,7 @@ TEST_F(RuleSettings, SaveWritesTheThirtyRulesInTheirOrder)
     WriteRuleFile(QJsonDocument(root).toJson());
     Open(ZR_UNIT_INCH);
     EXPECT_TRUE(dialog->tag_number_no_3->isChecked());
-    EXPECT_TRUE(dialog->ValueCheck_yes_2->isChecked());
+    EXPECT_TRUE(dialog->Specification_yes_2->isChecked());
     EXPECT_TRUE(Save().isEmpty());
 
     const QByteArray saved = Saved();
@@ -380,9 +380,52 @@ TEST_F(RuleSettings, SaveWritesTheThirtyRulesInTheirOrder)
     EXPECT_EQ(RuleOf(saved, "PCBSize"), (QJsonObject{{"action", 1}}));
     for (const char* off : {"TypesDevices", "tag_number", "StandardsCheck", "SquareHole"})
         EXPECT_EQ(RuleOf(saved, off).value("action").toInt(-1), 0) << off;
-    for (const char* on : {"Value_check", "Package_inspection", "Dosage_check", "Material_code"})
+    for (const char* on : {"Specification", "Package_inspection", "Dosage_check", "Material_code"})
         EXPECT_EQ(RuleOf(saved, on).value("action").toInt(-1), 1) << on;
     EXPECT_TRUE(saved.endsWith("}\n"));
+}
+
+// The BOM value check's switch under its key "Specification", and under
+// "Value_check", which earlier builds wrote: read, edited and saved, it is
+// "Specification" again; a file with both keeps the "Specification" entry.
+TEST_F(RuleSettings, TheValueCheckIsSavedUnderSpecificationWhateverKeyItWasReadFrom)
+{
+    // The built-in rules with the value check's entry under the keys given.
+    const auto rulesWith = [](const QStringList& keys) {
+        QJsonArray entries;
+        for (const QJsonValue& entry : EntriesOf(Resource())) {
+            if (!entry.toObject().contains(QStringLiteral("Specification"))) {
+                entries.append(entry);
+                continue;
+            }
+            // The first key says 0; a second one (the one to drop) says 1.
+            for (int i = 0; i < keys.size(); ++i)
+                entries.append(QJsonObject{{keys[i], QJsonObject{{"action", i == 0 ? 0 : 1}}}});
+        }
+        return QJsonDocument(QJsonObject{{"ZiviDuzor", QJsonObject{{"1oz", entries}}}}).toJson();
+    };
+    const struct {
+        const char* name;
+        QStringList keys;
+    } cases[] = {
+        {"Specification", {"Specification"}},
+        {"Value_check", {"Value_check"}},
+        {"both", {"Specification", "Value_check"}},
+    };
+    for (const auto& c : cases) {
+        WriteRuleFile(rulesWith(c.keys));
+        Open(ZR_UNIT_MM);
+        EXPECT_TRUE(dialog->Specification_no_2->isChecked()) << c.name;
+        dialog->Specification_yes_2->setChecked(true);
+        EXPECT_TRUE(Save().isEmpty()) << c.name;
+        const QByteArray saved = Saved();
+        QStringList keys;
+        for (const AuditRuleEntry& entry : parseAuditRules(saved).entries) keys.append(entry.key);
+        EXPECT_EQ(keys.count(QStringLiteral("Specification")), 1) << c.name;
+        EXPECT_FALSE(keys.contains(QStringLiteral("Value_check"))) << c.name;
+        EXPECT_EQ(RuleOf(saved, "Specification").value("action").toInt(-1), 1) << c.name;
+        EXPECT_FALSE(saved.contains("Value_check")) << c.name;
+    }
 }
 
 TEST_F(RuleSettings, NoFileYetResetThenSaveCreatesTheDefaults)

@@ -46,10 +46,12 @@ TEST(BomCheckRules, CheckItemsAreTheFiveKeysWithTheirActionsOred)
     };
     const Case cases[] = {
         {R"([{"MinLineWidth":{"action":1}},{"PCBSize":{"action":1}}])", {}, 0},
-        {R"([{"Value_check":{"action":0}},{"tag_number":{"action":0}},{"Package_inspection":{"action":0}},
+        {R"([{"Specification":{"action":0}},{"tag_number":{"action":0}},{"Package_inspection":{"action":0}},
              {"Dosage_check":{"action":0}},{"Material_code":{"action":0}}])",
          {{0, 0}, {1, 0}, {2, 0}, {3, 0}, {4, 0}}, 0},
-        {R"([{"Dosage_check":{"action":1}},{"MinLineWidth":{"action":1}},{"Value_check":{}}])", {{3, 1}, {0, 0}}, 1},
+        {R"([{"Dosage_check":{"action":1}},{"MinLineWidth":{"action":1}},{"Specification":{}}])", {{3, 1}, {0, 0}}, 1},
+        // The value check under the key earlier builds wrote.
+        {R"([{"Value_check":{"action":1}},{"tag_number":{"action":0}}])", {{0, 1}, {1, 0}}, 1},
         // Keys compare case-sensitively; any non-zero action is on.
         {R"([{"material_code":{"action":1}},{"Material_code":{"action":2}}])", {{4, 2}}, 2},
     };
@@ -78,7 +80,7 @@ TEST(BomCheckRules, LabelsForUncheckedAndCleanRows)
 
 TEST(BomCheckRules, ButtonsFollowTheDisplayOrderWithTheirTextsAndHeights)
 {
-    // Footprint mismatch beside a matching component value.
+    // Footprint mismatch beside a matching specification.
     bomchecks::ResultCellPlan plan = bomchecks::DescribeResult(Result(0x11), nullptr);
     ASSERT_FALSE(plan.label);
     ASSERT_EQ(plan.buttons.size(), 1u);
@@ -91,7 +93,7 @@ TEST(BomCheckRules, ButtonsFollowTheDisplayOrderWithTheirTextsAndHeights)
                                      nullptr);
     ASSERT_EQ(plan.buttons.size(), 2u);
     EXPECT_EQ(plan.buttons[0].bit, 8);
-    EXPECT_EQ(Text(plan.buttons[0]), "Component value does not match\n10k vs 1k...");
+    EXPECT_EQ(Text(plan.buttons[0]), "Specification value does not match\n10k vs 1k...");
     EXPECT_EQ(plan.buttons[0].toolTip, "10k vs 1k\ntolerance");
     EXPECT_EQ(plan.buttons[1].bit, 64);
     EXPECT_EQ(Text(plan.buttons[1]), "Designator repeat R1[3,9]...");
@@ -110,7 +112,7 @@ TEST(BomCheckRules, ButtonsFollowTheDisplayOrderWithTheirTextsAndHeights)
     EXPECT_STREQ(plan.buttons[3].colour, "#CC6600");
     EXPECT_STREQ(plan.buttons[0].colour, "#FF0000");
     EXPECT_EQ(plan.height, 4 * 31 + 6);
-    EXPECT_EQ(Text(plan.buttons[0]), "Component value information not found");
+    EXPECT_EQ(Text(plan.buttons[0]), "Specification infomation not found");
 
     // The renumbering applies to the repeat's text and tool tip.
     plan = bomchecks::DescribeResult(Result(64, {{64, {"R1[3,9]"}}}), [](const std::string&) { return "R1[2]"; });

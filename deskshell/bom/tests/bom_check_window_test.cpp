@@ -14,7 +14,7 @@
 TEST_F(BomCheckTest, EveryItemOffOrNoRuleFileShowsMessageFourAndChecksNothing)
 {
     const QByteArray noBomKeys = R"({"ZiviDuzor":{"1oz":[{"MinLineWidth":{"action":1}}]}})";
-    const QByteArray allOff = RulesWith({{"Value_check", 0}, {"tag_number", 0}, {"Package_inspection", 0},
+    const QByteArray allOff = RulesWith({{"Specification", 0}, {"tag_number", 0}, {"Package_inspection", 0},
                                          {"Dosage_check", 0}, {"Material_code", 0}});
     struct Case {
         const char* name;
@@ -66,7 +66,7 @@ TEST_F(BomCheckTest, ResultCellsDrawEachState)
     ASSERT_EQ(two.size(), 2);
     EXPECT_EQ(two[0]->objectName(), "pushbutton_8");
     EXPECT_EQ(two[1]->objectName(), "pushbutton_64");
-    EXPECT_EQ(two[0]->text(), "Component value does not match\nValue 10k / description 1k");
+    EXPECT_EQ(two[0]->text(), "Specification value does not match\nValue 10k / description 1k");
     EXPECT_EQ(two[1]->text(), "Designator repeat R1[2,3]");
     EXPECT_EQ(table()->rowHeight(2), 99);
 
@@ -135,7 +135,7 @@ TEST_F(BomCheckTest, RepeatDetailsShowTablePositionsInErrorOrder)
 
 TEST_F(BomCheckTest, FullCheckRunsBehindTheProgressAndHandsItsCountsOn)
 {
-    writeRules(RulesWith({{"Value_check", 1}, {"tag_number", 1}, {"Package_inspection", 1},
+    writeRules(RulesWith({{"Specification", 1}, {"tag_number", 1}, {"Package_inspection", 1},
                           {"Dosage_check", 1}, {"Material_code", 0}}));
     loadCheckBom();
     QList<double> values;
@@ -222,7 +222,7 @@ TEST_F(BomCheckTest, SingleRowCheckAndDeletion)
 
 TEST_F(BomCheckTest, CancelledFullCheckChangesNothing)
 {
-    writeRules(RulesWith({{"Value_check", 1}, {"tag_number", 1}, {"Dosage_check", 1}}));
+    writeRules(RulesWith({{"Specification", 1}, {"tag_number", 1}, {"Dosage_check", 1}}));
     window->loadFile(writeLargeBom(300));
     std::vector<STUFILEDATA*> before = window->displayedRecords();
     window->ui()->radioButtonFaultSort->click();

@@ -158,7 +158,7 @@ TEST_F(BomLinksTest, BomCaseLoadsTheSampleAndInvitesACheck)
         chips["standard"].subTypes.push_back(package);
     }
     SmtPackageInfoParser::GetInstance()->SetPackageInfo(chips);
-    writeRules(RulesWith({{"Value_check", 1}, {"tag_number", 1}, {"Package_inspection", 1},
+    writeRules(RulesWith({{"Specification", 1}, {"tag_number", 1}, {"Package_inspection", 1},
                           {"Dosage_check", 1}, {"Material_code", 0}}));
     window->checkAllBom();
     SmtPackageInfoParser::GetInstance()->SetPackageInfo({});
