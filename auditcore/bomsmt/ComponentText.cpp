@@ -64,18 +64,55 @@ void TakeNormalisedToken(const std::string& token, std::initializer_list<Replace
     TrimSpecifiedStr(value, " ");
 }
 
+bool IsAsciiDigit(char c) { return c >= '0' && c <= '9'; }
+
+// The number of thousands groups (",ddd" not followed by a digit) from at.
+int ThousandsGroups(const std::string& text, std::size_t at, std::size_t& end) {
+    int groups = 0;
+    end = at;
+    while (end + 4 <= text.size() && text[end] == ',' && IsAsciiDigit(text[end + 1]) && IsAsciiDigit(text[end + 2]) &&
+           IsAsciiDigit(text[end + 3]) && (end + 4 == text.size() || !IsAsciiDigit(text[end + 4]))) {
+        end += 4;
+        ++groups;
+    }
+    return groups;
+}
+
+// The commas of a value text: those that group the thousands of a number
+// ("1,000", "2,200pF": one to three leading digits, not starting with 0,
+// then groups of exactly three) are dropped; every other comma separates
+// two fields ("0402,47PF,50V") and becomes a blank.
+std::string CommasToBlanks(const std::string& text) {
+    std::string out;
+    out.reserve(text.size());
+    std::size_t i = 0;
+    while (i < text.size()) {
+        if (!IsAsciiDigit(text[i]) || (i > 0 && IsAsciiDigit(text[i - 1]))) {
+            out += text[i] == ',' ? ' ' : text[i];
+            ++i;
+            continue;
+        }
+        std::size_t digitsEnd = i;
+        while (digitsEnd < text.size() && IsAsciiDigit(text[digitsEnd])) ++digitsEnd;
+        std::size_t end = digitsEnd;
+        const bool thousands = digitsEnd - i <= 3 && text[i] != '0' && ThousandsGroups(text, digitsEnd, end) > 0;
+        for (std::size_t k = i; k < (thousands ? end : digitsEnd); ++k)
+            if (text[k] != ',') out += text[k];
+        i = thousands ? end : digitsEnd;
+    }
+    return out;
+}
+
 // The common preparation of the value parsers: the text padded with one
 // blank at each end and its separators turned into blanks; keep (when asked
-// for) is a copy that keeps its slashes. In both, a comma between digits is
-// dropped ("1,000") and any other comma becomes a blank.
+// for) is a copy that keeps its slashes. In both, the commas are read by
+// CommasToBlanks.
 std::string PrepareValueText(const std::string& text, std::string* keep) {
     std::string t = " " + text + " ";
     SeparatorsToBlanks(t);
-    if (keep) *keep = t;
+    if (keep) *keep = CommasToBlanks(t);
     ZrStringReplace(t, "/", " ");
-    ZrStringSpecialReplace(t, ",", " ");
-    if (keep) ZrStringSpecialReplace(*keep, ",", " ");
-    return t;
+    return CommasToBlanks(t);
 }
 
 // A bare number, searched in the text with its slashes and, failing that,

@@ -37,23 +37,26 @@ const std::vector<HeadingWord>& GroupWords(int group) {
          {true, "maktx"}, {true, "comp_value"}, {true, "元件"}, {false, "规格"}, {false, "参数"},
          {true, "型号"}, {true, "元件名称"}, {true, "元器件"}},
         {{false, "封装"}, {true, "pattern"}, {false, "package"}, {true, "cell"}, {true, "case"},
-         {true, "libref"}, {true, "sym_name"}, {false, "footprint"}},
+         {true, "libref"}, {true, "sym_name"}, {false, "footprint"}, {false, "decal"}},
         {{false, "designator"}, {false, "desginator"}, {true, "ref."}, {false, "reference"},
          {true, "components"}, {false, "器件编号"}, {true, "编号"}, {true, "parts"}, {false, "代号"},
          {false, "标号"}, {false, "位号"}, {false, "位置"}, {true, "loctop"}, {true, "locbot"},
          {false, "refdes"}, {false, "丝印"}, {false, "参考编号"}, {false, "定位"}, {false, "号位"},
-         {false, "符号"}, {false, "参考号"}, {true, "location"}},
+         {false, "符号"}, {false, "参考号"}, {true, "location"}, {false, "ref_des"}, {false, "ref des"},
+         {true, "refs"}, {true, "ref"}},
         {{true, "ea"}, {true, "consum"}, {true, "quantity"}, {true, "quartity"}, {false, "qty"},
          {false, "用量"}, {false, "数量"}, {false, "quant"}, {true, "unit/pcs"}},
-        {{false, "mark"}, {true, "备注"}, {true, "描述"}, {false, "说明"}, {false, "description"},
-         {true, "desc."}},
+        {{false, "mark"}, {true, "备注"}, {true, "描述"}, {false, "说明"}, {false, "descript"},
+         {true, "desc."}, {true, "desc"}},
         {{true, "匹配型号"}, {true, "part number"}, {true, "mpn"}, {false, "p/n"}, {true, "物料编号"},
          {false, "partnumber"}, {false, "编码"}, {false, "物料名称"}, {false, "mfg part"}, {true, "device"},
-         {true, "具体型号"}},
+         {true, "具体型号"}, {false, "part_number"}, {false, "mfgr_pt"},
+         {false, "mfr part"}, {false, "manufacturer part"}, {false, "mfr_pn"}},
         {{true, "material type"}, {true, "名称"}, {true, "原件名称"}, {true, "产品分类"}, {true, "元件种类"},
-         {true, "器件名称"}, {true, "种类"}, {true, "商品分类"}},
-        {{true, "品牌"}, {true, "厂家"}, {true, "厂商"}, {true, "manufacturer"}},
-        {{true, "item"}, {true, "序号"}, {true, "#"}, {true, "no."}, {true, "pos"}, {true, "查找编号"}},
+         {true, "器件名称"}, {true, "种类"}, {true, "商品分类"}, {true, "part_class"}, {true, "part class"}},
+        {{true, "品牌"}, {true, "厂家"}, {true, "厂商"}, {false, "manufacturer"}, {false, "mfgr"}, {true, "mfr"}},
+        {{true, "item"}, {true, "序号"}, {true, "#"}, {true, "no."}, {true, "pos"}, {true, "查找编号"},
+         {true, "item_no"}, {true, "item no"}, {true, "item #"}},
     };
     return kWords[group];
 }
@@ -123,7 +126,82 @@ std::vector<int> QuantityCandidates(const std::vector<ColumnCandidate>& columns,
     return candidates;
 }
 
+// How the cells of one sheet column read as designator lists.
+struct DesignatorListCount {
+    int lists = 0;   // cells that are designator lists
+    int others = 0;  // other cells with text
+    int designators = 0;
+    int repeats = 0;  // designators an earlier cell of the column already named
+};
+
+// A designator of a list: one to four letters, then a number that does not
+// start with 0 (a package name such as C0402 reads otherwise).
+bool IsListDesignator(const std::string& item) {
+    std::string prefix;
+    int number = 0;
+    if (ParseDesignator(item, prefix, number) != 0 || prefix.empty() || prefix.size() > 4) return false;
+    const std::size_t digit = item.find_first_of("0123456789");
+    return digit != std::string::npos && item[digit] != '0';
+}
+
+bool ReadsAsDesignatorList(const std::string& cell, std::vector<std::string>& items) {
+    items.clear();
+    ExpandDesignators(cell, items);
+    if (items.empty()) return false;
+    for (const std::string& item : items)
+        if (!IsListDesignator(item)) return false;
+    return true;
+}
+
+DesignatorListCount CountDesignatorLists(const std::vector<STUFILEDATA*>& rows, size_t col, size_t rowLimit) {
+    DesignatorListCount count;
+    std::set<std::string> seen;
+    std::vector<std::string> items;
+    for (size_t r = 0; r < rows.size() && r < rowLimit; ++r) {
+        const auto& cells = rows[r]->cells;
+        if (col >= cells.size() || cells[col].empty()) continue;
+        if (!ReadsAsDesignatorList(cells[col], items)) {
+            ++count.others;
+            continue;
+        }
+        ++count.lists;
+        for (const std::string& item : items) {
+            ++count.designators;
+            if (!seen.insert(item).second) ++count.repeats;
+        }
+    }
+    return count;
+}
+
+// A column of designator lists: at least two of them, two thirds of its
+// cells with text (the heading and a title or total row may not be), and
+// designators that hardly repeat (a column of package names repeats them).
+bool IsDesignatorListColumn(const DesignatorListCount& count) {
+    return count.lists >= 2 && count.lists * 3 >= (count.lists + count.others) * 2 &&
+           count.repeats * 10 <= count.designators;
+}
+
 }  // namespace
+
+int FileEditOperate::DesignatorListColumn(int width) const {
+    // A designator column that holds designator lists stays (a column of
+    // part numbers such as LM358 may read as lists too).
+    const int current = m_colManagement.GetColStateByCode(kBomColDesignator);
+    if (current >= 0 && IsDesignatorListColumn(CountDesignatorLists(m_rows, static_cast<size_t>(current), 50)))
+        return current;
+    int chosen = -1;
+    DesignatorListCount best;
+    for (int c = 0; c < width; ++c) {
+        const DesignatorListCount count = CountDesignatorLists(m_rows, static_cast<size_t>(c), 50);
+        if (!IsDesignatorListColumn(count)) continue;
+        if (chosen < 0 || count.lists > best.lists ||
+            (count.lists == best.lists && count.designators > best.designators)) {
+            chosen = c;
+            best = count;
+        }
+    }
+    return chosen;
+}
 
 bool FileEditOperate::KindIsFree(int code) const { return m_colManagement.GetColStateByCode(code) == -1; }
 
@@ -239,6 +317,10 @@ void FileEditOperate::AnalysisColTitle() {
     const bool enough = AnalysisByBomTitil() >= 3;
     RefreshProgress(0, 1, 75.0);
     if (!enough && !AnalysisByContent(width)) return;
+    // The column of designator lists holds the designators, whatever its
+    // heading said and whatever the content pass guessed.
+    const int designators = DesignatorListColumn(width);
+    if (designators >= 0) m_colManagement.SetColStateByCode(kBomColDesignator, designators);
     RefreshProgress(0, 1, 100.0);
 }
 

@@ -175,6 +175,10 @@ private:
     int HeadingCode(const std::string& rowText, const std::string& heading);
     bool KindIsFree(int code) const;
     bool AnalysisByContent(int width);
+    // The column whose cells are designator lists: the designator column
+    // when its cells are, else the one with the most lists (then the most
+    // designators); -1 without one.
+    int DesignatorListColumn(int width) const;
     void FinishLoad();
     std::string ExportTitle(int col) const;
 

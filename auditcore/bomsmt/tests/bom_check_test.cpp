@@ -252,6 +252,37 @@ TEST_F(BomCheck, WholeSheetOneRowAndStop) {
     EXPECT_EQ(untouched.flags, 5);
 }
 
+// An 8-layer board's BOM as its EDA tool exports it: the columns are found
+// from its headings, the descriptions' comma-separated fields are read
+// apart, and its rows carry none of the false value, quantity and repeat
+// findings.
+TEST_F(BomCheck, AnEdaExportOfAnEightLayerBoardChecksWithoutFalseFindings) {
+    FileEditOperate sheet;
+    sheet.SetBomTitle(Catalogue());
+    FillSheet(sheet, m_folder,
+              {{"Item_no", "Part_class", "Part_no", "Rev", "Descript", "Partmfgr", "Mfgr_pt_no", "Qty", "Ref_des"},
+               {"1", "CAP", "100-0402-470", "A", "0402,47PF,50V,C0G/NP0,5%", "Murata", "GRM1555C1H470JA01D", "2",
+                "C12,C15"},
+               {"2", "CAP", "100-0402-104", "A", "0402,100NF,16V,X7R,10%", "Murata", "GRM155R71C104KA88D", "3",
+                "C3-C5"},
+               {"3", "RES", "110-0402-103", "A", "0402,10K,1%,1/16W", "Yageo", "RC0402FR-0710KL", "4",
+                "R1,R2,R7,R8"},
+               {"4", "IC", "200-0001-358", "B", "IC,OPAMP,DUAL,SOIC-8", "TI", "LM358DR", "1", "U1"}});
+    EXPECT_EQ(sheet.GetNameByCol(8), "Designator");
+    EXPECT_EQ(sheet.GetNameByCol(7), "Quantity");
+    EXPECT_EQ(sheet.GetNameByCol(4), "Description 1");
+    AllItemsOn(sheet);
+    sheet.CheckBomData(0);
+    for (int row = 1; row <= 4; ++row) {
+        const STUBOMCHECKRESULT result = ResultOf(sheet, row);
+        EXPECT_NE(result.flags, 0) << row;
+        std::string messages;
+        for (const auto& [bit, lines] : result.messages)
+            for (const std::string& line : lines) messages += std::to_string(bit) + ": " + line + "\n";
+        EXPECT_EQ(result.flags & (kBomFlagSpecification | kBomFlagDosage | 0x40), 0) << row << " " << messages;
+    }
+}
+
 TEST_F(BomCheck, SortByFlags) {
     FileEditOperate sheet;
     Build(sheet, {{"a"}, {"b"}, {"c"}, {"d"}}, {});

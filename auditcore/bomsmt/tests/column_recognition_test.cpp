@@ -59,7 +59,7 @@ TEST_F(ColumnRecognition, HeadingRows) {
         {"型号 alone", {{"型号", "位号", "数量"}, {"10k", "R1", "1"}}, {0, 5, 4}},
         {"part number and p/n", {{"Part Number", "P/N", "Designator"}, {"10k", "RC0603", "R1"}}, {0, 6, 5}},
         {"manufacturer part #", {{"Manufacturer Part #", "Designator", "Qty", "Description"}, {"x", "R1", "1", "y"}},
-         {-1, 5, 4, 1}},
+         {6, 5, 4, 1}},
         {"two descriptions, two part numbers",
          {{"描述", "说明", "MPN", "Device", "Designator"}, {"a", "b", "c", "d", "R1"}}, {1, 2, 6, 7, 5}},
         {"comment beside value", {{"Comment", "Value", "RefDes"}, {"x", "10k", "R1"}}, {-1, 0, 5}},
@@ -91,7 +91,9 @@ TEST_F(ColumnRecognition, ContentRows) {
          {0, 5, 4}},
         {"running number right", running, {5, 4, -1}},
         {"running number left", swapped, {5, -1, 4}},
-        {"only item heading", {{"item", "first", "x"}, {"1", "100nF", "C1"}, {"2", "10k", "R1"}}, {10, -1, -1}},
+        // The content pass reads no row beyond the item column; the column of
+        // designators is found all the same.
+        {"only item heading", {{"item", "first", "x"}, {"1", "100nF", "C1"}, {"2", "10k", "R1"}}, {10, -1, 5}},
         {"footprint becomes value", {{"C1", "0603"}, {"C2", "0805"}, {"R1", "0603"}}, {5, 0}},
         // A digit run beyond int is no quantity but breaks the run.
         {"long digit run", {{"R1", "99999999999999999999"}, {"R2", "2"}, {"R3", "5"}}, {5, 4}},
@@ -145,7 +147,61 @@ TEST_F(ColumnRecognition, RecognisersAndHeadingMatch) {
     EXPECT_FALSE(sheet.MatchColByHeadFeature("comment 规格", "comment", code));
     EXPECT_TRUE(sheet.MatchColByHeadFeature("libref", "LibRef", code));
     EXPECT_EQ(code, 3);
-    EXPECT_FALSE(sheet.MatchColByHeadFeature("Manufacturer Part #", "Manufacturer Part #", code));
+    EXPECT_TRUE(sheet.MatchColByHeadFeature("Manufacturer Part #", "Manufacturer Part #", code));
+    EXPECT_EQ(code, 6);
+}
+
+// BOM sheets as common EDA tools export them (headings and cell forms made
+// by hand): every column gets its kind.
+TEST_F(ColumnRecognition, ExportsOfCommonEdaTools) {
+    struct Case {
+        const char* name;
+        Table table;
+        std::vector<int> kinds;
+    } cases[] = {
+        {"KiCad",
+         {{"Reference", "Value", "Footprint", "Qty", "DNP"},
+          {"C1,C2,C5", "100nF", "Capacitor_SMD:C_0603_1608Metric", "3", ""},
+          {"R1-R3", "10k", "Resistor_SMD:R_0603_1608Metric", "3", ""},
+          {"U1", "LM358", "Package_SO:SOIC-8_3.9x4.9mm_P1.27mm", "1", ""}},
+         {5, 0, 3, 4, -1}},
+        {"Altium",
+         {{"Comment", "Description", "Designator", "Footprint", "LibRef", "Quantity"},
+          {"100nF", "Capacitor", "C1, C2, C5", "C0603", "CAP", "3"},
+          {"10k", "Resistor", "R1, R2, R3", "R0603", "RES", "3"}},
+         {0, 1, 5, 3, -1, 4}},
+        {"OrCAD",
+         {{"Item", "Quantity", "Reference", "Part", "PCB Footprint"},
+          {"1", "3", "C1 C2 C5", "100nF", "C0603"},
+          {"2", "3", "R1 R2 R3", "10k", "R0603"}},
+         {10, 4, 5, 0, 3}},
+        {"PADS",
+         {{"Item", "Qty", "Ref Des", "Part Type", "Description", "Manufacturer", "Manufacturer Part Number"},
+          {"1", "3", "C1,C2,C5", "CAP-100N", "0603,100nF,50V,X7R,10%", "Samsung", "CL10B104KB8NNNC"}},
+         {10, 4, 5, 0, 1, 9, 6}},
+        {"8-layer board",
+         {{"Item_no", "Part_class", "Part_no", "Rev", "Descript", "Partmfgr", "Mfgr_pt_no", "Qty", "Ref_des"},
+          {"1", "CAP", "100-0402-470", "A", "0402,47PF,50V,C0G/NP0,5%", "Murata", "GRM1555C1H470JA01D", "2",
+           "C12,C15"},
+          {"2", "RES", "110-0402-103", "A", "0402,10K,1%,1/16W", "Yageo", "RC0402FR-0710KL", "4", "R3-R6"}},
+         // Part_no is the maker's own stock number, no manufacturer part number.
+         {10, 8, -1, -1, 1, 9, 6, 4, 5}},
+        // Part numbers that look like designators at their start win the
+        // content pass on the left; the column of lists is the designators'.
+        {"unknown headings",
+         {{"Line", "Stock code", "Maker number", "Count", "Where"},
+          {"1", "RES-10K", "RC0402FR-0710KL", "4", "R1,R2,R5,R7"},
+          {"2", "CAP-47P", "CL05C470JB5NNNC", "2", "C3 C4"},
+          {"3", "RES-4K7", "RT0402BRD0747KL", "4", "R9-R12"},
+          {"4", "CAP-100N", "CC0402KRX7R7BB104", "5", "C1,C2,C6-C8"}},
+         {-1, 0, -1, 4, 5}},
+        // A designator heading over lists keeps them, even beside part
+        // numbers that read as single designators.
+        {"part numbers like designators",
+         {{"Part", "Designator", "Qty"}, {"LM358", "U1", "1"}, {"NE555", "U2", "1"}, {"TL431", "U3", "1"}},
+         {0, 5, 4}},
+    };
+    for (const auto& c : cases) EXPECT_EQ(Recognise(c.table), c.kinds) << c.name;
 }
 
 int g_progressCalls[3];

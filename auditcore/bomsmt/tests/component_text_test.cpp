@@ -68,6 +68,10 @@ TEST(ComponentParseTest, Capacitance) {
         {"0.1μ", true, "0.1u"},
         {"2.2ωF", true, "2.2uF"},
         {"1,000pF", true, "1000pF"},
+        {"2,200,000pF", true, "2200000pF"},
+        // A comma that is no thousands separator separates two fields.
+        {"0402,47PF,50V", true, "47PF"},
+        {"0603,100nF", true, "100nF"},
         {"2k2pF", true, "2k2pF"},
         {"220 16V", true, "220"},
         {"SMD 0603", true, "0603"},
@@ -182,8 +186,9 @@ TEST(ComponentParseTest, DescribeByTextReadsThePartsOfItsKind) {
         const char* tolerance;
     };
     const auto findSize = [](const std::string& text, std::string& name) {
-        const std::size_t at = text.find("0603");
-        name = at == std::string::npos ? std::string() : text.substr(at, 4);
+        name.clear();
+        for (const char* size : {"0603", "0402"})
+            if (name.empty() && text.find(size) != std::string::npos) name = size;
         return !name.empty();
     };
     const Case cases[] = {
@@ -191,6 +196,9 @@ TEST(ComponentParseTest, DescribeByTextReadsThePartsOfItsKind) {
         {kComponentResistor, "RES 4K7 1% 0603", "0603", "4K7", "", "1%"},
         {kComponentInductor, "IND 4.7uH 20%", "", "4.7uH", "", "20%"},
         {kComponentNone, "CAP 100nF 50V 10% 0603", "0603", "", "", ""},
+        // Fields separated by commas, as EDA descriptions often are.
+        {kComponentCapacitor, "0402,47PF,50V,C0G/NP0,5%", "0402", "47PF", "50V", "5%"},
+        {kComponentResistor, "0603,10K,1%,1/10W", "0603", "10K", "", "1%"},
     };
     for (const Case& c : cases) {
         std::string caseSize = "old";
