@@ -27,6 +27,8 @@ ZrAuditPreview::ZrAuditPreview(QWidget* parent)
     connect(ui->pushButton_close, &QPushButton::clicked, this, &ZrAuditPreview::closeBtnClicked);
     // Named after the button, but connected here: the form is built in code.
     connect(ui->btn_state, &QPushButton::clicked, this, &ZrAuditPreview::on_btn_state_clicked);
+    ui->btn_report->setText(tr("Check Report"));
+    connect(ui->btn_report, &QPushButton::clicked, this, &ZrAuditPreview::OutputReport);
 }
 
 ZrAuditPreview::~ZrAuditPreview() = default;
@@ -47,6 +49,7 @@ void ZrAuditPreview::ResetView() {
     ui->scrollAreaWidgetContents = content;
     previewItem = nullptr;
     ui->btn_state->setText(tr("Start"));
+    SetReportAvailable(false);
     score = 100;
     ui->label_info->clear();
     ui->label_item->clear();
@@ -54,6 +57,8 @@ void ZrAuditPreview::ResetView() {
 }
 
 bool ZrAuditPreview::IsAnalysing() const { return ui->btn_state->text() == tr("Pause"); }
+
+void ZrAuditPreview::SetReportAvailable(bool available) { ui->btn_report->setVisible(available); }
 
 void ZrAuditPreview::ShowCheckOk() { ui->label_info->setText(tr("File check OK")); }
 
@@ -104,6 +109,7 @@ void ZrAuditPreview::OnStopState(const bool& isstop) {
         ui->progressBar->setValue(0);
         ui->label_info->setText(tr("File check in progress, Please wait"));
         ui->btn_state->setText(tr("Pause"));
+        SetReportAvailable(false);
         return;
     }
     // A run that ended before its last item is not reported as checked.

@@ -36,6 +36,8 @@ public:
     void ResetView();
     bool IsAnalysing() const;
     void ShowCheckOk();
+    // The report button, for a run that reached its last item.
+    void SetReportAvailable(bool available);
 
     const ZrAuditPreviewForm& Form() const { return *ui; }
     ZrPreviewItem* PreviewItem() const { return previewItem; }
@@ -56,6 +58,8 @@ Q_SIGNALS:
     void ShowAuditSolDlg(QString itemname);
     void PCBSizeCal(bool isuirel);
     void finishAnalysis();
+    // The report button was pressed.
+    void OutputReport();
 
 public Q_SLOTS:
     void OnProgressRate(const int& curr, const int& all);

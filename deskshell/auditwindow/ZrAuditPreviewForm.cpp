@@ -90,6 +90,13 @@ QHBoxLayout* BuildScoreRow(ZrAuditPreviewForm& ui) {
                        "background-color: rgb(244, 244, 245);}\n"
                        "QPushButton:hover{background-color: rgb(206, 206, 206);}"));
     button->addWidget(ui.btn_state);
+    ui.btn_report = new QPushButton(ui.widget);
+    ui.btn_report->setObjectName(QStringLiteral("btn_report"));
+    ui.btn_report->setMinimumSize(110, 35);
+    ui.btn_report->setFont(PreviewFont(13, false));
+    ui.btn_report->setStyleSheet(ui.btn_state->styleSheet());
+    ui.btn_report->hide();
+    button->addWidget(ui.btn_report);
     row->addLayout(button);
     row->addItem(new QSpacerItem(40, 20, QSizePolicy::Fixed, QSizePolicy::Minimum));
     return row;

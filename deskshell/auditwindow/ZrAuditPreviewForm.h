@@ -17,6 +17,8 @@ struct ZrAuditPreviewForm {
     QLabel* label_info = nullptr;   // what is happening now
     QLabel* label_item = nullptr;   // progress count, then the final score
     QPushButton* btn_state = nullptr;
+    // The DFM check report of a finished run; hidden until there is one.
+    QPushButton* btn_report = nullptr;
     QProgressBar* progressBar = nullptr;
     QScrollArea* scrollArea = nullptr;
     QWidget* scrollAreaWidgetContents = nullptr;

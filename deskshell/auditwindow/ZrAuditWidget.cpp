@@ -174,7 +174,9 @@ void ZrAuditWidget::CreateDialogs(QWidget* dialogParent) {
     simpleResult = new ZrAuditSolSimple(dialogParent);
     ipcComparison = new ZrIPCComparison(dialogParent);
     typesDevices = new ZrTypesDevicesDlg(dialogParent);
-    bomAnalysis = new zrBomFileAnalysis(nullptr);
+    // The BOM window is the audit window's own (deleted with it, before the
+    // bridges it reads through).
+    bomAnalysis = new zrBomFileAnalysis(this);
     proxyDialog = new zrProxySetting(dialogParent);
     boardSizeDialog = new ZrCalPCBSize(dialogParent);
     stampHoleDialog = new ZrStampHole(dialogParent);
@@ -182,7 +184,7 @@ void ZrAuditWidget::CreateDialogs(QWidget* dialogParent) {
     loadProgress = new ZrLoadFileProgress(dialogParent);
     for (ZrAttachMsg* dialog : std::initializer_list<ZrAttachMsg*>{navigator, simpleResult, ipcComparison,
                                                                     typesDevices, boardSizeDialog, stampHoleDialog,
-                                                                    loadProgress})
+                                                                    loadProgress, bomAnalysis})
         dialog->winMsg = winMsg;
     typesDevices->SetBridge(winMsg);
     pcbParamDialog->SetWinMsg(winMsg);

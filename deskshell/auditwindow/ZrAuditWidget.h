@@ -59,6 +59,8 @@ class QMoveEvent;
 class QResizeEvent;
 class zrBomFileAnalysis;
 class zrProxySetting;
+class ZrScoringReport;
+class QShortcut;
 struct ZrPCBParamItem;
 
 // Exports and the update prompt.
@@ -331,6 +333,42 @@ private:
     QPointer<ZrGLWidget> bannedRunView;
     // ---- end of commands, menus, shortcuts and tool dialogs ----
 
+    // ---- The commands of the DFM check report, the assembly drawing,
+    // the BOM analysis and the settings pages, and the standard undo keys
+    // (ZrAuditWidgetReports.cpp) ----
+public Q_SLOTS:
+    // The report dialog for the current design's last finished run.
+    void OnExportReport();
+    // The assembly drawing of the current design once a run has finished
+    // on it (OnExportSkilPdf).
+    void OnExportAssemblyDrawing();
+
+public:
+    // The view's last run reached every one of its items and its records
+    // are still those of the board (no run of it is under way).
+    bool HasFinishedRun(ZrGLWidget* view) const;
+    // The report dialog, made on first use.
+    ZrScoringReport* scoringReport = nullptr;
+    // Ctrl+Z (undo), Ctrl+Y and Ctrl+Shift+Z (redo), each enabled while no
+    // shortcut of the table holds its sequence.
+    QShortcut* undoKeys[3] = {nullptr, nullptr, nullptr};
+
+private:
+    void ConnectReportCommands();
+    // Login, ready, a current design, and no run of it under way; false,
+    // after the login dialog or a message, otherwise.
+    bool PassDesignCommandGates();
+    // False, after telling the user, when no run has finished on the
+    // current design.
+    bool PassFinishedRunGate();
+    // The BOM window and the report dialog work on the design in front; the
+    // report dialog goes away when that design has no finished run.
+    void FollowWithReportWindows();
+    void CreateStandardUndoKeys();
+    // Enables each standard key the shortcut table leaves free.
+    void FreeStandardUndoKeys();
+    // ---- end of the report, BOM and settings commands ----
+
 Q_SIGNALS:
     void UpdatePCBSize(double w, double h);
     void updateUndoStateSignals();
@@ -435,6 +473,10 @@ public:
     static bool ResetShowDemo(const QString& dataDir);
     // The rich text of a tutorial tip with the visible words in the bold span.
     static QString TutorialTip(const QString& words);
+    // The folder of the tutorial's demo design (the program folder's
+    // "demo") and the design in it, the bundled sample board.
+    QString DemoFolder() const;
+    QString DemoPath() const;
 
 public Q_SLOTS:
     void OnOpenFile();

@@ -143,8 +143,12 @@ void ZrAuditWidget::onOrderBtnClickedInitDlg() {
 }
 
 void ZrAuditWidget::openBomAnalysis() {
-    if (!LoginGate() || !winMsg || !winMsg->ready || !bomAnalysis) return;
+    if (!bomAnalysis || !PassDesignCommandGates()) return;
+    // The window reads the rules of the program folder through the bridge
+    // of the design in front.
+    bomAnalysis->winMsg = winMsg;
     bomAnalysis->showNormal();
+    bomAnalysis->raise();
 }
 
 void ZrAuditWidget::openProxySettings() {
@@ -182,6 +186,7 @@ void ZrAuditWidget::ConnectActions() {
     ConnectViewButtons();
     connect(this, &ZrAuditWidget::updateUndoStateSignals, this, &ZrAuditWidget::onUpdateUndoStateSlots);
     connect(this, &DeskShell::sendBomAnalysis, this, &ZrAuditWidget::openBomAnalysis);
+    ConnectReportCommands();
     connect(rightPanel, &ZrAuditOP::orderBtnClickedOpenTips, this, &ZrAuditWidget::onOrderBtnClickedInitDlg);
     if (ZrCompareFileDialog* compare = CompareDialog())
         connect(compare, &ZrCompareFileDialog::openUrl, this, &ZrAuditWidget::onOpenUrl);

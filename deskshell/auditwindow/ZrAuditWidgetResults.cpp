@@ -109,4 +109,5 @@ void ZrAuditWidget::switchTabUpdateSolDlg() {
     // Before the progress line, which shows the score of a complete run.
     preview->ShowScore(record->score);
     preview->OnProgressRate(reached, static_cast<int>(record->items.size()));
+    preview->SetReportAvailable(HasFinishedRun(view));
 }

@@ -56,6 +56,7 @@ void ZrAuditWidget::FollowCurrentDesign() {
     for (ZrAttachMsg* dialog : std::initializer_list<ZrAttachMsg*>{routDialog, searchPadPos, panelBuilder, checkSilk,
                                                                     copperArea, smtAnalyze, ruleSettings.data()})
         if (dialog) dialog->winMsg = winMsg;
+    FollowWithReportWindows();
     utilizationDialog->winMsg = winMsg;
     // The toolbar's undo state is that of the design in front, and so are
     // the user's middle-button settings.

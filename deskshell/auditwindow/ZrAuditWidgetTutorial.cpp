@@ -3,9 +3,9 @@
 // tool menu and the help menu. The overlay counts the steps; the window
 // answers each one by placing the frame and the tip panel.
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QEventLoop>
-#include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QMenu>
@@ -21,7 +21,6 @@
 #include "deskshell/boardview/ZrGLWidget.h"
 #include "deskshell/boardview/ZrLoadFileProgress.h"
 #include "deskshell/net/ZrNetConnect.h"
-#include "deskshell/shell/ZrApp.h"
 #include "deskshell/shell/ZrTutorial.h"
 
 namespace {
@@ -30,7 +29,10 @@ constexpr int kTutorialUsage = 39;
 // The overlay reaches 28 pixels below the window.
 constexpr int kOverlayExtra = 28;
 
-const char* const kDemoResource = ":/demo/demo.PcbDoc";
+// The demo design: the bundled sample board (a Gerber and Excellon folder)
+// in the program folder.
+const char* const kDemoFolder = "/demo";
+const char* const kDemoDesign = "arduino-uno";
 
 const char* const kFileTypesTip =
     "<html><head / ><body><p><span style = \" font-size:14pt; font-weight:600; \">Support file type</span><br/>"
@@ -41,9 +43,14 @@ const char* const kFileTypesTip =
 // A frame given by two corners, in either order.
 QRect Corners(int x1, int y1, int x2, int y2) { return QRect(QPoint(x1, y1), QPoint(x2, y2)).normalized(); }
 
-QString DemoPath() { return ZrApp::GetInstance()->GetDataPath() + QStringLiteral("/demo/demo.PcbDoc"); }
 
 }  // namespace
+
+QString ZrAuditWidget::DemoFolder() const {
+    return (winMsg ? winMsg->appDir : QCoreApplication::applicationDirPath()) + QLatin1String(kDemoFolder);
+}
+
+QString ZrAuditWidget::DemoPath() const { return DemoFolder() + QLatin1Char('/') + QLatin1String(kDemoDesign); }
 
 QString ZrAuditWidget::TutorialTip(const QString& words) {
     return QStringLiteral("<html><head/><body><p><span style=\" font-size:14pt; font-weight:600; \">") + words +
@@ -141,19 +148,12 @@ void ZrAuditWidget::ShowTutorialOpenStep() {
 }
 
 void ZrAuditWidget::ShowTutorialFileTypesStep() {
-    const QString folder = ZrApp::GetInstance()->GetDataPath() + QStringLiteral("/demo/");
-    QDir().mkpath(folder);
-    // A demo design ships only in some builds; without one a copy left by
-    // an earlier tour stays.
-    if (QFile::exists(QLatin1String(kDemoResource))) {
-        QFile::remove(DemoPath());
-        if (QFile::copy(QLatin1String(kDemoResource), DemoPath()))
-            QFile::setPermissions(DemoPath(), QFile::ReadOwner | QFile::WriteOwner);
-    }
     tutorial->SetHighlight(QRect(), false);
     tutorialMenu->hide();
-    demoFileDialog->setDirectory(folder);
-    demoFileDialog->selectFile(QStringLiteral("demo.PcbDoc"));
+    // The dialog shows where the demo design lies; the next step opens it.
+    demoFileDialog->setFileMode(QFileDialog::Directory);
+    demoFileDialog->setDirectory(DemoFolder());
+    demoFileDialog->selectFile(QLatin1String(kDemoDesign));
     demoFileDialog->show();
     tutorial->raise();
     PlaceFileTypesTip();
@@ -171,7 +171,7 @@ void ZrAuditWidget::ShowTutorialLoadStep() {
     demoFileDialog->hide();
     loadProgress->move(mapToGlobal(rect().center()) - QPoint(loadProgress->width() / 2, loadProgress->height() / 2 + 10));
     ZrGLWidget* view = GetCurrentGLWidget();
-    if (view && QFileInfo(DemoPath()).isFile()) {
+    if (view && QFileInfo(DemoPath()).isDir()) {
         view->OpenFileUrl({QUrl::fromLocalFile(DemoPath())});
         // Only a load that started reports its end.
         if (view->IsLoading() && !WaitFor(loadProgress, &ZrLoadFileProgress::BeClosed)) return;

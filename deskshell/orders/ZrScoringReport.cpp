@@ -141,6 +141,7 @@ QString ZrScoringReport::FormatResultValue(const QPair<QString, float>& value, b
 }
 
 void ZrScoringReport::onOutPutBtnClicked() {
+    if (outputAllowed && !outputAllowed()) return;
     OutputReport(radioAll->isChecked() ? 1 : radioRed->isChecked() ? 2 : 3);
 }
 

@@ -4,6 +4,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
 #include <map>
 #include <string>
 #include <vector>
@@ -59,6 +60,9 @@ public:
 
     // The file dialog; tests replace it.
     zrpdf::SaveNameAsker askFileName = zrpdf::AskWithFileDialog;
+    // Asked before the output button writes a report; false keeps it from
+    // writing (the owner tells the user why). Unset: always allowed.
+    std::function<bool()> outputAllowed;
 
     const std::vector<QCheckBox*>& CheckBoxes() const { return m_checkBoxes; }
     const QStringList& ChosenCategories() const { return m_chosen; }

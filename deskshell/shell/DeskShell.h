@@ -113,6 +113,10 @@ public:
     QAction* actExportBomCoord = nullptr;
     QAction* actExportAll = nullptr;
     QAction* actExportPdf = nullptr;
+    // The DFM check report of the last finished run and the SMT assembly
+    // drawing of the current design.
+    QAction* actExportReport = nullptr;
+    QAction* actExportAssembly = nullptr;
     QAction* actExit = nullptr;
     QAction* actAdd = nullptr;
     QAction* actUndo = nullptr;
@@ -142,9 +146,11 @@ public:
     QAction* actDesignatorSearch = nullptr;
     QAction* actCharOnPad = nullptr;
     QAction* actCopperArea = nullptr;
+    QAction* actBomAnalysis = nullptr;
     QAction* actConfigSetting = nullptr;
     QAction* actObjectSnap = nullptr;
     QAction* actSystemSetting = nullptr;
+    QAction* actProxySetting = nullptr;
     QAction* actShortcutSetting = nullptr;
     QAction* actHelpDoc = nullptr;
     QAction* actForum = nullptr;
@@ -167,6 +173,7 @@ public:
     QAction* tbSolderJoints = nullptr;
     QAction* tbImpedance = nullptr;
     QAction* tbIpc = nullptr;
+    QAction* tbBomAnalysis = nullptr;
     QAction* tbUp = nullptr;
     QAction* tbDown = nullptr;
     QAction* tbLeft = nullptr;

@@ -46,6 +46,8 @@ void DeskShell::CreateActions() {
     actExportBomCoord = menuAction(tr("Export Bom&&Coordinate"), "(&B)", 0);
     actExportAll = menuAction(tr("Export Gerber&&Bom&&Coordinate"), "(&A)", 0);
     actExportPdf = menuAction(tr("Export PDF"), "(&P)", 0xE863);
+    actExportReport = menuAction(tr("Export DFM Report"), "(&R)", 0);
+    actExportAssembly = menuAction(tr("Export SMT Assembly Drawing"), "(&S)", 0);
     actExit = menuAction(tr("Exit"), "(&X)", 0);
     actAdd = menuAction(tr("Add"), "", 0);
     actUndo = menuAction(tr("Undo(Ctr+Z)"), "", 0);
@@ -75,9 +77,11 @@ void DeskShell::CreateActions() {
     actDesignatorSearch = pictureAction(tr("Designator Search"), "", "title_bar_img/search.png");
     actCharOnPad = pictureAction(tr("Character on Pad"), "", "tool_img/character_pad2.png");
     actCopperArea = pictureAction(tr("Copper Area"), "", "title_bar_img/area_img.png");
+    actBomAnalysis = menuAction(tr("BOM Analysis"), "(&B)", 0);
     actConfigSetting = menuAction(tr("Config Setting"), "(&T)", 0);
     actObjectSnap = menuAction(tr("Object Snap"), "", 0);
     actSystemSetting = menuAction(tr("System Setting"), "", 0);
+    actProxySetting = menuAction(tr("Proxy Setting"), "", 0);
     actShortcutSetting = menuAction(tr("Shortcut Setting"), "", 0);
     actHelpDoc = menuAction(tr("Help Documentation"), "", 0);
     actForum = menuAction(tr("Forum"), "", 0);
@@ -111,6 +115,7 @@ void DeskShell::CreateActions() {
     tbSolderJoints = toolAction(tr("Number of sold joints"), "title_bar_img/calculate_soldering_pads.png", QString());
     tbImpedance = toolAction(tr("PImpedance"), "title_bar_img/impedance.png", QString());
     tbIpc = toolAction(tr("IPC"), "ICP_Comparison.png", QString());
+    tbBomAnalysis = toolAction(tr("BOM"), "title_bar_img/bom_analysis.png", tr("BOM Analysis"));
     tbUp = toolAction(tr("Up"), "title_bar_img/up.png", tr("View Up"));
     tbDown = toolAction(tr("Down"), "title_bar_img/down.png", tr("View Down"));
     tbLeft = toolAction(tr("Left"), "title_bar_img/left.png", tr("View Left"));
@@ -147,6 +152,8 @@ void DeskShell::CreateMenus() {
     menuFile->addAction(actNew);
     menuFile->addAction(actClose);
     menuFile->addAction(actExportPdf);
+    menuFile->addAction(actExportReport);
+    menuFile->addAction(actExportAssembly);
     // The audit window fills it with the recent files.
     menuRecent = menuFile->addMenu(tr("Recently Opened Files"));
     menuFile->addAction(actExit);
@@ -165,10 +172,10 @@ void DeskShell::CreateMenus() {
 
     menuTool = bar->addMenu(tr("Tool") + QStringLiteral("(&T)"));
     menuTool->addActions({actImpedance, actCompareFile, actPanel, actRout, actUtilization, actSolderJoints,
-                          actIpcNets, actCharOnPad, actCopperArea});
+                          actIpcNets, actCharOnPad, actCopperArea, actBomAnalysis});
 
     menuSetting = bar->addMenu(tr("Setting"));
-    menuSetting->addActions({actConfigSetting, actObjectSnap, actShortcutSetting});
+    menuSetting->addActions({actConfigSetting, actObjectSnap, actSystemSetting, actProxySetting, actShortcutSetting});
 
     menuHelp = bar->addMenu(tr("Help"));
     menuHelp->addActions({actHelpDoc, actForum, actAbout});
@@ -195,7 +202,7 @@ void DeskShell::CreateToolBars() {
                       {tbZoomArea, tbSingleSelect, tbRectSelect, tbNetSelect, tbBoardNetSelect, tbPolylineSelect,
                        tbMeasure},
                       true);
-    toolBar3 = addBar(tr("toolbar3"), {tbPanel, tbSolderJoints, tbImpedance, tbIpc}, true);
+    toolBar3 = addBar(tr("toolbar3"), {tbPanel, tbSolderJoints, tbImpedance, tbIpc, tbBomAnalysis}, true);
     toolBar4 =
         addBar(tr("toolbar4"), {tbUp, tbDown, tbLeft, tbRight, tbZoomIn, tbZoomOut, tbHome, tbUndo, tbRedo}, false);
 }

@@ -104,6 +104,10 @@ def pictures():
         "img/title_bar_img/open_url.png": [(polygon([(2, 6), (9, 6), (11, 8), (22, 8), (22, 20), (2, 20)]), COPPER),
                                            (outline(2, 8, 22, 20, 1.2), DARK)],
         "img/title_bar_img/PDF_print.png": page() + [(box(3, 11, 21, 17), RED)],
+        # A parts list: rows of a bill of materials with their check marks.
+        "img/title_bar_img/bom_analysis.png": page(4, 2, 20, 22)
+                                              + [(box(7, 6 + 4 * i, 13, 7.6 + 4 * i), DARK) for i in range(4)]
+                                              + [(box(15, 6 + 4 * i, 17, 7.6 + 4 * i), GREEN) for i in range(4)],
         "img/title_bar_img/select_view_box.png": [(dashed(2, 2, 22, 22), DARK), (box(7, 7, 17, 17), PALE)],
         "img/title_bar_img/point_select.png": cursor(),
         "img/title_bar_img/select_area.png": [(dashed(2, 2, 16, 14), DARK)] + cursor(5, 3),

@@ -393,7 +393,8 @@ TEST_F(AuditCommands, EveryShortcutOfTheFileFiresItsActionOnce) {
         {"Help Documentation", w->actHelpDoc}, {"Forum", w->actForum}, {"About", w->actAbout},
         {"Process Parameters", w->actProcessParams.data()}, {"View Left", w->tbLeft}, {"View Right", w->tbRight},
         {"View Up", w->tbUp}, {"View Down", w->tbDown}, {"Zoom Home", w->tbHome}, {"Zoom Out", w->tbZoomOut},
-        {"Zoom In", w->tbZoomIn}, {"Redo", w->tbRedo},
+        {"Zoom In", w->tbZoomIn}, {"Redo", w->tbRedo}, {"BOM Analysis", w->actBomAnalysis},
+        {"Proxy Setting", w->actProxySetting}, {"Export SMT Assembly Drawing", w->actExportAssembly},
     };
     std::map<QString, std::unique_ptr<QSignalSpy>> spies;
     for (const auto& [name, action] : byName) {
@@ -431,11 +432,12 @@ TEST_F(AuditCommands, EveryShortcutOfTheFileFiresItsActionOnce) {
         {"processparameters", {"Process Parameters"}, nullptr}, {"Viewleft", {"View Left"}, nullptr},
         {"Viewright", {"View Right"}, nullptr}, {"Viewup", {"View Up"}, nullptr}, {"Viewdown", {"View Down"}, nullptr},
         {"Center", {"Zoom Home"}, nullptr}, {"zoomout", {"Zoom Out"}, nullptr}, {"zoomin", {"Zoom In"}, nullptr},
-        {"redo", {"Redo"}, nullptr},
+        {"redo", {"Redo"}, nullptr}, {"BOM", {"BOM Analysis"}, nullptr}, {"Proxysettings", {"Proxy Setting"}, nullptr},
+        {"OutputSMTassemblydrawing", {"Export SMT Assembly Drawing"}, nullptr},
         // No effect in the audit window.
-        {"close", {}, nullptr}, {"edit", {}, nullptr}, {"OutputSMTassemblydrawing", {}, nullptr},
+        {"close", {}, nullptr}, {"edit", {}, nullptr},
         {"Recentbrowsingofdocuments", {}, nullptr}, {"copy", {}, nullptr}, {"paste", {}, nullptr},
-        {"BOM", {}, nullptr}, {"revoke", {}, nullptr}, {"Proxysettings", {}, nullptr},
+        {"revoke", {}, nullptr},
         {"Displaysettings", {}, nullptr}, {"Dcodelist", {}, nullptr}, {"Drillingformat", {}, nullptr},
         {"Outputlayer", {}, nullptr},
     };

@@ -2,6 +2,7 @@
 // user opens them (skipped without the test data), and screenshots of the
 // window with an opened design and of the archive content list.
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QLabel>
 #include <QMenu>
 
@@ -16,7 +17,10 @@ namespace {
 class AuditTutorialTest : public AuditFilesTest {
 protected:
     static QString TipText(ZrAuditWidget* w) { return w->tutorial->label->text(); }
-    static QString DemoPath() { return DataDir() + QStringLiteral("/demo/demo.PcbDoc"); }
+    // The demo design of the window's program folder, and the one the build
+    // ships beside the test programs as it does into the program folder.
+    QString DemoPath() const { return ProgramDir() + QStringLiteral("/demo/arduino-uno"); }
+    static QString ShippedDemo() { return QCoreApplication::applicationDirPath() + QStringLiteral("/demo/arduino-uno"); }
     static void Next(ZrAuditWidget* w) { w->tutorial->btn_step->click(); }
     static void Screenshot(QWidget* widget, const char* name) {
         SaveWindowPicture(widget, QString::fromUtf8(PELLORA_PICTURE_DIR), name);
@@ -27,7 +31,7 @@ protected:
 };
 
 TEST_F(AuditTutorialTest, WithoutTheDemoDesignTheTourEndsAtTheLoadStep) {
-    QFile::remove(DemoPath());
+    ASSERT_FALSE(QFileInfo::exists(DemoPath()));
     ZrAuditWidget* w = Make();
     Show(w);
     QList<int> usage;
@@ -47,7 +51,6 @@ TEST_F(AuditTutorialTest, WithoutTheDemoDesignTheTourEndsAtTheLoadStep) {
     EXPECT_TRUE(TipText(w).contains(QStringLiteral("Support file type")));
     EXPECT_TRUE(TipText(w).contains(QStringLiteral("Gerber : Gerber RS 274-X")));
     EXPECT_TRUE(w->demoFileDialog->isVisible());
-    EXPECT_EQ(QDir(w->demoFileDialog->directory()).absolutePath(), QDir(DataDir() + QStringLiteral("/demo")).absolutePath());
 
     Next(w);
     EXPECT_EQ(w->tutorialStep, 3);
@@ -56,19 +59,23 @@ TEST_F(AuditTutorialTest, WithoutTheDemoDesignTheTourEndsAtTheLoadStep) {
 }
 
 TEST_F(AuditTutorialTest, TheSevenStepsWalkThroughALoadARunAndTheMenus) {
-    // A demo design the board view can open by itself (its content is Gerber).
-    QDir().mkpath(DataDir() + QStringLiteral("/demo"));
-    loadfix::WriteText(DemoPath(), "%FSLAX24Y24*%\n%MOIN*%\n%ADD10C,0.0100*%\nD10*\nX1000Y1000D02*\n"
-                                   "X15000Y1000D01*\nX15000Y9000D01*\nM02*\n");
+    // The program folder holds the demo design the build ships: the bundled
+    // sample board.
+    const QStringList files = QDir(ShippedDemo()).entryList(QDir::Files);
+    ASSERT_TRUE(files.contains(QStringLiteral("arduino-uno.cmp"))) << files.join(QLatin1Char(' ')).toStdString();
+    QDir().mkpath(DemoPath());
+    for (const QString& name : files)
+        ASSERT_TRUE(QFile::copy(ShippedDemo() + QLatin1Char('/') + name, DemoPath() + QLatin1Char('/') + name));
     WriteRules({Rule("MinLineWidth", 1)});
     ZrAuditWidget* w = Make();
     Show(w);
     w->OnShowTutorialDlg();
     Next(w);
+    EXPECT_EQ(QDir(w->demoFileDialog->directory()).absolutePath(), QDir(ProgramDir() + QStringLiteral("/demo")).absolutePath());
     Next(w);
     ASSERT_EQ(w->tutorialStep, 3);
     ASSERT_TRUE(w->tutorial->isVisible());
-    EXPECT_EQ(Layers(w), 1);
+    EXPECT_EQ(Layers(w), 7);
     const QString dfmTip = QStringLiteral("<html><head/><body><p><span style=\" font-size:14pt; font-weight:600; \">"
                                           "One-click for \"DFM\"</span></p></body></html>");
     EXPECT_EQ(TipText(w), dfmTip);
@@ -111,7 +118,6 @@ TEST_F(AuditTutorialTest, TheSevenStepsWalkThroughALoadARunAndTheMenus) {
         w->OnCurrentStep(step);
         EXPECT_FALSE(w->tutorial->isVisible()) << step;
     }
-    QFile::remove(DemoPath());
 }
 
 TEST_F(AuditTutorialTest, RealJobsOpenEachInItsOwnTab) {

@@ -233,6 +233,9 @@ TEST_F(ShortcutManagerTest, ShortcutsDriveTheirOperations) {
         {"Measuringnetworktonetwork", {QStringLiteral("call %1").arg(int(zrshortcut::Call::MeasureNetToNet))}},
         {"Switchworklayers", {QStringLiteral("call %1").arg(int(zrshortcut::Call::SwitchWorkLayers))}},
         {"redo", {"action Redo"}},
+        {"BOM", {"action BOM Analysis"}},
+        {"Proxysettings", {"action Proxy Setting"}},
+        {"OutputSMTassemblydrawing", {"action Export SMT Assembly Drawing"}},
         {"revoke", {}},
         {"zoomin", {"action Zoom In"}},
     };
@@ -242,14 +245,14 @@ TEST_F(ShortcutManagerTest, ShortcutsDriveTheirOperations) {
         Q_EMIT manager.Shortcut(RowOf(c.fileKey))->activated();
         EXPECT_EQ(receiver.calls, c.calls) << c.fileKey;
     }
-    // Thirteen actions are loaded and stored but drive nothing.
+    // Ten actions are loaded and stored but drive nothing.
     int silent = 0;
     for (int i = 0; i < zrshortcut::ActionCount(); ++i) {
         receiver.calls.clear();
         Q_EMIT manager.Shortcut(i)->activated();
         if (receiver.calls.isEmpty()) ++silent;
     }
-    EXPECT_EQ(silent, 13);
+    EXPECT_EQ(silent, 10);
 }
 
 TEST_F(ShortcutManagerTest, HelpRowTriggersTheDocumentationAfterItsMenuHasClosed) {

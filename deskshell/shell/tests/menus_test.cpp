@@ -26,15 +26,18 @@ TEST(DocumentMenus, NineMenusInOrderWithTheFileEntries) {
     EXPECT_EQ(Texts(doc.menuBar()->actions()),
               QStringList({"File(&F)", "Edit", "View", "Operation", "Tool(&T)", "Setting", "Help", "Advisory",
                            "Process parameters"}));
-    EXPECT_EQ(Texts(doc.menuFile->actions()), QStringList({"Open(&O)", "New(&N)", "Close(&C)", "Export PDF(&P)",
-                                                           "Recently Opened Files", "Exit(&X)"}));
-    EXPECT_EQ(doc.menuFile->actions().at(4)->menu(), doc.menuRecent);
+    EXPECT_EQ(Texts(doc.menuFile->actions()),
+              QStringList({"Open(&O)", "New(&N)", "Close(&C)", "Export PDF(&P)", "Export DFM Report(&R)",
+                           "Export SMT Assembly Drawing(&S)", "Recently Opened Files", "Exit(&X)"}));
+    EXPECT_EQ(doc.menuFile->actions().at(6)->menu(), doc.menuRecent);
     EXPECT_EQ(Texts(doc.menuEdit->actions()),
               QStringList({"Add", "Delete Item", "Move Item", "Rotate Item ", "Mirror Item "}));
     EXPECT_EQ(Texts(doc.menuTool->actions()),
               QStringList({"Impecdance Calculation", "Compare File", "Panel(&P)", "Rout(&R)", "Utilization(&U)",
                            "Number of sold joints(&N)", "IPC Nets Comparison(&C)", "Character on Pad",
-                           "Copper Area"}));
+                           "Copper Area", "BOM Analysis(&B)"}));
+    EXPECT_EQ(Texts(doc.menuSetting->actions()),
+              QStringList({"Config Setting(&T)", "Object Snap", "System Setting", "Proxy Setting", "Shortcut Setting"}));
     EXPECT_EQ(doc.menuDisplay->title(), "Display");
     EXPECT_EQ(Texts(doc.menuDisplay->actions()), QStringList({"Simulation Image", "Design Image"}));
     EXPECT_EQ(doc.actRedo->text(), "Undo(Ctr+Shift+Z)");
