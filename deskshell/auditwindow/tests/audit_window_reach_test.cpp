@@ -21,6 +21,7 @@
 #include "deskshell/auditwindow/ZrAuditPreviewForm.h"
 #include "deskshell/auditwindow/tests/audit_window_fixture.h"
 #include "deskshell/bom/zrBomFileAnalysis.h"
+#include "deskshell/boardview/ZrBoardWindow.h"
 #include "deskshell/orders/ZrScoringReport.h"
 #include "deskshell/settings/ZrSetting.h"
 #include "deskshell/settings/zrProxySetting.h"
@@ -284,6 +285,15 @@ TEST_F(AuditReach, CtrlZUndoesAMoveAndCtrlYAndCtrlShiftZRedoIt) {
     QTest::keyClick(w, Qt::Key_Z, Qt::ControlModifier);
     EXPECT_TRUE(home());
     QTest::keyClick(w, Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);
+    EXPECT_TRUE(moved());
+
+    // Typed on the board itself, Ctrl+Z takes back one edit, not two.
+    feature->Offset(3.0, 0.0);
+    ws->ItemMoved(ws, layer, {feature}, AcGeVector2d(3.0, 0.0));
+    ZrBoardWindow* board = View(w)->BoardWindow();
+    ASSERT_NE(board, nullptr);
+    QTest::keyClick(board, Qt::Key_Z, Qt::ControlModifier);
+    QCoreApplication::processEvents();
     EXPECT_TRUE(moved());
 }
 
