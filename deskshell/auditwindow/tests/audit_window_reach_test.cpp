@@ -107,6 +107,30 @@ TEST_F(AuditReach, TheBomCommandOpensTheWindowForTheDesignInFront) {
     EXPECT_TRUE(w->bomAnalysis->isVisible());
     EXPECT_EQ(w->bomAnalysis->winMsg, w->winMsg);
     EXPECT_EQ(w->bomAnalysis->winMsg, View(w)->winMsg);
+
+    // An 8-layer board's BOM as its EDA tool exports it: each column gets
+    // its kind in the window, the designators on Ref_des alone.
+    const QString bom = m_work.path() + QStringLiteral("/eight-layer.csv");
+    {
+        QFile file(bom);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("Item_no,Part_class,Part_no,Rev,Descript,Partmfgr,Mfgr_pt_no,Qty,Ref_des\r\n"
+                   "1,CAP,100-0402-470,A,\"0402,47PF,50V,C0G/NP0,5%\",Murata,GRM1555C1H470JA01D,2,\"C12,C15\"\r\n"
+                   "2,RES,110-0402-103,A,\"0402,10K,1%,1/16W\",Yageo,RC0402FR-0710KL,4,\"R1,R2,R7,R8\"\r\n"
+                   "3,IC,200-0001-358,B,\"IC,OPAMP,DUAL,SOIC-8\",TI,LM358DR,1,U1\r\n");
+    }
+    {
+        BoxAnswerer boxes;
+        w->bomAnalysis->loadFile(bom);
+    }
+    const QStringList titles = w->bomAnalysis->currentColumnTitles();
+    ASSERT_GE(titles.size(), 9);
+    const QString designator = zrBomFileAnalysis::standardColumnName(5, 1);
+    EXPECT_EQ(titles.count(designator), 1) << titles.join(QLatin1Char('|')).toStdString();
+    EXPECT_EQ(titles.indexOf(designator), 8) << titles.join(QLatin1Char('|')).toStdString();
+    EXPECT_EQ(titles.at(4), zrBomFileAnalysis::standardColumnName(1, 1));
+    EXPECT_EQ(titles.at(7), zrBomFileAnalysis::standardColumnName(4, 1));
+    SaveWindowPicture(w->bomAnalysis, QString::fromUtf8(PELLORA_PICTURE_DIR), "bom_analysis_eight_layer");
 }
 
 TEST_F(AuditReach, TheBomCommandIsRefusedWithoutADesignLoggedOutAndDuringARun) {
