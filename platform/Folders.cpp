@@ -104,4 +104,21 @@ std::string ProgramDir() {
     return exe.parent_path().string();
 }
 
+std::string UserDataHome() {
+    std::string base;
+    const char* xdg = std::getenv("XDG_DATA_HOME");
+    if (xdg && xdg[0] == '/') {
+        base = xdg;
+    } else {
+        const char* home = std::getenv("HOME");
+        base = std::string(home ? home : "") + "/.local/share";
+    }
+    while (base.size() > 1 && base.back() == '/') base.pop_back();
+    return base;
+}
+
+std::string LocalServiceDataDir() {
+    return UserDataHome() + "/Pellora/localservice";
+}
+
 }  // namespace platform

@@ -35,4 +35,14 @@ bool CopyFile(const std::string& from, const std::string& to, bool overwrite);
 // The folder of the running executable, without a trailing "/".
 std::string ProgramDir();
 
+// The user's data folder: $XDG_DATA_HOME when it is an absolute path, else
+// $HOME/.local/share; without a trailing "/".
+std::string UserDataHome();
+
+// Where the local service program keeps its database, files and
+// certificates unless told otherwise: "Pellora/localservice" in the user's
+// data folder. (The desktop's own "Pellora/service" holds downloads that it
+// deletes when they are old, so the service keeps out of it.)
+std::string LocalServiceDataDir();
+
 }  // namespace platform

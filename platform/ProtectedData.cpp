@@ -1,5 +1,7 @@
 #include "platform/ProtectedData.h"
 
+#include "platform/Folders.h"
+
 #include <crypto++/aes.h>
 #include <crypto++/base64.h>
 #include <crypto++/filters.h>
@@ -95,16 +97,7 @@ const CryptoPP::byte* Bytes(const std::string& s) {
 ProtectedData::ProtectedData(std::string keyFile) : m_keyFile(std::move(keyFile)) {}
 
 std::string ProtectedData::DefaultKeyFile() {
-    std::string base;
-    const char* xdg = std::getenv("XDG_DATA_HOME");
-    if (xdg && xdg[0] == '/') {
-        base = xdg;
-    } else {
-        const char* home = std::getenv("HOME");
-        base = std::string(home ? home : "") + "/.local/share";
-    }
-    while (base.size() > 1 && base.back() == '/') base.pop_back();
-    return base + "/Pellora-keys/protect.key";
+    return UserDataHome() + "/Pellora-keys/protect.key";
 }
 
 bool ProtectedData::LoadKey(std::string& key, bool create) const {

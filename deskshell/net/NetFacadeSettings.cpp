@@ -2,6 +2,11 @@
 
 #include "deskshell/net/ServiceClientSettings.h"
 #include "deskshell/net/ServiceState.h"
+#include <QFileInfo>
+#include <QHostAddress>
+#include <QUrl>
+
+#include "platform/Folders.h"
 #include "platform/IniFile.h"
 
 // The build gives the endpoint defaults (CMake cache variables); a build
@@ -58,6 +63,15 @@ QString OrderSiteCode() { return Value("order_tid", "354"); }
 QString InternalChannel() { return Value("internal_channel", "pellora"); }
 QString ShopApiHost() { return Value("shop_api_host", PELLORA_SHOP_API_HOST).trimmed(); }
 QString ShopSignKey() { return Value("shop_sign_key", ""); }
-QString CaBundle() { return Value("ca_bundle", "").trimmed(); }
+QString CaBundle()
+{
+    const QString configured = Value("ca_bundle", "").trimmed();
+    if (!configured.isEmpty()) return configured;
+    // The local service's own authority, for a web shop on this machine.
+    const QString host = QUrl(ShopApiHost()).host();
+    const bool loopback = host == QLatin1String("localhost") || QHostAddress(host).isLoopback();
+    const QString local = QString::fromStdString(platform::LocalServiceDataDir()) + QStringLiteral("/ca.pem");
+    return loopback && QFileInfo::exists(local) ? local : QString();
+}
 
 }  // namespace net_facade_settings

@@ -42,6 +42,8 @@ QString InternalChannel();
 QString ShopApiHost();
 QString ShopSignKey();
 // A PEM file of the CAs that https posts trust instead of the system's
-// roots ("ca_bundle"); empty by default: the system's roots.
+// roots ("ca_bundle"). Without the key: the local service's certificate
+// authority when the web shop's host is this machine and the service has
+// made it, else empty: the system's roots.
 QString CaBundle();
 }  // namespace net_facade_settings

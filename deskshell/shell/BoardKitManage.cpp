@@ -5,11 +5,13 @@
 
 #include "deskshell/auditrules/AuditRuleFile.h"
 #include "deskshell/auditwindow/ZrAuditWidget.h"
+#include "deskshell/net/ZrNetConnect.h"
 #include "deskshell/shell/DeskShell.h"
 #include "deskshell/shell/ZRCheckUpdateState.h"
 #include "deskshell/shell/ZrApp.h"
 #include "deskshell/shell/ZrBasicSettings.h"
 #include "deskshell/shell/ZrHeadlessRun.h"
+#include "deskshell/shell/ZrLocalService.h"
 #include "deskshell/shell/ZrLogin.h"
 #include "deskshell/shell/ZrMainTabWidget.h"
 #include "deskshell/shell/ZrMainWindow.h"
@@ -48,6 +50,16 @@ void PrepareInterface()
     ZrMainTabWidget::SetAuditWindowFactory([](QWidget* parent) -> DeskShell* { return new ZrAuditWidget(parent, false); });
 }
 
+// The local service when the desktop's service is this machine's and not
+// running yet; it lives until the application quits.
+void StartLocalService(QWidget* window)
+{
+    ZrNetConnect::GetInstance();  // parametrises the service client
+    auto* service = new ZrLocalService(QCoreApplication::instance());
+    QObject::connect(QCoreApplication::instance(), &QCoreApplication::aboutToQuit, service, &ZrLocalService::Stop);
+    service->EnsureRunning(ZrLocalService::ConfiguredEndpoints(), window);
+}
+
 }  // namespace
 
 void BoardKitManage::ShowNoLoginWidget()
@@ -58,6 +70,7 @@ void BoardKitManage::ShowNoLoginWidget()
     // the application quits.
     auto* window = new ZrMainWindow();
     window->onShowMaximized();
+    StartLocalService(window);
     auto* login = new ZrLogin(nullptr, false);
     connect(login, &ZrLogin::LoginOK, window, &ZrMainWindow::onShowMaximized);
     connect(login, &ZrLogin::refreshLoginText, window, &ZrMainWindow::refreshLoginText);

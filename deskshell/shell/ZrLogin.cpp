@@ -19,6 +19,9 @@
 #include "deskshell/shell/QLineEditPassword.h"
 #include "deskshell/shell/ZrBasicSettings.h"
 #include "deskshell/shell/ZrDpi.h"
+#include "deskshell/shell/ZrLoadingDialog.h"
+#include "deskshell/shell/ZrLocalService.h"
+#include "deskshell/shell/ZrLoginRun.h"
 #include "deskshell/shell/ZrMessageBox.h"
 
 namespace {
@@ -27,6 +30,16 @@ constexpr int kLockCode = 1003;
 constexpr int kMaliciousCode = 1002;
 constexpr int kWrongPasswordCode = 1004;
 constexpr int kLoginUnderWay = 2;
+constexpr int kNotReached = -1;
+
+// Whether this run has said already that the connection is not encrypted.
+bool g_unencryptedTold = false;
+
+QString DispatchAddress()
+{
+    const DispatchSettings dispatch = ServiceClientSettings::Instance().Dispatch();
+    return QStringLiteral("%1:%2").arg(QString::fromStdString(dispatch.host)).arg(dispatch.port);
+}
 
 const char* const kEditStyle =
     "QLineEdit{border:1px solid rgb(204,204,204);border-radius:18px;padding:0 14px;min-height:36px;}"
@@ -59,6 +72,7 @@ ZrLogin::ZrLogin(QWidget* parent, const bool& fieldsOnly) : ZrDialog(parent)
     m_loaded = zrcredentials::Load(CredentialsPath(), ZrNetConnect::GetInstance()->GetMacAddress(), m_credentials);
     m_form.stackedWidget->setCurrentIndex(0);
     FillFields();
+    ShowUnencryptedNotice();
     m_needShow = true;
     if (fieldsOnly)
         m_needShow = false;
@@ -146,6 +160,12 @@ void ZrLogin::BuildForm()
     m_form.lineEdit_2->setPlaceholderText(tr("password"));
     right->addWidget(m_form.lineEdit);
     right->addWidget(m_form.lineEdit_2);
+    m_notice = new QLabel(page);
+    m_notice->setObjectName(QStringLiteral("label_notice"));
+    m_notice->setWordWrap(true);
+    m_notice->setStyleSheet(QStringLiteral("color:rgb(160,80,0);"));
+    m_notice->hide();
+    right->addWidget(m_notice);
 
     auto* choices = new QHBoxLayout;
     m_form.checkBox = new QCheckBox(tr("Remember"), page);
@@ -206,23 +226,50 @@ int ZrLogin::LoginWithFields(int& remainingAttempts, int& remainingLockSeconds)
 {
     ZrNetConnect* net = ZrNetConnect::GetInstance();
     net->SetLoginState(kLoginUnderWay);
-    // The login waits on this thread for the service: its receive time-out
-    // is the login's own for the call, and the client's again afterwards.
-    ServiceClientSettings& settings = ServiceClientSettings::Instance();
-    const DispatchSettings before = settings.Dispatch();
-    settings.SetService(before.host, before.port, before.connectTimeoutMs, net_facade_settings::LoginTimeoutMs());
+    zrloginrun::Request request;
+    request.user = m_form.lineEdit->text();
+    request.password = m_form.lineEdit_2->text();
+    request.receiveTimeoutMs = net_facade_settings::LoginTimeoutMs();
+    ZrLoadingDialog busy(this);
+    busy.SetState(0);
+    auto* cancel = new QPushButton(tr("Cancel"), busy.widget);
+    cancel->setObjectName(QStringLiteral("btn_cancel_login"));
+    connect(cancel, &QPushButton::clicked, &busy, &QDialog::reject);
+    if (auto* column = qobject_cast<QBoxLayout*>(busy.widget->layout())) column->addWidget(cancel, 0, Qt::AlignHCenter);
+    m_busy = &busy;
     ZrLoginAttempts attempts;
-    const int result = net->LoginIn(QStringLiteral("0"), QString(), m_form.lineEdit->text(),
-                                    m_form.lineEdit_2->text(), attempts, 1);
-    const DispatchSettings after = settings.Dispatch();
-    settings.SetService(after.host, after.port, after.connectTimeoutMs, before.receiveTimeoutMs);
+    const int result = zrloginrun::Run(request, busy, attempts, kCancelled);
+    m_busy = nullptr;
     remainingAttempts = attempts.remainingAttempts;
     remainingLockSeconds = attempts.remainingLockTime;
     return result;
 }
 
+QString ZrLogin::MissingFieldText() const
+{
+    if (m_form.lineEdit->text().trimmed().isEmpty()) return tr("Please enter your e-mail address or member ID.");
+    if (m_form.lineEdit_2->text().isEmpty()) return tr("Please enter your password.");
+    return QString();
+}
+
+void ZrLogin::ShowUnencryptedNotice()
+{
+    const QString host = QString::fromStdString(ServiceClientSettings::Instance().Dispatch().host);
+    if (g_unencryptedTold || host.isEmpty() || ZrLocalService::IsLoopbackHost(host)) return;
+    g_unencryptedTold = true;
+    m_notice->setText(tr("The connection to the service at %1 is not encrypted: others on the network "
+                         "can read what is sent.").arg(DispatchAddress()));
+    m_notice->show();
+}
+
 void ZrLogin::on_btn_ok_clicked()
 {
+    const QString missing = MissingFieldText();
+    if (!missing.isEmpty() || zrloginrun::Ending()) {
+        ShowMessage(missing.isEmpty() ? tr("The cancelled login is still ending; try again in a moment.") : missing);
+        Q_EMIT refreshLoginText();
+        return;
+    }
     int attempts = 0;
     int lockSeconds = 0;
     const int result = LoginWithFields(attempts, lockSeconds);
@@ -245,20 +292,31 @@ QString ZrLogin::LockText() const
     return tr("Too many errors, remaining lock time %1 s!").arg(m_remainTime);
 }
 
+void ZrLogin::ShowMessage(const QString& message)
+{
+    m_box->setText(message);
+    m_box->show();
+}
+
 void ZrLogin::ShowRefusal(int code, int remainingAttempts, int remainingLockSeconds)
 {
     QString message = tr("Login failed !");
-    if (code == kMaliciousCode) {
+    if (code == kCancelled) {
+        message = tr("The login was cancelled.");
+    } else if (code == kNotReached) {
+        message = tr("The service at %1 could not be reached.").arg(DispatchAddress());
+    } else if (code == kMaliciousCode) {
         message = tr("Lots of malicious requests !");
     } else if (code == kLockCode) {
         m_remainTime = remainingLockSeconds;
         message = LockText();
         m_timer->start(1000);
     } else if (code == kWrongPasswordCode) {
-        message = tr("Wrong Email address or member ID or password,\n retry remaining %1 !").arg(remainingAttempts);
+        message = remainingAttempts > 0
+                      ? tr("The e-mail address and password were refused,\n retry remaining %1 !").arg(remainingAttempts)
+                      : tr("The e-mail address and password were refused.");
     }
-    m_box->setText(message);
-    m_box->show();
+    ShowMessage(message);
 }
 
 void ZrLogin::UpdateRemainTime()
@@ -296,6 +354,12 @@ void ZrLogin::OpenForgetMMUrl(QString url)
 
 void ZrLogin::OpenSignUpUrl()
 {
+    // Without a web site of the service, the service's own sign-up page.
+    const QString site = ZrBasicSettings(ZrNetConnect::GetInstance()->GetAppDataPath()).GetWebSites().pcbOrder;
+    if (site.isEmpty()) {
+        QDesktopServices::openUrl(QUrl(net_facade_settings::ApiHost() + QStringLiteral("/signup")));
+        return;
+    }
     OpenSitePage(QStringLiteral("/corvane-signup.html"));
 }
 

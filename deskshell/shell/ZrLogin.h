@@ -14,6 +14,7 @@ class QStackedWidget;
 class QTimer;
 class QToolButton;
 class QVBoxLayout;
+class ZrLoadingDialog;
 class ZrMessageBox;
 
 // The controls of the login form, by their object names.
@@ -42,7 +43,10 @@ struct ZrLoginForm {
 // the automatic-login choice in the per-user file "mm" of the data folder,
 // logs in by itself at start-up when automatic login was chosen, turns the
 // service's refusals into messages and counts down the service's lock time.
-// A closed dialog deletes itself.
+// A closed dialog deletes itself. The login runs on a thread of its own
+// while the busy dialog shows (its "Cancel" or Escape ends the wait); a
+// refusal names what failed. When the dispatch host is another machine, the
+// first dialog of the run says that the connection is not encrypted.
 class ZrLogin : public ZrDialog {
     Q_OBJECT
 public:
@@ -58,6 +62,12 @@ public:
     const ZrLoginForm& Form() const { return m_form; }
     ZrMessageBox* MessageBox() const { return m_box; }
     int RemainingLockSeconds() const { return m_remainTime; }
+    // The busy dialog while a login runs, else null.
+    ZrLoadingDialog* BusyDialog() const { return m_busy; }
+    // The line about an unencrypted connection (hidden unless it applies).
+    QLabel* NoticeLabel() const { return m_notice; }
+    // The result of a login whose wait the user ended.
+    static constexpr int kCancelled = -20000;
     // The credentials file of the data folder.
     static QString CredentialsPath();
 
@@ -93,7 +103,11 @@ private:
     void TryAutoLogin();
     // One login of the facade with the login time-out; its result code.
     int LoginWithFields(int& remainingAttempts, int& remainingLockSeconds);
+    // The empty field's message, or "" when both are filled in.
+    QString MissingFieldText() const;
+    void ShowMessage(const QString& message);
     void ShowRefusal(int code, int remainingAttempts, int remainingLockSeconds);
+    void ShowUnencryptedNotice();
     QString LockText() const;
     // The page `path` of the service's web site in the system browser.
     void OpenSitePage(const QString& path);
@@ -105,4 +119,6 @@ private:
     QTimer* m_timer = nullptr;
     int m_remainTime = 0;
     ZrMessageBox* m_box = nullptr;
+    ZrLoadingDialog* m_busy = nullptr;
+    QLabel* m_notice = nullptr;
 };

@@ -5,6 +5,9 @@
 #include <QCheckBox>
 #include <QDataStream>
 #include <QDesktopServices>
+#include <QElapsedTimer>
+#include <QTcpServer>
+#include <QTest>
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
@@ -17,7 +20,9 @@
 
 #include "deskshell/net/tests/facade_test_support.h"
 #include "deskshell/shell/ZrCredentialsFile.h"
+#include "deskshell/shell/ZrLoadingDialog.h"
 #include "deskshell/shell/ZrLogin.h"
+#include "deskshell/shell/ZrLoginRun.h"
 #include "deskshell/shell/ZrMessageBox.h"
 #include "deskshell/shell/tests/url_catcher.h"
 
@@ -172,7 +177,7 @@ TEST_F(LoginDialog, RefusalsShowTheirMessages)
         const char* text;
     } cases[] = {
         {"1002", "Lots of malicious requests !"},
-        {"1004", "Wrong Email address or member ID or password,\n retry remaining 2 !"},
+        {"1004", "The e-mail address and password were refused,\n retry remaining 2 !"},
         {"1", "Login failed !"},
         {"9999", "Login failed !"},
     };
@@ -241,10 +246,110 @@ TEST_F(LoginDialog, ASilentServiceEndsTheLoginAtItsOwnTimeOut)
     Type(dialog, QStringLiteral("hank"), QStringLiteral("pw"), true, true);
     dialog->Form().btn_ok->click();
     m_dispatch.SetDelayMs(0);
-    EXPECT_EQ(BoxText(dialog), QStringLiteral("Login failed !"));
+    EXPECT_EQ(BoxText(dialog), QStringLiteral("The service at 127.0.0.1:%1 could not be reached.").arg(m_dispatch.Port()));
     EXPECT_EQ(Net()->GetLoginState(), 0);
     EXPECT_EQ(ServiceClientSettings::Instance().Dispatch().receiveTimeoutMs, clientTimeout);
     EXPECT_FALSE(QFile::exists(ZrLogin::CredentialsPath()));
+    delete dialog;
+}
+
+TEST_F(LoginDialog, RefusalsNameWhatFailed)
+{
+    const struct {
+        const char* user;
+        const char* password;
+        const char* code;  // the service's answer; nullptr: nothing listens
+        int attempts;
+        const char* text;
+        int calls;
+    } cases[] = {
+        {"", "pw", "0", 0, "Please enter your e-mail address or member ID.", 0},
+        {"  ", "pw", "0", 0, "Please enter your e-mail address or member ID.", 0},
+        {"ivan", "", "0", 0, "Please enter your password.", 0},
+        {"ivan", "wrong", "1004", 0, "The e-mail address and password were refused.", 1},
+        {"ivan", "pw", nullptr, 0, "The service at 127.0.0.1:%1 could not be reached.", 0},
+    };
+    const DispatchSettings saved = ServiceClientSettings::Instance().Dispatch();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        const int before = LoginCalls();
+        int port = saved.port;
+        if (c.code) {
+            Answer(c.code, c.attempts);
+        } else {
+            QTcpServer probe;
+            probe.listen(QHostAddress::LocalHost, 0);
+            port = probe.serverPort();
+        }
+        ServiceClientSettings::Instance().SetService(saved.host, port, saved.connectTimeoutMs, saved.receiveTimeoutMs);
+        QPointer<ZrLogin> dialog = new ZrLogin(nullptr, false);
+        Type(dialog, QString::fromUtf8(c.user), QString::fromUtf8(c.password), false, false);
+        dialog->Form().btn_ok->click();
+        EXPECT_EQ(BoxText(dialog), QString::fromUtf8(c.text).arg(port));
+        EXPECT_EQ(LoginCalls() - before, c.calls);
+        EXPECT_EQ(Net()->GetLoginState(), 0);
+        delete dialog;
+    }
+    ServiceClientSettings::Instance().SetService(saved.host, saved.port, saved.connectTimeoutMs, saved.receiveTimeoutMs);
+}
+
+TEST_F(LoginDialog, CancelEndsTheWaitAndALateSuccessIsUndone)
+{
+    Answer("0");
+    m_dispatch.SetDelayMs(1500);
+    QPointer<ZrLogin> dialog = new ZrLogin(nullptr, false);
+    Type(dialog, QStringLiteral("judy"), QStringLiteral("pw"), true, false);
+    bool busyShown = false;
+    QTimer::singleShot(200, dialog, [&] {
+        ZrLoadingDialog* busy = dialog->BusyDialog();
+        busyShown = busy && busy->isVisible();
+        auto* cancel = busy ? busy->findChild<QPushButton*>(QStringLiteral("btn_cancel_login")) : nullptr;
+        if (cancel) cancel->click();
+    });
+    QElapsedTimer clock;
+    clock.start();
+    dialog->Form().btn_ok->click();
+    EXPECT_LT(clock.elapsed(), 1200);
+    EXPECT_TRUE(busyShown);
+    EXPECT_EQ(BoxText(dialog), QStringLiteral("The login was cancelled."));
+    EXPECT_EQ(Net()->GetLoginState(), 0);
+    // No second login while the first has not returned.
+    dialog->Form().btn_ok->click();
+    EXPECT_EQ(BoxText(dialog), QStringLiteral("The cancelled login is still ending; try again in a moment."));
+    ASSERT_TRUE(QTest::qWaitFor([] { return !zrloginrun::Ending(); }, 10000));
+    m_dispatch.SetDelayMs(0);
+    EXPECT_EQ(Net()->GetLoginState(), 0);
+    EXPECT_TRUE(ServiceState::Instance().AccessToken().empty());
+    EXPECT_FALSE(QFile::exists(ZrLogin::CredentialsPath()));
+    EXPECT_EQ(LoginCalls(), 1);
+    delete dialog;
+}
+
+TEST_F(LoginDialog, AnotherMachineIsToldOnceThatTheConnectionIsNotEncrypted)
+{
+    const DispatchSettings saved = ServiceClientSettings::Instance().Dispatch();
+    QPointer<ZrLogin> local = new ZrLogin(nullptr, true);
+    EXPECT_TRUE(local->NoticeLabel()->isHidden());
+    delete local;
+    ServiceClientSettings::Instance().SetService("192.0.2.7", 9090, saved.connectTimeoutMs, saved.receiveTimeoutMs);
+    QPointer<ZrLogin> remote = new ZrLogin(nullptr, true);
+    EXPECT_FALSE(remote->NoticeLabel()->isHidden());
+    EXPECT_TRUE(remote->NoticeLabel()->text().contains(QStringLiteral("192.0.2.7:9090 is not encrypted")));
+    delete remote;
+    QPointer<ZrLogin> again = new ZrLogin(nullptr, true);
+    EXPECT_TRUE(again->NoticeLabel()->isHidden());
+    delete again;
+    ServiceClientSettings::Instance().SetService(saved.host, saved.port, saved.connectTimeoutMs, saved.receiveTimeoutMs);
+}
+
+TEST_F(LoginDialog, SignUpWithoutAWebSiteOpensTheServicesPage)
+{
+    UrlCatcher catcher;
+    QDesktopServices::setUrlHandler(QStringLiteral("http"), &catcher, "Open");
+    auto* dialog = new ZrLogin(nullptr, true);
+    dialog->Form().btn_free->click();
+    QDesktopServices::unsetUrlHandler(QStringLiteral("http"));
+    EXPECT_EQ(catcher.urls, QList<QUrl>{QUrl(m_http.BaseUrl() + QStringLiteral("/signup"))});
     delete dialog;
 }
 
