@@ -5,7 +5,9 @@
 #include <QString>
 #include <QStringList>
 
-#include <sqlite3.h>
+// The desktop links SQLCipher, whose library is SQLite with the same
+// functions; a test linking both would mix two copies of them.
+#include <sqlcipher/sqlite3.h>
 
 #include <string>
 
