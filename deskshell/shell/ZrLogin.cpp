@@ -216,7 +216,7 @@ void ZrLogin::TryAutoLogin()
 {
     // Without a stored password the attempt can only fail, and each failure
     // counts towards the service's lock: the dialog is shown instead.
-    if (!m_loaded || !m_credentials.autoLogin || m_credentials.password.isEmpty()) return;
+    if (!m_loaded || !m_credentials.autoLogin || m_credentials.password.isEmpty() || zrloginrun::Ending()) return;
     int attempts = 0;
     int lockSeconds = 0;
     if (LoginWithFields(attempts, lockSeconds) == 0) m_needShow = false;

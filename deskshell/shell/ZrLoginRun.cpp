@@ -26,8 +26,8 @@ struct Shared {
     ZrLoginAttempts attempts;
 };
 
+// Cancelled logins that have not returned yet.
 std::atomic<int> g_ending{0};
-std::atomic<QThread*> g_endingThread{nullptr};  // the last cancelled login's
 
 // The facade's login with the login's own receive time-out, then the
 // client's again.
@@ -53,14 +53,20 @@ void UndoCancelled(const Shared& shared) {
 }  // namespace
 
 int Run(const Request& request, QDialog& busy, ZrLoginAttempts& attempts, int cancelledCode) {
+    static const bool waitAtQuit = [] {
+        QObject::connect(QCoreApplication::instance(), &QCoreApplication::aboutToQuit, &WaitForEnding);
+        return true;
+    }();
+    Q_UNUSED(waitAtQuit);
     auto shared = std::make_shared<Shared>();
     shared->request = request;
     QThread* thread = QThread::create([shared] {
         shared->result = LoginOnce(*shared);
         int running = kRunning;
-        if (!shared->state.compare_exchange_strong(running, kDone)) UndoCancelled(*shared);
+        if (shared->state.compare_exchange_strong(running, kDone)) return;
+        UndoCancelled(*shared);
+        --g_ending;
     });
-    QObject::connect(thread, &QThread::finished, thread, &QObject::deleteLater);
     QEventLoop loop;
     QObject::connect(thread, &QThread::finished, &loop, &QEventLoop::quit);
     QObject::connect(&busy, &QDialog::finished, &loop, &QEventLoop::quit);
@@ -70,25 +76,20 @@ int Run(const Request& request, QDialog& busy, ZrLoginAttempts& attempts, int ca
     loop.exec();
     busy.hide();
 
+    // Counted before the thread can see the cancellation, so that its own
+    // count down always comes after.
+    ++g_ending;
     int running = kRunning;
     if (shared->state.compare_exchange_strong(running, kCancelled)) {
         ZrNetConnect::GetInstance()->SetLoginState(0);
-        ++g_ending;
-        g_endingThread.store(thread);
-        // Runs on the login's thread as it ends, before its deletion.
-        QObject::connect(thread, &QThread::finished, [thread] {
-            --g_ending;
-            QThread* expected = thread;
-            g_endingThread.compare_exchange_strong(expected, nullptr);
-        });
-        static const bool waitAtQuit = [] {
-            QObject::connect(QCoreApplication::instance(), &QCoreApplication::aboutToQuit, &WaitForEnding);
-            return true;
-        }();
-        Q_UNUSED(waitAtQuit);
+        // The thread deletes itself once it has ended (at once if it has).
+        QObject::connect(thread, &QThread::finished, thread, &QObject::deleteLater);
+        if (thread->isFinished()) thread->deleteLater();
         return cancelledCode;
     }
+    --g_ending;
     thread->wait();
+    delete thread;
     attempts = shared->attempts;
     return shared->result;
 }
@@ -98,9 +99,7 @@ bool Ending() {
 }
 
 void WaitForEnding() {
-    while (QThread* thread = g_endingThread.load()) {
-        if (thread->wait(100)) break;
-    }
+    while (Ending()) QThread::msleep(50);
 }
 
 }  // namespace zrloginrun

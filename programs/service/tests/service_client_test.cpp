@@ -13,6 +13,8 @@
 
 #include "deskshell/bom/BomInfoUpload.h"
 #include "deskshell/net/NetFacadeSettings.h"
+#include "deskshell/net/ServiceEnvelope.h"
+#include "deskshell/net/ServiceJson.h"
 #include "deskshell/net/QHttpDownLoad.h"
 #include "deskshell/net/ServiceClientSettings.h"
 #include "deskshell/net/ServiceState.h"
@@ -194,6 +196,8 @@ TEST_F(LocalService, AccountsNeedTheirPasswordAndKeepNoneInClear) {
                   form.status);
     }
     EXPECT_EQ(LogIn(QStringLiteral("second@example.com"), QStringLiteral("Secret-second-2")), 0);
+    const QByteArray token = QByteArray::fromStdString(ServiceState::Instance().AccessToken());
+    ASSERT_EQ(token.size(), 64);
     EXPECT_EQ(LogIn(QStringLiteral("third@example.com"), QStringLiteral("a")), 1004);
     EXPECT_EQ(m_service.Count("SELECT COUNT(*) FROM accounts"), 2);
     EXPECT_EQ(m_service.Count("SELECT COUNT(*) FROM accounts WHERE password_hash LIKE '$argon2id$%'"), 2);
@@ -203,11 +207,12 @@ TEST_F(LocalService, AccountsNeedTheirPasswordAndKeepNoneInClear) {
     for (const char* name : {"/service.db", "/service.db-wal"}) files += ReadAll(m_service.DataDir() + name);
     ASSERT_FALSE(files.isEmpty());
     for (const char* secret : {"Secret-owner-1", "Secret-second-2"}) EXPECT_FALSE(files.contains(secret)) << secret;
-    EXPECT_FALSE(files.contains(QByteArray::fromStdString(ServiceState::Instance().AccessToken())));
+    EXPECT_FALSE(files.contains(token));
     // Nor in its log.
     const QByteArray log = ReadAll(m_service.DataDir() + "/service.log");
     EXPECT_TRUE(log.contains("LoginIn"));
-    EXPECT_FALSE(log.contains(QByteArray::fromStdString(ServiceState::Instance().AccessToken())));
+    EXPECT_FALSE(log.contains(token));
+    for (const char* secret : {"Secret-owner-1", "Secret-second-2"}) EXPECT_FALSE(log.contains(secret)) << secret;
 }
 
 TEST_F(LocalService, TheUpdateListIsServedOnlyFromAConfiguredFolder) {

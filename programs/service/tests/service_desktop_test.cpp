@@ -5,9 +5,11 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QDir>
 #include <QFile>
 #include <QLineEdit>
+#include <QPainter>
 #include <QPushButton>
 #include <QSet>
 #include <QSignalSpy>
@@ -20,6 +22,7 @@
 #include "auditcore/workspace/ZrWorkspace.h"
 #include "boardkit/model/ZrJob.h"
 #include "deskshell/auditwindow/ZrAuditWidget.h"
+#include "deskshell/boardview/ZrBoardWindow.h"
 #include "deskshell/boardview/ZrGLWidget.h"
 #include "deskshell/boardview/tests/load_fixtures.h"
 #include "deskshell/net/ServiceClientSettings.h"
@@ -61,8 +64,8 @@ void LinkServiceBesideTest() {
     ASSERT_EQ(std::rename(partial.toLocal8Bit().constData(), link.toLocal8Bit().constData()), 0);
 }
 
-// How many colours the picture holds (a drawn board: many; an empty view:
-// its background and a few more).
+// How many colours the picture holds (a drawn board: its layers' colours;
+// an empty view: its background alone).
 int Colours(const QImage& image) {
     QSet<QRgb> colours;
     for (int y = 0; y < image.height(); y += 2)
@@ -133,11 +136,18 @@ TEST(DesktopFirstStart, LogsInToTheLocalServiceAndDrawsTheSample) {
     EXPECT_GE(job->GetLayers().size(), 5u);
     QTest::qWait(300);
 
-    const QImage shot = window->grab().toImage();
+    // The board view paints through its own window: its last frame is put
+    // into the picture of the main window where the view stands.
+    const QImage frame = view->BoardWindow()->Frame();
+    EXPECT_GT(Colours(frame), 5);
+    QImage shot = window->grab().toImage();
+    {
+        QPainter painter(&shot);
+        painter.drawImage(view->mapTo(window, QPoint(0, 0)), frame.scaled(view->size() * shot.devicePixelRatio()));
+    }
     const QString folder = QString::fromUtf8(PELLORA_PICTURE_DIR);
     QDir().mkpath(folder);
     EXPECT_TRUE(shot.save(folder + "/desktop_local_service.png"));
-    EXPECT_GT(Colours(view->grab().toImage()), 20);
 
     for (auto* service : QCoreApplication::instance()->findChildren<ZrLocalService*>()) service->Stop();
     EXPECT_FALSE(ZrLocalService::Answers("127.0.0.1", endpoints.apiPort, 300));

@@ -1,11 +1,14 @@
 #pragma once
 
+#include <QCoreApplication>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QString>
 #include <QStringList>
 
-#include <sqlite3.h>
+// The desktop links SQLCipher, whose library is SQLite with the same
+// functions; a test linking both would mix two copies of them.
+#include <sqlcipher/sqlite3.h>
 
 #include <string>
 
@@ -23,7 +26,8 @@ public:
     // Starts it with the options (ports 0 unless they name others) and waits
     // for its listening line; false when it exited or said nothing in 10 s.
     bool Start(const QStringList& extra = QStringList()) {
-        QStringList arguments{"--data", m_dataDir};
+        // Ends with the test even when the test does not end well.
+        QStringList arguments{"--data", m_dataDir, "--parent", QString::number(QCoreApplication::applicationPid())};
         for (const char* option : {"--port-dispatch", "--port-http", "--port-shop"})
             if (!extra.contains(option)) arguments << option << "0";
         m_process.start(Program(), arguments + extra);

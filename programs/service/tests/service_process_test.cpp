@@ -155,6 +155,20 @@ TEST(LocalServiceProcess, AnAnsweredUsageUploadSurvivesAKill) {
     EXPECT_EQ(again.Count("SELECT COUNT(*) FROM usage_records WHERE description = 'durable'"), 1);
 }
 
+TEST(LocalServiceProcess, TheInstallReportersRecordIsStored) {
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    ServiceProcess service(dir.path() + "/service");
+    ASSERT_TRUE(service.Start());
+    QProcess beacon;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert("PELLORA_OPERATION_URL", service.HttpBase() + "/operation");
+    beacon.setProcessEnvironment(environment);
+    beacon.start(QString::fromUtf8(PELLORA_PROGRAM_DIR) + "/installbeacon", {"0"});
+    ASSERT_TRUE(beacon.waitForFinished(20000));
+    EXPECT_EQ(service.Count("SELECT COUNT(*) FROM usage_records WHERE operationtype = '41'"), 1);
+}
+
 TEST(LocalServiceProcess, AddUserMakesAnAccountFromStandardInput) {
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
