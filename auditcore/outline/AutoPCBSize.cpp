@@ -123,18 +123,25 @@ bool InnermostBoardLoop(const std::vector<NetBox>& boxes, const NetBox* chosen, 
     return found;
 }
 
-bool SearchLayer(ZrLayerref* layer, const ReferenceEntities& ref, std::vector<AcGePoint2d>& points) {
+// The boxes of the layer's nets (extracted with the gap of the layer's
+// kind), largest first.
+std::vector<NetBox> SortedNetBoxes(ZrLayerref* layer) {
     const LayerType type = layer->GetLayer()->GetLayerType();
     layer->NetExtract(type == LAYER_SIGNAL ? kSignalGap : kOutlineGap);
-    const auto& nets = layer->GetNets();
     std::vector<NetBox> boxes;
-    for (const auto& net : nets) {
+    for (const auto& net : layer->GetNets()) {
         NetBox nb{net.first, BoundBox()};
         for (ZrGeoShape* s : net.second) nb.box.Combine(s->GetBoundBox());
         boxes.push_back(nb);
     }
     std::stable_sort(boxes.begin(), boxes.end(),
                      [](const NetBox& a, const NetBox& b) { return a.box.Area() > b.box.Area(); });
+    return boxes;
+}
+
+bool SearchLayer(ZrLayerref* layer, const ReferenceEntities& ref, std::vector<AcGePoint2d>& points) {
+    const std::vector<NetBox> boxes = SortedNetBoxes(layer);
+    const auto& nets = layer->GetNets();
     std::vector<const NetBox*> accepted;
     for (std::size_t i = 0; i < boxes.size(); ++i) {
         if (BoardNetTest(ref, boxes[i].box)) {
@@ -166,16 +173,8 @@ bool SearchLayer(ZrLayerref* layer, const ReferenceEntities& ref, std::vector<Ac
 // as on a single layer) is the board.
 bool BoardLoopInside(ZrLayerref* layer, const BoundBox& outer, const ReferenceEntities& ref,
                      std::vector<AcGePoint2d>& points) {
-    layer->NetExtract(kOutlineGap);
+    const std::vector<NetBox> boxes = SortedNetBoxes(layer);
     const auto& nets = layer->GetNets();
-    std::vector<NetBox> boxes;
-    for (const auto& net : nets) {
-        NetBox nb{net.first, BoundBox()};
-        for (ZrGeoShape* s : net.second) nb.box.Combine(s->GetBoundBox());
-        boxes.push_back(nb);
-    }
-    std::stable_sort(boxes.begin(), boxes.end(),
-                     [](const NetBox& a, const NetBox& b) { return a.box.Area() > b.box.Area(); });
     for (const NetBox& candidate : boxes) {
         if (!Encloses(outer, candidate.box) || !HoldsBoardCopper(ref, candidate.box)) continue;
         std::vector<ZrGeoShape*> shapes = nets.at(candidate.netId);
