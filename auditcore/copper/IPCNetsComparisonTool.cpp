@@ -76,27 +76,31 @@ int IPCNetsComparisonTool::NetIPCComparison(std::string path) {
 void IPCNetsComparisonTool::CompareRecords(const std::function<bool(int, IPC_POINT_INFORMATION_EX&)>& record) {
     vecNetInfo.clear();
     mapBoardNet.clear();
-    // The whole list is gathered first, so that the board-net map can refer
-    // to elements that no longer move.
+    vecNoCopperPoint.clear();
+    // A netlist net is every record of one name: IPC-D-356 names the net on
+    // each record and writers such as KiCad's list them part by part, so one
+    // net's records lie scattered through the file. The nets stay in the
+    // order of their first record. The whole list is gathered first, so that
+    // the board-net map can refer to elements that no longer move.
     std::vector<IPC_NET_INFORMATION> nets;
-    IPC_NET_INFORMATION current;
-    std::string name = kUnknown;
+    std::map<std::string, std::size_t> indexOfName;
     IPC_POINT_INFORMATION_EX point;
     for (int i = 0; record(i, point); ++i) {
         if (point.netName == kUnknown || point.netName == "N/C") continue;
-        if (point.netName != name) {
-            if (name != kUnknown) nets.push_back(current);
-            current = IPC_NET_INFORMATION();
-            current.strNetName = point.netName;
-            name = point.netName;
+        const auto found = indexOfName.emplace(point.netName, nets.size());
+        if (found.second) {
+            nets.emplace_back();
+            nets.back().strNetName = point.netName;
         }
-        current.vecIpcPoint.push_back(point);
+        IPC_NET_INFORMATION& net = nets[found.first->second];
+        net.vecIpcPoint.push_back(point);
         if (point.shape)
-            current.setBoardNet.insert(point.shape->GetBoardNetId());
+            net.setBoardNet.insert(point.shape->GetBoardNetId());
         else
             vecNoCopperPoint.push_back(point);
     }
-    nets.push_back(current);
+    // A netlist without named points leaves one empty net.
+    if (nets.empty()) nets.emplace_back();
     vecNetInfo.reserve(nets.size());
     std::map<std::size_t, int> bySize;
     for (IPC_NET_INFORMATION& info : nets) {

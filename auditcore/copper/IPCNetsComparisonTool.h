@@ -10,8 +10,8 @@
 
 class ZrStep;
 
-// One netlist net: its name, its points in netlist order and the board nets
-// its points were matched with.
+// One netlist net: its name, all its points (every record of that name, in
+// netlist order) and the board nets its points were matched with.
 struct IPC_NET_INFORMATION {
     std::string strNetName;
     std::vector<IPC_POINT_INFORMATION_EX> vecIpcPoint;
@@ -39,7 +39,9 @@ public:
     std::string getFilePath() const { return strFilePath; }
 
     // The comparison over a source of point records (index from 0; false
-    // past the end); NetIPCComparison feeds it the parser's records.
+    // past the end); NetIPCComparison feeds it the parser's records. The
+    // records are grouped by net name wherever they lie; the nets keep the
+    // order of their first records.
     void CompareRecords(const std::function<bool(int, IPC_POINT_INFORMATION_EX&)>& record);
 
     ZrStep* pStep = nullptr;  // not owned

@@ -719,7 +719,11 @@ void DrillAnalyze::startAnalyzeRingHole() {
             AnalyzeAnnlarRing(drill, outer);
         }
     }
+    // Each list smallest ring first: its front is the minimum that the
+    // reports and the audit log give.
     SortByDist(ring);
+    SortByDist(pthRing);
+    SortByDist(viaRing);
 }
 
 void DrillAnalyze::AnalyzeAnnlarRing(ZrLayerref* drill, ZrLayerref* signal) {

@@ -236,6 +236,8 @@ public:
     std::vector<HoleHoleDistResult*> sameNetVia;
     std::vector<HoleHoleDistResult*> difNetVia;
     std::vector<HoleHoleDistResult*> plugNet;
+    // The rings of startAnalyzeRingHole, each list smallest first: all of
+    // them (owned), and those of component holes and of vias (not owned).
     std::vector<HoleSegDistResult*> ring;
     std::vector<HoleSegDistResult*> pthRing;
     std::vector<HoleSegDistResult*> viaRing;

@@ -123,18 +123,25 @@ bool InnermostBoardLoop(const std::vector<NetBox>& boxes, const NetBox* chosen, 
     return found;
 }
 
-bool SearchLayer(ZrLayerref* layer, const ReferenceEntities& ref, std::vector<AcGePoint2d>& points) {
+// The boxes of the layer's nets (extracted with the gap of the layer's
+// kind), largest first.
+std::vector<NetBox> SortedNetBoxes(ZrLayerref* layer) {
     const LayerType type = layer->GetLayer()->GetLayerType();
     layer->NetExtract(type == LAYER_SIGNAL ? kSignalGap : kOutlineGap);
-    const auto& nets = layer->GetNets();
     std::vector<NetBox> boxes;
-    for (const auto& net : nets) {
+    for (const auto& net : layer->GetNets()) {
         NetBox nb{net.first, BoundBox()};
         for (ZrGeoShape* s : net.second) nb.box.Combine(s->GetBoundBox());
         boxes.push_back(nb);
     }
     std::stable_sort(boxes.begin(), boxes.end(),
                      [](const NetBox& a, const NetBox& b) { return a.box.Area() > b.box.Area(); });
+    return boxes;
+}
+
+bool SearchLayer(ZrLayerref* layer, const ReferenceEntities& ref, std::vector<AcGePoint2d>& points) {
+    const std::vector<NetBox> boxes = SortedNetBoxes(layer);
+    const auto& nets = layer->GetNets();
     std::vector<const NetBox*> accepted;
     for (std::size_t i = 0; i < boxes.size(); ++i) {
         if (BoardNetTest(ref, boxes[i].box)) {
@@ -158,6 +165,30 @@ bool SearchLayer(ZrLayerref* layer, const ReferenceEntities& ref, std::vector<Ac
     if (!CallProfileInterface(shapes, points)) return false;
     InnermostBoardLoop(boxes, chosen, ref, nets, points);
     return true;
+}
+
+// A frame drawn on one layer and the board's loop on another: the nets of
+// `layer` inside the box of the loop found so far that hold the board's
+// copper and trace a closed loop; the largest one (then any loop inside it,
+// as on a single layer) is the board.
+bool BoardLoopInside(ZrLayerref* layer, const BoundBox& outer, const ReferenceEntities& ref,
+                     std::vector<AcGePoint2d>& points) {
+    const std::vector<NetBox> boxes = SortedNetBoxes(layer);
+    const auto& nets = layer->GetNets();
+    for (const NetBox& candidate : boxes) {
+        if (!Encloses(outer, candidate.box) || !HoldsBoardCopper(ref, candidate.box)) continue;
+        std::vector<ZrGeoShape*> shapes = nets.at(candidate.netId);
+        if (!CallProfileInterface(shapes, points)) continue;
+        InnermostBoardLoop(boxes, &candidate, ref, nets, points);
+        return true;
+    }
+    return false;
+}
+
+BoundBox PointsBox(const std::vector<AcGePoint2d>& points) {
+    BoundBox box;
+    for (const AcGePoint2d& p : points) box.Combine(p.x, p.y);
+    return box;
 }
 
 bool IsOutlineName(const wchar_t* name) {
@@ -189,9 +220,19 @@ bool AutoPCBSize::AutoPCBSizeAnalyze(ZrStep* step) {
     add(layers.pMaskLayer);
 
     const ReferenceEntities ref = LoadReference(layers);
-    for (ZrLayerref* candidate : candidates) {
+    for (ZrLayerref* found : candidates) {
         std::vector<AcGePoint2d> points;
-        if (!SearchLayer(candidate, ref, points)) continue;
+        if (!SearchLayer(found, ref, points)) continue;
+        // A frame is no board: a rout layer holding the board's loop inside
+        // the loop found gives the board.
+        ZrLayerref* candidate = found;
+        for (ZrLayerref* other : candidates) {
+            if (other == found || other->GetLayer()->GetLayerType() != LAYER_ROUT) continue;
+            std::vector<AcGePoint2d> inner;
+            if (!BoardLoopInside(other, PointsBox(points), ref, inner)) continue;
+            points = inner;
+            candidate = other;
+        }
         profilePoints = points;
         innerLoops.clear();
         boardOrSet = false;
@@ -233,9 +274,7 @@ void AutoPCBSize::AddToProfile(ZrStep* step) const {
 }
 
 BoundBox AutoPCBSize::GetPCBSize() const {
-    BoundBox box;
-    for (const AcGePoint2d& p : profilePoints) box.Combine(p.x, p.y);
-    return box;
+    return PointsBox(profilePoints);
 }
 
 double AutoPCBSize::GetAreaBoundboxRate() const {

@@ -243,11 +243,10 @@ void ZrAuditBreakageLine::StopInterrupted() {
 }
 
 void ZrAuditBreakageLine::WriteLogValues(FILE* file) {
-    auditlog::WriteLines(file,
-                         {"breakline count", "breakline count state", "无效内层数量", "smd disconnect line count",
-                          "unvalid via", "", "wiring count time"},
-                         filePath.toStdString(),
-                         {auditlog::Int(isolatedCopperCount), auditlog::Int(isolatedPadCount),
-                          auditlog::Int(invalidViaCount), auditlog::Int(acuteAngleCount),
-                          auditlog::TimeCell(startTick, endTick)});
+    // One header cell per cell written, each naming its count.
+    auditlog::WriteLines(
+        file, {"breakline count", "isolated pad count", "unvalid via", "acute angle count", "time"},
+        filePath.toStdString(),
+        {auditlog::Int(isolatedCopperCount), auditlog::Int(isolatedPadCount), auditlog::Int(invalidViaCount),
+         auditlog::Int(acuteAngleCount), auditlog::TimeCell(startTick, endTick)});
 }

@@ -1,12 +1,12 @@
 #include "deskshell/audititems/ZrAuditIPCComparison.h"
 
-#include "auditcore/copper/IPCNetsComparisonTool.h"
 #include "auditcore/workspace/ZrWorkspace.h"
 #include "deskshell/audititems/AuditStepPreparation.h"
 #include "deskshell/audititems/ZrAuditContext.h"
 #include "deskshell/audititems/ZrAuditHost.h"
 #include "deskshell/audititems/ZrAuditLog.h"
 #include "deskshell/auditwindow/ZrAnalysisItemSol.h"
+#include "deskshell/tools/ZrIPCComparisonCompute.h"
 
 ZrAuditIPCComparison::ZrAuditIPCComparison(ZrAuditContext* context) : ZrAuditItem(context) {}
 
@@ -24,6 +24,7 @@ int ZrAuditIPCComparison::ProblemScore(int problems) {
 void ZrAuditIPCComparison::Run() {
     openCount = 0;
     shortCount = 0;
+    compared = true;
     if (!context) return;
     ZrAuditHost* host = context->auditHost();
     const QString netlist = findIpcNetlist(host ? host->GetGerberFilePath() : filePath);
@@ -73,16 +74,22 @@ bool ZrAuditIPCComparison::CompareInWindow(ZrAuditHost& host) {
 
 void ZrAuditIPCComparison::CompareHeadless(const QString& netlist) {
     if (!context->step) return;
-    IPCNetsComparisonTool tool;
-    tool.pStep = context->step;
-    tool.NetIPCComparison(netlist.toStdString());
-    for (const IPC_NET_INFORMATION& net : tool.vecNetInfo)
-        if (net.setBoardNet.size() > 1) ++openCount;
-    for (const auto& entry : tool.mapBoardNet)
-        if (entry.second.size() > 1) ++shortCount;
+    // The comparison and its reading are the window's: a netlist that cannot
+    // be read or matched with the board is an error, not a clean board, and
+    // a net none of whose points lies on copper is an open.
+    const ZrIPCComparisonResult result = ComputeIPCComparison(context->step, netlist);
+    openCount = result.openCount;
+    shortCount = result.shortCount;
+    state = result.state;
+    resultValue = result.resultText;
+    compareText = result.resultText;
+    compared = result.status == 0;
 }
 
 void ZrAuditIPCComparison::WriteLogValues(FILE* file) {
-    auditlog::WriteLines(file, {}, filePath.toStdString(),
-                         {auditlog::Int(openCount), auditlog::Int(shortCount), auditlog::TimeCell(startTick, endTick)});
+    // A netlist that could not be compared logs the error text where the
+    // counts stand, so that its line never reads as a board without faults.
+    const std::string opens = compared ? auditlog::Int(openCount) : resultValue.toString().toStdString();
+    const std::string shorts = compared ? auditlog::Int(shortCount) : std::string();
+    auditlog::WriteLines(file, {}, filePath.toStdString(), {opens, shorts, auditlog::TimeCell(startTick, endTick)});
 }

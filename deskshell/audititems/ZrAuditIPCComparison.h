@@ -8,8 +8,9 @@ class ZrAuditHost;
 // beside the input. A netlist net on more than one board net is an open, a
 // board net reached by more than one netlist net a short. Under the audit
 // window the window's comparison dialog compares and receives the item's
-// result summary; headless the item compares itself. The score grows with
-// the number of problems.
+// result summary; headless the item compares itself through the same
+// comparison and grades as the window does (a netlist that cannot be read or
+// matched is an error). The score grows with the number of problems.
 class ZrAuditIPCComparison : public ZrAuditItem {
     Q_OBJECT
 
@@ -18,7 +19,9 @@ public:
 
     void Run() override;
     int GetScore() override;
-    // No header; the open count, the short count and the run time.
+    // No header; the open count, the short count and the run time (for a
+    // netlist that could not be compared: its error text and an empty cell
+    // in place of the counts).
     void WriteLogValues(FILE* file) override;
 
     // The score of c problems (opens plus shorts): 0 for none, 3 for 1 to
@@ -28,6 +31,9 @@ public:
     int score = 0;
     int openCount = 0;
     int shortCount = 0;
+    // False when the last headless comparison could not read or match the
+    // netlist.
+    bool compared = true;
 
 private:
     // The comparison through the window's dialog; false when the dialog

@@ -39,6 +39,9 @@ public:
     QString GetResultText() const { return resultText; }
     // Appends the item's line to the per-day audit log of headless runs.
     void writeAuditLog();
+    // The rule key the item's limits belong to: `key`, else the key of its
+    // class in the item table (a headless run sets no key).
+    QString RuleKey() const;
 
     // Asks the running analysis to stop; the base does nothing.
     virtual void Interrupt();
@@ -101,9 +104,6 @@ protected:
     // `text` through the translation of this item's class (the table's
     // class name, so that the translation follows the table entry).
     QString Translate(const char* text) const;
-    // The rule key the item's limits belong to: `key`, else the key of its
-    // class in the item table (a headless run sets no key).
-    QString RuleKey() const;
     // A limit field of `rule` as a double. An absent or non-numeric field
     // takes the built-in default of the rule and logs a warning.
     double ReadLimit(const QString& field) const;

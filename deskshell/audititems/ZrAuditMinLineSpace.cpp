@@ -162,16 +162,18 @@ void ZrAuditMinLineSpace::WriteLogValues(FILE* file) {
     const std::vector<MinLineSpaceResult*>& all = analyser->vecResult;
     std::vector<std::string> cells;
     cells.push_back(all.empty() ? std::string("100") : auditlog::Fixed3(mmToMil(all.front()->dDistance)));
+    // Every kind writes both its cells, so that the cells stay under their
+    // headers: a kind without findings has no smallest distance (empty).
     const auto kindCells = [&cells](int count, double minimum) {
         cells.push_back(auditlog::Int(count));
-        if (count > 0) cells.push_back(auditlog::Fixed3(minimum));
+        cells.push_back(count > 0 ? auditlog::Fixed3(minimum) : std::string());
     };
     kindCells(segSegCount, segSegMin);
     kindCells(padSegCount, padSegMin);
     kindCells(padPadCount, padPadMin);
     cells.push_back(auditlog::TimeCell(startTick, endTick));
     auditlog::WriteLines(file,
-                         {"最小线宽", "线到线数量", "线到线最小距离", "盘到线数量", "盘到线最小距离", "盘到线数量",
-                          "盘到线最小距离", "time"},
+                         {"最小线宽", "线到线数量", "线到线最小距离", "盘到线数量", "盘到线最小距离", "盘到盘数量",
+                          "盘到盘最小距离", "time"},
                          filePath.toStdString(), cells);
 }

@@ -32,8 +32,13 @@ void ZrAuditPCBSize::Run() {
     }
     if (!context->step) return;
     AutoPCBSize finder;
-    finder.AutoPCBSizeAnalyze(context->step);
+    const bool found = finder.AutoPCBSizeAnalyze(context->step);
     box = finder.GetPCBSize();
+    // Graded as the window grades it, with the size found as its text.
+    state = found ? 1 : 2;
+    compareText = found ? QStringLiteral("%1 x %2 mm").arg(box.Width(), 0, 'f', 2).arg(box.Height(), 0, 'f', 2)
+                        : Translate("No outline found");
+    resultValue = compareText;
 }
 
 void ZrAuditPCBSize::WriteLogValues(FILE* file) {

@@ -5,9 +5,9 @@
 
 // "PCBSize": the board's dimensions. Under the audit window the window works
 // the size out and the item takes its box and says whether one was found;
-// headless the automatic outline finder gives the box and the state stays
-// 0. Sets no value, text, kinds or records; without a usable box it costs
-// three points.
+// headless the automatic outline finder gives the box, the state says
+// whether it found one (1, else 2) and the text gives the size ("W x H mm").
+// Files no kinds or records; without a usable box it costs three points.
 class ZrAuditPCBSize : public ZrAuditItem {
     Q_OBJECT
 

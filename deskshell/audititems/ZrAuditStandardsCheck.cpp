@@ -128,7 +128,7 @@ void ZrAuditStandardsCheck::WriteLogValues(FILE* file) {
         filePath.toStdString(),
         {auditlog::Int(spacingCount), auditlog::Fixed3(largestSpacingDeviation), auditlog::Int(sizeCount),
          auditlog::Fixed3(smallestPadWidth), auditlog::Fixed3(smallestPadHeight),
-         auditlog::TimeCell(startTick, endTick), AuditLogSource().ProgramDir()});
+         auditlog::TimeCell(startTick, endTick)});
     std::string lines;
     for (const PadStandardResult& m : analysis->spacingErrors)
         if (m.layer) lines += ExtraLine(m, {m.standardSpacing, m.spacing});

@@ -17,6 +17,7 @@
 #include "auditcore/workspace/ZrWorkspace.h"
 #include "boardkit/model/ZrContext.h"
 #include "deskshell/audititems/AuditItemRegistry.h"
+#include "deskshell/auditwindow/AuditValueText.h"
 #include "deskshell/auditwindow/OrderFormRules.h"
 #include "deskshell/boardview/ZrGLWidget.h"
 #include "deskshell/boardview/ZrViewCommands.h"
@@ -35,7 +36,6 @@ const char* const kItemKeys[] = {"BreakageLine", "IPCComparison", "MinLineWidth"
                                  "MarkerPoints", "GoldAreaRatio", "TestPoint", "RoutCheck"};
 
 constexpr int kFirstItemRow = 2;
-constexpr double kMilPerMm = 1000.0 / 25.4;
 
 const char* const kRedButton = "background-color: red; color: white;";
 const char* const kOrangeButton = "background-color: rgb(255, 165, 0); color: white;";
@@ -66,19 +66,6 @@ QTableWidgetItem* NewCell(const QString& text, bool editable) {
     if (editable) flags |= Qt::ItemIsEditable;
     cell->setFlags(flags);
     return cell;
-}
-
-QString LengthText(double mm, bool inMm) {
-    return inMm ? QString::number(mm, 'f', 2) + QLatin1String("mm")
-                : QString::number(mm * kMilPerMm, 'f', 2) + QLatin1String("mil");
-}
-
-// The value of a result that is not a length: the prefix alone without a
-// value, else prefix and value (mm, or mil) in six significant digits.
-QString FormatValueText(const QString& prefix, float value, bool mil) {
-    if (value == -1.0f) return prefix;
-    if (mil) return prefix + QString::number(value * kMilPerMm, 'g', 6) + QLatin1String(" mil");
-    return prefix + QString::number(static_cast<double>(value), 'g', 6) + QLatin1String(" mm");
 }
 
 }  // namespace
@@ -145,10 +132,10 @@ QString ZrAuditOP::ValueText(int row, const ZrAnalysisItemSol& sol) {
     if (sol.isLength) {
         const double mm = sol.result.toDouble();
         lengthValues[row] = mm;
-        return LengthText(mm, unitMm != 0);
+        return auditLengthText(mm, unitMm != 0);
     }
     const bool mil = winMsg && winMsg->workspace ? winMsg->workspace->GetCurUnitMode() == 0 : unitMm == 0;
-    return FormatValueText(sol.valuePrefix, sol.value, mil);
+    return auditValueText(sol.valuePrefix, sol.value, mil);
 }
 
 QPushButton* ZrAuditOP::NewCheckButton(const ZrAnalysisItemSol& sol) {
@@ -278,7 +265,7 @@ void ZrAuditOP::OnUnitChange(int unittype) {
     for (auto it = lengthValues.cbegin(); it != lengthValues.cend(); ++it) {
         QTableWidgetItem* cell = ui->tableWidget->item(it.key(), 1);
         if (!cell) continue;
-        const QString text = LengthText(it.value(), unitMm != 0);
+        const QString text = auditLengthText(it.value(), unitMm != 0);
         cell->setText(text);
         // The text is still the panel's own.
         SetEntry(rowValueTexts, it.key(), text);

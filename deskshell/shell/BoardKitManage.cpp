@@ -143,5 +143,7 @@ int BoardKitManage::RunNoUI(QString jobName, QString inputPath)
 {
     const QString extractRoot = ZrBasicSettings(ZrApp::GetInstance()->GetDataPath()).GetTgzWorkDir();
     ZrHeadlessRun run(jobName, inputPath, auditRuleFilePath(), extractRoot);
-    return run.Run();
+    const int result = run.Run();
+    m_lastRunSummary = run.SummaryLines();
+    return result;
 }

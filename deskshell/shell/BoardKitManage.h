@@ -2,6 +2,7 @@
 
 #include <QObject>
 #include <QString>
+#include <QStringList>
 
 class QWidget;
 
@@ -26,6 +27,9 @@ public:
     // result entries; -1 without a job, -2 without a work step, -3 when the
     // rule file is missing, unreadable or not a rule file.
     int RunNoUI(QString jobName, QString inputPath);
+    // The summary of the last headless run's items and its score (see
+    // ZrHeadlessRun::SummaryLines); empty before the first run.
+    QStringList LastRunSummary() const { return m_lastRunSummary; }
     // The stand-alone-edition flag of the application object.
     void SetAppStatus(bool standAlone);
     void SetTranslate(const QString& code);
@@ -38,4 +42,6 @@ public:
 
 private:
     explicit BoardKitManage(QObject* parent = nullptr);
+
+    QStringList m_lastRunSummary;
 };

@@ -14,7 +14,10 @@
 #include "deskshell/audititems/AuditItemRegistry.h"
 #include "deskshell/audititems/AuditStepPreparation.h"
 #include "deskshell/audititems/ZrAuditItem.h"
+#include "deskshell/auditwindow/ZrAnalysisThread.h"
+#include "deskshell/auditwindow/ZrAuditPreview.h"
 #include "deskshell/net/ZrNetConnect.h"
+#include "deskshell/shell/ZrHeadlessSummary.h"
 #include "deskshell/shell/ZrLog.h"
 
 namespace {
@@ -90,6 +93,17 @@ int ZrHeadlessRun::Run()
     return result;
 }
 
+void ZrHeadlessRun::Summarise(ZrAuditItem* item)
+{
+    m_summary.push_back({summarizeAuditItem(item, item->GetState()), headlessLimitText(item->RuleKey(), item->rule)});
+    m_score = ZrAuditPreview::LoweredScore(m_score, item->GetScore());
+}
+
+QStringList ZrHeadlessRun::SummaryLines() const
+{
+    return headlessSummaryLines(m_summary, m_score);
+}
+
 int ZrHeadlessRun::RunItems()
 {
     // The Gerber import leaves an empty work step behind when it found no
@@ -114,6 +128,7 @@ int ZrHeadlessRun::RunItems()
         item->Run();
         item->writeAuditLog();
         ++m_itemsRun;
+        Summarise(item);
     }
     DeleteItems();
     return m_context.results.size();

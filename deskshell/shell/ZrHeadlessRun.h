@@ -1,12 +1,14 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 #include <QTemporaryDir>
 
 #include <memory>
 #include <vector>
 
 #include "deskshell/audititems/ZrAuditContext.h"
+#include "deskshell/shell/ZrHeadlessSummary.h"
 
 class ZrAuditItem;
 class ZrWorkspace;
@@ -38,6 +40,11 @@ public:
     const QString& NetlistPath() const { return m_netlist; }
     // How many items ran.
     int ItemsRun() const { return m_itemsRun; }
+    // The summary of the items that ran (a line each, as the result panel
+    // shows them) and the score; only the score line when none ran.
+    QStringList SummaryLines() const;
+    // The score: 100 lowered by every item's score, never below 0.
+    int Score() const { return m_score; }
 
     // The file id of the next run's workspace: the calendar time in seconds
     // at the first call, times 8 (in 32 bits), then one more on each call.
@@ -51,6 +58,7 @@ private:
     void Import();
     int RunItems();
     void DeleteItems();
+    void Summarise(ZrAuditItem* item);
 
     QString m_jobName;
     QString m_inputPath;
@@ -61,4 +69,6 @@ private:
     std::vector<ZrAuditItem*> m_items;
     QString m_netlist;
     int m_itemsRun = 0;
+    std::vector<ZrHeadlessItemLine> m_summary;
+    int m_score = 100;
 };

@@ -73,6 +73,13 @@ bool HasAnyPoint(const IPCNetsComparisonTool& tool) {
                        [](const IPC_NET_INFORMATION& net) { return !net.vecIpcPoint.empty(); });
 }
 
+// Whether any netlist point lies on the board's copper: a netlist none of
+// whose points does (another board's) does not describe this board.
+bool TouchesCopper(const IPCNetsComparisonTool& tool) {
+    return std::any_of(tool.vecNetInfo.begin(), tool.vecNetInfo.end(),
+                       [](const IPC_NET_INFORMATION& net) { return !net.setBoardNet.empty(); });
+}
+
 void Summarise(const IPCNetsComparisonTool& tool, ZrIPCComparisonResult& r) {
     if (r.status != 0) {
         r.summary = IPCComparisonSummary(0, 0);
@@ -106,8 +113,9 @@ ZrIPCComparisonResult ComputeIPCComparison(ZrStep* step, const QString& path) {
     QString unixPath = path;
     unixPath.replace(QLatin1Char('\\'), QLatin1Char('/'));
     r.status = r.tool->NetIPCComparison(unixPath.toStdString());
-    // A file that yields no netlist point is no netlist either.
-    if (r.status == 0 && !HasAnyPoint(*r.tool)) r.status = -1;
+    // A file that yields no netlist point is no netlist either, and one
+    // whose points all miss the copper is not this board's.
+    if (r.status == 0 && (!HasAnyPoint(*r.tool) || !TouchesCopper(*r.tool))) r.status = -1;
     if (r.status != 0) {
         // A netlist that does not read must not pass as a board without
         // opens and shorts: the results of the tool are dropped.

@@ -58,7 +58,9 @@ struct ZrIPCComparisonResult {
 ZrIPCComparisonResult SummariseIPCTool(const IPCNetsComparisonTool& tool);
 
 // Compares the step's board nets with the netlist at path (UTF-8, either
-// separator). Touches no widget.
+// separator). A netlist that cannot be read or matched, holds no point or
+// none of whose points lies on copper gives status -1 (an error, never a
+// clean board). Touches no widget.
 ZrIPCComparisonResult ComputeIPCComparison(ZrStep* step, const QString& path);
 // Fills the audit summary of a comparison: state, result text and the
 // details flag.

@@ -148,12 +148,21 @@ private:
         const int status = std::min(result, kStatusMaxCount);
         m_out << "Pellora: audit finished in " << Seconds(ms) << " s: " << result
               << (result == 1 ? " result entry" : " result entries") << " (status " << status << ")\n";
+        PrintSummary();
         if (m_logWritten) m_out << "Pellora: run log " << m_log.Path().string() << "\n";
         if (!m_dateFolder.empty())
             m_out << "Pellora: audit logs " << m_dateFolder.string() << "/ (" << AuditLogList(m_dateFolder, m_since)
                   << ")\n";
         m_out << std::flush;
         return status;
+    }
+
+    // The verdict: the items' lines indented under the finish line, the
+    // score line with the program's prefix.
+    void PrintSummary() {
+        const std::vector<std::string> lines = m_host.RunSummary();
+        for (std::size_t i = 0; i < lines.size(); ++i)
+            m_out << (i + 1 == lines.size() ? "Pellora: " : "  ") << lines[i] << "\n";
     }
 
     LauncherHost& m_host;

@@ -53,6 +53,9 @@ public:
     // the arguments' bytes (UTF-8). Returns the number of result entries or
     // one of the kRun* failures; may throw.
     virtual int RunNoUI(const std::string& jobName, const std::string& inputPath) = 0;
+    // What the last RunNoUI found, a line per audit item that ran and the
+    // score line last (UTF-8, no line ends).
+    virtual std::vector<std::string> RunSummary() = 0;
 
     // The application object.
     virtual void SetWindowIcon(const std::string& resourcePath) = 0;

@@ -27,6 +27,12 @@ public:
         return BoardKitManage::GetInstance()->RunNoUI(QString::fromLocal8Bit(jobName.c_str()),
                                                       QString::fromLocal8Bit(inputPath.c_str()));
     }
+    std::vector<std::string> RunSummary() override {
+        std::vector<std::string> lines;
+        for (const QString& line : BoardKitManage::GetInstance()->LastRunSummary())
+            lines.push_back(line.toLocal8Bit().toStdString());
+        return lines;
+    }
     void SetWindowIcon(const std::string& resourcePath) override {
         m_app.setWindowIcon(QIcon(QString::fromUtf8(resourcePath.c_str())));
     }

@@ -170,6 +170,32 @@ TEST(CopperDistanceEdge, ContoursCopperRunsAcrossAreDrawings) {
     }
 }
 
+// A mechanical outline layer with the board's loop and dimension lines that
+// cross the board edge, closed arrow heads at their ends on the edge: only
+// copper near the real edge is reported, none near the drawing.
+TEST(CopperDistanceEdge, DimensionLinesAcrossTheEdgeAreNoEdge) {
+    EdgeBoard b;
+    ZrLayerref* mech = b.board.AddLayer(L"gm1", LAYER_ROUT);
+    const AcGePoint2d loop[4] = {{0, 0}, {20, 0}, {20, 10}, {0, 10}};
+    for (int i = 0; i < 4; ++i) b.board.AddLine(mech, loop[i], loop[(i + 1) % 4], 0.1);
+    // A horizontal and a vertical dimension line from outside across the
+    // board, each with an arrow head (a closed triangle) on the edge.
+    b.board.AddLine(mech, {-4, 5}, {24, 5}, 0.1);
+    b.board.AddLine(mech, {12, -4}, {12, 14}, 0.1);
+    const AcGePoint2d head[3] = {{0, 5}, {1, 5.4}, {1, 4.6}};
+    for (int i = 0; i < 3; ++i) b.board.AddLine(mech, head[i], head[(i + 1) % 3], 0.1);
+    // Copper beside the drawn lines inside the board, and one track 0.1 mm
+    // from the bottom edge.
+    b.board.AddLine(b.top, {4, 5.25}, {8, 5.25}, 0.1);
+    b.board.AddLine(b.top, {12.25, 2}, {12.25, 3}, 0.1);
+    b.board.AddLine(b.top, {15, 0.15}, {17, 0.15}, 0.1);
+    CopperDistanceEdge* a = b.Run(mech);
+    ASSERT_EQ(a->vecResult.size(), 1u);
+    EXPECT_NEAR(a->vecResult[0]->dDistance, 0.1, kEps);
+    EXPECT_NEAR(a->vecResult[0]->ptEdge.y, 0.0, kEps);
+    a->Release();
+}
+
 TEST(CopperDistanceEdge, OutlineCopyOnCopperIsIgnoredAndMarksFollowTheOutline) {
     EdgeBoard b;
     ZrLayerref* gko = b.board.AddLayer(L"gko", LAYER_ROUT);

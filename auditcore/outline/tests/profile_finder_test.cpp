@@ -141,6 +141,42 @@ TEST(OutlineFinder, FrameAroundTheBoardIsNoBoard) {
     }
 }
 
+// The frame on one layer and the board's loop on another (the outline layer
+// and a mechanical rout layer, either way round), with and without marks
+// between the two: the loop that holds the copper is the board, and its
+// layer the profile layer.
+TEST(OutlineFinder, FrameOnAnotherLayerIsNoBoard) {
+    const BoundBox kBoard(20, 120, 20, 70);
+    const BoundBox kFrame(10, 130, 10, 80);
+    for (const bool frameOnOutline : {true, false}) {
+        for (const bool marks : {false, true}) {
+            SCOPED_TRACE(std::string(frameOnOutline ? "frame on gko" : "frame on gm1") + (marks ? ", marks" : ""));
+            TestBoard board;
+            ZrLayerref* gtl = board.AddLayer(L"gtl", LAYER_SIGNAL);
+            ZrLayerref* gko = board.AddLayer(L"gko", LAYER_ROUT);
+            ZrLayerref* gm1 = board.AddLayer(L"gm1", LAYER_ROUT);
+            Frame(board, frameOnOutline ? gko : gm1, kFrame, 0.2);
+            ZrLayerref* boardLayer = frameOnOutline ? gm1 : gko;
+            Frame(board, boardLayer, kBoard, 0.2);
+            Copper(board, gtl, kBoard);
+            if (marks)
+                for (AcGePoint2d p :
+                     {AcGePoint2d(14, 14), AcGePoint2d(126, 14), AcGePoint2d(14, 76), AcGePoint2d(126, 76)})
+                    board.AddRoundPad(gtl, p, 1.0);
+            board.Finish();
+            AutoPCBSize finder;
+            ASSERT_TRUE(finder.AutoPCBSizeAnalyze(board.step()));
+            const BoundBox size = finder.GetPCBSize();
+            EXPECT_NEAR(size.minx, kBoard.minx, 1e-6);
+            EXPECT_NEAR(size.maxx, kBoard.maxx, 1e-6);
+            EXPECT_NEAR(size.miny, kBoard.miny, 1e-6);
+            EXPECT_NEAR(size.maxy, kBoard.maxy, 1e-6);
+            EXPECT_EQ(finder.profileLayer, boardLayer);
+            EXPECT_EQ(StoredOutline(board.step()), boardLayer);
+        }
+    }
+}
+
 // A panel delivered with break-off rails on the solder mask, its boards not
 // drawn apart: the finder gives the panel as the step profile, and the set
 // check measures it as the set.

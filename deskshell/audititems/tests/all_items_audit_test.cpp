@@ -48,12 +48,12 @@ bool HasLogHeader(const std::string& key) {
     return !none.contains(QString::fromStdString(key));
 }
 
-// The record line with its time cell blanked: the last cell, the one before
-// the program folder for the standard check; the rout item has none.
+// The record line with its time cell blanked: the last cell; the rout item
+// has none.
 std::string WithoutTime(const std::string& key, const std::string& line) {
     std::vector<std::string> cells = SplitCsv(line);
     if (key == "RoutCheck" || cells.size() < 2) return line;
-    cells[cells.size() - (key == "StandardsCheck" ? 2 : 1)] = "<time>";
+    cells[cells.size() - 1] = "<time>";
     std::string joined;
     for (const std::string& cell : cells) joined += cell + "|";
     return joined;
@@ -99,6 +99,12 @@ void AuditTwice(const fs::path& set, const char* probe) {
             if (run == 0) {
                 // One record line, then only the extra lines some items add.
                 EXPECT_EQ(SplitCsv(block[0]).front(), set.string());
+                // The record's cells stand under the header's: as many.
+                if (header) {
+                    EXPECT_EQ(SplitCsv(block[0]).size(), SplitCsv(lines[0]).size()) << key << "\n"
+                                                                                    << lines[0] << "\n"
+                                                                                    << block[0];
+                }
                 for (std::size_t i = 1; i < block.size(); ++i) EXPECT_EQ(block[i].rfind(",", 0), 0u) << block[i];
                 firstBlock[key] = block;
                 continue;

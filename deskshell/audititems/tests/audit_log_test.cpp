@@ -27,6 +27,8 @@ const std::string kTrackCountGbk = "\xCF\xDF\xB5\xBD\xCF\xDF\xCA\xFD\xC1\xBF";  
 const std::string kTrackMinGbk = "\xCF\xDF\xB5\xBD\xCF\xDF\xD7\xEE\xD0\xA1\xBE\xE0\xC0\xEB";  // 线到线最小距离
 const std::string kPadCountGbk = "\xC5\xCC\xB5\xBD\xCF\xDF\xCA\xFD\xC1\xBF";             // 盘到线数量
 const std::string kPadMinGbk = "\xC5\xCC\xB5\xBD\xCF\xDF\xD7\xEE\xD0\xA1\xBE\xE0\xC0\xEB";    // 盘到线最小距离
+const std::string kPadPadCountGbk = "\xC5\xCC\xB5\xBD\xC5\xCC\xCA\xFD\xC1\xBF";          // 盘到盘数量
+const std::string kPadPadMinGbk = "\xC5\xCC\xB5\xBD\xC5\xCC\xD7\xEE\xD0\xA1\xBE\xE0\xC0\xEB";  // 盘到盘最小距离
 
 TEST(AuditLogCells, QuotingTimeAndDates) {
     const struct {
@@ -137,8 +139,10 @@ TEST(AuditLog, SpacingColumnsWithAndWithoutFindings) {
     std::vector<std::string> lines = log.Lines("Min Spacing");
     ASSERT_EQ(lines.size(), 2u);
     EXPECT_EQ(lines[0], "," + kMinWidthGbk + "," + kTrackCountGbk + "," + kTrackMinGbk + "," + kPadCountGbk + "," +
-                            kPadMinGbk + "," + kPadCountGbk + "," + kPadMinGbk + ",time");
-    EXPECT_EQ(lines[1], "/in/Gerber,100,0,0,0,7");
+                            kPadMinGbk + "," + kPadPadCountGbk + "," + kPadPadMinGbk + ",time");
+    // Each kind keeps both its cells, the smallest distance empty.
+    EXPECT_EQ(lines[1], "/in/Gerber,100,0,,0,,0,,7");
+    EXPECT_EQ(SplitCsv(lines[1]).size(), SplitCsv(lines[0]).size());
 
     // Two track-to-track findings and one pad-to-pad finding: the analyser's
     // overall list (nearest first) gives the first cell in mil, each kind
@@ -160,7 +164,7 @@ TEST(AuditLog, SpacingColumnsWithAndWithoutFindings) {
     items.space->writeAuditLog();
     lines = log.Lines("Min Spacing");
     ASSERT_EQ(lines.size(), 3u);
-    EXPECT_EQ(lines[2], "/in/Gerber,3.937,2,0.120,0,1,0.100,7");
+    EXPECT_EQ(lines[2], "/in/Gerber,3.937,2,0.120,0,,1,0.100,7");
 }
 
 TEST(AuditLog, PathIsOneUtf8Cell) {

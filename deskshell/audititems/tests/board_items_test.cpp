@@ -33,10 +33,12 @@ TEST(BoardSizeItem, HeadlessTakesTheOutlineFindersBox) {
         context.step = board.step();
         ZrAuditPCBSize item(&context);
         item.Run();
-        EXPECT_EQ(item.state, 0);  // headless, the state stays
+        // Graded as under the window, the size found as the text.
+        EXPECT_EQ(item.state, outline ? 1 : 2);
+        EXPECT_EQ(item.compareText, outline ? "40.00 x 30.00 mm" : "No outline found");
+        EXPECT_EQ(item.resultValue.toString(), item.compareText);
         EXPECT_TRUE(context.kinds.isEmpty());
         EXPECT_TRUE(context.results.isEmpty());
-        EXPECT_FALSE(item.resultValue.isValid());
         LogFolder log;
         const std::vector<std::string> lines = ItemLogLines(item, log);
         ASSERT_EQ(lines.size(), 1u);  // no header

@@ -165,7 +165,9 @@ TEST(BreakageLineItem, MessagesRecordsAndCounts) {
     item.writeAuditLog();
     const std::vector<std::string> lines = log.Lines("Electrical Signal");
     ASSERT_EQ(lines.size(), 2u);
-    EXPECT_EQ(SplitCsv(lines[0]).size(), 8u);
+    // A header cell over every cell of the record.
+    EXPECT_EQ(SplitCsv(lines[0]), (std::vector<std::string>{"", "breakline count", "isolated pad count", "unvalid via",
+                                                            "acute angle count", "time"}));
     EXPECT_EQ(SplitCsv(lines[1]), (std::vector<std::string>{"/in", "2", "1", "3", "1", "7"}));
 }
 

@@ -186,12 +186,13 @@ TEST(StandardCheckItem, OnlySpacingMismatchesStayNormal) {
     const std::vector<std::string> lines = ItemLogLines(item, log);
     ASSERT_EQ(lines.size(), 3u);
     EXPECT_EQ(SplitCsv(lines[0]).size(), 7u);
+    // The record has exactly the header's cells: no program folder after
+    // the time.
     const std::vector<std::string> cells = SplitCsv(lines[1]);
-    ASSERT_EQ(cells.size(), 8u);
+    ASSERT_EQ(cells.size(), 7u);
     EXPECT_EQ(cells[1], "1");
     EXPECT_EQ(cells[2], "0.110");
     EXPECT_EQ(cells[3], "0");
-    EXPECT_EQ(cells[7], log.source.dir);  // the program folder after the time
     EXPECT_EQ(lines[2], ",0402,0402,C1,0.500,0.390");
 }
 
@@ -243,7 +244,7 @@ TEST(StandardCheckItem, WithoutBomNothingIsCompared) {
     const std::vector<std::string> lines = ItemLogLines(item, log);
     ASSERT_EQ(lines.size(), 2u);
     const std::vector<std::string> cells = SplitCsv(lines[1]);
-    ASSERT_EQ(cells.size(), 8u);
+    ASSERT_EQ(cells.size(), 7u);
     EXPECT_EQ(cells[4], "inf");
     EXPECT_EQ(cells[5], "inf");
 }

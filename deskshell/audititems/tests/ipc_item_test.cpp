@@ -48,21 +48,62 @@ const char* const kOpenAndShort =
     "327NET3             R2    -2          A01X+015000Y+015000X1000Y1000\n"
     "999\n";
 
-TEST(IpcItem, HeadlessCountsOpensAndShorts) {
-    IpcBoard b;
-    TempDir dir;
-    WriteAll(dir.Path("board.ipc"), kOpenAndShort);
-    ZrAuditIPCComparison item(&b.context);
-    item.SetFilePath(QString::fromStdString(dir.path()));
-    item.Run();
-    EXPECT_EQ(item.openCount, 1);
-    EXPECT_EQ(item.shortCount, 1);
-    EXPECT_EQ(item.GetScore(), 3);
-    // Headless the state and the texts stay unset.
-    EXPECT_EQ(item.state, 0);
-    EXPECT_FALSE(item.resultValue.isValid());
-    EXPECT_TRUE(item.compareText.isEmpty());
-    EXPECT_TRUE(b.context.results.isEmpty());
+// NET1 is scattered: its second record comes after NET2's. NET3's lone
+// point lies over no copper, which makes it an open as in the window.
+const char* const kScatteredAndFloating =
+    "P  JOB   NETCHECK\n"
+    "P  UNITS CUST 1\n"
+    "327NET1             R1    -1          A01X+005000Y+015000X1000Y1000\n"
+    "327NET2             R2    -1          A01X+005000Y+005000X1000Y1000\n"
+    "327NET1             R1    -2          A01X+015000Y+015000X1000Y1000\n"
+    "327NET3             R3    -1          A01X+010000Y+010000X1000Y1000\n"
+    "999\n";
+
+// A netlist of another board: none of its points lies on this board, nor
+// would after any shift (their distance is no distance between pads here).
+const char* const kOtherBoard =
+    "P  JOB   OTHER\n"
+    "P  UNITS CUST 1\n"
+    "327NET1             R1    -1          A01X+305000Y+305000X1000Y1000\n"
+    "327NET2             R1    -2          A01X+308700Y+322100X1000Y1000\n"
+    "999\n";
+
+TEST(IpcItem, HeadlessGradesAsTheWindowDoes) {
+    const struct {
+        const char* name;
+        const char* netlist;
+        int opens, shorts, state;
+        const char* text;
+        int score;
+        const char* firstLogCell;
+    } cases[] = {
+        {"an open and a short", kOpenAndShort, 1, 1, 2, "Off: 1 Short: 1", 3, "1"},
+        {"scattered records, a net over no copper", kScatteredAndFloating, 1, 0, 2, "Off: 1 Short: 0", 3, "1"},
+        {"a netlist of another board", kOtherBoard, 0, 0, 3, "IPC file could not be read", 0,
+         "IPC file could not be read"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        IpcBoard b;
+        TempDir dir;
+        WriteAll(dir.Path("board.ipc"), c.netlist);
+        LogFolder log;
+        ZrAuditIPCComparison item(&b.context);
+        item.SetFilePath(QString::fromStdString(dir.path()));
+        item.Run();
+        EXPECT_EQ(item.openCount, c.opens);
+        EXPECT_EQ(item.shortCount, c.shorts);
+        EXPECT_EQ(item.GetScore(), c.score);
+        EXPECT_EQ(item.state, c.state);
+        EXPECT_EQ(item.resultValue.toString(), c.text);
+        EXPECT_EQ(item.compareText, c.text);
+        EXPECT_TRUE(b.context.results.isEmpty());
+        const std::vector<std::string> lines = ItemLogLines(item, log);
+        ASSERT_EQ(lines.size(), 1u);
+        const std::vector<std::string> cells = SplitCsv(lines[0]);
+        ASSERT_EQ(cells.size(), 4u);
+        EXPECT_EQ(cells[1], c.firstLogCell);
+    }
 }
 
 TEST(IpcItem, NoNetlistIsNormalWithoutAnalysis) {

@@ -159,6 +159,34 @@ TEST(RingHoleItem, RealAnalyserListsRingsUpToTheWarningLimit) {
     EXPECT_EQ(LoggedValues(item), (std::vector<std::string>{"0.100", "0.140"}));
 }
 
+// Component holes whose rings are found in an order other than their size:
+// the log gives the narrowest whatever the order.
+TEST(RingHoleItem, LogHoldsTheNarrowestRingInAnyOrder) {
+    // Hole diameters in a 1 mm pad: rings of 0.18, 0.15 and 0.1 mm.
+    const std::vector<std::vector<double>> orders = {{0.64, 0.7, 0.8}, {0.8, 0.64, 0.7}, {0.7, 0.8, 0.64}};
+    for (const std::vector<double>& holes : orders) {
+        SCOPED_TRACE(holes.front());
+        TestBoard board;
+        board.SetProfile(BoundBox(0, 50, 0, 50));
+        ZrLayerref* gtl = board.AddLayer(L"gtl", LAYER_SIGNAL);
+        board.AddLayer(L"gbl", LAYER_SIGNAL);
+        ZrLayerref* drl = board.AddDrill(L"drl");
+        double x = 0.0;
+        for (double d : holes) {
+            board.AddRoundPad(gtl, {x += 10.0, 10}, 1.0);
+            board.AddHole(drl, {x, 10}, d, 0);
+        }
+        board.Finish();
+        ZrAuditContext context;
+        context.step = board.step();
+        ZrRingHole item(&context);
+        item.SetJsonObject(ShippedRule("RingHole"));
+        item.Run();
+        EXPECT_EQ(Filed(context, kRing, "drl", kPthRing).size(), 3u);
+        EXPECT_EQ(LoggedValues(item), (std::vector<std::string>{"0.100", "100"}));
+    }
+}
+
 TEST(RingHoleItem, BoardWithoutDrillLayersHasNoRings) {
     TestBoard board;
     board.SetProfile(BoundBox(0, 50, 0, 50));

@@ -2,6 +2,7 @@
 
 #include <QDirIterator>
 #include <QFileInfo>
+#include <QRegularExpression>
 
 #include "auditcore/workspace/ZrWorkspace.h"
 #include "boardkit/model/ZrJob.h"
@@ -72,6 +73,14 @@ TEST(HeadlessRunRealData, BoardsFromSeveralToolsRunEveryEnabledItem)
         EXPECT_EQ(QString::fromStdWString(run.Workspace()->GetCurJob()->GetJobName()),
                   QStringLiteral("real-%1").arg(QLatin1String(b.name)));
         EXPECT_EQ(run.ItemsRun(), enabled) << b.name;
+        // The summary: a graded line per item that ran, then the score.
+        const QStringList summary = run.SummaryLines();
+        EXPECT_EQ(summary.size(), enabled + 1) << b.name;
+        EXPECT_EQ(summary.last(), QStringLiteral("score %1").arg(run.Score())) << b.name;
+        for (int i = 0; i + 1 < summary.size(); ++i)
+            EXPECT_TRUE(summary[i].contains(
+                QRegularExpression(QStringLiteral("  (normal|warning|error|not run|not analysed)( \\(|$)"))))
+                << b.name << ": " << summary[i].toStdString();
         EXPECT_EQ(LogLinesOf(log, input), enabled) << b.name;
         EXPECT_EQ(!run.NetlistPath().isEmpty(), b.netlist) << b.name;
         EXPECT_TRUE(QDir(extract.path()).entryList(QDir::Dirs | QDir::NoDotAndDotDot).isEmpty()) << b.name;

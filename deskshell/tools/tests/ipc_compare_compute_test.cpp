@@ -131,7 +131,12 @@ TEST(IPCComparisonCompute, AnUnreadableNetlistIsAnErrorNotAPass) {
     DevicesBoard b(false);
     TempFolder tmp;
     const fs::path garbage = tmp.Write("broken.ipc", "this is not a netlist\n");
-    for (const fs::path& p : {garbage, tmp.path / "missing.ipc"}) {
+    // Another board's netlist: its points lie on no copper of this board.
+    const fs::path other = tmp.Write("other.ipc",
+                                     "P  JOB   OTHER\nP  UNITS CUST 1\n"
+                                     "327NET1             R1    -1          A01X+305000Y+305000X1000Y1000\n"
+                                     "327NET2             R1    -2          A01X+308700Y+322100X1000Y1000\n999\n");
+    for (const fs::path& p : {garbage, tmp.path / "missing.ipc", other}) {
         SCOPED_TRACE(p.string());
         const ZrIPCComparisonResult r = ComputeIPCComparison(b.step(), QString::fromStdString(p.string()));
         EXPECT_EQ(r.status, -1);

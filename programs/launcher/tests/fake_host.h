@@ -17,6 +17,7 @@ public:
     std::function<int(const std::string&, const std::string&)> audit = [](const std::string&, const std::string&) {
         return 0;
     };
+    std::vector<std::string> summary;  // what RunSummary answers
     int loopResult = 0;
     std::deque<std::uint64_t> ticks{1000, 5810};
     std::deque<launcher::LocalDate> dates{{2025, 3, 2}};
@@ -29,6 +30,7 @@ public:
         calls.push_back("RunNoUI(" + job + "," + input + ")");
         return audit(job, input);
     }
+    std::vector<std::string> RunSummary() override { return summary; }
     void SetWindowIcon(const std::string& path) override { calls.push_back("SetWindowIcon(" + path + ")"); }
     int RunEventLoop() override {
         calls.push_back("RunEventLoop");

@@ -197,6 +197,10 @@ TEST(PelloraEndToEnd, AuditsTheBundledSample) {
     EXPECT_NE(o.out.find("Pellora: auditing '" + kSample + "' as job 'arduino-uno'\n"), std::string::npos);
     EXPECT_NE(o.out.find("Pellora: run log " + (DateFolder(day) / "all.csv").string() + "\n"), std::string::npos);
     EXPECT_NE(o.out.find("Pellora: audit logs " + DateFolder(day).string() + "/ ("), std::string::npos);
+    // The verdict: a line per item that ran, graded, then the score.
+    EXPECT_TRUE(std::regex_search(o.out, std::regex(R"(\n  Min Track +\S.* (normal|warning|error) \(limit [^)]+\)\n)")))
+        << Describe(o);
+    EXPECT_TRUE(std::regex_search(o.out, std::regex(R"(\nPellora: score [0-9]+\n)"))) << Describe(o);
 }
 
 // Bad input: the status and the one line that says why; the run log records

@@ -247,6 +247,30 @@ TEST(Launcher, UnwritableRunLogWarnsOnceAndRuns) {
     EXPECT_EQ(Lines(unknownFolder.err.str()).size(), 2u) << unknownFolder.err.str();
 }
 
+// After a finished audit the items' lines and the score stand under the
+// finish line; a failed run prints none of them, and the exit status stays
+// the count.
+TEST(Launcher, SummaryFollowsTheFinishLine) {
+    const std::vector<std::string> summary = {"Min Track      >8 mil           normal (limit 8 mil)",
+                                              "IPC Net Check  Off: 1 Short: 0  warning", "score 97"};
+    LauncherRun run;
+    run.host.summary = summary;
+    run.host.audit = [](const std::string&, const std::string&) { return 3; };
+    EXPECT_EQ(run.Run({"Pellora", "job", "in"}), 3);
+    const std::vector<std::string> lines = Lines(run.out.str());
+    ASSERT_GE(lines.size(), 5u) << run.out.str();
+    EXPECT_EQ(lines[1].rfind("Pellora: audit finished in ", 0), 0u) << lines[1];
+    EXPECT_EQ(lines[2], "  " + summary[0]);
+    EXPECT_EQ(lines[3], "  " + summary[1]);
+    EXPECT_EQ(lines[4], "Pellora: score 97");
+
+    LauncherRun failed;
+    failed.host.summary = summary;
+    failed.host.audit = [](const std::string&, const std::string&) { return -2; };
+    EXPECT_EQ(failed.Run({"Pellora", "job", "in"}), 254);
+    EXPECT_EQ(failed.out.str().find("score"), std::string::npos) << failed.out.str();
+}
+
 // The audit-log list names the files of the date folder that this run wrote,
 // in name order, and neither the run log nor older files.
 TEST(Launcher, AuditLogListNamesThisRunsFiles) {

@@ -1,5 +1,5 @@
-// Netlist against board nets: opens, shorts, unassigned points, repeated
-// names and the choice of parser.
+// Netlist against board nets: opens, shorts, unassigned points, names whose
+// records lie apart and the choice of parser.
 
 #include <gtest/gtest.h>
 
@@ -68,11 +68,40 @@ TEST(IPCNetsComparisonTool, OpensShortsAndUnassignedPoints) {
          0,
          0,
          0},
+        // One net's records scattered among others' (as KiCad writes them,
+        // part by part) are still one net.
         {"a name repeated later",
+         {Point("A", is.shapes[1]), Point("B", is.shapes[2]), Point("A", is.shapes[1])},
+         2,
+         0,
+         0,
+         0},
+        {"scattered records of two clean nets",
+         {Point("A", is.shapes[1]), Point("B", is.shapes[2]), Point("N/C", is.shapes[3]), Point("A", is.shapes[1]),
+          Point("B", is.shapes[2]), Point("A", is.shapes[1])},
+         2,
+         0,
+         0,
+         0},
+        {"a repeated name on another island is an open",
          {Point("A", is.shapes[1]), Point("B", is.shapes[2]), Point("A", is.shapes[3])},
+         2,
+         1,
+         0,
+         0},
+        {"scattered records of two nets on one area are one short",
+         {Point("A", is.shapes[2]), Point("C", is.shapes[3]), Point("B", is.shapes[2]), Point("A", is.shapes[2]),
+          Point("B", is.shapes[2])},
          3,
          0,
-         0,
+         1,
+         0},
+        {"a cut and a bridge together",
+         {Point("A", is.shapes[1]), Point("B", is.shapes[3]), Point("C", is.shapes[3]), Point("A", is.shapes[4]),
+          Point("B", is.shapes[3])},
+         3,
+         1,
+         1,
          0},
         {"a point over no copper", {Point("A", is.shapes[1]), Point("A", nullptr)}, 1, 0, 0, 1},
         {"no named points", {Point("N/C", is.shapes[1])}, 1, 0, 0, 0},
