@@ -37,6 +37,7 @@ public:
         const uint16_t shift = Le16(m_data, 30);
         if (shift != 9 && shift != 12) return false;
         m_sector = 1u << shift;
+        if (m_data.size() < 2 * static_cast<uint64_t>(m_sector)) return false;
         m_sectors = m_data.size() / m_sector - 1;  // the header takes the first
         if (!ReadFat()) return false;
         std::string dir;
