@@ -1,12 +1,17 @@
 #include "platform/Spreadsheet.h"
 
 #include <algorithm>
+#include <exception>
 
 #include "platform/SpreadsheetFormats.h"
 
 namespace platform {
 
 using spreadsheet_detail::SheetList;
+
+long long spreadsheet_detail::BookCellLimit(const SpreadsheetReadLimits& limits) {
+    return static_cast<long long>(std::max(limits.maxRows, 0)) * std::max(limits.maxCols, 0);
+}
 
 // ---- text ----
 
@@ -127,8 +132,15 @@ bool SpreadsheetBook::Load(const std::wstring& path) {
     m_sheets.clear();
     SheetList sheets;
     const std::string narrow = SpreadsheetWideToUtf8(path);
-    const bool ok = m_kind == Kind::Xml ? spreadsheet_detail::ReadXlsxBook(narrow, m_limits, sheets)
-                                        : spreadsheet_detail::ReadXlsBook(narrow, m_limits, sheets);
+    bool ok = false;
+    // A reader that runs out of memory on a hostile file fails the load; it
+    // never ends the program.
+    try {
+        ok = m_kind == Kind::Xml ? spreadsheet_detail::ReadXlsxBook(narrow, m_limits, sheets)
+                                 : spreadsheet_detail::ReadXlsBook(narrow, m_limits, sheets);
+    } catch (const std::exception&) {
+        ok = false;
+    }
     if (ok) m_sheets = std::move(sheets);
     return ok;
 }

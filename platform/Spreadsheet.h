@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-// Workbooks: reading ".xls" (BIFF5/BIFF8, through freexl) and ".xlsx"
+// Workbooks: reading ".xls" (BIFF5/BIFF8, our own reader) and ".xlsx"
 // (Office Open XML, our own reader over minizip and expat), writing ".xlsx"
 // (through libxlsxwriter) and ".xls" (our own BIFF8 writer of text cells in a
 // Compound File container).
@@ -17,14 +17,11 @@
 // Cell kinds: 1 number, 2 text, any other value for an empty cell, a boolean
 // or an error. A date or time cell reads as a number cell holding its serial
 // value in the 1900 date system (day 1 = 1900-01-01, the time of day as the
-// fraction), as a spreadsheet shows a date: a number with a date format. A
-// formula cell reads as its cached value.
-//
-// What freexl gives for ".xls" files: a date in a 1904-based book reads as
-// the 1900-system serial of the same day; a shared string longer than about
-// 4100 characters (one that spans more than two records) does not read
-// correctly; a formula whose cached value is a boolean or an error reads as
-// whatever freexl makes of it.
+// fraction), as a spreadsheet shows a date: a number with a date format; a
+// date of a 1904-based ".xls" book reads as the 1900-system serial of the
+// same day. An ".xlsx" date cell outside the years 1900-9999 reads as its
+// text. A formula cell reads as its cached value (a boolean or an error as
+// such).
 namespace platform {
 
 enum SpreadsheetCellKind : int {
@@ -34,10 +31,12 @@ enum SpreadsheetCellKind : int {
     kCellOther = 3,  // boolean, error
 };
 
-// The largest part of each sheet that loading keeps. Cells at or beyond the
-// limits are not stored; they still count for the used range, and a reader
-// may stop at the first row past the row limit, so a last row beyond the
-// limit only says that the sheet is larger.
+// The largest part of each sheet that loading keeps, and of the book: all
+// sheets together keep at most maxRows * maxCols cells. Cells at or beyond
+// the limits are not stored; they still count for the used range, and a
+// reader may stop at the first row past the row limit (or the first cell past
+// the book's), so a last row beyond the limit only says that the sheet is
+// larger.
 struct SpreadsheetReadLimits {
     int maxRows = INT_MAX;
     int maxCols = INT_MAX;

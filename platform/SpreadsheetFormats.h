@@ -18,17 +18,17 @@ bool ReadXlsxBook(const std::string& path, const SpreadsheetReadLimits& limits, 
 bool WriteXlsxBook(const std::string& path, const SheetList& sheets);
 bool WriteXlsBook(const std::string& path, const SheetList& sheets);
 
-// What a look at a ".xls" file before reading found: the boolean and error
-// cells (sheet index, row, column). False when the file is no Compound File
-// with a workbook stream, or announces more strings or cells than it can
-// hold.
-struct XlsFileFacts {
-    struct CellRef {
-        int sheet, row, col;
-    };
-    std::vector<CellRef> otherCells;
-};
-bool CheckXlsFile(const std::string& path, XlsFileFacts& facts);
+// The workbook stream of a ".xls" file ("Workbook", or "Book" for BIFF5) from
+// its Compound File container; false when the file is no such container,
+// has neither stream or its chains are malformed.
+bool ReadXlsStream(const std::string& path, std::string& stream);
+// False when the stream announces more shared strings or cells than it can
+// hold: a book that lies about its counts is refused.
+bool XlsCountsFit(const std::string& stream);
+
+// The cells that a reader keeps in all sheets of a book together: as many as
+// one sheet may hold under the limits.
+long long BookCellLimit(const SpreadsheetReadLimits& limits);
 
 // The 1900-system serial of a calendar date and time of day (1900-03-01 is
 // day 61, as spreadsheets count the nonexistent 1900-02-29 as day 60).

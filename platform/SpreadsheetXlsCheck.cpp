@@ -1,9 +1,8 @@
-// A look at a ".xls" file before freexl reads it: the Compound File
-// container is followed to the workbook stream, whose records are walked
-// once. freexl allocates what the shared string table and each sheet's
-// DIMENSIONS record announce, so those counts are bounded here by the grid
-// of the format and the size of the stream. The walk also finds the boolean
-// and error cells, which freexl reads as numbers.
+// The Compound File container of a ".xls" file, followed to its workbook
+// stream, and a look at that stream's announced counts. Every walk is bounded
+// by the file: a chain of sectors visits each sector at most once, the
+// allocation table has no more entries than the file has sectors, and a
+// stream is no longer than the file.
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
@@ -19,6 +18,7 @@ namespace {
 
 constexpr uint32_t kEndOfChain = 0xFFFFFFFE;
 constexpr uint64_t kMaxFile = 1ull << 31;
+constexpr uint64_t kMiniSector = 64;
 constexpr uint64_t kMinCellBudget = 1ull << 22;
 
 uint16_t Le16(const std::string& d, size_t at) {
@@ -37,6 +37,8 @@ public:
         const uint16_t shift = Le16(m_data, 30);
         if (shift != 9 && shift != 12) return false;
         m_sector = 1u << shift;
+        if (m_data.size() < 2 * static_cast<uint64_t>(m_sector)) return false;
+        m_sectors = m_data.size() / m_sector - 1;  // the header takes the first
         if (!ReadFat()) return false;
         std::string dir;
         if (!Chain(m_fat, Le32(m_data, 48), UINT64_MAX, false, dir)) return false;
@@ -49,9 +51,9 @@ public:
             if (type == 5 && e == 0 && !Chain(m_fat, start, size, false, miniStream)) return false;
             if (type != 2 || !(NameIs(dir, e, "Workbook") || NameIs(dir, e, "Book"))) continue;
             if (size >= cutoff) return Chain(m_fat, start, size, false, out);
-            std::vector<uint32_t> miniFat;
             std::string raw;
             if (!Chain(m_fat, Le32(m_data, 60), UINT64_MAX, false, raw)) return false;
+            std::vector<uint32_t> miniFat;
             for (size_t i = 0; i + 4 <= raw.size(); i += 4) miniFat.push_back(Le32(raw, i));
             m_mini = &miniStream;
             return Chain(miniFat, start, size, true, out);
@@ -70,40 +72,55 @@ private:
         return true;
     }
 
+    // The file offset of a sector, or UINT64_MAX for one outside the file.
+    uint64_t SectorAt(uint32_t s) const {
+        return s < m_sectors ? (static_cast<uint64_t>(s) + 1) * m_sector : UINT64_MAX;
+    }
+
+    // The allocation table from the sectors that the header and the DIFAT
+    // chain name; each sector of the file serves as a table sector at most
+    // once, and the table ends at the file's last sector.
     bool ReadFat() {
+        const uint32_t count = Le32(m_data, 44);
+        if (count > m_sectors) return false;
         std::vector<uint32_t> fatSectors;
-        for (int i = 0; i < 109; ++i) fatSectors.push_back(Le32(m_data, 76 + 4 * i));
-        uint32_t difat = Le32(m_data, 68);
+        for (int i = 0; i < 109 && fatSectors.size() < count; ++i) fatSectors.push_back(Le32(m_data, 76 + 4 * i));
+        std::vector<bool> seen(m_sectors, false);
         const size_t perSector = m_sector / 4;
-        for (uint32_t n = 0; difat < kEndOfChain - 1 && n < m_data.size() / m_sector; ++n) {
-            const uint64_t at = (static_cast<uint64_t>(difat) + 1) * m_sector;
-            if (at + m_sector > m_data.size()) return false;
-            for (size_t i = 0; i + 1 < perSector; ++i) fatSectors.push_back(Le32(m_data, at + 4 * i));
+        for (uint32_t difat = Le32(m_data, 68); fatSectors.size() < count && difat < kEndOfChain - 1;) {
+            const uint64_t at = SectorAt(difat);
+            if (at == UINT64_MAX || seen[difat]) return false;
+            seen[difat] = true;
+            for (size_t i = 0; i + 1 < perSector && fatSectors.size() < count; ++i)
+                fatSectors.push_back(Le32(m_data, at + 4 * i));
             difat = Le32(m_data, at + 4 * (perSector - 1));
         }
-        const uint32_t count = Le32(m_data, 44);
-        if (count > fatSectors.size()) return false;
-        for (uint32_t i = 0; i < count; ++i) {
-            const uint64_t at = (static_cast<uint64_t>(fatSectors[i]) + 1) * m_sector;
-            if (at + m_sector > m_data.size()) return false;
-            for (size_t k = 0; k < perSector; ++k) m_fat.push_back(Le32(m_data, at + 4 * k));
+        if (fatSectors.size() < count) return false;
+        for (const uint32_t s : fatSectors) {
+            const uint64_t at = SectorAt(s);
+            if (at == UINT64_MAX || seen[s]) return false;
+            seen[s] = true;
+            for (size_t k = 0; k < perSector && m_fat.size() < m_sectors; ++k) m_fat.push_back(Le32(m_data, at + 4 * k));
         }
         return true;
     }
 
     // Follows a chain of sectors (mini sectors of the mini stream when mini)
-    // up to size bytes; false for a chain that leaves the file or loops.
+    // up to size bytes; false for a chain that leaves the file, comes back to
+    // a sector it passed, or ends before size.
     bool Chain(const std::vector<uint32_t>& table, uint32_t start, uint64_t size, bool mini, std::string& out) const {
         const std::string& source = mini ? *m_mini : m_data;
-        const uint64_t unit = mini ? 64 : m_sector;
+        const uint64_t unit = mini ? kMiniSector : m_sector;
         const uint64_t base = mini ? 0 : m_sector;
         out.clear();
-        uint32_t s = start;
-        for (size_t steps = 0; s < kEndOfChain - 1 && out.size() < size; ++steps) {
+        if (size != UINT64_MAX && size > source.size()) return false;
+        std::vector<bool> seen(table.size(), false);
+        for (uint32_t s = start; s < kEndOfChain - 1 && out.size() < size; s = table[s]) {
+            if (s >= table.size() || seen[s]) return false;
+            seen[s] = true;
             const uint64_t at = base + static_cast<uint64_t>(s) * unit;
-            if (steps > table.size() || s >= table.size() || at + unit > source.size()) return false;
+            if (at + unit > source.size()) return false;
             out.append(source, at, unit);
-            s = table[s];
         }
         if (size != UINT64_MAX) {
             if (out.size() < size) return false;
@@ -114,21 +131,14 @@ private:
 
     const std::string& m_data;
     uint32_t m_sector = 512;
+    uint64_t m_sectors = 0;
     std::vector<uint32_t> m_fat;
     const std::string* m_mini = nullptr;
 };
 
-// Which of the sheets (by their stream offsets, in order) holds the record.
-int SheetAt(const std::vector<uint32_t>& offsets, size_t pos) {
-    int sheet = -1;
-    for (size_t i = 0; i < offsets.size(); ++i)
-        if (offsets[i] <= pos) sheet = static_cast<int>(i);
-    return sheet;
-}
-
 }  // namespace
 
-bool CheckXlsFile(const std::string& path, XlsFileFacts& facts) {
+bool ReadXlsStream(const std::string& path, std::string& stream) {
     std::ifstream in(path, std::ios::binary);
     if (!in) return false;
     in.seekg(0, std::ios::end);
@@ -136,28 +146,22 @@ bool CheckXlsFile(const std::string& path, XlsFileFacts& facts) {
     if (fileSize > kMaxFile) return false;
     in.seekg(0);
     const std::string data((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    std::string stream;
-    if (!CompoundFile(data).ReadWorkbook(stream)) return false;
+    return CompoundFile(data).ReadWorkbook(stream);
+}
 
+bool XlsCountsFit(const std::string& stream) {
     const uint64_t cellBudget = std::max<uint64_t>(kMinCellBudget, 16 * stream.size());
-    std::vector<uint32_t> sheetOffsets;
-    facts.otherCells.clear();
     for (size_t pos = 0; pos + 4 <= stream.size();) {
         const uint16_t type = Le16(stream, pos);
         const uint16_t len = Le16(stream, pos + 2);
         const size_t d = pos + 4;
-        if (d + len > stream.size()) break;  // a cut stream: freexl reads what is there
-        if (type == 0x0085 && len >= 4) sheetOffsets.push_back(Le32(stream, d));
+        if (d + len > stream.size()) break;
         // Every shared string takes at least three bytes of the stream.
         if (type == 0x00FC && len >= 8 && Le32(stream, d + 4) > stream.size() / 3) return false;
         if (type == 0x0200 && len >= 10) {
             const uint64_t rows = len >= 14 ? Le32(stream, d + 4) : Le16(stream, d + 2);
             const uint64_t cols = len >= 14 ? Le16(stream, d + 10) : Le16(stream, d + 6);
             if (rows > 65536 || cols > 256 || rows * cols > cellBudget) return false;
-        }
-        if (type == 0x0205 && len >= 8) {
-            const int sheet = SheetAt(sheetOffsets, pos);
-            if (sheet >= 0) facts.otherCells.push_back({sheet, Le16(stream, d), Le16(stream, d + 2)});
         }
         pos = d + len;
     }

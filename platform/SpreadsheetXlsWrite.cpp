@@ -200,8 +200,7 @@ bool Worksheet(Bytes& out, const SpreadsheetSheet& sheet, SstBuilder& sst, bool 
     Record(out, 0x0200, dim);
     for (const auto& row : sheet.Rows()) {
         for (const auto& cell : row.second) {
-            // An empty text leaves the cell empty, as in the ".xlsx" writer
-            // (and freexl refuses empty shared strings).
+            // An empty text leaves the cell empty, as in the ".xlsx" writer.
             if (cell.second.text.empty()) continue;
             Bytes d;
             Put16(d, static_cast<uint32_t>(row.first));

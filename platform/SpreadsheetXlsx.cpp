@@ -11,6 +11,7 @@
 #include <cstdio>
 #include <cstring>
 #include <functional>
+#include <set>
 
 #include "platform/SpreadsheetFormats.h"
 
@@ -305,16 +306,32 @@ bool ParseDouble(const std::string& s, double& v) {
     return b < e && std::from_chars(b, e, v).ptr == e;
 }
 
-// An ISO 8601 date cell ("d") as its serial number.
+int DaysFromCivil(int y, int m, int d) {
+    // Days since 1970-01-01 of a proleptic Gregorian date.
+    y -= m <= 2;
+    const int era = (y >= 0 ? y : y - 399) / 400;
+    const int yoe = y - era * 400;
+    const int doy = (153 * (m + (m > 2 ? -3 : 9)) + 2) / 5 + d - 1;
+    const int doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
+    return era * 146097 + doe - 719468;
+}
+
+bool InRange(int v, int low, int high) { return v >= low && v <= high; }
+bool InRange(double v, double low, double high) { return v >= low && v <= high; }
+
+// An ISO 8601 date cell ("d") as its serial number; false for a text that is
+// no date or time of the years 1900-9999.
 bool ParseIsoDate(const std::string& s, double& v) {
     int y = 0, mo = 0, d = 0, h = 0, mi = 0;
     double sec = 0;
     const int n = std::sscanf(s.c_str(), "%d-%d-%dT%d:%d:%lf", &y, &mo, &d, &h, &mi, &sec);
+    const bool timeOk = InRange(h, 0, 24) && InRange(mi, 0, 59) && InRange(sec, 0.0, 61.0);
     if (n == 3 || n == 6) {
+        if (!InRange(y, 1900, 9999) || !InRange(mo, 1, 12) || !InRange(d, 1, 31) || !timeOk) return false;
         v = DateSerial(y, mo, d, h, mi, sec);
         return true;
     }
-    if (std::sscanf(s.c_str(), "%d:%d:%lf", &h, &mi, &sec) == 3) {
+    if (std::sscanf(s.c_str(), "%d:%d:%lf", &h, &mi, &sec) == 3 && timeOk) {
         v = DateSerial(1899, 12, 31, h, mi, sec);
         return true;
     }
@@ -322,13 +339,15 @@ bool ParseIsoDate(const std::string& s, double& v) {
 }
 
 struct SheetHandler {
-    SheetHandler(SpreadsheetSheet& s, SpreadsheetReadLimits l, std::vector<int>& wanted, size_t& bytes)
-        : sheet(s), limits(l), sharedWanted(wanted), textBytes(bytes) {}
+    SheetHandler(SpreadsheetSheet& s, SpreadsheetReadLimits l, std::vector<int>& wanted, size_t& bytes,
+                 long long& cells)
+        : sheet(s), limits(l), sharedWanted(wanted), textBytes(bytes), cellsLeft(cells) {}
 
     SpreadsheetSheet& sheet;
     SpreadsheetReadLimits limits;
     std::vector<int>& sharedWanted;
     size_t& textBytes;
+    long long& cellsLeft;  // of the whole book
 
     int row = -1, col = -1;
     bool inCell = false, inValue = false, inInline = false;
@@ -369,8 +388,9 @@ struct SheetHandler {
         value.clear();
         inlineText.Reset();
         inCell = true;
-        if (row >= limits.maxRows) {
-            // Past the row limit: the used range is known to be larger.
+        if (row >= limits.maxRows || (col < limits.maxCols && cellsLeft <= 0)) {
+            // Past the row limit, or a cell to keep past the book's cells: the
+            // used range is known to be larger.
             sheet.NoteCell(row, col);
             inCell = false;
             reader.Stop(false);
@@ -406,6 +426,7 @@ struct SheetHandler {
             sheet.NoteCell(row, col);
             return true;
         }
+        --cellsLeft;
         SpreadsheetSheet::Cell cell;
         double v = 0;
         if (type == "n") {
@@ -419,8 +440,10 @@ struct SheetHandler {
             cell = {kCellText, 0.0, UnescapeText(type == "str" ? value : inlineText.text)};
             textBytes += cell.text.size();
         } else if (type == "d") {
+            // A date that cannot be a serial (a year like 99999999) stays text.
             cell = ParseIsoDate(value, v) ? SpreadsheetSheet::Cell{kCellNumber, v, {}}
-                                          : SpreadsheetSheet::Cell{kCellOther, 0.0, {}};
+                                          : SpreadsheetSheet::Cell{kCellText, 0.0, UnescapeText(value)};
+            textBytes += cell.text.size();
         } else {
             cell = {kCellOther, 0.0, {}};  // "b", "e" and unknown kinds
         }
@@ -517,6 +540,14 @@ std::string FindRelTarget(const std::vector<Relationship>& rels, const std::stri
 
 }  // namespace
 
+double DateSerial(int year, int month, int day, int hour, int minute, double second) {
+    // Day 0 is 1899-12-31; from 1900-03-01 on, one more for the phantom
+    // 1900-02-29 that spreadsheets count.
+    const int days = DaysFromCivil(year, month, day) - DaysFromCivil(1899, 12, 31);
+    const double serial = days >= 60 ? days + 1 : days;
+    return serial + (hour * 3600.0 + minute * 60.0 + second) / 86400.0;
+}
+
 bool ReadXlsxBook(const std::string& path, const SpreadsheetReadLimits& limits, SheetList& sheets) {
     Package pkg(path);
     if (!pkg.IsOpen()) return false;
@@ -527,17 +558,25 @@ bool ReadXlsxBook(const std::string& path, const SpreadsheetReadLimits& limits, 
     const std::string folder = Folder(workbookPart);
     const std::vector<Relationship> rels = ReadRels(pkg, workbookPart);
 
-    std::vector<int> wanted;
-    size_t textBytes = 0;
+    // Each part is read once: a book whose sheets share a part (or name none)
+    // is malformed, and refused before any sheet is read.
+    std::vector<std::string> parts;
+    std::set<std::string> distinct;
     for (const auto& entry : wb.sheets) {
-        auto sheet = std::make_unique<SpreadsheetSheet>(SpreadsheetUtf8ToWide(entry.name));
         std::string part;
         for (const auto& r : rels)
             if (r.id == entry.relId) part = ResolveTarget(folder, r.target);
-        if (part.empty()) return false;
-        SheetHandler h(*sheet, limits, wanted, textBytes);
+        if (part.empty() || !distinct.insert(part).second) return false;
+        parts.push_back(part);
+    }
+    std::vector<int> wanted;
+    size_t textBytes = 0;
+    long long cellsLeft = BookCellLimit(limits);
+    for (size_t i = 0; i < wb.sheets.size(); ++i) {
+        auto sheet = std::make_unique<SpreadsheetSheet>(SpreadsheetUtf8ToWide(wb.sheets[i].name));
+        SheetHandler h(*sheet, limits, wanted, textBytes, cellsLeft);
         XmlReader<SheetHandler> reader(h);
-        if (!reader.ReadPart(pkg, part, kMaxStreamedPart)) return false;
+        if (!reader.ReadPart(pkg, parts[i], kMaxStreamedPart)) return false;
         sheets.push_back(std::move(sheet));
     }
     std::string sharedPart = FindRelTarget(rels, folder, "/sharedStrings");

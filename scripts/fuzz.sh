@@ -41,6 +41,8 @@ seed_patterns() {
     odb_compressed) echo '*.Z' ;;
     archive) echo '*.zip *.tgz *.tar *.7z *.rar' ;;
     result_json) echo '*.json' ;;
+    bom_xls) echo '*.xls' ;;
+    bom_xlsx) echo '*.xlsx' ;;
     font) echo 'standard' ;;
     *) echo '' ;;
   esac

@@ -12,7 +12,7 @@ PACKAGES=(
   libcrypto++-dev libjsoncpp-dev libpolyclipping-dev zlib1g-dev libminizip-dev
   libcurl4-openssl-dev libarchive-dev libarchive-tools
   libosmesa6-dev libgl-dev libopengl-dev libegl-dev libglu1-mesa-dev libgl1-mesa-dri libegl-mesa0 libglx-mesa0
-  libpng-dev libjpeg-dev libsqlcipher-dev sqlcipher libfreexl-dev libxlsxwriter-dev libexpat1-dev
+  libpng-dev libjpeg-dev libsqlcipher-dev sqlcipher libxlsxwriter-dev libexpat1-dev
   xvfb xauth fontconfig fonts-dejavu-core fonts-wqy-microhei fonts-font-awesome
   python3 python3-xlwt python3-openpyxl python3-xlrd python3-thrift poppler-utils locales qttranslations5-l10n openssl zip unzip
   libgeos-dev

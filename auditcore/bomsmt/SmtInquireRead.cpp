@@ -1,5 +1,7 @@
 #include "auditcore/bomsmt/SmtInquire.h"
 
+#include <algorithm>
+#include <cstring>
 #include <cwctype>
 #include <initializer_list>
 #include <fstream>
@@ -80,16 +82,61 @@ const std::regex& PositionLinePattern() {
     return p;
 }
 
-const std::regex& HtmlRowPattern() {
-    static const std::regex p = [] {
-        std::string text;
-        for (int i = 0; i < 9; ++i) {
-            if (i > 0) text += "[\\s]*";
-            text += "<td.*>(.*)</.*td>";
+// The nine cells of a table row, "<td ...>text</td>" one after the other with
+// only blanks between, from the first place where nine such cells follow each
+// other. A cell lies within one line: it ends at the first "td>" after the
+// first "</" that follows its "<td", and its text runs from the last ">"
+// before its last "</" to that "</" (so markup around the text is left out).
+// One pass over the row: each cell is scanned a fixed number of times, and a
+// failed run starts again after the cell where it failed.
+constexpr std::size_t kHtmlRowCells = 9;
+constexpr const char* kHtmlBlanks = " \t\n\v\f\r";
+
+// Where the text occurs in row[from, to), or npos.
+std::size_t FindWithin(const std::string& row, const char* text, std::size_t from, std::size_t to) {
+    if (from >= to) return std::string::npos;
+    const std::size_t n = std::strlen(text);
+    const auto it = std::search(row.begin() + static_cast<std::ptrdiff_t>(from),
+                                row.begin() + static_cast<std::ptrdiff_t>(to), text, text + n);
+    return it == row.begin() + static_cast<std::ptrdiff_t>(to) ? std::string::npos
+                                                                : static_cast<std::size_t>(it - row.begin());
+}
+
+bool HtmlRowCells(const std::string& row, std::vector<std::string>& fields) {
+    fields.clear();
+    std::size_t pos = 0;
+    while (fields.size() < kHtmlRowCells) {
+        std::size_t start = std::string::npos;
+        if (!fields.empty()) {
+            const std::size_t next = row.find_first_not_of(kHtmlBlanks, pos);
+            if (next != std::string::npos && row.compare(next, 3, "<td") == 0) start = next;
         }
-        return CompileBomPattern(text.c_str(), false);
-    }();
-    return p;
+        if (start == std::string::npos) {
+            fields.clear();
+            start = row.find("<td", pos);
+            if (start == std::string::npos) return false;
+        }
+        std::size_t lineEnd = row.find_first_of("\r\n", start);
+        if (lineEnd == std::string::npos) lineEnd = row.size();
+        const std::size_t close = FindWithin(row, "</", start + 3, lineEnd);
+        const std::size_t end = close == std::string::npos ? close : FindWithin(row, "td>", close + 2, lineEnd);
+        if (end == std::string::npos) {
+            // No cell ends on this line, whichever "<td" of it starts one.
+            fields.clear();
+            pos = lineEnd;
+            continue;
+        }
+        const std::size_t textEnd = row.rfind("</", end - 2);
+        const std::size_t open = textEnd > start + 3 ? row.rfind('>', textEnd - 1) : std::string::npos;
+        if (open == std::string::npos || open < start + 3) {
+            fields.clear();
+            pos = end + 3;
+            continue;
+        }
+        fields.push_back(row.substr(open + 1, textEnd - open - 1));
+        pos = end + 3;
+    }
+    return true;
 }
 
 const std::regex& PackageNumberPattern() {
@@ -414,10 +461,8 @@ bool SmtInquire::ParseHtml(const std::wstring& path) {
 void SmtInquire::HandleHtmlRow(std::string row) {
     if (row.size() > kSmtLineLimit) return;
     ZrStringReplace(row, "><", "");
-    std::smatch m;
-    if (!SearchLine(HtmlRowPattern(), row, m)) return;
     std::vector<std::string> fields;
-    for (int i = 1; i <= 9; ++i) fields.push_back(m[i].str());
+    if (!HtmlRowCells(row, fields)) return;
     if (m_headerFound)
         StoreRow(fields);
     else

@@ -672,7 +672,7 @@ void ExcellonParse::AddRouting() {
 bool ExcellonParse::AllowFeatures(long long n) {
     if (m_bStopped) return false;
     if (m_budget.Take(n)) return true;
-    Stop("more than " + std::to_string(m_budget.Limit()) + " features");
+    Stop(m_budget.Exceeded());
     return false;
 }
 

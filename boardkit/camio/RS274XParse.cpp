@@ -447,16 +447,20 @@ double RS274XParse::UnitScale() const {
 }
 
 void RS274XParse::PlaceEntity(ZrEntity* entity) {
-    // The copies of a step-and-repeat block count against the file's bound
-    // before any is made. A region counts once per vertex of its loops, as
-    // each vertex costs about what a feature does: otherwise a few copies of
-    // a long outline could exhaust memory well inside the bound.
+    // The copies of a step-and-repeat block count against the file's bounds
+    // before any is made, each with the memory it takes. A region counts once
+    // per vertex of its loops and costs its vertices: otherwise a few copies
+    // of a long outline could exhaust memory well inside the bounds.
     const long long copies = m_bStepRepeat ? static_cast<long long>(m_nRepeatX) * m_nRepeatY : 1;
     long long weight = 1;
-    if (entity->GetEntityType() == ENTITY_SURFACE)
-        weight = std::max(1LL, static_cast<ZrSurface*>(entity)->GetVertexCount());
-    if (m_bStopped || !m_budget.Take(copies * weight)) {
-        Stop("more than " + std::to_string(m_budget.Limit()) + " features");
+    long long bytes = kFeatureBytes;
+    if (entity->GetEntityType() == ENTITY_SURFACE) {
+        const long long vertices = static_cast<ZrSurface*>(entity)->GetVertexCount();
+        weight = std::max(1LL, vertices);
+        bytes = kRegionBytes + kVertexBytes * vertices;
+    }
+    if (m_bStopped || !m_budget.Take(copies * weight, copies * bytes)) {
+        Stop(m_budget.Exceeded());
         entity->Release();
         return;
     }

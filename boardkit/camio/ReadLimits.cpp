@@ -10,6 +10,7 @@ namespace {
 
 std::atomic<long long> g_maxFeatures{ReadLimits().maxFeatures};
 std::atomic<long long> g_maxRepeatCopies{ReadLimits().maxRepeatCopies};
+std::atomic<long long> g_maxFeatureBytes{ReadLimits().maxFeatureBytes};
 
 }  // namespace
 
@@ -17,20 +18,31 @@ ReadLimits GetReadLimits() {
     ReadLimits limits;
     limits.maxFeatures = g_maxFeatures.load();
     limits.maxRepeatCopies = g_maxRepeatCopies.load();
+    limits.maxFeatureBytes = g_maxFeatureBytes.load();
     return limits;
 }
 
 void SetReadLimits(const ReadLimits& limits) {
     g_maxFeatures.store(limits.maxFeatures);
     g_maxRepeatCopies.store(limits.maxRepeatCopies);
+    g_maxFeatureBytes.store(limits.maxFeatureBytes);
 }
 
-FeatureBudget::FeatureBudget() : m_limit(g_maxFeatures.load()) {}
+FeatureBudget::FeatureBudget() : m_limit(g_maxFeatures.load()), m_byteLimit(g_maxFeatureBytes.load()) {}
 
-bool FeatureBudget::Take(long long n) {
-    if (n < 0 || n > m_limit - m_used) return false;
+bool FeatureBudget::Take(long long n, long long bytes) {
+    if (n < 0) return false;
+    if (bytes < 0) bytes = n > m_byteLimit / kFeatureBytes ? m_byteLimit + 1 : n * kFeatureBytes;
+    m_bytesPassed = bytes > m_byteLimit - m_bytesUsed;
+    if (n > m_limit - m_used || m_bytesPassed) return false;
     m_used += n;
+    m_bytesUsed += bytes;
     return true;
+}
+
+std::string FeatureBudget::Exceeded() const {
+    return m_bytesPassed ? "features of more than " + std::to_string(m_byteLimit) + " bytes"
+                         : "more than " + std::to_string(m_limit) + " features";
 }
 
 void StopReading(FileFormat* format, int line, const std::string& reason) {

@@ -14,27 +14,44 @@ struct ReadLimits {
     // Features of one file, repeated and stepped copies included; a region
     // counts once per vertex of its loops.
     long long maxFeatures = 20000000;
+    // The memory that one file's features may take in its layer, copies
+    // included, as the costs below count it: one layer stays under about
+    // 1 GB. (The largest real layers take a few tens of megabytes.)
+    long long maxFeatureBytes = 1LL << 30;
     // Copies that one repeat makes: an Excellon R<n>, the grid of one
     // step-and-repeat block.
     long long maxRepeatCopies = 1000000;
 };
 
+// What a feature costs in its layer, about (measured): the object, its shape
+// and its index entry; a region costs its loops and each vertex besides.
+constexpr long long kFeatureBytes = 192;
+constexpr long long kRegionBytes = 352;
+constexpr long long kVertexBytes = 96;
+
 // The process-wide setting; readers take it when they start.
 ReadLimits GetReadLimits();
 void SetReadLimits(const ReadLimits& limits);
 
-// Counts the features that one reader makes against the file's bound.
+// Counts the features that one reader makes, and the memory they take,
+// against the file's bounds.
 class FeatureBudget {
 public:
     FeatureBudget();
-    // Takes n more features; false, taking none, when they would pass the
-    // bound.
-    bool Take(long long n);
+    // Takes n more features of `bytes` in all (kFeatureBytes each when not
+    // given); false, taking none, when they would pass a bound.
+    bool Take(long long n, long long bytes = -1);
     long long Limit() const { return m_limit; }
+    long long ByteLimit() const { return m_byteLimit; }
+    // The bound that the last refused Take would have passed, as text.
+    std::string Exceeded() const;
 
 private:
     long long m_limit;
+    long long m_byteLimit;
     long long m_used = 0;
+    long long m_bytesUsed = 0;
+    bool m_bytesPassed = false;
 };
 
 // Records on the format why its file was not read to the end, as

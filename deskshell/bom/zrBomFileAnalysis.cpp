@@ -1,5 +1,7 @@
 #include "deskshell/bom/zrBomFileAnalysis.h"
 
+#include <exception>
+
 #include <QDir>
 #include <QDragEnterEvent>
 #include <QDragMoveEvent>
@@ -292,7 +294,16 @@ std::unique_ptr<FileEditOperate> zrBomFileAnalysis::parseOnWorker(std::unique_pt
     // The work is copied into the worker: it must not refer to this frame
     // once the window has gone.
     auto status = std::make_shared<int>(-1);
-    if (!runOnWorker([parsed, status] { *status = parsed->ParseData(); }))
+    // A load that fails by an exception (memory run out on a hostile file)
+    // is a failed load, shown as one: an exception must not leave the worker.
+    const auto parse = [parsed, status] {
+        try {
+            *status = parsed->ParseData();
+        } catch (const std::exception&) {
+            *status = -2;
+        }
+    };
+    if (!runOnWorker(parse))
         return nullptr;
     result = *status;
     return model;

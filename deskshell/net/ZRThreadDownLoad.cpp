@@ -120,8 +120,10 @@ int ZRThreadDownLoad::DownHttpFile(const QString& url, const QString& folder, QS
     const QString target = kind.isEmpty() ? base + name : base + name + '/' + kind;
     QDir().mkpath(target);
     ZrZipUtil zip;
-    if (!zip.UnzipToFolder(archive.toStdWString(), target.toStdWString(), QStringToAnsi(Key()))) {
-        ServiceLog("DownHttpFile Dec Error " + QStringToAnsi(target));
+    std::string refusal;
+    if (!zip.UnzipToFolder(archive.toStdWString(), target.toStdWString(), QStringToAnsi(Key()), ZrUnzipLimits(),
+                           &refusal)) {
+        ServiceLog("DownHttpFile Dec Error " + QStringToAnsi(target) + (refusal.empty() ? "" : ": " + refusal));
         resultFolder.clear();
         return -2;
     }

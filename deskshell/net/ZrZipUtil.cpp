@@ -236,6 +236,41 @@ void ClearPlace(const fs::path& path) {
     if (!error && (fs::is_symlink(status) || fs::is_regular_file(status))) fs::remove(path, error);
 }
 
+// The bytes an extraction has written against its limits; the first limit
+// passed is the refusal, and no more is written after it.
+class UnzipBudget {
+public:
+    UnzipBudget(const ZrUnzipLimits& limits, uint64_t archiveBytes) : m_limits(limits) {
+        const uint64_t byRatio =
+            archiveBytes > UINT64_MAX / std::max<uint64_t>(limits.maxRatio, 1) ? UINT64_MAX : archiveBytes * limits.maxRatio;
+        m_ratioBytes = std::max(byRatio, limits.ratioFloorBytes);
+    }
+    void StartEntry() { m_entry = 0; }
+    bool Take(size_t n) {
+        m_entry += n;
+        m_total += n;
+        if (m_entry > m_limits.maxEntryBytes)
+            Refuse("an entry expands beyond " + std::to_string(m_limits.maxEntryBytes) + " bytes");
+        else if (m_total > m_limits.maxTotalBytes)
+            Refuse("the archive expands beyond " + std::to_string(m_limits.maxTotalBytes) + " bytes");
+        else if (m_total > m_ratioBytes)
+            Refuse("the archive expands more than " + std::to_string(m_limits.maxRatio) + " times its size");
+        return m_refusal.empty();
+    }
+    void Refuse(const std::string& why) {
+        if (m_refusal.empty()) m_refusal = why;
+    }
+    const std::string& Refusal() const { return m_refusal; }
+    const ZrUnzipLimits& Limits() const { return m_limits; }
+
+private:
+    const ZrUnzipLimits& m_limits;
+    uint64_t m_ratioBytes = 0;
+    uint64_t m_entry = 0;
+    uint64_t m_total = 0;
+    std::string m_refusal;
+};
+
 // Reads exactly `size` raw bytes of the open entry.
 bool ReadRaw(unzFile unz, char* bytes, int size) {
     int done = 0;
@@ -249,7 +284,7 @@ bool ReadRaw(unzFile unz, char* bytes, int size) {
 
 // Writes the current plain entry to `out`; minizip inflates it and checks
 // its CRC when it is closed.
-bool CopyPlainEntry(unzFile unz, std::FILE* out) {
+bool CopyPlainEntry(unzFile unz, std::FILE* out, UnzipBudget& budget) {
     if (unzOpenCurrentFile(unz) != UNZ_OK) return false;
     std::vector<char> buffer(kChunk);
     bool ok = true;
@@ -257,14 +292,15 @@ bool CopyPlainEntry(unzFile unz, std::FILE* out) {
         const int got = unzReadCurrentFile(unz, buffer.data(), static_cast<unsigned>(buffer.size()));
         if (got < 0) ok = false;
         if (got <= 0) break;
-        ok = std::fwrite(buffer.data(), 1, static_cast<size_t>(got), out) == static_cast<size_t>(got);
+        ok = budget.Take(static_cast<size_t>(got)) && std::fwrite(buffer.data(), 1, static_cast<size_t>(got), out) == static_cast<size_t>(got);
     }
     return unzCloseCurrentFile(unz) == UNZ_OK && ok;
 }
 
 // Decrypts and inflates the current encrypted entry (read raw) into `out`,
 // checking the header's check byte, the size and the CRC.
-bool CopyEncryptedEntry(unzFile unz, const unz_file_info64& info, const std::string& password, std::FILE* out) {
+bool CopyEncryptedEntry(unzFile unz, const unz_file_info64& info, const std::string& password, std::FILE* out,
+                        UnzipBudget& budget) {
     int method = 0;
     int level = 0;
     if (password.empty() || unzOpenCurrentFile2(unz, &method, &level, 1) != UNZ_OK) return false;
@@ -288,7 +324,7 @@ bool CopyEncryptedEntry(unzFile unz, const unz_file_info64& info, const std::str
     auto emit = [&](const unsigned char* bytes, size_t size) {
         crc = crc32(crc, bytes, static_cast<uInt>(size));
         total += size;
-        return std::fwrite(bytes, 1, size, out) == size;
+        return budget.Take(size) && std::fwrite(bytes, 1, size, out) == size;
     };
     while (ok && status != Z_STREAM_END) {
         const int got = unzReadCurrentFile(unz, input.data(), static_cast<unsigned>(input.size()));
@@ -319,7 +355,13 @@ bool CopyEncryptedEntry(unzFile unz, const unz_file_info64& info, const std::str
 
 // Extracts the current entry to `file` through a temporary name; a read
 // error or a check that fails (wrong password, corrupt data) removes it.
-bool ExtractCurrent(unzFile unz, const unz_file_info64& info, const fs::path& file, const std::string& password) {
+bool ExtractCurrent(unzFile unz, const unz_file_info64& info, const fs::path& file, const std::string& password,
+                    UnzipBudget& budget) {
+    budget.StartEntry();
+    if (info.uncompressed_size > budget.Limits().maxEntryBytes) {
+        budget.Refuse("an entry announces more than " + std::to_string(budget.Limits().maxEntryBytes) + " bytes");
+        return false;
+    }
     std::error_code error;
     fs::create_directories(file.parent_path(), error);
     fs::path partial = file;
@@ -327,7 +369,7 @@ bool ExtractCurrent(unzFile unz, const unz_file_info64& info, const fs::path& fi
     ClearPlace(partial);
     std::FILE* out = std::fopen(partial.c_str(), "wb");
     if (!out) return false;
-    bool ok = (info.flag & 1) ? CopyEncryptedEntry(unz, info, password, out) : CopyPlainEntry(unz, out);
+    bool ok = (info.flag & 1) ? CopyEncryptedEntry(unz, info, password, out, budget) : CopyPlainEntry(unz, out, budget);
     if (std::fclose(out) != 0) ok = false;
     if (ok) {
         ClearPlace(file);
@@ -389,7 +431,8 @@ bool ZrZipUtil::AddFolderToZip(const std::wstring& folder, const std::wstring& p
     return true;
 }
 
-bool ZrZipUtil::UnzipToFolder(const std::wstring& archive, const std::wstring& target, const std::string& password) {
+bool ZrZipUtil::UnzipToFolder(const std::wstring& archive, const std::wstring& target, const std::string& password,
+                              const ZrUnzipLimits& limits, std::string* reason) {
     if (archive.empty() || target.empty()) return false;
     const fs::path base = PathOf(target);
     std::error_code error;
@@ -402,9 +445,17 @@ bool ZrZipUtil::UnzipToFolder(const std::wstring& archive, const std::wstring& t
         unzClose(unz);
         return false;
     }
+    UnzipBudget budget(limits, fs::file_size(PathOf(archive), error));
+    if (global.number_entry > limits.maxEntries)
+        budget.Refuse("the archive holds more than " + std::to_string(limits.maxEntries) + " entries");
     size_t files = 0, filesDone = 0, foldersDone = 0;
+    uint64_t entries = 0;
     int step = global.number_entry > 0 ? unzGoToFirstFile(unz) : UNZ_END_OF_LIST_OF_FILE;
-    while (step == UNZ_OK) {
+    while (step == UNZ_OK && budget.Refusal().empty()) {
+        if (++entries > limits.maxEntries) {
+            budget.Refuse("the archive holds more than " + std::to_string(limits.maxEntries) + " entries");
+            break;
+        }
         unz_file_info64 info{};
         std::vector<char> name(65536 + 1, '\0');
         if (unzGetCurrentFileInfo64(unz, &info, name.data(), static_cast<uLong>(name.size() - 1), nullptr, 0,
@@ -420,12 +471,16 @@ bool ZrZipUtil::UnzipToFolder(const std::wstring& archive, const std::wstring& t
                 if (fs::is_directory(place, error)) ++foldersDone;
             } else {
                 ++files;
-                if (!IsLinkEntry(info) && ExtractCurrent(unz, info, place, password)) ++filesDone;
+                if (!IsLinkEntry(info) && ExtractCurrent(unz, info, place, password, budget)) ++filesDone;
             }
         }
         step = unzGoToNextFile(unz);
     }
     unzClose(unz);
+    if (!budget.Refusal().empty()) {
+        if (reason) *reason = budget.Refusal();
+        return false;
+    }
     // Folder entries open without the password, so only the files tell
     // whether the archive could be read.
     if (files > 0) return filesDone > 0;

@@ -322,10 +322,26 @@ void Put32At(std::string& file, size_t at, uint32_t v) {
     for (int i = 0; i < 4; ++i) file[at + i] = static_cast<char>(v >> (8 * i));
 }
 
+uint32_t Get32At(const std::string& file, size_t at) {
+    uint32_t v = 0;
+    for (int i = 3; i >= 0; --i) v = v << 8 | static_cast<uint8_t>(file[at + static_cast<size_t>(i)]);
+    return v;
+}
+
+// The directory entry of the workbook stream in a container of 512-byte
+// sectors whose directory is one sector.
+size_t WorkbookEntry(const std::string& file) {
+    const size_t dir = (static_cast<size_t>(Get32At(file, 48)) + 1) * 512;
+    for (size_t e = dir; e + 128 <= dir + 512; e += 128)
+        if (file.compare(e, 16, std::string("W\0o\0r\0k\0b\0o\0o\0k\0", 16)) == 0) return e;
+    return std::string::npos;
+}
+
 }  // namespace
 
-// A binary book that announces more strings or cells than it can hold is
-// refused before freexl would allocate for them.
+// A binary book that announces more strings or cells than it can hold, or
+// whose container names a sector twice, loops or runs past the file, is
+// refused.
 TEST_F(SpreadsheetTest, BinaryBooksAnnouncingTooMuchAreRefused) {
     BookPtr book(SpreadsheetBook::CreateBinaryBook());
     book->AddSheet(L"S")->WriteStr(0, 0, L"a");
@@ -337,6 +353,10 @@ TEST_F(SpreadsheetTest, BinaryBooksAnnouncingTooMuchAreRefused) {
     const size_t dim = FindRecord(good, 0x0200);
     ASSERT_NE(sst, std::string::npos);
     ASSERT_NE(dim, std::string::npos);
+    const size_t entry = WorkbookEntry(good);
+    ASSERT_NE(entry, std::string::npos);
+    const uint32_t start = Get32At(good, entry + 116);
+    const size_t fat = (static_cast<size_t>(Get32At(good, 76)) + 1) * 512;
     struct Case {
         const char* name;
         size_t at;
@@ -346,13 +366,88 @@ TEST_F(SpreadsheetTest, BinaryBooksAnnouncingTooMuchAreRefused) {
         {"rows.xls", dim + 4, 0x01000000},     // past the 65536 rows of the format
         {"area.xls", dim + 4, 65536},          // the whole grid in a tiny file
         {"fat.xls", 44, 5000},                 // allocation sectors that are not there
+        {"fatself.xls", 80, Get32At(good, 76)},  // one sector named twice as a table sector
+        {"loop.xls", fat + 4 * start, start},  // the stream's chain comes back to its start
+        {"long.xls", entry + 120, static_cast<uint32_t>(good.size()) + 512},  // longer than the file
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         std::string bad = good;
         Put32At(bad, c.at, c.value);
         if (std::string(c.name) == "area.xls") Put32At(bad, dim + 8, 0x01000000);  // columns 0 to 256
+        if (std::string(c.name) == "fatself.xls") Put32At(bad, 44, 2);
         WriteAll(dir.Path(c.name), bad);
         EXPECT_FALSE(LoadBook(dir.Path(c.name), false));
     }
+}
+
+// A 1904-based binary book: its dates read as the 1900-system serials of the
+// same days, its plain numbers as they are.
+TEST_F(SpreadsheetTest, DatesOfA1904BinaryBookAreThe1900Serials) {
+    const char* script = R"PY(
+import sys, datetime, xlwt
+wb = xlwt.Workbook()
+wb.dates_1904 = True
+ws = wb.add_sheet('S')
+ws.write(0, 0, datetime.datetime(2024, 1, 5, 12, 0), xlwt.easyxf(num_format_str='YYYY-MM-DD hh:mm'))
+ws.write(0, 1, datetime.datetime(2024, 1, 5), xlwt.easyxf(num_format_str='[$-409]d mmm "of" yyyy'))
+ws.write(0, 2, 2.5, xlwt.easyxf(num_format_str='0.00 "mm"'))
+ws.write(0, 3, 7)
+wb.save(sys.argv[1])
+)PY";
+    const std::string path = Make("xlwt", script, "dates1904.xls");
+    if (path.empty()) GTEST_SKIP() << "no xlwt";
+    BookPtr book = LoadBook(path, false);
+    ASSERT_TRUE(book);
+    const SpreadsheetSheet& s = *book->GetSheet(0);
+    EXPECT_NEAR(s.ReadNum(0, 0), 45296.5, 1e-6);
+    EXPECT_NEAR(s.ReadNum(0, 1), 45296, 1e-6);
+    EXPECT_EQ(s.ReadNum(0, 2), 2.5);
+    EXPECT_EQ(s.ReadNum(0, 3), 7);
+}
+
+// The bounds of a package: one part named by two sheets is refused, the
+// book keeps the cells of one sheet's limits in all, and a date cell that
+// cannot be a serial stays text.
+TEST_F(SpreadsheetTest, XlsxBooksAreBoundedAsAWhole) {
+    const char* script = R"PY(
+import sys, zipfile, os
+d = sys.argv[1]
+def pkg(name, sheets, parts):
+    wb = ('<workbook xmlns:r="http://schemas.openxmlformats.org/officeDocument/2006/relationships"><sheets>' +
+          ''.join('<sheet name="S%d" r:id="rId%d"/>' % (i, r) for i, r in enumerate(sheets)) + '</sheets></workbook>')
+    rels = '<Relationships>' + ''.join('<Relationship Id="rId%d" Type="x/worksheet" Target="%s"/>' % (i, t)
+                                       for i, t in enumerate(sorted(parts), 1)) + '</Relationships>'
+    with zipfile.ZipFile(os.path.join(d, name), 'w') as z:
+        z.writestr('xl/workbook.xml', wb)
+        z.writestr('xl/_rels/workbook.xml.rels', rels)
+        for n, t in parts.items():
+            z.writestr('xl/' + n, '<worksheet><sheetData>' + t + '</sheetData></worksheet>')
+grid = ''.join('<row r="%d">' % (r + 1) + ''.join('<c r="%s%d"><v>%d</v></c>' % (chr(65 + c), r + 1, c)
+                                                  for c in range(4)) + '</row>' for r in range(4))
+pkg('twice.xlsx', [1, 1], {'a.xml': grid})
+pkg('two.xlsx', [1, 2], {'a.xml': grid, 'b.xml': grid})
+dates = ['2024-01-05T12:00:00', '99999999-01-01', '2024-13-01', '1899-12-30', '-5-01-01', '12:00:00']
+pkg('dates.xlsx', [1], {'a.xml': '<row r="1">' + ''.join('<c r="%s1" t="d"><v>%s</v></c>' % (chr(65 + i), v)
+                                                        for i, v in enumerate(dates)) + '</row>'})
+)PY";
+    ASSERT_EQ(RunPython(script, {dir.path()}), 0);
+    EXPECT_FALSE(LoadBook(dir.Path("twice.xlsx"), true));
+
+    BookPtr two = LoadBook(dir.Path("two.xlsx"), true, {4, 3});
+    ASSERT_TRUE(two);
+    EXPECT_EQ(two->GetSheet(0)->Rows().size(), 4u);
+    EXPECT_EQ(Text(*two->GetSheet(0), 3, 2), "");
+    EXPECT_EQ(two->GetSheet(0)->ReadNum(3, 2), 2);
+    EXPECT_TRUE(two->GetSheet(1)->Rows().empty());  // the book's 12 cells are spent
+    EXPECT_GT(two->GetSheet(1)->LastRow(), 0);      // yet it is known to hold some
+
+    BookPtr dates = LoadBook(dir.Path("dates.xlsx"), true);
+    ASSERT_TRUE(dates);
+    const SpreadsheetSheet& s = *dates->GetSheet(0);
+    EXPECT_EQ(s.CellType(0, 0), platform::kCellNumber);
+    EXPECT_NEAR(s.ReadNum(0, 0), 45296.5, 1e-6);
+    for (int c : {1, 2, 3, 4}) EXPECT_EQ(s.CellType(0, c), platform::kCellText) << c;
+    EXPECT_EQ(Text(s, 0, 1), "99999999-01-01");
+    EXPECT_NEAR(s.ReadNum(0, 5), 0.5, 1e-9);
 }

@@ -74,8 +74,8 @@ TEST(SpreadsheetWrite, SmallBooksReadBackEqual) {
 }
 
 // Enough text that the shared string table spans several CONTINUE records,
-// with strings cut across their boundaries and repeated strings shared. (No
-// string spans more than two records: freexl cannot read those back.)
+// with strings cut across their boundaries, one string spanning three
+// records, and repeated strings shared.
 TEST(SpreadsheetWrite, LargeStringTableReadsBackEqual) {
     TempDir dir;
     std::map<std::pair<int, int>, std::string> cells;
@@ -83,6 +83,7 @@ TEST(SpreadsheetWrite, LargeStringTableReadsBackEqual) {
         for (int c = 0; c < 4; ++c) cells[{r, c}] = c == 3 ? "same" : "行" + std::to_string(r) + "列" + std::to_string(c);
     cells[{3000, 0}] = std::string(4000, 'L');
     cells[{3001, 0}] = std::string(3000, 'M') + "尾";
+    cells[{3002, 0}] = "长" + std::string(20000, 'N') + "尾";
     for (bool xml : {false, true}) {
         SCOPED_TRACE(xml ? "xlsx" : "xls");
         RoundTrip(xml, dir.Path(xml ? "large.xlsx" : "large.xls"), cells);

@@ -280,6 +280,39 @@ TEST(SmtInquireRead, HtmlTableAcrossBlocks) {
     EXPECT_EQ(probe.CheckFileType(L""), 1);
 }
 
+// Cells of a row as the table scan reads them: blanks between cells on one
+// line, markup around a cell's text, a ">" inside it; a cell that runs on to
+// another line ends the row's match.
+TEST(SmtInquireRead, HtmlCellsReadAsTheirTexts) {
+    PlacementFolder folder;
+    const std::vector<std::string> head = {"Designator", "Footprint", "Mid X", "Mid Y", "Ref X",
+                                           "Ref Y",      "Layer",     "Rotation", "Comment"};
+    std::string html = "<html>\n" + HtmlCells(head, "\n");
+    html += HtmlCells({"R1", "0603", "1.5", "2", "0", "0", "T", "90", "x"}, " \t ");
+    html += HtmlCells({"<b>R2</b>", "0603", "2.5", "2", "0", "0", "B", "90", "x"}, "\n");
+    html += HtmlCells({"R3", "0603", "3.5", "2", "0", "0", "T", "0", "a>b"}, "\n");
+    html += HtmlCells({"R4\n", "0603", "4.5", "2", "0", "0", "T", "0", "x"}, "\n");
+    // Cells of nothing but " >": read at once.
+    std::string spaced = "<tr>";
+    for (int i = 0; i < 9; ++i) spaced += "<td " + std::string(400, ' ') + "> > > > > > > > </td>\n";
+    html += spaced + "</tr>\n";
+    SmtInquire inquire;
+    ASSERT_TRUE(inquire.SetFileDir(folder.Write("cells.xls", html)));
+    struct Case {
+        const char* name;
+        const char* x;  // empty: no component
+    } cases[] = {{"r1", "1.5"}, {"r2", "2.5"}, {"r3", "3.5"}, {"r4", ""}};
+    for (const Case& c : cases) {
+        const STUDOORINFO* door = Door(inquire, c.name);
+        if (!*c.x) {
+            EXPECT_EQ(door, nullptr) << c.name;
+            continue;
+        }
+        ASSERT_NE(door, nullptr) << c.name;
+        EXPECT_EQ(door->coords[0], c.x) << c.name;
+    }
+}
+
 TEST(SmtInquireRead, HostileInputIsSkipped) {
     PlacementFolder folder;
     // Random bytes under the quoted name: long lines, zero bytes, no crash.

@@ -127,6 +127,42 @@ TEST_F(ReadLimitsTest, FilesJustUnderABoundReadWholeAndJustOverStopAtTheLine) {
     }
 }
 
+// The memory bound: with counts far from their bounds, the bytes that the
+// features take stop the file, and the error says so and names the file.
+TEST_F(ReadLimitsTest, FeatureMemoryBoundsAFile) {
+    ReadLimits limits;
+    limits.maxFeatureBytes = 40 * kFeatureBytes;
+    SetReadLimits(limits);
+    std::string outline = "G36*\nX0Y0D02*\n";
+    for (int k = 1; k < 100; ++k) outline += "X" + std::to_string(k * 1000) + "Y" + std::to_string(k % 2 * 1000) + "D01*\n";
+    outline += "X0Y0D01*\nG37*\n";
+    struct Case {
+        const char* what;
+        std::string text;
+        std::size_t features;
+        bool stopped;
+    } cases[] = {
+        {"flashes at the bound", kGerberHead + Flashes(40), 40, false},
+        {"one flash over", kGerberHead + Flashes(41), 40, true},
+        {"copies of a flash over", kGerberHead + Flashes(1) + "%SRX8Y5I1J1*%\n" + Flashes(1), 1, true},
+        // 100 vertices cost more than 40 flashes, though they count 100 of 20 million.
+        {"one long outline over", kGerberHead + "G01*\n" + outline, 0, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const Read r = ReadAs(FILE_RS274X, c.text, L"/job/top.gbr");
+        EXPECT_EQ(r.features, c.features);
+        if (!c.stopped) {
+            EXPECT_EQ(r.error, "");
+            continue;
+        }
+        EXPECT_EQ(r.error.rfind("top.gbr, line ", 0), 0u) << r.error;
+        EXPECT_NE(r.error.find("features of more than " + std::to_string(40 * kFeatureBytes) + " bytes"),
+                  std::string::npos)
+            << r.error;
+    }
+}
+
 TEST_F(ReadLimitsTest, LineNumbersCountCrLfOnce) {
     std::string text = kDrillHead + Holes(41);
     std::string crlf;
@@ -142,13 +178,20 @@ TEST(ReadLimits, DefaultsAndBudget) {
     const ReadLimits defaults;
     EXPECT_EQ(defaults.maxFeatures, 20000000);
     EXPECT_EQ(defaults.maxRepeatCopies, 1000000);
+    EXPECT_EQ(defaults.maxFeatureBytes, 1LL << 30);
     FeatureBudget budget;
     EXPECT_EQ(budget.Limit(), GetReadLimits().maxFeatures);
-    EXPECT_TRUE(budget.Take(budget.Limit() - 1));
-    EXPECT_FALSE(budget.Take(2));
-    EXPECT_FALSE(budget.Take(-1));
-    EXPECT_TRUE(budget.Take(1));
-    EXPECT_FALSE(budget.Take(1));
+    EXPECT_TRUE(budget.Take(budget.Limit() - 1, 0));
+    EXPECT_FALSE(budget.Take(2, 0));
+    EXPECT_FALSE(budget.Take(-1, 0));
+    EXPECT_TRUE(budget.Take(1, 0));
+    EXPECT_FALSE(budget.Take(1, 0));
+    EXPECT_EQ(budget.Exceeded(), "more than " + std::to_string(budget.Limit()) + " features");
+    FeatureBudget bytes;
+    EXPECT_TRUE(bytes.Take(1, bytes.ByteLimit() - 10));
+    EXPECT_FALSE(bytes.Take(0, 11));
+    EXPECT_EQ(bytes.Exceeded(), "features of more than " + std::to_string(bytes.ByteLimit()) + " bytes");
+    EXPECT_TRUE(bytes.Take(0, 10));
 }
 
 TEST(GerberReaderSymbols, MirroredMacroFlashesUseSymbolsOfTheirLayer) {

@@ -201,3 +201,50 @@ TEST_F(ZipToolTest, CorruptOrMissingArchivesFail) {
     EXPECT_FALSE(m_zip.UnzipToFolder(L"", Wide(Root() / "out4"), ""));
     EXPECT_FALSE(m_zip.UnzipToFolder(Wide(good), L"", ""));
 }
+
+// Each limit refuses the archive that passes it: false, the reason names the
+// limit, and the entry being written when it was passed is not left behind.
+TEST_F(ZipToolTest, ArchivesPastALimitAreRefused) {
+    const std::string script =
+        "import sys, zipfile\n"
+        "d = sys.argv[1]\n"
+        "def pack(name, files):\n"
+        "    with zipfile.ZipFile(d + '/' + name, 'w', zipfile.ZIP_DEFLATED) as z:\n"
+        "        for n, data in files: z.writestr(n, data)\n"
+        "pack('many.zip', [('f%d.txt' % i, 'x') for i in range(5)])\n"
+        "pack('big.zip', [('big.txt', 'a' * (2 << 20))])\n"
+        "pack('total.zip', [('t%d.txt' % i, bytes(range(256)) * 2400) for i in range(3)])\n"
+        "pack('zeros.zip', [('zeros.bin', bytes(8 << 20))])\n";
+    WriteBytes(Root() / "make.py", script);
+    ASSERT_EQ(RunCommand("/usr/bin/python3 " + ShellQuoted((Root() / "make.py").string()) + " " +
+                         ShellQuoted(Root().string()))
+                  .status,
+              0);
+    // Each case lowers one limit; the others keep their defaults.
+    ZrUnzipLimits entries, entryBytes, total, ratio;
+    entries.maxEntries = 3;
+    entryBytes.maxEntryBytes = 1 << 20;
+    total.maxTotalBytes = 1 << 20;
+    ratio.maxRatio = 100;
+    ratio.ratioFloorBytes = 1 << 20;
+    struct Case {
+        const char* archive;
+        const ZrUnzipLimits& limits;
+        const char* reason;  // a word of the refusal
+        const char* absent;  // the entry that is not left behind
+    } cases[] = {{"many.zip", entries, "entries", "f0.txt"},
+                 {"big.zip", entryBytes, "announces", "big.txt"},
+                 {"total.zip", total, "expands beyond", "t1.txt"},
+                 {"zeros.zip", ratio, "times its size", "zeros.bin"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.archive);
+        const fs::path target = Root() / (std::string(c.archive) + ".out");
+        std::string reason;
+        EXPECT_FALSE(m_zip.UnzipToFolder(Wide(Root() / c.archive), Wide(target), "", c.limits, &reason));
+        EXPECT_NE(reason.find(c.reason), std::string::npos) << reason;
+        EXPECT_FALSE(fs::exists(target / c.absent));
+        EXPECT_FALSE(fs::exists(target / (std::string(c.absent) + ".partial")));
+        // Within the default limits every one of them unpacks.
+        EXPECT_TRUE(m_zip.UnzipToFolder(Wide(Root() / c.archive), Wide(Root() / "whole"), ""));
+    }
+}
