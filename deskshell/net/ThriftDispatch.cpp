@@ -23,6 +23,12 @@ using apache::thrift::transport::TBufferedTransport;
 namespace {
 
 constexpr std::uint32_t kBufferSize = 512;
+// The largest string and container a reply may announce: far above the
+// largest real answer, far below what a hostile length field could make the
+// client allocate (Thrift's message size is checked only after a string's
+// buffer has been made).
+constexpr std::int32_t kMaxReplyString = 64 << 20;
+constexpr std::int32_t kMaxReplyContainer = 1 << 20;
 
 void CallSelected(AuditDispatchServiceClient& client, int selector, const std::string& request, std::string& answer) {
     switch (selector) {
@@ -87,13 +93,13 @@ bool SendThriftDataWith(const DispatchSettings& settings, const std::string& req
                         int selector, DispatchAbort* abort) {
     if (request.empty()) return false;
     auto socket = MakeDispatchSocket(settings);
-    // The transports keep Thrift's maximum message size (TConfiguration), so
-    // a peer announcing a huge string cannot make the call allocate it.
     auto transport = std::make_shared<TBufferedTransport>(socket, kBufferSize, kBufferSize);
-    auto protocol = std::make_shared<TBinaryProtocol>(transport, 0, 0, true, true);
+    auto protocol =
+        std::make_shared<TBinaryProtocol>(transport, kMaxReplyString, kMaxReplyContainer, true, true);
     AuditDispatchServiceClient client(protocol);
     ServiceLog("sendthriftdata " + MaskSecrets(request));
     try {
+        socket->startTotalLimit(settings.TotalLimitMs());
         transport->open();
         if (abort && !abort->Attach(socket)) {
             throw apache::thrift::transport::TTransportException(
