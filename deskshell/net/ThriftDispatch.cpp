@@ -1,6 +1,7 @@
 #include "deskshell/net/ThriftDispatch.h"
 
 #include <algorithm>
+#include <atomic>
 #include <climits>
 #include <cstdlib>
 #include <exception>
@@ -46,6 +47,8 @@ void CallSelected(AuditDispatchServiceClient& client, int selector, const std::s
             break;
     }
 }
+
+std::atomic<int> g_totalFactor{kDispatchTotalFactor};
 
 void CloseQuietly(TBufferedTransport& transport) {
     try {
@@ -118,8 +121,21 @@ bool SendThriftDataWith(const DispatchSettings& settings, const std::string& req
     return true;
 }
 
+int DispatchTotalFactor() {
+    return g_totalFactor.load();
+}
+
+void SetDispatchTotalFactor(int factor) {
+    g_totalFactor.store(factor);
+}
+
 bool SendThriftData(const std::string& request, std::string& answer, int selector) {
-    return SendThriftDataWith(ServiceClientSettings::Instance().Dispatch(), request, answer, selector);
+    DispatchSettings settings = ServiceClientSettings::Instance().Dispatch();
+    if (settings.totalTimeoutMs <= 0) {
+        const long long total = static_cast<long long>(settings.receiveTimeoutMs) * g_totalFactor.load();
+        settings.totalTimeoutMs = total > 0x7FFFFFFF ? 0x7FFFFFFF : static_cast<int>(std::max(total, 1LL));
+    }
+    return SendThriftDataWith(settings, request, answer, selector);
 }
 
 int pushDataToServer(const std::string& request) {

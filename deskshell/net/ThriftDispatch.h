@@ -55,6 +55,12 @@ bool SendThriftData(const std::string& request, std::string& answer, int selecto
 bool SendThriftDataWith(const DispatchSettings& settings, const std::string& request, std::string& answer,
                         int selector, DispatchAbort* abort = nullptr);
 
+// The total limit of the calls SendThriftData makes, in receive time-outs
+// (kDispatchTotalFactor unless set; settings with their own totalTimeoutMs
+// keep it).
+int DispatchTotalFactor();
+void SetDispatchTotalFactor(int factor);
+
 // The socket of one call, set up from the settings.
 std::shared_ptr<ZrProxySocket> MakeDispatchSocket(const DispatchSettings& settings);
 
