@@ -26,7 +26,8 @@ struct HttpReply {
         Trickle,   // headers announcing the whole body, then the body in
                    // pieces of `pieceBytes`, one every `pieceIntervalMs`
         EndlessChunks,  // chunked transfer coding, the body as one chunk every
-                        // `pieceIntervalMs`, never the last chunk
+                        // `pieceIntervalMs` (1 or more: 0 starves the
+                        // server's socket), never the last chunk
     };
     int status = 200;
     QByteArray reason = "OK";
