@@ -1,15 +1,20 @@
 #include "fetchagent/CurlTransfer.h"
 
-#include <atomic>
 #include <cstdio>
 #include <mutex>
 #include <string>
 
 namespace {
 
-std::atomic<long> g_getSeconds{CurlLimits().getSeconds};
-std::atomic<long> g_connectSeconds{CurlLimits().connectSeconds};
-std::atomic<long> g_lowSpeedSeconds{CurlLimits().lowSpeedSeconds};
+std::mutex g_limitsMutex;
+CurlLimits g_limits;
+
+CurlLimits Limits() {
+    std::lock_guard<std::mutex> lock(g_limitsMutex);
+    return g_limits;
+}
+
+constexpr int kMaxRedirects = 5;
 
 // The one header line both transfers send.
 constexpr const char* kUserAgentLine =
@@ -26,13 +31,71 @@ void InitCurlOnce() {
     std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
 }
 
+// Where the body of a GET goes, with its cap.
+struct StringSink {
+    std::string body;
+    long long cap = 0;
+    bool tooLarge = false;
+};
+
 size_t AppendToString(char* data, size_t size, size_t count, void* target) {
-    static_cast<std::string*>(target)->append(data, size * count);
+    auto* sink = static_cast<StringSink*>(target);
+    if (static_cast<long long>(sink->body.size() + size * count) > sink->cap) {
+        sink->tooLarge = true;
+        return 0;  // ends the transfer with a write error
+    }
+    sink->body.append(data, size * count);
     return size * count;
 }
 
+// Where a download goes, with its cap and ratio limit.
+struct FileSink {
+    std::FILE* file = nullptr;
+    CURL* handle = nullptr;
+    CurlLimits limits;
+    long long written = 0;
+    std::string failure;  // why the sink ended the transfer
+};
+
+bool ExpandsTooMuch(const FileSink& sink) {
+    if (sink.limits.maxRatio <= 0 || sink.written <= sink.limits.ratioFloorBytes) return false;
+    curl_off_t wire = 0;
+    curl_easy_getinfo(sink.handle, CURLINFO_SIZE_DOWNLOAD_T, &wire);
+    return wire >= 0 && sink.written / sink.limits.maxRatio > wire;
+}
+
 size_t WriteToFile(char* data, size_t size, size_t count, void* target) {
-    return std::fwrite(data, size, count, static_cast<std::FILE*>(target));
+    auto* sink = static_cast<FileSink*>(target);
+    sink->written += static_cast<long long>(size * count);
+    if (sink->written > sink->limits.maxDownloadBytes) {
+        sink->failure = "download larger than " + std::to_string(sink->limits.maxDownloadBytes) + " bytes";
+        return 0;
+    }
+    if (ExpandsTooMuch(*sink)) {
+        sink->failure = "download expands more than " + std::to_string(sink->limits.maxRatio) + " times";
+        return 0;
+    }
+    return std::fwrite(data, size, count, sink->file);
+}
+
+// True when both URLs have the same scheme, host and port.
+bool SameOrigin(const std::string& a, const std::string& b) {
+    const auto part = [](CURLU* u, CURLUPart which) {
+        char* text = nullptr;
+        std::string value;
+        if (curl_url_get(u, which, &text, CURLU_DEFAULT_PORT) == CURLUE_OK && text) value = text;
+        curl_free(text);
+        return value;
+    };
+    CURLU* ua = curl_url();
+    CURLU* ub = curl_url();
+    bool same = curl_url_set(ua, CURLUPART_URL, a.c_str(), 0) == CURLUE_OK &&
+                curl_url_set(ub, CURLUPART_URL, b.c_str(), 0) == CURLUE_OK;
+    for (CURLUPart which : {CURLUPART_SCHEME, CURLUPART_HOST, CURLUPART_PORT})
+        same = same && part(ua, which) == part(ub, which);
+    curl_url_cleanup(ua);
+    curl_url_cleanup(ub);
+    return same;
 }
 
 // Options both transfers share: the header line, the protocols, no signals.
@@ -53,7 +116,7 @@ CurlResult Outcome(CURL* handle, CURLcode code) {
     }
     long status = 0;
     curl_easy_getinfo(handle, CURLINFO_RESPONSE_CODE, &status);
-    if (status >= 400) {
+    if (status >= 300) {
         result.text = "HTTP " + std::to_string(status);
         return result;
     }
@@ -64,17 +127,12 @@ CurlResult Outcome(CURL* handle, CURLcode code) {
 }  // namespace
 
 CurlLimits GetCurlLimits() {
-    CurlLimits limits;
-    limits.getSeconds = g_getSeconds.load();
-    limits.connectSeconds = g_connectSeconds.load();
-    limits.lowSpeedSeconds = g_lowSpeedSeconds.load();
-    return limits;
+    return Limits();
 }
 
 void SetCurlLimits(const CurlLimits& limits) {
-    g_getSeconds.store(limits.getSeconds);
-    g_connectSeconds.store(limits.connectSeconds);
-    g_lowSpeedSeconds.store(limits.lowSpeedSeconds);
+    std::lock_guard<std::mutex> lock(g_limitsMutex);
+    g_limits = limits;
 }
 
 AutoCleanMyCurl::~AutoCleanMyCurl() {
@@ -98,43 +156,82 @@ CurlResult CurlGetString(const std::string& url) {
     AutoCleanMyCurl guard(handle, headers);
     if (!handle) return CurlResult();
     headers = curl_slist_append(headers, kUserAgentLine);
-    std::string body;
+    const CurlLimits limits = Limits();
+    StringSink sink;
+    sink.cap = limits.maxAnswerBytes;
     curl_easy_setopt(handle, CURLOPT_URL, url.c_str());
     curl_easy_setopt(handle, CURLOPT_WRITEFUNCTION, AppendToString);
-    curl_easy_setopt(handle, CURLOPT_WRITEDATA, &body);
-    curl_easy_setopt(handle, CURLOPT_TIMEOUT, g_getSeconds.load());
+    curl_easy_setopt(handle, CURLOPT_WRITEDATA, &sink);
+    curl_easy_setopt(handle, CURLOPT_TIMEOUT, limits.getSeconds);
     curl_easy_setopt(handle, CURLOPT_FOLLOWLOCATION, 0L);
+    curl_easy_setopt(handle, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(sink.cap));
     SetCommonOptions(handle, headers);
     CurlResult result = Outcome(handle, curl_easy_perform(handle));
-    if (result.success) result.text = std::move(body);
+    if (sink.tooLarge) result.text = "answer larger than " + std::to_string(sink.cap) + " bytes";
+    if (result.success) result.text = std::move(sink.body);
     return result;
 }
 
-CurlResult CurlDownloadFile(const std::string& url, const std::string& localPath) {
-    InitCurlOnce();
-    const std::string escaped = ReplaceAll(ReplaceAll(url, "#", "%23"), " ", "%20");
+namespace {
+
+// One GET of `url` into the open file, without following redirects.
+CurlResult DownloadOnce(const std::string& url, std::FILE* file, std::string& redirect) {
     CURL* handle = curl_easy_init();
     curl_slist* headers = nullptr;
     AutoCleanMyCurl guard(handle, headers);
     if (!handle) return CurlResult();
-    const std::string partPath = localPath + ".part";
-    std::FILE* file = std::fopen(partPath.c_str(), "wb");
-    if (!file) return CurlResult();
     headers = curl_slist_append(headers, kUserAgentLine);
-    curl_easy_setopt(handle, CURLOPT_URL, escaped.c_str());
+    FileSink sink;
+    sink.file = file;
+    sink.handle = handle;
+    sink.limits = GetCurlLimits();
+    curl_easy_setopt(handle, CURLOPT_URL, url.c_str());
     curl_easy_setopt(handle, CURLOPT_WRITEFUNCTION, WriteToFile);
-    curl_easy_setopt(handle, CURLOPT_WRITEDATA, file);
-    curl_easy_setopt(handle, CURLOPT_FOLLOWLOCATION, 1L);
+    curl_easy_setopt(handle, CURLOPT_WRITEDATA, &sink);
+    curl_easy_setopt(handle, CURLOPT_FOLLOWLOCATION, 0L);
     curl_easy_setopt(handle, CURLOPT_ACCEPT_ENCODING, "deflate");
+    curl_easy_setopt(handle, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(sink.limits.maxDownloadBytes));
     // A stalled server must not hold the caller forever: no connection
-    // within 15 s, or under 1 byte/s for 60 s, ends the transfer.
-    curl_easy_setopt(handle, CURLOPT_CONNECTTIMEOUT, g_connectSeconds.load());
+    // within 15 s, under 1 byte/s for 60 s, or 240 s in all end the transfer.
+    curl_easy_setopt(handle, CURLOPT_CONNECTTIMEOUT, sink.limits.connectSeconds);
     curl_easy_setopt(handle, CURLOPT_LOW_SPEED_LIMIT, 1L);
-    curl_easy_setopt(handle, CURLOPT_LOW_SPEED_TIME, g_lowSpeedSeconds.load());
+    curl_easy_setopt(handle, CURLOPT_LOW_SPEED_TIME, sink.limits.lowSpeedSeconds);
+    curl_easy_setopt(handle, CURLOPT_TIMEOUT, sink.limits.downloadSeconds);
     SetCommonOptions(handle, headers);
-    CurlResult result = Outcome(handle, curl_easy_perform(handle));
-    const bool closed = std::fclose(file) == 0;
-    if (result.success && !closed) result = CurlResult();
+    const CURLcode code = curl_easy_perform(handle);
+    CurlResult result = Outcome(handle, code);
+    if (code == CURLE_FILESIZE_EXCEEDED)
+        result.text = "download larger than " + std::to_string(sink.limits.maxDownloadBytes) + " bytes";
+    if (!sink.failure.empty()) result.text = sink.failure;
+    long status = 0;
+    curl_easy_getinfo(handle, CURLINFO_RESPONSE_CODE, &status);
+    char* location = nullptr;
+    redirect.clear();
+    if (code == CURLE_OK && status >= 300 && status < 400 &&
+        curl_easy_getinfo(handle, CURLINFO_REDIRECT_URL, &location) == CURLE_OK && location)
+        redirect = location;
+    if (code == CURLE_OK && status >= 300 && status < 400) result.text = "redirect refused: " + std::to_string(status);
+    return result;
+}
+
+}  // namespace
+
+CurlResult CurlDownloadFile(const std::string& url, const std::string& localPath) {
+    InitCurlOnce();
+    std::string current = ReplaceAll(ReplaceAll(url, "#", "%23"), " ", "%20");
+    const std::string partPath = localPath + ".part";
+    CurlResult result;
+    for (int hop = 0; hop <= kMaxRedirects; ++hop) {
+        std::FILE* file = std::fopen(partPath.c_str(), "wb");
+        if (!file) return CurlResult();
+        std::string redirect;
+        result = DownloadOnce(current, file, redirect);
+        const bool closed = std::fclose(file) == 0;
+        if (result.success && !closed) result = CurlResult();
+        // Only a redirect to the same scheme, host and port is followed.
+        if (redirect.empty() || !SameOrigin(current, redirect)) break;
+        current = redirect;
+    }
     if (result.success && std::rename(partPath.c_str(), localPath.c_str()) != 0) result = CurlResult();
     if (!result.success) {
         // As the file would have been emptied by the transfer, an older

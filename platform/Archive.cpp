@@ -7,6 +7,9 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <vector>
+
+#include "platform/Folders.h"
 
 namespace fs = std::filesystem;
 
@@ -92,6 +95,47 @@ unsigned FormatsBySignature(const std::string& path, unsigned formats) {
     return (named & formats) ? named : formats;
 }
 
+// Where the link at `link` leads: its target joined to its folder (empty
+// when it cannot be read).
+std::string LinkDestination(const fs::path& link) {
+    std::error_code ec;
+    const fs::path to = fs::read_symlink(link, ec);
+    if (ec) return std::string();
+    return (to.is_absolute() ? to : link.parent_path() / to).string();
+}
+
+// Each link entry passes a check of its own name and target alone, but links
+// written earlier can make a later target lead elsewhere ("x0 -> .",
+// "x1 -> x0/.."). Once the entries are written, every link still there is
+// resolved on disk; when any leads outside the root, all of them are
+// removed, so that no link left behind leads out. False in that case.
+bool LinksStayInside(const fs::path& root, const std::vector<fs::path>& links, std::string& reason) {
+    std::error_code ec;
+    bool inside = true;
+    for (const fs::path& link : links) {
+        if (!fs::is_symlink(fs::symlink_status(link, ec))) continue;  // replaced by a later entry
+        if (inside && ResolvesInside(LinkDestination(link), root.string())) continue;
+        if (inside) reason = "archive link leads outside the extraction folder: " + link.string();
+        inside = false;
+    }
+    if (inside) return true;
+    for (const fs::path& link : links)
+        if (fs::is_symlink(fs::symlink_status(link, ec))) fs::remove(link, ec);
+    return false;
+}
+
+// A bomb: the bytes unpacked so far, once past the floor, outgrow the
+// archive bytes read so far by more than the limit's ratio.
+bool ExpandsTooMuch(struct archive* in, std::uint64_t unpacked, const ArchiveLimits& limits) {
+    if (limits.maxRatio == 0 || unpacked <= limits.ratioFloorBytes) return false;
+    const la_int64_t read = archive_filter_bytes(in, -1);
+    return read >= 0 && unpacked / limits.maxRatio > static_cast<std::uint64_t>(read);
+}
+
+int ExtractEntries(const std::string& archivePath, const fs::path& root, std::chrono::milliseconds deadline,
+                   std::string& reason, unsigned formats, const ArchiveLimits& limits,
+                   std::vector<fs::path>& links);
+
 }  // namespace
 
 int Extract(const std::string& archivePath, const std::string& targetDir, std::chrono::milliseconds deadline,
@@ -99,16 +143,30 @@ int Extract(const std::string& archivePath, const std::string& targetDir, std::c
     std::string scratch;
     std::string& reason = reasonOut ? *reasonOut : scratch;
     reason.clear();
-    const Clock::time_point stopAt = Clock::now() + deadline;
-    const auto late = [&] { return Clock::now() >= stopAt; };
-
     std::error_code ec;
     if (!fs::is_directory(fs::symlink_status(targetDir, ec))) {
         reason = "the target is not a folder: " + targetDir;
         return kArchiveCannotWrite;
     }
     const fs::path root = fs::absolute(fs::path(targetDir), ec).lexically_normal();
+    std::vector<fs::path> links;
+    const int code = ExtractEntries(archivePath, root, deadline, reason, formats, limits, links);
+    // Also after a failure: what was unpacked stays, its links must not lead out.
+    std::string linkReason;
+    if (!LinksStayInside(root, links, linkReason)) {
+        if (code == kArchiveOk) reason = linkReason;
+        return code == kArchiveOk ? kArchiveUnsafeEntry : code;
+    }
+    return code;
+}
 
+namespace {
+
+int ExtractEntries(const std::string& archivePath, const fs::path& root, std::chrono::milliseconds deadline,
+                   std::string& reason, unsigned formats, const ArchiveLimits& limits,
+                   std::vector<fs::path>& links) {
+    const Clock::time_point stopAt = Clock::now() + deadline;
+    const auto late = [&] { return Clock::now() >= stopAt; };
     const Utf8ThreadLocale utf8;
     Reader r;
     formats = FormatsBySignature(archivePath, formats);
@@ -136,7 +194,7 @@ int Extract(const std::string& archivePath, const std::string& targetDir, std::c
         reason = ArchiveError(r.in, "cannot open archive " + archivePath);
         return kArchiveCannotRead;
     }
-    std::uint64_t entries = 0, bytes = 0;
+    std::uint64_t entries = 0, bytes = 0, unpacked = 0;
     struct archive_entry* entry = nullptr;
     for (;;) {
         if (late()) {
@@ -224,6 +282,12 @@ int Extract(const std::string& archivePath, const std::string& targetDir, std::c
                     reason = "archive expands beyond " + std::to_string(limits.maxTotalBytes) + " bytes";
                     return kArchiveTooLarge;
                 }
+                unpacked += length;
+                if (ExpandsTooMuch(r.in, unpacked, limits)) {
+                    reason = "archive expands more than " + std::to_string(limits.maxRatio) +
+                             " times its packed size: " + name;
+                    return kArchiveTooLarge;
+                }
                 if (archive_write_data_block(r.out, buffer, length, offset) != ARCHIVE_OK) {
                     reason = ArchiveError(r.out, "cannot write " + name);
                     return kArchiveCannotWrite;
@@ -235,8 +299,11 @@ int Extract(const std::string& archivePath, const std::string& targetDir, std::c
             reason = ArchiveError(r.out, "cannot finish " + name);
             return kArchiveCannotWrite;
         }
+        if (type == AE_IFLNK) links.push_back(root / name);
     }
     return kArchiveOk;
 }
+
+}  // namespace
 
 }  // namespace platform

@@ -7,9 +7,11 @@
 // In-process archive extraction (libarchive). One layer for every archive the
 // program unpacks: customer bundles (zip, 7z, RAR4/RAR5, ISO9660) and ODB++
 // tar files. Archives are hostile input: an entry is never written outside
-// the target folder (no "..", no absolute names, no links leading out, no
-// writing through a link), hard links and device files are refused, and the
-// total size and entry count are limited.
+// the target folder (no "..", no absolute names, no writing through a link),
+// no link left behind leads outside it (each is resolved on disk once the
+// entries are written, earlier links included), hard links and device files
+// are refused, and the total size, the entry count and the ratio of unpacked
+// to packed bytes are limited.
 namespace platform {
 
 // Result codes of Extract. 0 and -6 keep the meaning the recognition codes
@@ -38,6 +40,10 @@ enum ArchiveFormats : unsigned {
 struct ArchiveLimits {
     std::uint64_t maxTotalBytes = std::uint64_t(4) << 30;  // 4 GiB
     std::uint64_t maxEntries = 200000;
+    // Unpacked bytes may be at most this many times the archive bytes read
+    // (0: no limit); checked once more than ratioFloorBytes are unpacked.
+    std::uint64_t maxRatio = 200;
+    std::uint64_t ratioFloorBytes = std::uint64_t(64) << 20;  // 64 MiB
 };
 
 // The time an extraction may take before it gives up with kArchiveTimeout.

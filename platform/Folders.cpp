@@ -97,6 +97,17 @@ bool CopyFile(const std::string& from, const std::string& to, bool overwrite) {
     return fs::copy_file(from, to, opt, ec) && !ec;
 }
 
+bool ResolvesInside(const std::string& path, const std::string& root) {
+    if (path.empty() || root.empty()) return false;
+    std::error_code ec;
+    const fs::path p = fs::weakly_canonical(fs::absolute(path, ec), ec).lexically_normal();
+    if (ec) return false;
+    const fs::path r = fs::weakly_canonical(fs::absolute(root, ec), ec).lexically_normal();
+    if (ec) return false;
+    const fs::path rel = p.lexically_relative(r);
+    return !rel.empty() && *rel.begin() != "..";
+}
+
 std::string ProgramDir() {
     std::error_code ec;
     const fs::path exe = fs::read_symlink("/proc/self/exe", ec);

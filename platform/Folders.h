@@ -32,6 +32,11 @@ bool ClearDir(const std::string& folder);
 // A source that is a link is refused rather than followed.
 bool CopyFile(const std::string& from, const std::string& to, bool overwrite);
 
+// True when `path`, with every part that exists resolved on disk (links
+// included) and the rest normalised, is `root` (resolved the same way) or
+// lies below it. An empty path or root is never inside.
+bool ResolvesInside(const std::string& path, const std::string& root);
+
 // The folder of the running executable, without a trailing "/".
 std::string ProgramDir();
 

@@ -134,9 +134,14 @@ bool ProtectedData::Protect(const std::string& plain, std::string& blob) const {
     return true;
 }
 
-bool ProtectedData::Unprotect(const std::string& blob, std::string& plain) const {
+bool ProtectedData::IsProtected(const std::string& blob) {
     const std::string raw = FromBase64(blob);
-    if (raw.size() < kMagicSize + kNonceSize + kTagSize || raw.compare(0, kMagicSize, kMagic) != 0) return false;
+    return raw.size() >= kMagicSize + kNonceSize + kTagSize && raw.compare(0, kMagicSize, kMagic) == 0;
+}
+
+bool ProtectedData::Unprotect(const std::string& blob, std::string& plain) const {
+    if (!IsProtected(blob)) return false;
+    const std::string raw = FromBase64(blob);
     std::string key;
     if (!LoadKey(key, false)) return false;
     const std::string nonce = raw.substr(kMagicSize, kNonceSize);

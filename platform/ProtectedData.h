@@ -31,6 +31,11 @@ public:
     // it was changed, or the key is missing or different.
     bool Unprotect(const std::string& blob, std::string& plain) const;
 
+    // Whether the text has the form of a value made by Protect (whatever the
+    // key): such a value that does not unprotect is a lost secret, never a
+    // plain one.
+    static bool IsProtected(const std::string& blob);
+
     const std::string& KeyFile() const { return m_keyFile; }
 
 private:

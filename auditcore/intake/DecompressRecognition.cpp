@@ -63,6 +63,30 @@ bool FindNamedDir(const std::string& folder, const std::string& lowerName, std::
     return false;
 }
 
+// The folder name a nested archive unpacks into: its file name without the
+// suffix, with separators and leading dots made "_" (so "...zip" gives "__",
+// never ".."), trimmed; "_" when nothing is left.
+std::string NestedFolderName(const std::string& fileName) {
+    const std::size_t dot = fileName.rfind('.');
+    std::string name = Trim(dot == std::string::npos ? fileName : fileName.substr(0, dot));
+    for (char& c : name)
+        if (c == '/' || c == '\\') c = '_';
+    for (char& c : name) {
+        if (c != '.') break;
+        c = '_';
+    }
+    return name.empty() ? std::string("_") : name;
+}
+
+// A path not used yet inside `folder` for that name: the name itself, else
+// the name with "_2", "_3", ... appended.
+std::string FreshPath(const std::string& folder, const std::string& name) {
+    std::error_code ec;
+    std::string path = folder + "/" + name;
+    for (int n = 2; fs::exists(fs::symlink_status(path, ec)); ++n) path = folder + "/" + name + "_" + std::to_string(n);
+    return path;
+}
+
 }  // namespace
 
 DecompressRecognition::DecompressRecognition() : strExeDir(platform::ProgramDir()) {}
@@ -239,7 +263,13 @@ int DecompressRecognition::DoDecompressOperation() {
     return nResultCode;
 }
 
+bool DecompressRecognition::InsideUnpackRoot(const std::string& path) const {
+    return platform::ResolvesInside(path, strDecompressDir);
+}
+
 int DecompressRecognition::Unpack(const std::string& archive, const std::string& target) {
+    // Every folder an archive unpacks into lies inside the job's unpack root.
+    if (!InsideUnpackRoot(target)) return -15;
     std::error_code ec;
     const fs::file_status st = fs::symlink_status(target, ec);
     if (fs::is_symlink(st)) return -15;  // never unpack through a link
@@ -264,6 +294,8 @@ int DecompressRecognition::TreatCompressFile(const std::string& archive, const s
 }
 
 int DecompressRecognition::TreatFolder(const std::string& folder, int depth) {
+    // The walk never leaves the unpack root.
+    if (!InsideUnpackRoot(folder)) return -1;
     std::vector<platform::DirEntry> entries;
     if (!platform::ListDir(folder, entries)) return -1;
     for (const platform::DirEntry& e : entries) {
@@ -277,7 +309,8 @@ int DecompressRecognition::TreatFolder(const std::string& folder, int depth) {
         } else if (e.isFile) {
             switch (CheckFileType(path)) {
                 case kDecArchive: {
-                    const std::string target = Trim(path.substr(0, path.rfind('.')));
+                    // A new folder beside the archive, inside the folder walked.
+                    const std::string target = FreshPath(folder, NestedFolderName(e.name));
                     vecCompressDirs.push_back(target);
                     code = TreatCompressFile(path, target, depth + 1);
                     break;

@@ -46,7 +46,10 @@ enum DecFileType {
 // The archive is unpacked in process (platform::Extract): no entry is ever
 // written outside its target folder, links are never followed by the walk or
 // the copies, and nested archives are unpacked at most kMaxArchiveDepth
-// levels deep. Besides the codes listed with the operations, an extraction
+// levels deep, each into a new folder beside it named from its file name
+// made safe. Every folder unpacked into or walked resolves inside
+// strDecompressDir (the unpack root); one that does not gives -15 (unpack)
+// or -1 (walk). Besides the codes listed with the operations, an extraction
 // failure returns the archive layer's own positive code (platform::
 // ArchiveResult: cannot read, encrypted, unsafe entry, cannot write, too
 // large) or -6 when an archive took longer than the deadline.
@@ -105,6 +108,9 @@ private:
     int TreatFolder(const std::string& folder, int depth);
     int TreatCompressFile(const std::string& archive, const std::string& target, int depth);
     int Unpack(const std::string& archive, const std::string& target);
+    // Whether the path, resolved on disk, lies inside strDecompressDir (the
+    // unpack root).
+    bool InsideUnpackRoot(const std::string& path) const;
     static bool CheckOdbFolder(const std::string& path);
     void TreatODBFile(int depth, const std::string& path);
     bool CheckJunkFolder(const std::string& name) const;

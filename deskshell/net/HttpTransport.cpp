@@ -22,6 +22,9 @@ const char* const kDownloadUserAgent =
 namespace {
 
 std::atomic<int> g_idleLimitMs{60000};
+std::atomic<int> g_totalFactor{4};
+std::atomic<qint64> g_maxReplyBytes{qint64(64) << 20};
+std::atomic<qint64> g_maxDownloadBytes{qint64(2) << 30};
 
 QSslConfiguration VerifyingConfiguration() {
     QSslConfiguration tls = QSslConfiguration::defaultConfiguration();
@@ -49,14 +52,20 @@ bool UseCaFileTls(QNetworkRequest& request, const QString& caFile) {
     return true;
 }
 
+bool IsWebUrl(const QUrl& url) {
+    const QString scheme = url.scheme().toLower();
+    return scheme == QLatin1String("http") || scheme == QLatin1String("https");
+}
+
 QNetworkRequest MakeRequest(const QString& url, const char* userAgent) {
     QNetworkRequest request(QUrl(url, QUrl::TolerantMode));
     request.setRawHeader("User-Agent", userAgent);
-    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
+    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::SameOriginRedirectPolicy);
     return request;
 }
 
 int PostAndWait(const QNetworkRequest& request, const QByteArray& body, int timeoutMs, QByteArray* answer) {
+    if (!IsWebUrl(request.url())) return QNetworkReply::ProtocolUnknownError;
     auto manager = std::make_unique<QNetworkAccessManager>();
     QNetworkReply* reply = manager->post(request, body);
     auto* guard = new zrNetworkReplyTimeOut(reply);
@@ -75,6 +84,35 @@ int TransferIdleLimitMs() {
 
 void SetTransferIdleLimitMs(int ms) {
     g_idleLimitMs.store(ms);
+}
+
+int TransferTotalFactor() {
+    return g_totalFactor.load();
+}
+
+void SetTransferTotalFactor(int factor) {
+    g_totalFactor.store(factor);
+}
+
+int TransferTotalLimitMs(int idleLimitMs) {
+    const qint64 total = qint64(idleLimitMs) * g_totalFactor.load();
+    return total > 0x7FFFFFFF ? 0x7FFFFFFF : static_cast<int>(total);
+}
+
+qint64 MaxReplyBytes() {
+    return g_maxReplyBytes.load();
+}
+
+void SetMaxReplyBytes(qint64 bytes) {
+    g_maxReplyBytes.store(bytes);
+}
+
+qint64 MaxDownloadBytes() {
+    return g_maxDownloadBytes.load();
+}
+
+void SetMaxDownloadBytes(qint64 bytes) {
+    g_maxDownloadBytes.store(bytes);
 }
 
 int TlsUnavailableStatus() {

@@ -8,7 +8,9 @@
 
 namespace {
 
-constexpr const char* kSecretNames[] = {"password", "token", "union_pwd"};
+// A member whose name holds one of these (in any letter case) is a secret:
+// "password", "pwd", "access_token", "union_pwd", "secret", "app_key", "sign".
+constexpr const char* kSecretParts[] = {"pass", "pwd", "token", "secret", "key", "sign"};
 constexpr const char kMask[] = "***";
 
 struct Range {
@@ -111,9 +113,11 @@ std::size_t SkipBlanks(const std::string& text, std::size_t pos) {
     return pos;
 }
 
-bool IsSecretName(const std::string& name) {
-    for (const char* secret : kSecretNames)
-        if (name == secret) return true;
+bool IsSecretName(std::string name) {
+    for (char& c : name)
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    for (const char* part : kSecretParts)
+        if (name.find(part) != std::string::npos) return true;
     return false;
 }
 

@@ -6,13 +6,23 @@
 #include <string>
 
 // What one dispatch call connects with: the service host (an address text
-// after setParameter) and port, the two time-outs and the SOCKS5 proxy
-// (empty proxy host: none).
+// after setParameter) and port, the time-outs and the SOCKS5 proxy (empty
+// proxy host: none). The receive time-out is an idle limit (each read);
+// the total limit bounds the whole call, so that a peer sending a byte now
+// and then cannot hold it: totalTimeoutMs, or when that is 0 or less
+// kDispatchTotalFactor times the receive time-out.
+constexpr int kDispatchTotalFactor = 4;
 struct DispatchSettings {
     std::string host;
     int port = 0;
     int connectTimeoutMs = 1000;
     int receiveTimeoutMs = 25000;
+    int totalTimeoutMs = 0;
+    int TotalLimitMs() const {
+        if (totalTimeoutMs > 0) return totalTimeoutMs;
+        const long long total = static_cast<long long>(receiveTimeoutMs) * kDispatchTotalFactor;
+        return total > 0x7FFFFFFF ? 0x7FFFFFFF : static_cast<int>(total);
+    }
     std::string proxyHost;
     int proxyPort = 0;
     std::string proxyUser;

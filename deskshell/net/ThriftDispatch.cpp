@@ -1,6 +1,7 @@
 #include "deskshell/net/ThriftDispatch.h"
 
 #include <algorithm>
+#include <atomic>
 #include <climits>
 #include <cstdlib>
 #include <exception>
@@ -23,6 +24,12 @@ using apache::thrift::transport::TBufferedTransport;
 namespace {
 
 constexpr std::uint32_t kBufferSize = 512;
+// The largest string and container a reply may announce: far above the
+// largest real answer, far below what a hostile length field could make the
+// client allocate (Thrift's message size is checked only after a string's
+// buffer has been made).
+constexpr std::int32_t kMaxReplyString = 64 << 20;
+constexpr std::int32_t kMaxReplyContainer = 1 << 20;
 
 void CallSelected(AuditDispatchServiceClient& client, int selector, const std::string& request, std::string& answer) {
     switch (selector) {
@@ -40,6 +47,8 @@ void CallSelected(AuditDispatchServiceClient& client, int selector, const std::s
             break;
     }
 }
+
+std::atomic<int> g_totalFactor{kDispatchTotalFactor};
 
 void CloseQuietly(TBufferedTransport& transport) {
     try {
@@ -87,13 +96,13 @@ bool SendThriftDataWith(const DispatchSettings& settings, const std::string& req
                         int selector, DispatchAbort* abort) {
     if (request.empty()) return false;
     auto socket = MakeDispatchSocket(settings);
-    // The transports keep Thrift's maximum message size (TConfiguration), so
-    // a peer announcing a huge string cannot make the call allocate it.
     auto transport = std::make_shared<TBufferedTransport>(socket, kBufferSize, kBufferSize);
-    auto protocol = std::make_shared<TBinaryProtocol>(transport, 0, 0, true, true);
+    auto protocol =
+        std::make_shared<TBinaryProtocol>(transport, kMaxReplyString, kMaxReplyContainer, true, true);
     AuditDispatchServiceClient client(protocol);
     ServiceLog("sendthriftdata " + MaskSecrets(request));
     try {
+        socket->startTotalLimit(settings.TotalLimitMs());
         transport->open();
         if (abort && !abort->Attach(socket)) {
             throw apache::thrift::transport::TTransportException(
@@ -112,8 +121,21 @@ bool SendThriftDataWith(const DispatchSettings& settings, const std::string& req
     return true;
 }
 
+int DispatchTotalFactor() {
+    return g_totalFactor.load();
+}
+
+void SetDispatchTotalFactor(int factor) {
+    g_totalFactor.store(factor);
+}
+
 bool SendThriftData(const std::string& request, std::string& answer, int selector) {
-    return SendThriftDataWith(ServiceClientSettings::Instance().Dispatch(), request, answer, selector);
+    DispatchSettings settings = ServiceClientSettings::Instance().Dispatch();
+    if (settings.totalTimeoutMs <= 0) {
+        const long long total = static_cast<long long>(settings.receiveTimeoutMs) * g_totalFactor.load();
+        settings.totalTimeoutMs = total > 0x7FFFFFFF ? 0x7FFFFFFF : static_cast<int>(std::max(total, 1LL));
+    }
+    return SendThriftDataWith(settings, request, answer, selector);
 }
 
 int pushDataToServer(const std::string& request) {

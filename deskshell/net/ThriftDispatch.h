@@ -40,7 +40,9 @@ private:
 // One call of the dispatch service over a fresh connection: socket (through
 // the proxy when one is set), 512-byte buffered transport, strict binary
 // protocol; the method chosen by the selector gets the request text and its
-// result lands in answer. True when the call completed. An empty request
+// result lands in answer. The call ends within the settings' total limit
+// (besides the receive time-out of each read), and a reply may announce no
+// string over 64 MiB. True when the call completed. An empty request
 // makes no connection. Every error of the call (connect, proxy, time-out,
 // protocol, an exception or a missing result from the server) is caught and
 // logged with the masked request, and gives false. Reads the client's
@@ -52,6 +54,12 @@ bool SendThriftData(const std::string& request, std::string& answer, int selecto
 // thread; it then fails.
 bool SendThriftDataWith(const DispatchSettings& settings, const std::string& request, std::string& answer,
                         int selector, DispatchAbort* abort = nullptr);
+
+// The total limit of the calls SendThriftData makes, in receive time-outs
+// (kDispatchTotalFactor unless set; settings with their own totalTimeoutMs
+// keep it).
+int DispatchTotalFactor();
+void SetDispatchTotalFactor(int factor);
 
 // The socket of one call, set up from the settings.
 std::shared_ptr<ZrProxySocket> MakeDispatchSocket(const DispatchSettings& settings);

@@ -202,6 +202,32 @@ bool ZrProxySocket::proxyExchange(const std::uint8_t* message, std::uint32_t len
     return true;
 }
 
+void ZrProxySocket::startTotalLimit(int totalMs) {
+    m_limited = true;
+    m_idleMs = recvTimeout_;
+    m_end = std::chrono::steady_clock::now() + std::chrono::milliseconds(totalMs);
+}
+
+int ZrProxySocket::totalLeftMs() const {
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(m_end - std::chrono::steady_clock::now());
+    if (left.count() <= 0)
+        throw TTransportException(TTransportException::TIMED_OUT, "the call took longer than its total limit");
+    return left.count() > 0x7FFFFFFF ? 0x7FFFFFFF : static_cast<int>(left.count());
+}
+
+uint32_t ZrProxySocket::read(uint8_t* buf, uint32_t len) {
+    if (m_limited) {
+        const int left = totalLeftMs();
+        setRecvTimeout(m_idleMs > 0 ? std::min(m_idleMs, left) : left);
+    }
+    return TSocket::read(buf, len);
+}
+
+void ZrProxySocket::write(const uint8_t* buf, uint32_t len) {
+    if (m_limited) setSendTimeout(totalLeftMs());
+    TSocket::write(buf, len);
+}
+
 int ZrProxySocket::exchangeLimitMs() const {
     return std::max(connTimeout_, 2000);
 }

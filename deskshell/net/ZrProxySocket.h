@@ -2,6 +2,7 @@
 
 #include <netdb.h>
 
+#include <chrono>
 #include <cstdint>
 #include <string>
 
@@ -51,6 +52,13 @@ public:
     bool proxyExchange(const std::uint8_t* message, std::uint32_t length, std::uint8_t* answer,
                        std::uint32_t& answerLength);
 
+    // Bounds the traffic from now on to `totalMs` in all: each later read
+    // waits at most the receive time-out and never past that end, each
+    // write never past it, and a read or write after it throws TIMED_OUT.
+    void startTotalLimit(int totalMs);
+    uint32_t read(uint8_t* buf, uint32_t len) override;
+    void write(const uint8_t* buf, uint32_t len) override;
+
     int connectTimeout() const { return connTimeout_; }
     int receiveTimeout() const { return recvTimeout_; }
 
@@ -65,6 +73,13 @@ public:
     std::string proxyPassword;
 
 private:
+    // Milliseconds left of the total limit (throws TIMED_OUT when none).
+    int totalLeftMs() const;
+
+    bool m_limited = false;
+    std::chrono::steady_clock::time_point m_end;
+    int m_idleMs = 0;
+
     addrinfo* lookUpProxy();
     void connectThroughProxy(addrinfo* address);
     std::uint32_t readAnswer(std::uint8_t* buffer, std::uint32_t wanted, int limitMs);

@@ -8,9 +8,11 @@
 #include <QHostInfo>
 #include <QNetworkProxy>
 
+#include "deskshell/net/HttpTransport.h"
 #include "deskshell/net/ServiceCipher.h"
 #include "deskshell/net/ServiceClientSettings.h"
 #include "deskshell/net/ServiceState.h"
+#include "deskshell/net/ThriftDispatch.h"
 #include "platform/IniFile.h"
 #include "platform/Logger.h"
 
@@ -35,6 +37,22 @@ unsigned LeadingNumber(const std::string& text) {
     unsigned value = 0;
     std::from_chars(text.data(), text.data() + text.size(), value);
     return value;
+}
+
+// "transfer_total_factor": every transfer's total limit in idle limits (the
+// dispatch calls', the posts', uploads' and downloads'); "download_max_mib":
+// the largest download. A missing key or one that is not a positive number
+// keeps the value.
+void ReadTransferLimits(const std::string& path) {
+    const unsigned factor =
+        LeadingNumber(platform::GetProfileString(path, service_settings::kGroup, "transfer_total_factor", "0", 64));
+    if (factor > 0 && factor <= 1000) {
+        SetDispatchTotalFactor(static_cast<int>(factor));
+        http_transport::SetTransferTotalFactor(static_cast<int>(factor));
+    }
+    const unsigned mib =
+        LeadingNumber(platform::GetProfileString(path, service_settings::kGroup, "download_max_mib", "0", 64));
+    if (mib > 0) http_transport::SetMaxDownloadBytes(static_cast<qint64>(mib) << 20);
 }
 
 std::string SettingsPath() {
@@ -104,8 +122,8 @@ void zrDataTransManagement::setParameter(QString host, int port, int connectTime
     }
 }
 
-// [service]: the protocol values; [configer] log: the log switch (a missing
-// file or key reads as 0).
+// [service]: the protocol values and the transfer limits; [configer] log:
+// the log switch (a missing file or key reads as 0).
 void zrDataTransManagement::ReadSettingsFile() {
     const std::string path = SettingsPath();
     ReadServiceValue(path, service_settings::kServiceKey, &ServiceState::SetServiceKey);
@@ -113,6 +131,7 @@ void zrDataTransManagement::ReadSettingsFile() {
     ReadServiceValue(path, service_settings::kImpedanceSign, &ServiceState::SetImpedanceSignKey);
     ServiceClientSettings::Instance().SetLogSwitch(
         LeadingNumber(platform::GetProfileString(path, "configer", "log", "0", 64)));
+    ReadTransferLimits(path);
 }
 
 void zrDataTransManagement::setProxyParameters(QString host, int port, QString user, QString password) {

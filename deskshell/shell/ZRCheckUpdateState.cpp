@@ -120,7 +120,9 @@ bool ZRCheckUpdateState::CheckUpdate()
 bool RunProgramAsAdmin(const QString& program, const QString& parameters)
 {
     const QString path = QDir::toNativeSeparators(program);
-    const QStringList arguments = QProcess::splitCommand(parameters);
+    // One argument, as it stands: the proxy text the update notice passes may
+    // hold blanks or quotes, which must not become further arguments.
+    const QStringList arguments = parameters.isEmpty() ? QStringList() : QStringList{parameters};
     const QFileInfo info(path);
     if (!info.isFile() || !info.isExecutable()) return false;
     const QString pkexec = QStandardPaths::findExecutable(QStringLiteral("pkexec"));

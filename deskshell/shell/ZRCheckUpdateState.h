@@ -52,8 +52,8 @@ private:
     QString m_programDir;
 };
 
-// Starts `program` with the blank-separated `parameters` as its argument list
-// (never through a shell) and returns at once. When the program's folder is
+// Starts `program` with `parameters` as its one argument (none when empty;
+// never through a shell) and returns at once. When the program's folder is
 // not writable by the user and pkexec is installed, the program is started
 // through pkexec so that it may replace its files. True when it started.
 bool RunProgramAsAdmin(const QString& program, const QString& parameters);

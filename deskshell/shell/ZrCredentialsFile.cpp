@@ -46,14 +46,17 @@ bool ProtectPassword(const QString& password, QString& element)
     return true;
 }
 
-// The password of its element; `legacy` when the element did not unprotect
-// and was read as Base64 of the plain password.
+// The password of its element; `legacy` when the element is no protected
+// value and was read as Base64 of the plain password. A protected value that
+// does not unprotect (the key file lost or another user's) is no password:
+// read as Base64 it would give bytes that automatic login would send.
 QString PasswordOf(const QString& element, bool& legacy)
 {
     legacy = false;
     if (element.isEmpty()) return QString();
     std::string plain;
     if (UserProtection().Unprotect(element.toStdString(), plain)) return QString::fromUtf8(plain.data(), int(plain.size()));
+    if (platform::ProtectedData::IsProtected(element.toStdString())) return QString();
     legacy = true;
     return TextOfBase64(element);
 }

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <chrono>
+
 #include <QDir>
 
 #include "deskshell/testsupport/netkit/TestCa.h"
@@ -120,32 +122,103 @@ TEST_F(CurlTransferTest, SilentServerEndsTheGetWithLibcurlText) {
     EXPECT_EQ(result.text, curl_easy_strerror(CURLE_OPERATION_TIMEDOUT));
 }
 
-// The GET does not follow a redirect; the download does, but only to
-// HTTP(S): a redirect to a local file is refused.
-TEST_F(CurlTransferTest, RedirectsFollowedByDownloadOnlyOverHttp) {
-    HttpReply moved = Body("", 302);
-    moved.reason = "Found";
-    moved.headers.append(qMakePair(QByteArray("Location"), QByteArray("/real.zip")));
-    server.SetReply("/moved.zip", moved);
+// The GET does not follow a redirect and takes none for its answer; the
+// download follows one to the same scheme, host and port only: a redirect
+// to another host ("localhost" names the same server by another name) or to
+// a local file is refused, and the file itself is never fetched.
+TEST_F(CurlTransferTest, RedirectsFollowedByDownloadOnlyToTheSameOrigin) {
+    auto moved = [](const QByteArray& location) {
+        HttpReply r = Body("<html>moved</html>", 302);
+        r.reason = "Found";
+        r.headers.append(qMakePair(QByteArray("Location"), location));
+        return r;
+    };
+    server.SetReply("/moved.zip", moved("/real.zip"));
     server.SetReply("/real.zip", Body("real bytes"));
     const fs::path target = root / "moved.zip";
     EXPECT_TRUE(CurlDownloadFile(base + "/moved.zip", target.string()).success);
     EXPECT_EQ(fetchtest::ReadAll(target), "real bytes");
 
     const CurlResult get = CurlGetString(base + "/moved.zip");
-    EXPECT_TRUE(get.success);
-    EXPECT_EQ(get.text, "");
+    EXPECT_FALSE(get.success);
+    EXPECT_EQ(get.text, "HTTP 302");
     EXPECT_EQ(fetchtest::RequestsUnder(server, "/real.zip"), 1);
 
+    const QByteArray otherHost = QByteArray::fromStdString(base).replace("127.0.0.1", "localhost") + "/real.zip";
     fetchtest::WriteBytes(root / "secret.txt", "local secret");
-    HttpReply toFile = Body("", 302);
-    toFile.headers.append(qMakePair(QByteArray("Location"), QByteArray(QByteArray("file://") + QByteArray::fromStdString((root / "secret.txt").string()))));
-    server.SetReply("/tofile.zip", toFile);
-    const fs::path copy = root / "copy.zip";
-    EXPECT_FALSE(CurlDownloadFile(base + "/tofile.zip", copy.string()).success);
-    EXPECT_FALSE(fs::exists(copy));
-    EXPECT_FALSE(CurlDownloadFile("file://" + (root / "secret.txt").string(), copy.string()).success);
-    EXPECT_FALSE(fs::exists(copy));
+    const QByteArray localFile = QByteArray("file://") + QByteArray::fromStdString((root / "secret.txt").string());
+    server.SetReply("/elsewhere.zip", moved(otherHost));
+    server.SetReply("/tofile.zip", moved(localFile));
+    for (const char* path : {"/elsewhere.zip", "/tofile.zip"}) {
+        SCOPED_TRACE(path);
+        const fs::path copy = root / "copy.zip";
+        fetchtest::WriteBytes(copy, "older copy");
+        const CurlResult result = CurlDownloadFile(base + path, copy.string());
+        EXPECT_FALSE(result.success);
+        EXPECT_EQ(result.text, "redirect refused: 302");
+        EXPECT_FALSE(fs::exists(copy));
+        EXPECT_FALSE(fs::exists(copy.string() + ".part"));
+    }
+    EXPECT_EQ(fetchtest::RequestsUnder(server, "/real.zip"), 1);
+    EXPECT_FALSE(CurlDownloadFile(localFile.toStdString(), (root / "copy.zip").string()).success);
+    EXPECT_FALSE(fs::exists(root / "copy.zip"));
+}
+
+// Limits of the download: a peer sending a byte every 500 ms passes the
+// idle limit but not the total one; a file over the cap, announced (2 GiB,
+// never sent) or chunked without an end, and a deflate body that decodes to far
+// more than it weighs on the wire all fail and leave no file.
+TEST_F(CurlTransferTest, DownloadLimitsEndEachTransfer) {
+    QByteArray zeros(8 << 20, '0');
+    HttpReply bomb = Body(qCompress(zeros, 9).mid(4));  // the zlib stream, without Qt's length
+    bomb.headers.append(qMakePair(QByteArray("Content-Encoding"), QByteArray("deflate")));
+    HttpReply slow = Body(QByteArray(100, 'x'));
+    slow.behaviour = HttpReply::Behaviour::Trickle;
+    slow.pieceIntervalMs = 500;
+    HttpReply announced = Body(QByteArray(100, 'x'));
+    announced.announceLength = false;
+    announced.headers.append(qMakePair(QByteArray("Content-Length"), QByteArray("2147483648")));
+    announced.behaviour = HttpReply::Behaviour::Progress;
+    HttpReply endless = Body(QByteArray(64 << 10, 'y'));
+    endless.behaviour = HttpReply::Behaviour::EndlessChunks;
+    endless.pieceIntervalMs = 1;
+    server.SetReply("/bomb.zip", bomb);
+    server.SetReply("/slow.zip", slow);
+    server.SetReply("/announced.zip", announced);
+    server.SetReply("/endless.zip", endless);
+
+    const CurlLimits saved = GetCurlLimits();
+    CurlLimits tight = saved;
+    tight.lowSpeedSeconds = 2;
+    tight.downloadSeconds = 3;
+    tight.maxDownloadBytes = 1 << 20;
+    tight.ratioFloorBytes = 1 << 20;
+    struct Case {
+        const char* path;
+        CurlLimits limits;
+        std::string text;
+    };
+    CurlLimits roomy = tight;
+    roomy.maxDownloadBytes = 64 << 20;
+    const Case cases[] = {
+        {"/slow.zip", tight, curl_easy_strerror(CURLE_OPERATION_TIMEDOUT)},
+        {"/announced.zip", tight, "download larger than 1048576 bytes"},
+        {"/endless.zip", tight, "download larger than 1048576 bytes"},
+        {"/bomb.zip", roomy, "download expands more than 200 times"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.path);
+        SetCurlLimits(c.limits);
+        const fs::path target = root / "limited.zip";
+        const auto start = std::chrono::steady_clock::now();
+        const CurlResult result = CurlDownloadFile(base + c.path, target.string());
+        EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5));
+        EXPECT_FALSE(result.success);
+        EXPECT_EQ(result.text, c.text);
+        EXPECT_FALSE(fs::exists(target));
+        EXPECT_FALSE(fs::exists(target.string() + ".part"));
+    }
+    SetCurlLimits(saved);
 }
 
 // Certificates are verified: a server whose certificate no trusted

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <filesystem>
 
 #include "platform/testsupport/TestArchives.h"
@@ -119,6 +121,71 @@ TEST(ArchiveExtract, RefusesEntriesLeadingOut) {
             EXPECT_FALSE(fs::exists(abs));
             std::error_code ec;
             fs::remove(abs, ec);
+        }
+    }
+}
+
+// Every link of the ladder passes the name check alone ("x1 -> x0/.." reads
+// as "."), but on disk x0 is the target folder itself, so each further rung
+// climbs one folder up until "x40/etc/passwd" is the system's file. No link
+// may stay behind, in either archive kind.
+TEST(ArchiveExtract, LinkLadderLeavesNoLinkLeadingOut) {
+    std::vector<ArchiveItem> ladder = {{"x0", "", "."}};
+    for (int i = 1; i <= 40; ++i)
+        ladder.push_back({"x" + std::to_string(i), "", "x" + std::to_string(i - 1) + "/.."});
+    ladder.push_back({"passwd", "", "x40/etc/passwd"});
+    ladder.push_back({"kept.txt", "text", ""});
+    for (ArchiveKind kind : {ArchiveKind::Zip, ArchiveKind::TarGz}) {
+        SCOPED_TRACE(kind == ArchiveKind::Zip ? "zip" : "tgz");
+        TempDir dir;
+        ASSERT_TRUE(testsupport::WriteArchive(dir.Path("a.arc"), kind, ladder));
+        fs::create_directories(dir.Path("work/out"));
+        std::string reason;
+        EXPECT_EQ(Extract(dir.Path("a.arc"), dir.Path("work/out"), kExtractDeadline, &reason, kFormatZip | kFormatTar),
+                  kArchiveUnsafeEntry);
+        EXPECT_NE(reason.find("link"), std::string::npos) << reason;
+        const fs::path root = fs::canonical(dir.Path("work/out"));
+        for (const auto& e : fs::recursive_directory_iterator(root)) {
+            EXPECT_FALSE(e.is_symlink()) << e.path();
+            const fs::path real = fs::weakly_canonical(e.path());
+            EXPECT_EQ(real.string().rfind(root.string(), 0), 0u) << e.path();
+        }
+        EXPECT_EQ(ReadAll(dir.Path("work/out/kept.txt")), "text");
+    }
+}
+
+// A bomb: a few hundred kilobytes of deflated zeros that would unpack to
+// many megabytes stop at the ratio limit, well before the size limit, and
+// an archive that unpacks at a normal ratio passes the same limit.
+TEST(ArchiveExtract, BombStopsAtTheRatioLimit) {
+    TempDir dir;
+    ASSERT_TRUE(testsupport::WriteArchive(dir.Path("bomb.zip"), ArchiveKind::Zip,
+                                          {{"zeros.gtl", std::string(std::size_t(48) << 20, '0'), ""}}));
+    ASSERT_LT(fs::file_size(dir.Path("bomb.zip")), std::uintmax_t(1) << 20);
+    std::string text;
+    for (unsigned i = 0; text.size() < (std::size_t(2) << 20); ++i)
+        text += "X" + std::to_string(i * 7919u % 100000u) + "Y" + std::to_string(i * 104729u % 100000u) + "D01*\n";
+    ASSERT_TRUE(testsupport::WriteArchive(dir.Path("plain.zip"), ArchiveKind::Zip, {{"top.gtl", text, ""}}));
+    ArchiveLimits limits;
+    limits.ratioFloorBytes = 1 << 20;
+    struct Case {
+        const char* archive;
+        int code;
+    };
+    for (const Case& c : {Case{"bomb.zip", kArchiveTooLarge}, Case{"plain.zip", kArchiveOk}}) {
+        SCOPED_TRACE(c.archive);
+        const std::string out = dir.Path(std::string("out-") + c.archive);
+        fs::create_directory(out);
+        std::string reason;
+        EXPECT_EQ(Extract(dir.Path(c.archive), out, kExtractDeadline, &reason, kFormatBundles, limits), c.code)
+            << reason;
+        if (c.code == kArchiveTooLarge) {
+            EXPECT_NE(reason.find("times its packed size"), std::string::npos) << reason;
+            // The writer may leave the entry at its declared size, but
+            // sparse: the bytes really written stay far below it.
+            struct stat st {};
+            ASSERT_EQ(::stat((out + "/zeros.gtl").c_str(), &st), 0);
+            EXPECT_LT(std::uintmax_t(st.st_blocks) * 512, std::uintmax_t(16) << 20);
         }
     }
 }

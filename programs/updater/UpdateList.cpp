@@ -3,6 +3,7 @@
 #include <QDomDocument>
 #include <QDomElement>
 #include <QFile>
+#include <QVersionNumber>
 
 namespace update_list {
 
@@ -45,6 +46,22 @@ bool Compare(const ZRUpdateList& oldList, const ZRUpdateList& newList, ZRUpdateL
         if (!current) needed.append(entry);
     }
     return !needed.isEmpty();
+}
+
+bool FindOlderEntry(const ZRUpdateList& installed, const ZRUpdateList& newList, ZRUpdateEntry& olderEntry,
+                    ZRUpdateEntry& installedEntry) {
+    for (const ZRUpdateEntry& entry : newList) {
+        const QVersionNumber offered = QVersionNumber::fromString(entry.ver.trimmed());
+        for (const ZRUpdateEntry& old : installed) {
+            if (old.path != entry.path) continue;
+            const QVersionNumber have = QVersionNumber::fromString(old.ver.trimmed());
+            if (offered.isNull() || have.isNull() || QVersionNumber::compare(offered, have) >= 0) continue;
+            olderEntry = entry;
+            installedEntry = old;
+            return true;
+        }
+    }
+    return false;
 }
 
 QString SafeRelativePath(const QString& path) {

@@ -30,6 +30,14 @@ bool ParseText(const QByteArray& text, ZRUpdateList& list);
 // old list is empty). True when something is needed.
 bool Compare(const ZRUpdateList& oldList, const ZRUpdateList& newList, ZRUpdateList& needed);
 
+// An entry of the new list whose "ver" is older than the installed entry of
+// the same path: a replayed old list (its signature covers only its bytes,
+// with no date) must not take the program back. Versions compare by their
+// dotted numbers ("1.10" is newer than "1.9"); texts without numbers never
+// count as older. True and the two entries when there is one.
+bool FindOlderEntry(const ZRUpdateList& installed, const ZRUpdateList& newList, ZRUpdateEntry& olderEntry,
+                    ZRUpdateEntry& installedEntry);
+
 // The entry's path as a relative path with "/" separators ("\" becomes
 // "/"), or empty when it is unsafe: absolute, with a drive letter, with an
 // empty or "." or ".." component, or with a NUL character. Such an entry

@@ -180,7 +180,12 @@ void ZRThreadDownLoad::run() {
     if (!config.baseUrl.isEmpty() && DownloadServerList()) {
         Tip("compareList");
         ParseFileList(config.tempDir + config.newListName, newList);
-        if (CompareFileList(m_oldList, newList, needed)) {
+        ZRUpdateEntry older, installed;
+        if (update_list::FindOlderEntry(m_oldList, newList, older, installed)) {
+            // Nothing of an older list is installed; the tip says why.
+            Q_EMIT setTip(QCoreApplication::translate("ZRThreadDownLoad", "olderList") +
+                          QStringLiteral(" (%1: %2 < %3)").arg(older.path, older.ver, installed.ver));
+        } else if (CompareFileList(m_oldList, newList, needed)) {
             StopMainProgram();
             if (DownloadEntries(needed)) startMain = Install(needed);
         }

@@ -3,6 +3,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
+#include <QStandardPaths>
 
 #include "platform/IniFile.h"
 
@@ -34,6 +35,8 @@ void ZRUpdateConfig::Init(const QString& programFolder) {
         QString::fromStdString(platform::GetProfileString(settings, kGroup, "publicKey", "update_key.der", kMaxSetting));
     publicKeyPath = key.isEmpty() ? QString() : (QDir::isAbsolutePath(key) ? key : programDir + "/" + key);
 
-    tempRoot = QDir::tempPath() + "/tmpUpdata";
+    // The user's own cache folder: in the shared temporary folder another
+    // local user could take the name first and block every update.
+    tempRoot = QStandardPaths::writableLocation(QStandardPaths::GenericCacheLocation) + "/Pellora/tmpUpdata";
     tempDir = tempRoot + "/" + channelFolder;
 }

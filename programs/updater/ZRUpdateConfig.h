@@ -25,7 +25,7 @@ public:
     int retryCount = 5;  // attempts made for each download
 
     QString programDir;     // the program folder, without a trailing "/"
-    QString tempRoot;       // <system temporary folder>/tmpUpdata
+    QString tempRoot;       // <user's cache folder>/Pellora/tmpUpdata
     QString tempDir;        // <tempRoot>/Tollvane/
     QString publicKeyPath;  // the DER public key of the list signature
 

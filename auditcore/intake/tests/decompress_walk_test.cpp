@@ -352,6 +352,70 @@ TEST_F(DecompressWalk, EscapingEntriesWriteNothingOutside) {
     }
 }
 
+// Nested archives unpack into a new folder beside them named from their file
+// name made safe, never into a parent: "...zip" used to unpack into "..", one
+// folder higher at each level. A name with dot-dot parts is refused by the
+// unpacking itself. Nothing lands outside the unpack root, not even in the
+// folders above the test's own.
+TEST_F(DecompressWalk, NestedArchiveNamesStayInsideTheRoot) {
+    const std::string escapee = fs::path(m_root).filename().string() + "-pwned.gtl";
+    const std::string above = fs::path(m_root).parent_path().string();
+    // The payload wrapped into `levels` archives, each named `name` inside the next.
+    auto wrap = [&](const std::string& name, int levels) {
+        std::vector<ArchiveItem> items = {{escapee, kGerber, ""}};
+        for (int i = 0; i < levels; ++i) {
+            const std::string path = m_root + "/wrap-tmp.zip";
+            EXPECT_TRUE(WriteArchive(path, ArchiveKind::Zip, items));
+            items = {{name, ReadAll(path), ""}};
+            fs::remove(path);
+        }
+        return items;
+    };
+    struct Case {
+        const char* name;
+        int levels;
+        int code;
+        const char* folder;  // of the payload, below the unpack root
+    };
+    const Case cases[] = {
+        {"...zip", 3, 0, "/__/__/__"},
+        {"..zip", 2, 0, "/_/_"},
+        {" .zip", 1, 0, "/_"},
+        {"a/../../b.zip", 1, platform::kArchiveUnsafeEntry, nullptr},
+        {"a\\..\\..\\b.zip", 1, platform::kArchiveUnsafeEntry, nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        DecompressRecognition fresh = Fresh();
+        fresh.strInputPath = Archive("nested.zip", ArchiveKind::Zip, wrap(c.name, c.levels));
+        EXPECT_EQ(fresh.DoDecompressOperation(), c.code);
+        EXPECT_EQ(Outside(), std::vector<std::string>{});
+        EXPECT_FALSE(fs::exists(fs::symlink_status(above + "/" + escapee))) << above;
+        EXPECT_FALSE(fs::exists(fs::symlink_status(above + "/__"))) << above;
+        std::error_code ec;
+        fs::remove(above + "/" + escapee, ec);
+        if (!c.folder) continue;
+        ASSERT_EQ(fresh.vecCamFiles.size(), 1u);
+        EXPECT_EQ(fresh.vecCamFiles[0].name, escapee);
+        EXPECT_EQ(fresh.vecCamFiles[0].folder, rec.strDecompressDir + c.folder);
+        EXPECT_EQ(fresh.vecCamFiles[0].depth, c.levels + 2);
+    }
+}
+
+// A nested archive whose folder name is taken already (by a folder of the
+// archive) gets a fresh folder: the two are walked once each.
+TEST_F(DecompressWalk, NestedArchiveBesideItsNamesakeFolder) {
+    const std::string inner = m_root + "/drills.zip";
+    ASSERT_TRUE(WriteArchive(inner, ArchiveKind::Zip, {{"board.drl", kDrill, ""}}));
+    ASSERT_EQ(Run(Archive("bundle.zip", ArchiveKind::Zip,
+                          {{"drills/top.gtl", kGerber, ""}, {"drills.zip", ReadAll(inner), ""}})),
+              0);
+    ASSERT_EQ(rec.vecCamFiles.size(), 2u);
+    EXPECT_EQ(Find("top.gtl")->folder, rec.strDecompressDir + "/drills");
+    EXPECT_EQ(Find("board.drl")->folder, rec.strDecompressDir + "/drills_2");
+    EXPECT_EQ(rec.vecCompressDirs, std::vector<std::string>{rec.strDecompressDir + "/drills_2"});
+}
+
 TEST_F(DecompressWalk, NestingStopsAtTheDepthLimit) {
     // A chain of archives, each holding the next; the innermost holds a Gerber.
     auto chain = [&](int levels) {

@@ -127,6 +127,29 @@ TEST_F(AccountTest, SuccessfulLoginSetsTokenClockEstimatesAndUser) {
     EXPECT_NEAR(static_cast<double>(stamp), static_cast<double>(NowSecondsForLogin() - 100), 2.0);
 }
 
+// The client's log of a login whose answer carries "access_token", "pwd"
+// and "token" members (and whose request carries the enciphered password)
+// holds none of their values, while the rest of the texts stay readable.
+TEST_F(AccountTest, LoginLogKeepsNoSecret) {
+    Json::Value data(Json::objectValue);
+    data["token"] = "TOKEN-IN-LOG";
+    data["access_token"] = "ACCESS-IN-LOG";
+    data["account"]["pwd"] = "PWD-IN-LOG";
+    data["username"] = "Bob B.";
+    m_dispatch.SetAnswer("LoginIn", LoginReply("0", data));
+    ServiceLogRecorder log;
+    ResultData result;
+    ASSERT_TRUE(Login(1, "bob", "pw", "mac", result));
+    const std::string password = LastRequest("LoginIn").body.password;
+    ASSERT_FALSE(password.empty());
+    const std::string text = log.Text();
+    EXPECT_NE(text.find("sendthriftdata recv"), std::string::npos) << text;
+    EXPECT_NE(text.find("Bob B."), std::string::npos) << text;
+    for (const std::string& secret : {std::string("TOKEN-IN-LOG"), std::string("ACCESS-IN-LOG"),
+                                      std::string("PWD-IN-LOG"), password})
+        EXPECT_EQ(text.find(secret), std::string::npos) << secret << "\n" << text;
+}
+
 TEST_F(AccountTest, RefusedLoginsAndKeptValues) {
     ServiceState::Instance().SetClockOffset(42);
     ResultData result;

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include "deskshell/net/HttpTransport.h"
+
 #include <memory>
 #include <string>
 #include <vector>
@@ -269,6 +271,28 @@ TEST_F(ServiceClientTest, ServiceValuesOfTheSettingsFile) {
     WriteSettingsFile("[service]\n");
     SetParameter("127.0.0.1");
     EXPECT_EQ(ServiceState::Instance().AccessToken(), "TOKEN-FROM-FILE");
+}
+
+// The transfer limits of the settings file: the total factor reaches the
+// dispatch calls and the HTTP transfers, the download cap the downloads; a
+// missing key or one that is no positive number keeps the value.
+TEST_F(ServiceClientTest, TransferLimitsOfTheSettingsFile) {
+    const int factor = DispatchTotalFactor();
+    const int httpFactor = http_transport::TransferTotalFactor();
+    const qint64 download = http_transport::MaxDownloadBytes();
+    EXPECT_EQ(factor, kDispatchTotalFactor);
+    WriteSettingsFile("[service]\ntransfer_total_factor=3\ndownload_max_mib=10\n");
+    SetParameter("127.0.0.1");
+    EXPECT_EQ(DispatchTotalFactor(), 3);
+    EXPECT_EQ(http_transport::TransferTotalFactor(), 3);
+    EXPECT_EQ(http_transport::MaxDownloadBytes(), qint64(10) << 20);
+    WriteSettingsFile("[service]\ntransfer_total_factor=none\ndownload_max_mib=-5\n");
+    SetParameter("127.0.0.1");
+    EXPECT_EQ(http_transport::TransferTotalFactor(), 3);
+    EXPECT_EQ(http_transport::MaxDownloadBytes(), qint64(10) << 20);
+    SetDispatchTotalFactor(factor);
+    http_transport::SetTransferTotalFactor(httpFactor);
+    http_transport::SetMaxDownloadBytes(download);
 }
 
 TEST_F(ServiceClientTest, ProxyParametersSetQtsApplicationProxy) {

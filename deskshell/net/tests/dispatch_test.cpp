@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <cstdint>
 #include <string>
 #include <thread>
@@ -68,9 +69,11 @@ TEST(ThriftDispatch, FaultyRepliesFailAndAreLogged) {
         {"no result", DispatchTestServer::ReplyWithoutResult("PcbTransRequest"),
          "PcbTransRequest failed: unknown result"},
         {"non-strict", DispatchTestServer::NonStrictReply("PcbTransRequest", "answer"), "sendthriftdata exception"},
-        // Thrift's maximum message size stops a string of nearly 2 GB before
-        // anything is allocated for it.
-        {"oversized", DispatchTestServer::OversizedReply("PcbTransRequest", 0x7FFFFFF0), "MaxMessageSize"},
+        // A string over the 64 MiB limit is refused on its length field,
+        // before any buffer is made for it: nearly 2 GiB, and 90 MiB (under
+        // Thrift's own message size, which is checked only after the buffer).
+        {"2 GiB string", DispatchTestServer::OversizedReply("PcbTransRequest", 0x7FFFFFF0), "size limit"},
+        {"90 MiB string", DispatchTestServer::OversizedReply("PcbTransRequest", 90 << 20), "size limit"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -116,6 +119,26 @@ TEST(ThriftDispatch, NoServerOrNoAnswerFails) {
     settings.proxyHost = "127.0.0.1";
     settings.proxyPort = UnusedLoopbackPort();
     EXPECT_FALSE(SendThriftDataWith(settings, "x", answer, kDispatchLogin));
+}
+
+// A peer that answers one byte every 500 ms never lets the receive time-out
+// run out; the call's total limit ends it, logins included.
+TEST(ThriftDispatch, TrickledAnswerEndsAtTheTotalLimit) {
+    DispatchTestServer server;
+    server.SetRaw(DispatchTestServer::Raw::Trickle,
+                  DispatchTestServer::ExceptionReply("LoginIn", std::string(64, 'x')));
+    DispatchSettings settings = LoopbackDispatch(server.Port());
+    settings.receiveTimeoutMs = 1000;
+    EXPECT_EQ(settings.TotalLimitMs(), 1000 * kDispatchTotalFactor);
+    settings.totalTimeoutMs = 2000;
+    ServiceLogRecorder log;
+    std::string answer;
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_FALSE(SendThriftDataWith(settings, "{\"pwd\":1}", answer, kDispatchLogin));
+    const auto took = std::chrono::steady_clock::now() - start;
+    EXPECT_GE(took, std::chrono::milliseconds(1900));
+    EXPECT_LT(took, std::chrono::milliseconds(3500));
+    EXPECT_NE(log.Text().find("total limit"), std::string::npos) << log.Text();
 }
 
 TEST(ThriftDispatch, SocketTakesTheSettings) {

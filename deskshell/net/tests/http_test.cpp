@@ -2,7 +2,9 @@
 
 #include <type_traits>
 
+#include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QMutex>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
@@ -183,10 +185,11 @@ TEST_F(HttpRequestersTest, DownloadFailures) {
     EXPECT_TRUE(server.Requests().isEmpty());
 
     EXPECT_EQ(RunDownload(server.BaseUrl() + "/missing", Folder() + "/m.bin").result, -2);
-    // A redirect is the answer itself; nothing follows it.
+    // A redirect on the same host is followed; its own page is never the answer.
+    server.SetReply("/elsewhere", AnswerWith("the real file"));
     EXPECT_EQ(RunDownload(server.BaseUrl() + "/moved", Folder() + "/r.bin").result, 0);
-    EXPECT_EQ(ReadWholeFile(Folder() + "/r.bin"), "moved");
-    EXPECT_EQ(server.Requests().size(), 2);
+    EXPECT_EQ(ReadWholeFile(Folder() + "/r.bin"), "the real file");
+    EXPECT_EQ(server.Requests().size(), 3);
 
     // A transfer that stalls ends after the idle limit; the file keeps the byte that came.
     {
@@ -196,6 +199,90 @@ TEST_F(HttpRequestersTest, DownloadFailures) {
     EXPECT_EQ(ReadWholeFile(Folder() + "/s.bin"), "p");
     const QString unreachable = QString("http://127.0.0.1:%1/f").arg(UnusedLoopbackPort());
     EXPECT_EQ(RunDownload(unreachable, Folder() + "/u.bin").result, -2);
+}
+
+// Sets the limits of every transfer for a test and puts them back.
+class TransferLimitsGuard {
+public:
+    TransferLimitsGuard(int idleMs, int totalFactor, qint64 maxBytes)
+        : m_idle(idleMs),
+          m_factor(http_transport::TransferTotalFactor()),
+          m_reply(http_transport::MaxReplyBytes()),
+          m_download(http_transport::MaxDownloadBytes()) {
+        http_transport::SetTransferTotalFactor(totalFactor);
+        http_transport::SetMaxReplyBytes(maxBytes);
+        http_transport::SetMaxDownloadBytes(maxBytes);
+    }
+    ~TransferLimitsGuard() {
+        http_transport::SetTransferTotalFactor(m_factor);
+        http_transport::SetMaxReplyBytes(m_reply);
+        http_transport::SetMaxDownloadBytes(m_download);
+    }
+
+private:
+    IdleLimitGuard m_idle;
+    int m_factor;
+    qint64 m_reply;
+    qint64 m_download;
+};
+
+// Hostile peers against the post and the download, each of which ends
+// within its limits with its own error: a byte every 500 ms (never idle for
+// the 1 s idle limit, stopped by the 2 s total), a 2 GiB body announced and
+// never sent, a chunked body without end (over the 1 MiB cap, the client's
+// memory stays bounded by it), a redirect to another host ("localhost"
+// names the same server by another name) and a file:// URL.
+TEST_F(HttpRequestersTest, HostilePeersEndWithinTheLimits) {
+    HttpTestServer server;
+    HttpReply slow = Trickled(1, 40, 500);
+    HttpReply announced = Behaving(HttpReply::Behaviour::Progress);
+    announced.announceLength = false;
+    announced.headers = {{"Content-Length", "2147483649"}};
+    HttpReply endless = AnswerWith(QByteArray(64 << 10, 'e'));
+    endless.behaviour = HttpReply::Behaviour::EndlessChunks;
+    endless.pieceIntervalMs = 1;
+    HttpReply elsewhere = AnswerWith("moved");
+    elsewhere.status = 302;
+    elsewhere.reason = "Found";
+    elsewhere.headers = {{"Location", server.BaseUrl().replace("127.0.0.1", "localhost").toUtf8() + "/stolen"}};
+    server.SetReply("/slow", slow);
+    server.SetReply("/announced", announced);
+    server.SetReply("/endless", endless);
+    server.SetReply("/elsewhere", elsewhere);
+    QFile secret(Folder() + "/secret.txt");
+    ASSERT_TRUE(secret.open(QIODevice::WriteOnly));
+    secret.write("local secret");
+    secret.close();
+
+    TransferLimitsGuard limits(1000, 2, 1 << 20);
+    struct Case {
+        const char* what;
+        QString url;
+        int postStatus;
+        int downloadResult;
+    };
+    const Case cases[] = {
+        {"slow", server.BaseUrl() + "/slow", 4, -4},
+        {"2 GiB announced", server.BaseUrl() + "/announced", http_transport::kTooLargeStatus, -3},
+        {"chunked without end", server.BaseUrl() + "/endless", http_transport::kTooLargeStatus, -3},
+        {"redirect to another host", server.BaseUrl() + "/elsewhere", QNetworkReply::InsecureRedirectError, -5},
+        {"file URL", QUrl::fromLocalFile(Folder() + "/secret.txt").toString(), QNetworkReply::ProtocolUnknownError,
+         -5},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        QElapsedTimer took;
+        took.start();
+        QString reply = "untouched";
+        EXPECT_EQ(ZrNetConnect::HttpPost("{}", c.url, reply, 1000), c.postStatus);
+        EXPECT_EQ(reply, "untouched");
+        const QString path = Folder() + "/download.bin";
+        EXPECT_EQ(RunDownload(c.url, path).result, c.downloadResult);
+        EXPECT_NE(ReadWholeFile(path), "local secret");
+        EXPECT_LE(QFileInfo(path).size(), qint64(1) << 20);
+        EXPECT_LT(took.elapsed(), 8000);
+    }
+    for (const netkit::HttpRequest& r : server.Requests()) EXPECT_NE(r.Path(), "/stolen");
 }
 
 TEST_F(HttpRequestersTest, DownloadThreadReportsTheSavedPathOrNothing) {

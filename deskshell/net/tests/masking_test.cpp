@@ -33,8 +33,10 @@ TEST(LogMasking, OrderEnvelopesKeepNoSecretAtAnyDepth) {
     SignEnvelope(valuation, "1700000000", "abcdefghijklmnop");
     const std::string text = valuation.ToJson();
     ASSERT_NE(text.find(wire.union_pwd), std::string::npos);
-    const std::string expected =
-        ReplacedEverywhere(ReplacedEverywhere(text, wire.union_pwd, "***"), "TOKENVALUE42", "***");
+    ASSERT_FALSE(valuation.sign.empty());
+    const std::string expected = ReplacedEverywhere(
+        ReplacedEverywhere(ReplacedEverywhere(text, wire.union_pwd, "***"), "TOKENVALUE42", "***"), valuation.sign,
+        "***");
     EXPECT_EQ(MaskSecrets(text), expected);
     EXPECT_EQ(MaskSecrets("start ordervaluation " + text), "start ordervaluation " + expected);
 
@@ -70,7 +72,12 @@ TEST(LogMasking, MemberForms) {
         {R"({"p\u0061ssword":"x"})", R"({"p\u0061ssword":"***"})"},
         {R"({"token":12345,"n":1})", R"({"token":***,"n":1})"},
         {R"({"token":""})", R"({"token":""})"},
-        {R"({"tokens":"x","Token":"y","mytoken":"z"})", R"({"tokens":"x","Token":"y","mytoken":"z"})"},
+        // Any name holding a secret word, in any letter case, at any depth.
+        {R"({"tokens":"x","Token":"y","mytoken":"z"})", R"({"tokens":"***","Token":"***","mytoken":"***"})"},
+        {R"({"access_token":"a","data":{"pwd":"b","PassWord":"c"},"sign":"d"})",
+         R"({"access_token":"***","data":{"pwd":"***","PassWord":"***"},"sign":"***"})"},
+        {R"({"client_secret":"e","apiKey":"f","signature":7,"user":"alice"})",
+         R"({"client_secret":"***","apiKey":"***","signature":***,"user":"alice"})"},
         {R"(["{\"token\":\"in array\"}"])", R"(["{\"token\":\"***\"}"])"},
         {R"({"body":"{\"password\":\"p\",\"md5\":\"m\"}"})", R"({"body":"{\"password\":\"***\",\"md5\":\"m\"}"})"},
         {R"({"body":"{\"password\":\"\\u00e9t\\u00e9\"}"})", R"({"body":"{\"password\":\"***\"}"})"},

@@ -144,6 +144,23 @@ TEST_F(CredentialsFile, LegacyPlainPasswordIsReadAndRewrittenProtected)
     EXPECT_EQ(plain, "old-pass");
 }
 
+// A sealed password whose key file is gone reads as no password (automatic
+// login then has nothing to send), never as a plain one; the account stays.
+TEST_F(CredentialsFile, SealedPasswordWithoutItsKeyIsNoPassword)
+{
+    ASSERT_TRUE(zrcredentials::Save(Mm(), kCredMac, {QStringLiteral("gina"), QStringLiteral("sealed-pw"), true}));
+    const std::string keyFile = platform::ProtectedData::DefaultKeyFile();
+    ASSERT_TRUE(QFile::remove(QString::fromStdString(keyFile)));
+    ZrCredentials read;
+    ASSERT_TRUE(zrcredentials::Load(Mm(), kCredMac, read));
+    EXPECT_EQ(read.account, QStringLiteral("gina"));
+    EXPECT_TRUE(read.password.isEmpty()) << read.password.toStdString();
+    bool legacy = true;
+    ASSERT_TRUE(zrcredentials::Decode(ReadMm(), kCredMac, read, legacy));
+    EXPECT_FALSE(legacy);
+    EXPECT_TRUE(read.password.isEmpty());
+}
+
 TEST_F(CredentialsFile, DamagedFilesGiveEmptyCredentials)
 {
     const QStringList six{QStringLiteral("m"), QString::fromLatin1(kCredMac), B64(QStringLiteral("a")), QString(),

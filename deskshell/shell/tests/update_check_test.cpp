@@ -202,11 +202,12 @@ TEST_F(Updater, StartsWithAnArgumentListAndNoShell)
     const QString program = Program(
         "d=$(dirname \"$0\")\n"
         "printf '%s\\n' \"$@\" > \"$d/arguments.part\" && mv \"$d/arguments.part\" \"$d/arguments.txt\"\n");
-    ASSERT_TRUE(RunProgramAsAdmin(program, QStringLiteral("--from \"a b\" ;touch")));
+    // A proxy text with blanks, quotes and a shell character stays one argument.
+    ASSERT_TRUE(RunProgramAsAdmin(program, QStringLiteral("proxy \"a b\" ;touch --x")));
     ASSERT_TRUE(WaitUntil([&] { return QFile::exists(Record()); }, 20000));
     QFile file(Record());
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
-    EXPECT_EQ(file.readAll(), QByteArray("--from\na b\n;touch\n"));
+    EXPECT_EQ(file.readAll(), QByteArray("proxy \"a b\" ;touch --x\n"));
 
     QFile::remove(Record());
     ASSERT_TRUE(StartUpdater(m_dir.path(), nullptr));

@@ -194,6 +194,12 @@ void DispatchTestServer::ServeRaw(const std::shared_ptr<TSocket>& client) {
         bytes = m_rawBytes;
     }
     if (mode == Raw::Bytes) WriteAll(client->getSocketFD(), bytes);
+    if (mode == Raw::Trickle) {
+        for (std::size_t at = 0; at < bytes.size() && !m_stop.load(); ++at) {
+            if (!WriteAll(client->getSocketFD(), bytes.substr(at, 1))) return;
+            std::this_thread::sleep_for(std::chrono::milliseconds(500));
+        }
+    }
     WaitForPeerClose(client->getSocketFD(), m_stop);
 }
 

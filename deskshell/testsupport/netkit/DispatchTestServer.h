@@ -35,7 +35,7 @@ struct DispatchCall {
 // instead of the processor's reply (see the *Reply builders), or nothing.
 class DispatchTestServer {
 public:
-    enum class Raw { Off, Bytes, Silence };
+    enum class Raw { Off, Bytes, Silence, Trickle };
 
     DispatchTestServer();
     ~DispatchTestServer();
@@ -46,8 +46,9 @@ public:
 
     void SetAnswer(const std::string& method, const std::string& answer);
     void SetDelayMs(int ms);
-    // Raw::Bytes writes `bytes` after each call; Raw::Silence answers nothing
-    // and keeps the connection until the client closes it.
+    // Raw::Bytes writes `bytes` after each call; Raw::Trickle writes them one
+    // byte every 500 ms; Raw::Silence answers nothing and keeps the
+    // connection until the client closes it.
     void SetRaw(Raw mode, const std::string& bytes = std::string());
 
     std::vector<DispatchCall> Calls() const;

@@ -166,7 +166,24 @@ private:
                 socket->write(StatusHead(reply, reply.body.size()));
                 SendPiece(socket, reply, 0);
                 break;
+            case HttpReply::Behaviour::EndlessChunks: {
+                HttpReply chunked = reply;
+                chunked.announceLength = false;
+                chunked.headers.append(qMakePair(QByteArray("Transfer-Encoding"), QByteArray("chunked")));
+                socket->write(StatusHead(chunked, 0));
+                SendChunk(socket, reply);
+                break;
+            }
         }
+    }
+
+    // One chunk of an endless body, while the client is there; little is
+    // queued at a time, so a client that stops reading holds no memory here.
+    static void SendChunk(QTcpSocket* socket, const HttpReply& reply) {
+        if (socket->state() != QAbstractSocket::ConnectedState) return;
+        if (socket->bytesToWrite() < (1 << 20))
+            socket->write(QByteArray::number(reply.body.size(), 16) + "\r\n" + reply.body + "\r\n");
+        QTimer::singleShot(reply.pieceIntervalMs, socket, [socket, reply] { SendChunk(socket, reply); });
     }
 
     // One piece of a trickled body; the next follows after the interval.

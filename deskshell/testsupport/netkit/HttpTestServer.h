@@ -25,6 +25,9 @@ struct HttpReply {
         Silence,   // nothing is sent and the connection stays open
         Trickle,   // headers announcing the whole body, then the body in
                    // pieces of `pieceBytes`, one every `pieceIntervalMs`
+        EndlessChunks,  // chunked transfer coding, the body as one chunk every
+                        // `pieceIntervalMs` (1 or more: 0 starves the
+                        // server's socket), never the last chunk
     };
     int status = 200;
     QByteArray reason = "OK";

@@ -1,3 +1,4 @@
+#include <QElapsedTimer>
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QRegularExpression>
@@ -173,5 +174,23 @@ TEST(InstallBeacon, ASilentServerEndsTheRunAfterItsReplyLimitWithZero) {
     silence.behaviour = netkit::HttpReply::Behaviour::Silence;
     server.SetDefaultReply(silence);
     EXPECT_EQ(RunBeacon({"0"}, server.BaseUrl() + "/operation"), 0);
+    EXPECT_EQ(server.Requests().size(), 1);
+}
+
+// A server that answers one byte every 500 ms is never idle for the 2 s
+// reply limit; the total limit (four times it) still ends the run.
+TEST(InstallBeacon, ATricklingServerEndsTheRunAtItsTotalLimit) {
+    netkit::HttpTestServer server;
+    ASSERT_TRUE(server.Listening());
+    netkit::HttpReply trickle;
+    trickle.behaviour = netkit::HttpReply::Behaviour::Trickle;
+    trickle.body = QByteArray(60, 't');
+    trickle.pieceIntervalMs = 500;
+    server.SetDefaultReply(trickle);
+    QElapsedTimer took;
+    took.start();
+    EXPECT_EQ(RunBeacon({"0"}, server.BaseUrl() + "/operation"), 0);
+    EXPECT_GE(took.elapsed(), 7000);
+    EXPECT_LT(took.elapsed(), 20000);
     EXPECT_EQ(server.Requests().size(), 1);
 }

@@ -42,6 +42,10 @@
         <translation>开始下载文件</translation>
     </message>
     <message>
+        <source>olderList</source>
+        <translation>更新清单比已安装的版本旧，未做任何更新</translation>
+    </message>
+    <message>
         <source>updatestart</source>
         <translation>开始更新数据</translation>
     </message>

@@ -42,6 +42,10 @@
         <translation>Start downloading files,please wait</translation>
     </message>
     <message>
+        <source>olderList</source>
+        <translation>The update list is older than the installed version; nothing was updated</translation>
+    </message>
+    <message>
         <source>updatestart</source>
         <translation>Start updating data</translation>
     </message>

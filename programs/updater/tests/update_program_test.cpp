@@ -12,13 +12,15 @@ QString UpdateProgram() {
     return QString::fromUtf8(PELLORA_PROGRAM_DIR) + "/Update";
 }
 
-// Runs a program with TMPDIR (and so the update lock) in `tmp`; its exit
-// code, or -1 when it did not end within the time.
+// Runs a program with TMPDIR (and so the update lock) and its cache folder
+// (and so the downloads) in `tmp`; its exit code, or -1 when it did not end
+// within the time.
 int RunWithTmp(const QString& program, const QStringList& arguments, const QString& tmp, int ms = 20000) {
     QDir().mkpath(tmp);
     QProcess process;
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert("TMPDIR", tmp);
+    environment.insert("XDG_CACHE_HOME", tmp + "/cache");
     environment.insert("QT_QPA_PLATFORM", "offscreen");
     process.setProcessEnvironment(environment);
     process.start(program, arguments);
@@ -52,8 +54,10 @@ TEST_F(UpdateProgramRun, AFullUpdateThroughTheWorkingCopy) {
     EXPECT_EQ(ReadBytes(app + "/readme.txt"), "read me");
     EXPECT_EQ(ReadBytes(app + "/lib/libx.so"), "library");
     EXPECT_EQ(ReadBytes(app + "/updata.xml"), serverList);
-    // The downloads went to the system temporary folder of the copy.
-    EXPECT_EQ(ReadBytes(app + "/../childtmp/tmpUpdata/Tollvane/readme.txt"), "read me");
+    // The downloads went to the private folder in the copy's cache folder,
+    // not to the shared temporary folder.
+    EXPECT_EQ(ReadBytes(app + "/../childtmp/cache/Pellora/tmpUpdata/Tollvane/readme.txt"), "read me");
+    EXPECT_FALSE(FileExists(app + "/../childtmp/tmpUpdata"));
 }
 
 TEST_F(UpdateProgramRun, ASecondUpdaterEndsAtOnceWithoutDoingAnything) {

@@ -224,6 +224,40 @@ TEST_F(UpdateWorker, AListWithoutAValidSignatureIsNotUsed) {
     EXPECT_EQ(CountOf(Starts(), MainStart()), 4);
 }
 
+// A list signed for an older release, served again, is refused as a whole:
+// nothing of it is downloaded or installed, the installed list stays, the
+// tip says why and the main program starts as it was. A newer list and a
+// version text without numbers still update.
+TEST_F(UpdateWorker, AnOlderSignedListIsRefusedAndSaysWhy) {
+    struct Case {
+        const char* installed;
+        const char* offered;
+        bool refused;
+    };
+    const Case cases[] = {{"2.1.0", "2.0.9", true}, {"1.10", "1.9", true},
+                          {"1.9", "1.10", false},   {"beta", "alpha", false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.offered);
+        QFile::remove(app + "/readme.txt");
+        ServeList({Serve("readme.txt", "offered text", c.offered)});
+        const QByteArray installedList = ListXml({{"readme.txt", c.installed, Md5Hex("installed"), ""}});
+        WriteBytes(app + "/updata.xml", installedList);
+        const int before = static_cast<int>(RequestPaths().size());
+        ZRThreadDownLoad worker;
+        QStringList tips;
+        QObject::connect(&worker, &ZRThreadDownLoad::setTip, [&tips](const QString& tip) { tips << tip; });
+        RunUpdate(worker);
+        SleepWithEvents(50);
+        const QStringList paths = RequestPaths().mid(before);
+        EXPECT_EQ(paths.contains("/Tollvane/readme.txt"), !c.refused);
+        EXPECT_EQ(FileExists(app + "/readme.txt"), !c.refused);
+        EXPECT_EQ(ReadBytes(app + "/updata.xml") == installedList, c.refused);
+        const QString why = QString("olderList (readme.txt: %1 < %2)").arg(c.offered, c.installed);
+        EXPECT_EQ(tips.contains(why), c.refused) << tips.join(" | ").toStdString();
+    }
+    EXPECT_EQ(CountOf(Starts(), MainStart()), 4);
+}
+
 TEST_F(UpdateWorker, EntriesLeadingOutOfTheFoldersAreRefusedAndNothingIsInstalled) {
     const char* hostile[] = {"../evil", "/etc/x", "a\\..\\..\\b"};
     for (const char* path : hostile) {
