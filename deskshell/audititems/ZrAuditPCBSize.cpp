@@ -31,9 +31,7 @@ void ZrAuditPCBSize::Run() {
         return;
     }
     if (!context->step) return;
-    AutoPCBSize finder;
-    finder.AutoPCBSizeAnalyze(context->step);
-    box = finder.GetPCBSize();
+    if (!AutoPCBSize::BoardBox(context->step, box)) box = BoundBox();
 }
 
 void ZrAuditPCBSize::WriteLogValues(FILE* file) {
