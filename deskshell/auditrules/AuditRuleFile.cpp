@@ -33,11 +33,12 @@ namespace {
 
 const QString kRuleFileName = QStringLiteral("/sys.json");
 
+// The file is replaced through a new file beside it: its folder must take
+// one, and an existing file must be writable.
 bool CanWrite(const QString& path) {
     const QFileInfo file(path);
-    if (file.exists()) return file.isWritable();
     const QFileInfo folder(file.absolutePath());
-    return folder.isDir() && folder.isWritable();
+    return folder.isDir() && folder.isWritable() && (!file.exists() || file.isWritable());
 }
 
 }  // namespace
