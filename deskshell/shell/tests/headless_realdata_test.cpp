@@ -101,7 +101,9 @@ Findings FindingsOf(const ZrAuditContext& context)
 
 // Still differs on the KiCad board below (electrical signal, hole to copper,
 // mask check, spacing, pad to pad and ring items find less or nothing after
-// the round trip): enabled once the packed job reads back as the board.
+// the round trip): the packed layer names ("toplayer" for "Top Layer") are
+// not the names the items look for. Enabled once the packed job reads back
+// as the board.
 TEST(HeadlessRunRealData, DISABLED_AKiCadBoardExportedAsOdbAndReadAgainGivesTheSameFindingsItemByItem)
 {
     const QString input = kTestData + QStringLiteral("/gerbonara/tests/resources/kicad-older");
