@@ -153,6 +153,25 @@ bool JobArchive::ReadMatrix(MatrixLists& lists) {
     return true;
 }
 
+void JobArchive::SetDrillSpans(const MatrixLists& lists, const std::vector<ZrLayer*>& layers) {
+    // A drill layer joins the board signal layers from START_NAME to
+    // END_NAME; their places count from 1 in matrix order.
+    std::map<std::string, int> places;
+    for (std::size_t i = 0; i < lists.layers.size(); ++i) {
+        const ZrLayer* layer = layers[i];
+        if (layer && layer->GetLayerType() == LAYER_SIGNAL && layer->GetLayerAttr() == LAYER_ATTR_BOARD)
+            places[LowerAscii(Value(lists.layers[i], "NAME"))] = static_cast<int>(places.size()) + 1;
+    }
+    for (std::size_t i = 0; i < lists.layers.size(); ++i) {
+        if (!layers[i]) continue;
+        const auto start = places.find(LowerAscii(Value(lists.layers[i], "START_NAME")));
+        const auto end = places.find(LowerAscii(Value(lists.layers[i], "END_NAME")));
+        if (start == places.end() || end == places.end()) continue;
+        layers[i]->SetStartPos(std::min(start->second, end->second));
+        layers[i]->SetEndPos(std::max(start->second, end->second));
+    }
+}
+
 int JobArchive::ParseStepSize() {
     if (!m_bUsable) return 0;
     SetFontFolder();
@@ -201,6 +220,7 @@ bool JobArchive::Parse(std::atomic<int>& done, std::atomic<int>& total) {
         m_pJob->AppendLayer(layer);
         layers[i] = layer;
     }
+    SetDrillSpans(lists, layers);
     if (lists.steps.empty()) return Fail("the matrix has no step");
 
     const std::wstring stepsFolder = JoinOdbPath(m_path, L"steps");

@@ -12,6 +12,7 @@
 #include "jobarchive/Parser.h"
 
 class ZrJob;
+class ZrLayer;
 class ZrLayerref;
 
 // Reads one ODB++ job, a ".tgz" archive (gzip-compressed or plain tar), a
@@ -81,6 +82,9 @@ public:
 private:
     bool Fail(std::string reason);
     bool ReadMatrix(MatrixLists& lists);
+    // The drill spans of the layers (in matrix order, null for a layer
+    // that was not read) from their START_NAME and END_NAME.
+    static void SetDrillSpans(const MatrixLists& lists, const std::vector<ZrLayer*>& layers);
     void SetFontFolder();
 
     ZrJob* m_pJob = nullptr;

@@ -2,6 +2,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
@@ -231,6 +232,26 @@ bool ODBPacker::PackageMscInfo(ZrJob*) {
     return true;
 }
 
+void ODBPacker::DrillSpanNames(const ZrLayer* layer, const std::vector<std::string>& copper, std::string& start,
+                               std::string& end) {
+    // A drill or rout layer of the board names the first and last copper
+    // layer it joins; one without a span joins them all.
+    const int type = layer->GetLayerType();
+    if ((type != LAYER_DRILL && type != LAYER_ROUT) || layer->GetLayerAttr() != LAYER_ATTR_BOARD || copper.empty())
+        return;
+    const int count = static_cast<int>(copper.size());
+    int first = layer->GetStartPos();
+    int last = layer->GetEndPos();
+    if (first <= 0 && last <= 0) {
+        first = 1;
+        last = count;
+    }
+    first = std::clamp(first, 1, count);
+    last = std::clamp(last, first, count);
+    start = copper[static_cast<std::size_t>(first - 1)];
+    end = copper[static_cast<std::size_t>(last - 1)];
+}
+
 bool ODBPacker::PackageMatrix(ZrJob* job) {
     static const char* const kTypes[11] = {"SIGNAL",       "SOLDER_MASK", "SILK_SCREEN", "DRILL", "ROUTING", "ROUT",
                                            "SOLDER_PASTE", "MIXED",       "MASK",        "MIXED", "MIXED"};
@@ -249,17 +270,25 @@ bool ODBPacker::PackageMatrix(ZrJob* job) {
     text += kEol;
     used.clear();
     n = 0;
-    for (ZrLayer* layer : job->GetLayers()) {
-        const std::string name = Unique(ChangeToODBLayerName(layer->GetName()), used);
-        m_layerNames[layer] = name;
+    const std::vector<ZrLayer*> layers = job->GetLayers();
+    std::vector<std::string> copper;  // the board signal layers' names, in order
+    for (ZrLayer* layer : layers) {
+        m_layerNames[layer] = Unique(ChangeToODBLayerName(layer->GetName()), used);
+        if (layer->GetLayerType() == LAYER_SIGNAL && layer->GetLayerAttr() == LAYER_ATTR_BOARD)
+            copper.push_back(m_layerNames[layer]);
+    }
+    for (ZrLayer* layer : layers) {
         const int type = layer->GetLayerType();
         text += std::string("LAYER {") + kEol;
         text += "    ROW=" + std::to_string(++n) + kEol;
         text += std::string("    CONTEXT=") + (layer->GetLayerAttr() == LAYER_ATTR_MISC ? "MISC" : "BOARD") + kEol;
         text += std::string("    TYPE=") + (type >= 0 && type <= 10 ? kTypes[type] : "MIXED") + kEol;
-        text += "    NAME=" + name + kEol;
+        text += "    NAME=" + m_layerNames[layer] + kEol;
         text += std::string("    POLARITY=") + (layer->IsNegtive() ? "NEGATIVE" : "POSITIVE") + kEol;
-        text += std::string("    ORIENTATION=") + kEol + "    START_NAME=" + kEol + "    END_NAME=" + kEol;
+        std::string start;
+        std::string end;
+        DrillSpanNames(layer, copper, start, end);
+        text += std::string("    ORIENTATION=") + kEol + "    START_NAME=" + start + kEol + "    END_NAME=" + end + kEol;
         text += "    OLD_NAME=" + OneLine(ZrWStringToString(layer->GetOldName())) + kEol;
         text += std::string("}") + kEol;
     }

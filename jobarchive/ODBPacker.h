@@ -69,6 +69,11 @@ private:
     int CreateTmpDir();
     bool PackageMscInfo(ZrJob* job);
     bool PackageMatrix(ZrJob* job);
+    // START_NAME and END_NAME of a layer: for a drill or rout layer of the
+    // board the copper layers (their matrix names, in order) it joins, else
+    // both empty.
+    static void DrillSpanNames(const ZrLayer* layer, const std::vector<std::string>& copper, std::string& start,
+                               std::string& end);
     bool PackageSteps(ZrJob* job);
     bool PackageSymbols();
     bool CreateGenesisDirStructure();

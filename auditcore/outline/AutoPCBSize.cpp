@@ -273,6 +273,21 @@ void AutoPCBSize::AddToProfile(ZrStep* step) const {
     }
 }
 
+bool AutoPCBSize::BoardBox(ZrStep* step, BoundBox& box) {
+    if (!step) return false;
+    // The finder replaces the profile with what it finds: the job's own is
+    // read first.
+    const BoundBox profile = step->GetProfBox();
+    AutoPCBSize finder;
+    if (finder.AutoPCBSizeAnalyze(step)) {
+        box = finder.GetPCBSize();
+        return true;
+    }
+    if (profile.minx > profile.maxx || profile.miny > profile.maxy) return false;
+    box = profile;
+    return true;
+}
+
 BoundBox AutoPCBSize::GetPCBSize() const {
     return PointsBox(profilePoints);
 }

@@ -30,6 +30,9 @@ public:
     void AddToProfile(ZrStep* step) const;
     double GetAreaBoundboxRate() const;
     BoundBox GetPCBSize() const;
+    // The board's box: the outline the finder recognises, else the step's
+    // own profile (an ODB++ job brings one); false when there is neither.
+    static bool BoardBox(ZrStep* step, BoundBox& box);
     void GetRoutTravelResult(double& length, double& perArea, int& loops) const;
 
     ZrLayerref* profileLayer = nullptr;

@@ -126,6 +126,12 @@ public:
     void SetBanMsg(const bool& on) { banMsg = on; }
     bool GetBanMsg() const { return banMsg; }
     bool GetCanAppendJob() const { return canAppendJob; }
+    // The layer files of the last Gerber import or append that end before
+    // their end-of-file command; they were read as far as they go.
+    const std::vector<std::wstring>& TruncatedFiles() const { return truncatedFiles; }
+    // Whether the open job was read from an ODB++ job: its layers keep the
+    // matrix's order.
+    bool JobFromOdb() const { return jobFromOdb; }
     void SetPCBColor(const int& index) { pcbColor = index; }
     int GetPCBColor() const { return pcbColor; }
     void SetSurf(const int& index) { surf = index; }
@@ -278,7 +284,8 @@ public:
     void ItemMirror(ZrWorkspace* w, ZrLayerref* layer, std::vector<ZrEntity*> list, const AcGePoint2d& point,
                     const int& axis, const bool& copy, const bool& aboutPoint);
     void ItemRotate(ZrWorkspace* w, ZrLayerref* layer, std::vector<ZrEntity*> list, AcGePoint2d centre, double angle);
-    // amount in mil; undo resizes by the negative amount.
+    // Resizes the listed entities by amount (mil) with the join mode and
+    // records it; undo restores each one exactly as it was.
     void ItemResize(ZrWorkspace* w, ZrLayerref* layer, std::vector<ZrEntity*> list, double amount, int mode);
     // before: free copies of the listed entities made before the resize, one
     // each, which the command takes over; undo and redo restore the exact
@@ -434,6 +441,8 @@ private:
     std::map<std::int32_t, std::vector<std::uint32_t>> pcbColors;
     std::map<std::int32_t, std::uint32_t> surfColors;
     bool canAppendJob = false;
+    std::vector<std::wstring> truncatedFiles;
+    bool jobFromOdb = false;
     std::unique_ptr<ZrSubject> subject;
     std::unique_ptr<ZrUndoStack> undoStack;
     bool m_isActive = false;

@@ -113,7 +113,16 @@ void ZrWorkspace::ItemRotate(ZrWorkspace* w, ZrLayerref* layer, std::vector<ZrEn
 }
 
 void ZrWorkspace::ItemResize(ZrWorkspace* w, ZrLayerref* layer, std::vector<ZrEntity*> list, double amount, int mode) {
-    ItemResize(w, layer, std::move(list), amount, mode, {});
+    if (!layer || list.empty()) return;
+    // Free copies as the features were, so that undo and redo restore the
+    // exact geometry (a pad clamped at radius 0, the corners a shrunk
+    // surface loses) rather than resizing back.
+    constexpr double kMmPerMil = 0.0254;
+    std::vector<ZrEntity*> before;
+    before.reserve(list.size());
+    for (ZrEntity* e : list) before.push_back(e->Clone());
+    for (ZrEntity* e : list) e->ResizeGlobal(amount * kMmPerMil, mode);
+    ItemResize(w, layer, std::move(list), amount, mode, std::move(before));
 }
 
 void ZrWorkspace::ItemResize(ZrWorkspace* w, ZrLayerref* layer, std::vector<ZrEntity*> list, double amount, int mode,

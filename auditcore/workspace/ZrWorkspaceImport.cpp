@@ -198,6 +198,7 @@ void ZrWorkspace::GerberFileImport(std::wstring paths, platform::MessageTarget* 
 void ZrWorkspace::GerberFileImportNow(std::wstring paths, platform::MessageTarget* report,
                                       platform::MessageTarget* renameReport, bool convertPads) {
     undoStack->clear();
+    truncatedFiles.clear();
     if (paths.empty()) GetFilePath(paths);
     const std::vector<std::wstring> list = SplitPaths(paths);
     if (list.empty()) return;
@@ -210,6 +211,7 @@ void ZrWorkspace::GerberFileImportNow(std::wstring paths, platform::MessageTarge
     driver->SetStep(step);
     driver->paths = list;
     driver->StartImport(done, total);
+    truncatedFiles = driver->truncatedFiles;
 
     platform::SendTo(report, platform::Message::Plain(zrmsg::kReportBegin));
     for (const std::wstring& skipped : driver->skippedFiles)
@@ -245,6 +247,7 @@ void ZrWorkspace::GerberFileImportNow(std::wstring paths, platform::MessageTarge
 void ZrWorkspace::AppendAnotherJob(std::wstring paths, bool convertPads) {
     ImportGuard guard(this);
     undoStack->clear();
+    truncatedFiles.clear();
     if (!canAppendJob) return;
     ZrStep* work = WorkStep();
     ZrJob* temp = ZrJob::Create();
@@ -256,6 +259,7 @@ void ZrWorkspace::AppendAnotherJob(std::wstring paths, bool convertPads) {
     driver->SetStep(tempStep);
     driver->paths = SplitPaths(paths);
     driver->StartImport(done, total);
+    truncatedFiles = driver->truncatedFiles;
 
     LayerAutoRename rename;
     Rename(driver, temp, rename);
@@ -275,7 +279,9 @@ void ZrWorkspace::AppendAnotherJob(std::wstring paths, bool convertPads) {
     for (ZrLayer* layer : temp->GetLayers()) {
         layer->setIsAppendFile(true);
         layer->SetName((std::wstring(layer->GetName()) + L"_1").c_str());
-        layer->SetLayerType(LAYER_OTHER2);
+        // An appended drill file is a drill layer of the design; any other
+        // appended file is kept apart from the board's own layers.
+        if (layer->GetLayerType() != LAYER_DRILL) layer->SetLayerType(LAYER_OTHER2);
         list_del(layer->GetLink());
         job->AppendLayer(layer);
     }
@@ -316,6 +322,7 @@ bool ZrWorkspace::TgzImport(const std::wstring& extractFolder, const std::wstrin
     }
     ZrJob* old = job;
     job = fresh;
+    jobFromOdb = true;
     ++m_jobSerial;
     if (old) old->Release();
     const std::vector<ZrStep*> steps = job->GetSteps();
@@ -340,6 +347,7 @@ void ZrWorkspace::RoutingFileOpen(std::wstring paths) {
     driver->SetStep(step);
     driver->paths = list;
     driver->StartImport(done, total);
+    truncatedFiles = driver->truncatedFiles;
     ColourLayers(job);
     GiveFirstLayerTheFlags(WorkStep());
     ZoomHome();
@@ -352,6 +360,7 @@ void ZrWorkspace::CloseOldJob() {
     // Undo commands refer to the job's entities: they go before the job.
     undoStack->clear();
     canAppendJob = false;
+    jobFromOdb = false;
     if (job) job->Release();
     job = ZrJob::Create();
     ++m_jobSerial;

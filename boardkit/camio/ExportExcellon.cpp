@@ -23,14 +23,6 @@ bool RoutKey(ZrEntity* entity, std::uint32_t& key) {
     return true;
 }
 
-std::vector<ZrEntity*> MembersOf(ZrRouting* routing) {
-    std::vector<ZrEntity*> out;
-    list_head* head = routing->GetRoutingHead();
-    for (list_head* p = head->next; p != head; p = p->next)
-        out.push_back(static_cast<ZrEntity*>(ZrObject::FromLink(p)));
-    return out;
-}
-
 }  // namespace
 
 ExportStatus ExportExcellon::ExportFile() {
@@ -92,7 +84,7 @@ void ExportExcellon::ExportBody() {
         std::uint32_t key = 0;
         switch (kind) {
             case ENTITY_ROUTING:
-                AppendRout(MembersOf(static_cast<ZrRouting*>(entity)));
+                AppendRout(static_cast<ZrRouting*>(entity)->Members());
                 break;
             case ENTITY_FLASH:
                 // A hit on the previous position still needs its coordinates.

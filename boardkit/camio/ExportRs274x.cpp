@@ -6,6 +6,7 @@
 #include "boardkit/model/ZrArc.h"
 #include "boardkit/model/ZrFlash.h"
 #include "boardkit/model/ZrLayerref.h"
+#include "boardkit/model/ZrRouting.h"
 #include "boardkit/model/ZrSeg.h"
 #include "boardkit/model/ZrSurface.h"
 #include "boardkit/model/ZrSymbolCircle.h"
@@ -112,7 +113,9 @@ void ExportRs274x::BuildApertureTable() {
         if (entity->GetEntityType() == ENTITY_TEXT) {
             for (ZrSeg* line : static_cast<ZrText*>(entity)->GetLines())
                 consider(line->GetSymbol() ? line->GetSymbol() : entity->GetSymbol());
-        } else if (entity->GetEntityType() != ENTITY_ROUTING) {
+        } else if (entity->GetEntityType() == ENTITY_ROUTING) {
+            for (ZrEntity* member : static_cast<ZrRouting*>(entity)->Members()) consider(member->GetSymbol());
+        } else {
             consider(entity->GetSymbol());
         }
     }
@@ -243,8 +246,16 @@ void ExportRs274x::ExportEntity(ZrEntity* entity) {
         case ENTITY_TEXT:
             ExportText(entity);
             break;
+        case ENTITY_ROUTING:
+            // A rout path is drawn as its lines and arcs with their tool.
+            for (ZrEntity* member : static_cast<ZrRouting*>(entity)->Members()) {
+                if (member->GetSymbol())
+                    ExportEntity(member);
+                else
+                    ++m_status.skipped;
+            }
+            break;
         default:
-            // Rout paths are no image; a Gerber file has nothing for them.
             ++m_status.skipped;
             break;
     }

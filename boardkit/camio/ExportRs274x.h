@@ -23,7 +23,7 @@ class ZrSymbol;
 // cannot reproduce are written as regions of their shapes: flashes of
 // rotated non-round apertures, of custom symbols without a macro, of macros
 // read in the other unit, and draws with apertures that cannot draw. Texts
-// come out as their stroke lines; rout paths are skipped and counted.
+// come out as their stroke lines and rout paths as their lines and arcs.
 //
 // The writer reads the model and never changes it.
 class ExportRs274x : public ExportGerber {

@@ -6,6 +6,7 @@
 #include <cstring>
 #include <cwctype>
 #include <dirent.h>
+#include <string>
 
 #include "boardkit/camio/DrrFileParse.h"
 #include "boardkit/camio/ExcellonParse.h"
@@ -381,6 +382,23 @@ bool GerberImport::IsDrillToolFile(const std::wstring& path, std::FILE* file) {
     return true;
 }
 
+bool GerberImport::EndsWithEndCommand(const char* text, std::size_t size, bool drill) {
+    while (size > 0 && std::strchr(" \t\r\n\x1a", text[size - 1]) && text[size - 1] != '\0') --size;
+    // The last command: what follows the last line end, or (in a Gerber file
+    // written on one line) the last "*"-ended word.
+    std::size_t start = size;
+    while (start > 0 && text[start - 1] != '\n' && text[start - 1] != '\r') --start;
+    std::string last(text + start, size - start);
+    last.erase(0, last.find_first_not_of(" \t"));
+    if (!drill) {
+        while (!last.empty() && (last.back() == '*' || last.back() == '%')) last.pop_back();
+        const std::size_t star = last.find_last_of("*%");
+        if (star != std::string::npos) last.erase(0, star + 1);
+    }
+    if (drill) return last == "M30" || last == "M00";
+    return last == "M02" || last == "M2" || last == "M00" || last == "M01";
+}
+
 bool GerberImport::IsInFileList(const std::wstring& text) const {
     const std::wstring wanted = LowerCopy(text);
     for (const std::wstring& p : paths)
@@ -523,7 +541,12 @@ FileFormat* GerberImport::TakeProbe(const std::wstring& path, const Probe& probe
             break;
     }
     FileFormat* format = probe.format;
-    (format->GetFileType() == FILE_RS274X ? gerberFormats : drillFormats).push_back(format);
+    const bool drill = format->GetFileType() != FILE_RS274X;
+    (drill ? drillFormats : gerberFormats).push_back(format);
+    // The buffer ends with its terminator.
+    const int length = format->GetBufferLen();
+    if (!EndsWithEndCommand(format->GetBuffer(), length > 0 ? static_cast<std::size_t>(length - 1) : 0, drill))
+        truncatedFiles.push_back(path);
     m_untaken.push_back(format);
     return format;
 }
@@ -566,6 +589,7 @@ bool GerberImport::StartImport(std::atomic<int>& done, std::atomic<int>& total) 
     // released here): this run starts from empty lists.
     ReleaseUntaken();
     skippedFiles.clear();
+    truncatedFiles.clear();
     if (paths.empty()) return false;
     // The paths are scanned from a copy: IsInFileList reads the list.
     const std::vector<std::wstring> scan = paths;

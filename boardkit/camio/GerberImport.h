@@ -63,6 +63,10 @@ public:
     static bool IsExcellon(std::FILE* file);
     bool IsEXTREPFile(const std::wstring& path, std::FILE* file);
     bool IsDrillToolFile(const std::wstring& path, std::FILE* file);
+    // Whether the last command of the text (blanks, line ends and Ctrl-Z at
+    // its end aside) ends the file: M02 (also M00, M01) for RS-274X, M30
+    // (also M00) for Excellon.
+    static bool EndsWithEndCommand(const char* text, std::size_t size, bool drill);
     // Whether the text equals one of the paths, letter case aside; neither
     // the argument nor the path list is changed.
     bool IsInFileList(const std::wstring& text) const;
@@ -74,6 +78,10 @@ public:
     std::vector<FileFormat*> gerberFormats;
     std::vector<FileFormat*> drillFormats;
     std::vector<std::wstring> skippedFiles;
+    // Layer files that stop before their end-of-file command (M02 for
+    // RS-274X, M30 for Excellon), in collection order: they are read as far
+    // as they go, and the caller tells the user.
+    std::vector<std::wstring> truncatedFiles;
     ZrJob* job = nullptr;
     ZrStep* step = nullptr;
     // Handed to the report readers: non-zero makes them write their logs.

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 #include "boardkit/model/ZrEntity.h"
 
@@ -45,6 +46,8 @@ public:
     // Takes over a line or an arc; any other kind is ignored.
     void AppendEntity(ZrEntity* member);
     list_head* GetRoutingHead() { return &m_members; }
+    // The members (lines and arcs) in path order.
+    std::vector<ZrEntity*> Members();
     RoutingCompensate GetRoutingCompensate() const { return m_compensate; }
     void SetRoutingCompensate(RoutingCompensate c) { m_compensate = c; }
     // A white hairline circle of the size about the point, then the colour of
@@ -55,7 +58,6 @@ private:
     ZrRouting();
     ~ZrRouting() override;
 
-    std::vector<ZrEntity*> Members();
     ZrRouting* EmptyCopy() const;
 
     list_head m_members;

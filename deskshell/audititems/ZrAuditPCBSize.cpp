@@ -31,9 +31,9 @@ void ZrAuditPCBSize::Run() {
         return;
     }
     if (!context->step) return;
-    AutoPCBSize finder;
-    const bool found = finder.AutoPCBSizeAnalyze(context->step);
-    box = finder.GetPCBSize();
+    // The outline the finder recognises, else the step's own profile.
+    const bool found = AutoPCBSize::BoardBox(context->step, box);
+    if (!found) box = BoundBox();
     // Graded as the window grades it, with the size found as its text.
     state = found ? 1 : 2;
     compareText = found ? QStringLiteral("%1 x %2 mm").arg(box.Width(), 0, 'f', 2).arg(box.Height(), 0, 'f', 2)

@@ -1,12 +1,15 @@
 #include "deskshell/auditrules/AuditRuleFile.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonParseError>
 #include <QJsonValue>
 #include <QSaveFile>
+#include <QSet>
 
 namespace {
 
@@ -45,6 +48,33 @@ void readRenamedKeys(QVector<AuditRuleEntry>& entries) {
 }  // namespace
 
 QString auditRuleFilePath() { return QCoreApplication::applicationDirPath() + QStringLiteral("/sys.json"); }
+
+namespace {
+
+const QString kRuleFileName = QStringLiteral("/sys.json");
+
+// The file is replaced through a new file beside it: its folder must take
+// one, and an existing file must be writable.
+bool CanWrite(const QString& path) {
+    const QFileInfo file(path);
+    const QFileInfo folder(file.absolutePath());
+    return folder.isDir() && folder.isWritable() && (!file.exists() || file.isWritable());
+}
+
+}  // namespace
+
+QString auditRuleReadPath(const QString& programDir, const QString& dataDir) {
+    const QString own = dataDir + kRuleFileName;
+    if (!dataDir.isEmpty() && QFileInfo(own).isFile()) return own;
+    return programDir + kRuleFileName;
+}
+
+QString auditRuleSavePath(const QString& programDir, const QString& dataDir) {
+    const QString read = auditRuleReadPath(programDir, dataDir);
+    if (CanWrite(read) || dataDir.isEmpty()) return read;
+    QDir().mkpath(dataDir);
+    return dataDir + kRuleFileName;
+}
 
 AuditRuleList parseAuditRules(const QByteArray& text) {
     AuditRuleList list;
@@ -87,6 +117,83 @@ bool writeAuditRules(const QString& path, const QVector<AuditRuleEntry>& entries
         if (error) *error = file.errorString();
         return false;
     }
+    return true;
+}
+
+namespace {
+
+// The elements of the "1oz" array of a text that does not parse, as far as
+// they are whole: each one a balanced object that parses alone.
+QVector<AuditRuleEntry> SoundEntries(const QByteArray& text) {
+    QVector<AuditRuleEntry> entries;
+    const int key = text.indexOf("\"1oz\"");
+    int at = key < 0 ? -1 : text.indexOf('[', key);
+    if (at < 0) return entries;
+    ++at;
+    while (true) {
+        while (at < text.size() && text[at] != '{' && text[at] != ']') ++at;
+        if (at >= text.size() || text[at] == ']') break;
+        int depth = 0;
+        bool inString = false;
+        int end = at;
+        for (; end < text.size(); ++end) {
+            const char c = text[end];
+            if (inString) {
+                if (c == '\\') ++end;
+                else if (c == '"') inString = false;
+            } else if (c == '"') {
+                inString = true;
+            } else if (c == '{') {
+                ++depth;
+            } else if (c == '}' && --depth == 0) {
+                break;
+            }
+        }
+        if (end >= text.size()) break;
+        const QJsonDocument element = QJsonDocument::fromJson(text.mid(at, end - at + 1));
+        AuditRuleEntry entry;
+        if (!element.isObject() || !entryOf(QJsonValue(element.object()), entry)) break;
+        entries.append(entry);
+        at = end + 1;
+    }
+    return entries;
+}
+
+}  // namespace
+
+AuditRuleList readAuditRulesOrDefaults(const QString& path, bool* damaged) {
+    if (damaged) *damaged = false;
+    QFile file(path);
+    const bool present = file.open(QIODevice::ReadOnly);
+    const QByteArray text = present ? file.readAll() : QByteArray();
+    AuditRuleList read = present ? parseAuditRules(text) : AuditRuleList();
+    if (damaged) *damaged = present && read.status != AuditRuleStatus::Read;
+    if (!present || read.status == AuditRuleStatus::Read) return read;
+    read.entries = SoundEntries(text);
+    const AuditRuleList defaults = readAuditRules(QString::fromLatin1(auditRuleResourcePath()));
+    AuditRuleList out;
+    out.status = AuditRuleStatus::Read;
+    QVector<bool> used(read.entries.size(), false);
+    for (const AuditRuleEntry& builtin : defaults.entries) {
+        AuditRuleEntry entry = builtin;
+        for (int i = 0; i < read.entries.size(); ++i) {
+            if (used[i] || read.entries[i].key != builtin.key) continue;
+            used[i] = true;
+            for (auto field = read.entries[i].rule.constBegin(); field != read.entries[i].rule.constEnd(); ++field)
+                entry.rule.insert(field.key(), field.value());
+            break;
+        }
+        out.entries.append(entry);
+    }
+    for (int i = 0; i < read.entries.size(); ++i)
+        if (!used[i]) out.entries.append(read.entries[i]);
+    return out;
+}
+
+bool firstWordOnDamagedRules(const QString& path) {
+    static QSet<QString> told;
+    if (told.contains(path)) return false;
+    told.insert(path);
     return true;
 }
 

@@ -32,12 +32,30 @@ inline const char* auditRuleResourcePath() { return ":/data/sys_reset.json"; }
 // The program folder + "/sys.json".
 QString auditRuleFilePath();
 
+// Where the rules are read: the user's own "sys.json" in the per-user data
+// folder when there is one, else the program folder's.
+QString auditRuleReadPath(const QString& programDir, const QString& dataDir);
+// Where the rules are saved: the file they are read from when it (or, for a
+// new file, its folder) can be written, else the per-user data folder; a
+// program folder of a system-wide install is never written then.
+QString auditRuleSavePath(const QString& programDir, const QString& dataDir);
+
 // Reads a rule file (or resource). Elements that are not objects or have no
 // member are skipped; the key of an element is the first of its member
 // names in ascending order; a rule that is not an object reads empty.
 AuditRuleList readAuditRules(const QString& path);
 // The same reading of text already loaded.
 AuditRuleList parseAuditRules(const QByteArray& text);
+
+// A rule file read as readAuditRules does; a damaged one (there, but not
+// a rule file) as far as it is sound: its entries up to the first one that
+// cannot be read, every built-in rule it lacks (and every field a rule
+// lacks) taken from the defaults, in the built-in order, entries of other
+// keys after them, with the status Read. `damaged` tells which case it was.
+AuditRuleList readAuditRulesOrDefaults(const QString& path, bool* damaged);
+// True the first time it is asked about a path in this process: a damaged
+// file is told about once.
+bool firstWordOnDamagedRules(const QString& path);
 
 // Writes the entries as a rule file ({"ZiviDuzor": {"1oz": [...]}} in Qt's
 // indented JSON) through a temporary file that replaces `path` only once it

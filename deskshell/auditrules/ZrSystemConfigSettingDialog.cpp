@@ -1,6 +1,8 @@
 #include "deskshell/auditrules/ZrSystemConfigSettingDialog.h"
 
 #include <QButtonGroup>
+#include <QCoreApplication>
+#include <QDir>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -107,10 +109,12 @@ bool ZrSystemConfigSettingDialog::LoadConfig(bool reset)
         SetUnitMm();
     else
         SetUnitMil();
-    const QString path =
-        reset ? QString::fromLatin1(auditRuleResourcePath()) : winMsg->appDir + QStringLiteral("/sys.json");
-    const AuditRuleList rules = readAuditRules(path);
+    const QString path = reset ? QString::fromLatin1(auditRuleResourcePath())
+                               : auditRuleReadPath(winMsg->appDir, winMsg->dataDir);
+    bool damaged = false;
+    const AuditRuleList rules = readAuditRulesOrDefaults(path, &damaged);
     if (rules.status == AuditRuleStatus::Missing) return false;
+    if (damaged) tellDamagedRulesOnce(this, path);
     for (const AuditRuleEntry& entry : rules.entries) LoadEntry(entry);
     // A text that is not a rule file loads nothing and leaves Save as it was.
     if (rules.status == AuditRuleStatus::Read) pushButton_2->setEnabled(true);
@@ -209,7 +213,7 @@ void ZrSystemConfigSettingDialog::onOkBtnClicked()
     QVector<AuditRuleEntry> entries;
     QHash<const QLineEdit*, double> values;
     if (!BuildEntries(&entries, &values)) return;
-    const QString path = winMsg->appDir + QStringLiteral("/sys.json");
+    const QString path = auditRuleSavePath(winMsg->appDir, winMsg->dataDir);
     QString error;
     if (!writeAuditRules(path, entries, &error)) {
         ShowMessage(tr("The rules could not be saved to %1: %2").arg(path, error));
@@ -219,6 +223,20 @@ void ZrSystemConfigSettingDialog::onOkBtnClicked()
     for (auto it = values.constBegin(); it != values.constEnd(); ++it)
         m_loaded.insert(it.key(), {it.value(), it.key()->text()});
     hide();
+}
+
+void tellDamagedRulesOnce(QWidget* parent, const QString& path)
+{
+    if (!firstWordOnDamagedRules(path)) return;
+    ZrMessageBox box(parent);
+    box.setText(QCoreApplication::translate(
+                    "ZrSystemConfigSettingDialog",
+                    "The rule file %1 is damaged: the rules it still holds were read, the others are the "
+                    "defaults. Saving the rules writes the file again whole.")
+                    .arg(QDir::toNativeSeparators(path)));
+    box.addButton(QMessageBox::Ok);
+    box.setBoxWidth(kMessageWidth);
+    box.exec();
 }
 
 void ZrSystemConfigSettingDialog::ShowMessage(const QString& text)

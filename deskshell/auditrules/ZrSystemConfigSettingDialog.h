@@ -16,6 +16,10 @@ struct AuditRuleEntry;
 struct ZrRuleField;
 struct ZrRuleSwitch;
 
+// Tells the user, once per file in this process, that a rule file was
+// damaged and what became of it.
+void tellDamagedRulesOnce(QWidget* parent, const QString& path);
+
 // The audit rule dialog "Config Setting": switches every rule of "sys.json"
 // on or off and edits its limits, lengths shown in mil or millimetres. The
 // opener creates it once, sets the event bridge before each opening and
@@ -34,8 +38,10 @@ public:
     void SetUnitMm();
 
     // Sets the unit from the bridge's workspace (0 inch: mil, else mm), then
-    // fills the form from "sys.json" in the bridge's program folder, or from
-    // the built-in rules when `reset` is true. False, with the boxes left as
+    // fills the form from the rule file (the user's own "sys.json" in the
+    // bridge's data folder, else the program folder's; a damaged one as far
+    // as it is sound, the rest from the defaults, told once), or from the
+    // built-in rules when `reset` is true. False, with the boxes left as
     // they were, when there is no bridge or the file cannot be read.
     bool LoadConfig(bool reset);
 
@@ -47,7 +53,8 @@ public:
     int unitFlag = 0;
 
 public Q_SLOTS:
-    // Writes the form to "sys.json" and hides the dialog; a box that does
+    // Writes the form to "sys.json" (where it was read, or the per-user data
+    // folder when that cannot be written) and hides the dialog; a box that does
     // not hold a number or a file that cannot be written is reported and
     // the dialog stays open with the old file intact.
     void onOkBtnClicked();

@@ -370,6 +370,7 @@ void ZrAuditWidget::createSubWindow(const QString& title_text) {
     winMsg = bridge;
     // The new workspace is not a view's yet: it gets the font itself.
     bridge->workspace->SetDirFont(StrokeFontLines(), "standard");
+    ReapplySnapType();
 
     auto* view = new ZrGLWidget(this);
     ConnectView(view);

@@ -398,6 +398,16 @@ public Q_SLOTS:
     // The current tab changed (a click on the "+" tab opens a new design).
     void onTabBarClicked(int index);
 
+public:
+    bool ConfirmQuit() override;
+    void PrepareQuit() override;
+    // Whether the view's design has edits since it was loaded or last
+    // exported as ODB++.
+    static bool HasUnsavedEdits(ZrGLWidget* view);
+    // Asks whether to discard the unsaved edits of the view's design; true
+    // without such edits or when the user discards them.
+    bool ConfirmDiscardEdits(ZrGLWidget* view);
+
 protected:
     void closeEvent(QCloseEvent* event) override;
     void UpdateJobStep() override;

@@ -4,17 +4,21 @@
 
 #include <QAction>
 #include <QActionGroup>
+#include <QCoreApplication>
 #include <QFile>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QSaveFile>
 
 #include "auditcore/workspace/ZrOperation.h"
+#include "auditcore/workspace/ZrUndoStack.h"
 #include "auditcore/workspace/ZrWorkspace.h"
 #include "deskshell/auditwindow/CTabWidget.h"
+#include "deskshell/auditwindow/ZrAuditPreview.h"
 #include "deskshell/auditwindow/ZrAuditWidget.h"
 #include "deskshell/boardview/ZrGLWidget.h"
 #include "deskshell/boardview/ZrLoadFileProgress.h"
+#include "deskshell/shell/ZrMessageBox.h"
 #include "deskshell/tools/ZrToolWorker.h"
 
 void ZrAuditWidget::closeTab(int index) {
@@ -29,6 +33,7 @@ void ZrAuditWidget::closeTab(int index) {
     }
     // A server job writes into the page's job until it ended.
     if (webJobView == page) return;
+    if (!ConfirmDiscardEdits(page)) return;
     const bool wasLoading = page->IsLoading();
     ReleaseViewRun(page);
     tabWidget->removeTab(index);
@@ -49,6 +54,42 @@ void ZrAuditWidget::closeTab(int index) {
     bridge->workspace = nullptr;
     // A load that the close ended never reports its end.
     if (wasLoading) loadProgress->OnCloseProgressDlg();
+}
+
+bool ZrAuditWidget::HasUnsavedEdits(ZrGLWidget* view) {
+    ZrWorkspace* ws = view && view->winMsg ? view->winMsg->workspace : nullptr;
+    ZrUndoStack* stack = ws ? ws->GetUndoStack() : nullptr;
+    return stack && ws->GetCurJob() && stack->index() != view->AuditState()->savedUndoIndex;
+}
+
+bool ZrAuditWidget::ConfirmDiscardEdits(ZrGLWidget* view) {
+    if (!HasUnsavedEdits(view)) return true;
+    const int index = tabWidget->indexOf(view);
+    ZrMessageBox box(this);
+    box.setText(tr("The design \"%1\" has edits that are not saved (moves, deletions, drawn features). Discard "
+                   "them? To keep them, cancel and export the job first (Export ODB++, or a layer's output in the "
+                   "layer panel).")
+                    .arg(index >= 0 ? tabWidget->tabText(index) : QString()));
+    box.addButton(QMessageBox::Discard);
+    box.addButton(QMessageBox::Cancel);
+    box.setBoxWidth(460);
+    return box.exec() == QMessageBox::Discard;
+}
+
+bool ZrAuditWidget::ConfirmQuit() {
+    for (ZrGLWidget* view : views)
+        if (!ConfirmDiscardEdits(view)) return false;
+    return true;
+}
+
+void ZrAuditWidget::PrepareQuit() {
+    // The run stops at once (its items give up where they are), then its
+    // end is handled and every dialog of the window closes.
+    StopRunAndWait();
+    QCoreApplication::processEvents();
+    preview->close();
+    loadProgress->OnCloseProgressDlg();
+    OnCloseAllDlg();
 }
 
 void ZrAuditWidget::OnUpdateOperation() {

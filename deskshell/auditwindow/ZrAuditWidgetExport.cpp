@@ -7,6 +7,7 @@
 #include <QFileDialog>
 #include <QFileInfo>
 
+#include "auditcore/workspace/ZrUndoStack.h"
 #include "auditcore/workspace/ZrWorkspace.h"
 #include "boardkit/model/ZrJob.h"
 #include "boardkit/model/ZrStep.h"
@@ -45,7 +46,13 @@ constexpr int kBomAndCoordinateUsage = 9;
 constexpr int kAllUsage = 10;
 constexpr int kOdbUsage = 51;
 
-const char* const kGerberRefusal = QT_TRANSLATE_NOOP("ZrAuditWidget", "Gerber file does not currently support this output !");
+// A job opened from Gerber files has no converted folders to copy: the
+// refusal says how the job can be written instead.
+const char* const kGerberRefusal =
+    QT_TRANSLATE_NOOP("ZrAuditWidget",
+                      "Gerber file does not currently support this output ! The job was opened from Gerber files: "
+                      "use Export ODB++ to write it with your edits, or a layer's menu in the layer panel to write "
+                      "that layer as a Gerber or Excellon file.");
 const char* const kRunRefusal =
     QT_TRANSLATE_NOOP("ZrAuditWidget", "A DFM analysis is already running, please wait until it ends !");
 
@@ -203,6 +210,9 @@ void ZrAuditWidget::OnExportODB() {
         ShowOk(this, tr("Export ODB++ failed !"));
         return;
     }
+    // The edits are kept in the archive.
+    if (ZrGLWidget* view = GetCurrentGLWidget())
+        if (ZrUndoStack* stack = winMsg->workspace->GetUndoStack()) view->AuditState()->savedUndoIndex = stack->index();
     ShowOk(this, tr("Export ODB++ sucessed !"));
     ZrNetConnect::GetInstance()->AddOperationRecord(ZrOperationInfo(kOdbUsage));
 }

@@ -24,6 +24,7 @@
 #include "deskshell/auditwindow/ZrAuditPreview.h"
 #include "deskshell/auditwindow/ZrAuditWidget.h"
 #include "deskshell/boardview/ZrGLWidget.h"
+#include "deskshell/boardview/ZrLoadJobThread.h"
 #include "deskshell/net/ZrNetConnect.h"
 #include "deskshell/orders/ZrPCBParam.h"
 #include "deskshell/shell/ZrApp.h"
@@ -145,14 +146,22 @@ void ZrAuditWidget::OpenArchive(const QString& localPath) {
     recognizer.strDecompressDir = Local8Bit(unpack);
     recognizer.strDescriptionDir = Local8Bit(description);
     recognizer.strGerberDir = Local8Bit(gerber);
-    const int code = recognizer.DoDecompressOperation();
-    if (code != 0 && HasSuffix(localPath, "tgz")) {
+    // An ODB++ archive is one job: it is read at once, with no list.
+    if (HasSuffix(localPath, "tgz")) {
         ImportTgzInCurrentView(unpack, localPath);
-    } else if (code == platform::kArchiveUnsafeEntry) {
+        return;
+    }
+    const int code = recognizer.DoDecompressOperation();
+    if (code == platform::kArchiveUnsafeEntry) {
         ShowFileMessage(tr("The archive holds a file whose name leads outside its folder, it was not opened !"));
         return;
     } else if (code > 0 || code == platform::kArchiveTimeout) {
         ShowFileMessage(tr("The archive cannot be unpacked !"));
+        return;
+    }
+    if (recognizer.decResult.fileSets.empty()) {
+        ShowFileMessage(tr("The archive holds no board data (no Gerber, Excellon, ODB++ or design file): %1")
+                            .arg(QDir::toNativeSeparators(localPath)));
         return;
     }
     if (tgzWidget) tgzWidget->deleteLater();
@@ -175,10 +184,20 @@ void ZrAuditWidget::ImportTgzInCurrentView(const QString& extractFolder, const Q
     Q_EMIT view->DelJob();
     view->ReplaceAuditState();
     ws->setFileId(ZrGLWidget::NextJobId());
-    ws->TgzImport(QDir::toNativeSeparators(extractFolder).toStdWString(),
-                  QDir::toNativeSeparators(archive).toStdWString());
+    // A job that cannot be read leaves the open one in place.
+    const bool read = ws->TgzImport(QDir::toNativeSeparators(extractFolder).toStdWString(),
+                                    QDir::toNativeSeparators(archive).toStdWString());
     // Lifts the ban, sets the ready flag and runs UpdateJobStep.
     OnJobReady();
+    if (ZrJob* job = ws->GetCurJob()) {
+        double width = 0.0;
+        double height = 0.0;
+        if (ZrStep* step = job->GetWorkStep()) ZrLoadJobThread::InitialBoardSize(step, width, height);
+        if (job->GetWorkStep()) OnInitialPCBSize(width, height);
+    }
+    if (!read)
+        ShowFileMessage(tr("The ODB++ job cannot be read, it is damaged or incomplete: %1")
+                            .arg(QDir::toNativeSeparators(archive)));
 }
 
 void ZrAuditWidget::OpenListedEntry(const QString& path) {
@@ -227,6 +246,7 @@ void ZrAuditWidget::OnUpdateAppendJobStep() {
 void ZrAuditWidget::OnCloseOldJob() {
     ZrGLWidget* view = GetCurrentGLWidget();
     if (!view || !winMsg || !winMsg->ready || view->IsLoading()) return;
+    if (!ConfirmDiscardEdits(view)) return;
     // The run reads the job that goes.
     StopRunAndWait();
     ZrWorkspace* ws = view->winMsg->workspace;
@@ -331,8 +351,8 @@ void ZrAuditWidget::UpdateJobStep() {
     }
     const bool hasLayers = !job->GetLayers().empty();
     // Sorted before the panel lists the layers, so that its rows follow the
-    // job's order.
-    if (hasLayers) SortJobLayers(job);
+    // job's order; an ODB++ job's order is its matrix's.
+    if (hasLayers && !ws->JobFromOdb()) SortJobLayers(job);
     leftPanel->SetJobStep(job, step);
     leftPanel->UpdateJobInfo();
     if (hasLayers) {

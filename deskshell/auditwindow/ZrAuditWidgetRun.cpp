@@ -15,6 +15,7 @@
 #include "deskshell/audititems/ZrAuditItem.h"
 #include "deskshell/audititems/ZrAuditRout.h"
 #include "deskshell/auditrules/AuditRuleFile.h"
+#include "deskshell/auditrules/ZrSystemConfigSettingDialog.h"
 #include "deskshell/auditwindow/ZrAnalysisThread.h"
 #include "deskshell/auditwindow/ZrAuditOP.h"
 #include "deskshell/auditwindow/ZrAuditPreview.h"
@@ -102,10 +103,12 @@ void ZrAuditWidget::buildAuditItems() {
     context->setIpcComparison(ipcComparison);
     context->setTypesDevicesDlg(typesDevices);
     record->context = context;
-    const AuditRuleList rules = readAuditRules(winMsg->appDir + QStringLiteral("/sys.json"));
+    const QString rulePath = auditRuleReadPath(winMsg->appDir, winMsg->dataDir);
+    bool damaged = false;
+    const AuditRuleList rules = readAuditRulesOrDefaults(rulePath, &damaged);
+    if (damaged) tellDamagedRulesOnce(this, rulePath);
     if (rules.status != AuditRuleStatus::Read) {
-        qWarning("audit rules %s: %s", qPrintable(winMsg->appDir + QStringLiteral("/sys.json")),
-                 qPrintable(auditRuleStatusText(rules.status)));
+        qWarning("audit rules %s: %s", qPrintable(rulePath), qPrintable(auditRuleStatusText(rules.status)));
         return;
     }
     record->items = createAuditItems(rules, context, ZrTranslate::GetInstance()->GetLanguage()).items;

@@ -3,6 +3,8 @@
 #include <QAction>
 #include <QCoreApplication>
 #include <QCursor>
+#include <QDir>
+#include <QFileInfo>
 #include <QLabel>
 #include <QMenu>
 #include <QMessageBox>
@@ -11,6 +13,7 @@
 #include <QVBoxLayout>
 #include <ctime>
 
+#include "auditcore/intake/OpenInputCheck.h"
 #include "auditcore/workspace/ZrWorkspace.h"
 #include "boardkit/model/ZrContext.h"
 #include "deskshell/boardview/ZrBoardWindow.h"
@@ -230,6 +233,33 @@ void ZrGLWidget::OnConvertCount(int code) {
     if (!text.isEmpty()) ShowConvertMessage(text, width);
 }
 
+QString ZrGLWidget::EndsEarlyMessage(const QStringList& paths) {
+    QStringList names;
+    for (const QString& path : paths) names << QFileInfo(path).fileName();
+    return QCoreApplication::translate("ZrGLWidget",
+                                       "The file ends early (its end-of-file command is missing), only what it holds "
+                                       "was loaded: %1")
+        .arg(names.join(QStringLiteral(", ")));
+}
+
+QString ZrGLWidget::OpenInputProblem(const QList<QUrl>& urls) {
+    std::vector<std::string> paths;
+    for (const QUrl& url : urls) paths.push_back(url.toLocalFile().toLocal8Bit().toStdString());
+    const QString first = urls.isEmpty() ? QString() : QDir::toNativeSeparators(urls.first().toLocalFile());
+    const char* text = nullptr;
+    switch (intake::CheckOpenInput(paths)) {
+        case intake::OpenInput::Board:
+        case intake::OpenInput::DesignFile: return QString();
+        case intake::OpenInput::Missing: text = "The file or folder does not exist: %1"; break;
+        case intake::OpenInput::EmptyFile: text = "The file is empty: %1"; break;
+        case intake::OpenInput::FolderWithoutBoard: text = "No board data was found in the folder: %1"; break;
+        case intake::OpenInput::NotBoardFile: text = "The file is not a Gerber, Excellon or ODB++ file: %1"; break;
+    }
+    return QCoreApplication::translate("ZrGLWidget", text).arg(first);
+}
+
+void ZrGLWidget::OnFilesEndEarly(const QStringList& paths) { ShowConvertMessage(EndsEarlyMessage(paths), 460); }
+
 void ZrGLWidget::ShowConvertMessage(const QString& text, int width) {
     ZrMessageBox box(this);
     box.addButton(QMessageBox::Ok);
@@ -354,11 +384,19 @@ ZrLoadJobThread* ZrGLWidget::StartLoad(const QList<QUrl>& urls, quint32 jobId, b
     connect(thread, &QThread::finished, this, &ZrGLWidget::CloseProgressDlg);
     connect(thread, &ZrLoadJobThread::StartType, this, &ZrGLWidget::StartType);
     connect(thread, &ZrLoadJobThread::ConvertCount, this, &ZrGLWidget::OnConvertCount);
+    connect(thread, &ZrLoadJobThread::FilesEndEarly, this, &ZrGLWidget::OnFilesEndEarly);
+    connect(thread, &ZrLoadJobThread::OpenFailed, this, [this](const QString& text) { ShowConvertMessage(text, 460); });
     return thread;
 }
 
 void ZrGLWidget::OpenFileUrl(QList<QUrl> urls) {
     if (urls.isEmpty() || !Ready() || IsLoading()) return;
+    // An input without board data leaves the open design as it is.
+    const QString problem = OpenInputProblem(urls);
+    if (!problem.isEmpty()) {
+        ShowConvertMessage(problem, 460);
+        return;
+    }
     Q_EMIT winMsg->CloseAllDlg();
     Q_EMIT DelJob();
     ReplaceAuditState();

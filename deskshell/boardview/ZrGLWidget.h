@@ -56,6 +56,11 @@ public:
     // The message for a conversion code, "" for codes that show nothing;
     // `width` receives the box width, 0 for the default size.
     static QString ConvertMessage(int code, int& width);
+    // Why the URLs cannot be opened, "" when they hold board data or a
+    // design file for the conversion. Nothing open is touched for them.
+    static QString OpenInputProblem(const QList<QUrl>& urls);
+    // The warning for files that end before their end-of-file command.
+    static QString EndsEarlyMessage(const QStringList& paths);
 
 public Q_SLOTS:
     void OpenFileUrl(QList<QUrl> urls);
@@ -72,6 +77,8 @@ public Q_SLOTS:
     void OnUpdateFWState();
     void OnUpdateNegState();
     void OnConvertCount(int code);
+    // Tells which files ended early: what they held was loaded.
+    void OnFilesEndEarly(const QStringList& paths);
     void onMouseCursorChanged(int type);
     void OnSingleClick();
     void OnRightClick();

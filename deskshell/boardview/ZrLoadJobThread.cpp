@@ -1,8 +1,10 @@
 #include "deskshell/boardview/ZrLoadJobThread.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
 
+#include "auditcore/intake/OpenInputCheck.h"
 #include "auditcore/outline/AutoPCBSize.h"
 #include "auditcore/workspace/ZrWorkspace.h"
 #include "boardkit/model/ZrJob.h"
@@ -97,45 +99,87 @@ void ZrLoadJobThread::run() {
     if (!workspace) return;
     std::wstring paths = PathList(urls);
     Q_EMIT StartType(0);
-    int before = 0;
     if (append) {
+        int before = 0;
         if (ZrJob* job = workspace->GetCurJob()) {
             job->ClearAppendLayer();
             before = LayerCount();
         }
-    } else {
-        workspace->CloseOldJob();
-    }
-    if (append) {
-        // An archive cannot be appended.
-        if (workspace->GerberFileCheck(paths)) workspace->AppendAnotherJob(paths, true);
-    } else {
-        ImportOpen(paths);
-    }
-    const int added = LayerCount() - before;
-    if (added != 0) {
-        QueueUsage(kUsageLayers, SignalLayerCount());
-    } else if (urls.size() == 1 && Convert()) {
+        // An archive cannot be appended; a drill file can.
+        if (HoldsLayerFile(paths)) workspace->AppendAnotherJob(paths, true);
+        ReportTruncatedFiles();
+        if (LayerCount() != before) {
+            QueueUsage(kUsageLayers, SignalLayerCount());
+        } else if (urls.size() == 1) {
+            Convert();
+        }
         return;
     }
-    PlainCompletion();
+    // The open job stays until something replaces it: a failed open leaves
+    // it as it was.
+    if (ImportOpen(paths)) {
+        ReportTruncatedFiles();
+        QueueUsage(kUsageLayers, SignalLayerCount());
+        PlainCompletion();
+        return;
+    }
+    if (urls.size() == 1 && Convert()) return;
+    // The kept job's size goes back to the panel that the open cleared.
+    if (LayerCount() > 0) ReportBoardSize();
 }
 
-void ZrLoadJobThread::ImportOpen(const std::wstring& paths) {
-    if (workspace->GerberFileCheck(paths)) {
+bool ZrLoadJobThread::HoldsLayerFile(const std::wstring& paths) const {
+    for (const QString& path : QString::fromStdWString(paths).split(QLatin1Char('\n'), Qt::SkipEmptyParts)) {
+        const QFileInfo info(path);
+        if (info.isFile() && intake::IsLayerFile(info.filePath().toLocal8Bit().toStdString())) return true;
+    }
+    return workspace->GerberFileCheck(paths);
+}
+
+std::wstring ZrLoadJobThread::GerberPaths(const std::wstring& paths) const {
+    // A job folder whose layer files lie in subfolders ("Gerber/", "NC
+    // Drill/") opens as the set of those files.
+    if (urls.size() != 1) return paths;
+    const std::vector<std::string> nested =
+        intake::NestedLayerFiles(urls.front().toLocalFile().toLocal8Bit().toStdString());
+    if (nested.empty()) return paths;
+    std::wstring list;
+    for (const std::string& file : nested)
+        list += QDir::toNativeSeparators(QString::fromLocal8Bit(file.c_str())).toStdWString() + L"\n";
+    return list;
+}
+
+bool ZrLoadJobThread::ImportOpen(const std::wstring& given) {
+    const std::wstring paths = GerberPaths(given);
+    if (HoldsLayerFile(paths)) {
+        workspace->CloseOldJob();
         workspace->GerberFileOpen(paths, nullptr, nullptr, true);
-        return;
+        if (paths != given) NameAfterFolder();
+        return LayerCount() > 0;
     }
     const QString archive = ArchivePath(urls);
-    if (archive.isEmpty()) return;
+    if (archive.isEmpty()) return false;
     // Without a cache folder the archive would unpack under the file system's
     // root: nothing is imported then.
     const QString cache = CachePath();
-    if (cache.isEmpty()) return;
+    if (cache.isEmpty()) return false;
     const QString folder = DecompressFolder(cache, Today());
     QDir().mkpath(folder);
-    workspace->TgzImport(QDir::toNativeSeparators(folder).toStdWString(),
-                         QDir::toNativeSeparators(archive).toStdWString());
+    // The archive is read into a job of its own, which replaces the open
+    // one only when the read succeeds.
+    if (!workspace->TgzImport(QDir::toNativeSeparators(folder).toStdWString(),
+                              QDir::toNativeSeparators(archive).toStdWString())) {
+        Q_EMIT OpenFailed(QCoreApplication::translate(
+                              "ZrLoadJobThread", "The ODB++ job cannot be read, it is damaged or incomplete: %1")
+                              .arg(QDir::toNativeSeparators(archive)));
+        return false;
+    }
+    return true;
+}
+
+void ZrLoadJobThread::NameAfterFolder() {
+    if (ZrJob* job = workspace->GetCurJob())
+        job->SetJobName(QFileInfo(urls.front().toLocalFile()).fileName().toStdWString().c_str());
 }
 
 bool ZrLoadJobThread::WaitForResult() {
@@ -183,6 +227,12 @@ bool ZrLoadJobThread::Convert() {
     return true;
 }
 
+void ZrLoadJobThread::ReportTruncatedFiles() {
+    QStringList files;
+    for (const std::wstring& path : workspace->TruncatedFiles()) files << QString::fromStdWString(path);
+    if (!files.isEmpty()) Q_EMIT FilesEndEarly(files);
+}
+
 void ZrLoadJobThread::ReportBoardSize() {
     ZrJob* job = workspace->GetCurJob();
     ZrStep* step = job ? job->GetWorkStep() : nullptr;
@@ -195,9 +245,8 @@ void ZrLoadJobThread::ReportBoardSize() {
 }
 
 void ZrLoadJobThread::InitialBoardSize(ZrStep* step, double& width, double& height) {
-    AutoPCBSize size;
-    if (size.AutoPCBSizeAnalyze(step)) {
-        const BoundBox box = size.GetPCBSize();
+    BoundBox box;
+    if (AutoPCBSize::BoardBox(step, box)) {
         width = box.maxx - box.minx;
         height = box.maxy - box.miny;
         return;
@@ -207,7 +256,6 @@ void ZrLoadJobThread::InitialBoardSize(ZrStep* step, double& width, double& heig
 }
 
 void ZrLoadJobThread::PlainCompletion() {
-    if (append || LayerCount() < 1) return;
     ReportBoardSize();
     Q_EMIT UpdateFileList(jobId, urls);
 }

@@ -52,6 +52,11 @@ Q_SIGNALS:
     void ConvertCount(int code);
     void InitialPCBSize(const double& width, const double& height);
     void UpdateFileList(quint32 id, const QList<QUrl> urls);
+    // Files that end before their end-of-file command: what they hold was
+    // loaded (local paths, native separators).
+    void FilesEndEarly(const QStringList paths);
+    // The input could not be read; the open job stays.
+    void OpenFailed(const QString text);
     void UpdatePCBFileList(quint32 id, const QString name, const QList<QUrl> urls, const QStringList paths,
                            quint32 type);
 
@@ -65,12 +70,20 @@ protected:
     virtual QString CachePath() const;
 
 private:
-    void ImportOpen(const std::wstring& paths);
+    // True when the input replaced the open job.
+    bool ImportOpen(const std::wstring& paths);
+    // Whether one of the inputs is a layer file or a folder holding one.
+    bool HoldsLayerFile(const std::wstring& paths) const;
+    // The path list of the Gerber import: the layer files in the subfolders
+    // of a single job folder, else the paths as given.
+    std::wstring GerberPaths(const std::wstring& paths) const;
+    void NameAfterFolder();
     // True when the conversion loaded the job (the plain completion is
     // then skipped).
     bool Convert();
     bool WaitForResult();
     void ReportBoardSize();
+    void ReportTruncatedFiles();
     void PlainCompletion();
     int LayerCount() const;
     int SignalLayerCount() const;

@@ -20,6 +20,9 @@ struct ZrNetOrderValuationResult;
 struct ZrViewAuditState {
     // Board thickness in millimetres.
     double boardThickness = 0.0;
+    // The undo position at which the design was last written out (0: as
+    // loaded); another position means unsaved edits.
+    int savedUndoIndex = 0;
     QString boardThicknessText;
     // Such as "1oz".
     QString copperWeightText;

@@ -12,7 +12,6 @@
 
 namespace {
 
-constexpr double kMmPerMil = 25.4 / 1000.0;
 // Corner style of offset outlines: mitred.
 constexpr int kResizeMode = 2;
 
@@ -71,15 +70,8 @@ void ZrZoomDialog::on_ok_btn_clicked() {
     ZrWorkspace* ws = Workspace();
     ZrLayerref* work = WorkLayer();
     if (!ws || !work) return;
-    std::vector<ZrEntity*> listed = SelectionOrAll(work);
-    // Free copies as the features were, so that undo and redo restore the
-    // exact geometry (a pad clamped at radius 0, the corners a shrunk
-    // surface loses) rather than resizing back.
-    std::vector<ZrEntity*> before;
-    before.reserve(listed.size());
-    for (ZrEntity* e : listed) before.push_back(e->Clone());
-    for (ZrEntity* e : listed) e->ResizeGlobal(mil * kMmPerMil, kResizeMode);
-    ws->ItemResize(ws, work, listed, mil, kResizeMode, std::move(before));
+    // Resized and recorded so that undo restores the exact geometry.
+    ws->ItemResize(ws, work, SelectionOrAll(work), mil, kResizeMode);
     work->SetDirty(true);
     work->Update();
     FinishEdit();

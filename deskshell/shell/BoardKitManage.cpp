@@ -142,7 +142,9 @@ QWidget* BoardKitManage::GetMainWidget(const QString&)
 int BoardKitManage::RunNoUI(QString jobName, QString inputPath)
 {
     const QString extractRoot = ZrBasicSettings(ZrApp::GetInstance()->GetDataPath()).GetTgzWorkDir();
-    ZrHeadlessRun run(jobName, inputPath, auditRuleFilePath(), extractRoot);
+    // The user's own rules first, as the window reads them.
+    const QString rules = auditRuleReadPath(QCoreApplication::applicationDirPath(), ZrApp::GetInstance()->GetDataPath());
+    ZrHeadlessRun run(jobName, inputPath, rules, extractRoot);
     const int result = run.Run();
     m_lastRunSummary = run.SummaryLines();
     return result;

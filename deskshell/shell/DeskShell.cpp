@@ -1,4 +1,5 @@
 #include "deskshell/shell/DeskShell.h"
+#include "deskshell/shell/ZrBasicSettings.h"
 
 #include <QCloseEvent>
 #include <QCoreApplication>
@@ -67,6 +68,8 @@ DeskShell::DeskShell(QWidget* parent, bool closeAllowed) : QMainWindow(parent), 
     connect(ui->pushButton_command_ok, &QPushButton::clicked, this, &DeskShell::onCommandOkBtnClicked);
     connect(ui->comboBox_snap, QOverload<int>::of(&QComboBox::currentIndexChanged), this,
             &DeskShell::onSnapCurrentIndexChanged);
+    // The snap type chosen before the last exit.
+    ui->comboBox_snap->setCurrentIndex(ZrBasicSettings(bridge->dataDir).GetSnapType());
     connect(ZrNetConnect::GetInstance(), &ZrNetConnect::FileDownFinish, this, &DeskShell::OnFileDownFinish);
 
     msgWindow = std::make_unique<ZrMessageWindow>(this);
@@ -141,6 +144,12 @@ void DeskShell::ReapplyUnit() {
         OnMM();
     else
         OnInch();
+}
+
+void DeskShell::ReapplySnapType() {
+    const int type = ui->comboBox_snap->currentIndex();
+    if (winMsg && winMsg->workspace && type >= SNAP_OFF && type <= SNAP_ARC_CENTER)
+        winMsg->workspace->SetSnapType(static_cast<SnapType>(type));
 }
 
 void DeskShell::OnDelJob() {

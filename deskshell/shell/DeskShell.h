@@ -65,6 +65,13 @@ public:
     // The workspace replaced its operation by one of its tools: the measure
     // panel follows it.
     virtual void OnMeasureStateChanged();
+    // Asked before the program ends: false when the user keeps a design
+    // whose edits are not saved. The document window has none.
+    virtual bool ConfirmQuit() { return true; }
+    // The program ends: a run stops and its dialogs close. Nothing here.
+    virtual void PrepareQuit() {}
+    // Gives the current workspace the snap type the snap box shows.
+    void ReapplySnapType();
 
     // The tool dialogs (DeskShellTools.cpp). The drawing tool and the rotate
     // dialog are made on first use, once, and shown for the current bridge.

@@ -15,6 +15,7 @@
 #include "boardkit/model/ZrStep.h"
 #include "deskshell/boardview/ZrGLWidget.h"
 #include "deskshell/shell/DeskShell.h"
+#include "deskshell/shell/ZrBasicSettings.h"
 #include "deskshell/shell/ZrCommandText.h"
 #include "deskshell/shell/ZrMessageWindow.h"
 #include "deskshell/tools/ZrIPCComparison.h"
@@ -91,6 +92,9 @@ void DeskShell::onSnapCurrentIndexChanged(int type) {
     if (type < SNAP_OFF || type > SNAP_ARC_CENTER) return;
     winMsg->workspace->SetSnapType(static_cast<SnapType>(type));
     winMsg->workspace->ReDraw();
+    // Kept for the next start, as the other settings are.
+    const ZrBasicSettings settings(winMsg->dataDir);
+    if (!winMsg->dataDir.isEmpty() && settings.GetSnapType() != type) settings.SetSnapType(type);
 }
 
 void DeskShell::onEditingFinished() {

@@ -156,6 +156,16 @@ bool ZrBasicSettings::SetShowDemo(int value) const
     return Write(One("ShowDemo", value));
 }
 
+int ZrBasicSettings::GetSnapType() const
+{
+    return ReadOrEmpty().value(QStringLiteral("SnapType")).toInt(0);
+}
+
+bool ZrBasicSettings::SetSnapType(int type) const
+{
+    return Write(One("SnapType", type));
+}
+
 int ZrBasicSettings::GetUpdateState() const
 {
     return ReadOrEmpty().value(QStringLiteral("UpdateState")).toInt(0);

@@ -106,6 +106,9 @@ public:
     int GetLanguageSys() const;
     bool SetLanguage(const QString& code) const;
     int GetShowDemo() const;
+    // "SnapType": the board view's snap type, 0 (off) when unset.
+    int GetSnapType() const;
+    bool SetSnapType(int type) const;
     bool SetShowDemo(int value) const;
     int GetUpdateState() const;
     bool SetUpdateState(int value) const;

@@ -1,10 +1,13 @@
 #include "deskshell/shell/ZrHeadlessRun.h"
 
 #include <QDir>
+#include <QFileInfo>
 
 #include <cstdint>
 #include <ctime>
 
+#include "auditcore/intake/DecompressRecognition.h"
+#include "auditcore/intake/OpenInputCheck.h"
 #include "auditcore/workspace/ZrWorkspace.h"
 #include "boardkit/model/ZrJob.h"
 #include "boardkit/model/ZrLayer.h"
@@ -69,11 +72,50 @@ void ZrHeadlessRun::DeleteItems()
     m_items.clear();
 }
 
+QString ZrHeadlessRun::BoardSource() const
+{
+    // A bundle (an archive the intake unpacks: zip, rar, 7z, iso) is
+    // unpacked and recognised as the window's open does; its first board
+    // set (an ODB++ job or an assembled Gerber folder) is read.
+    if (!QFileInfo(m_inputPath).isFile() || !m_runFolder.isValid()) return m_inputPath;
+    DecompressRecognition recognizer;
+    const QString root = m_runFolder.path();
+    recognizer.strInputPath = m_inputPath.toLocal8Bit().toStdString();
+    recognizer.strDecompressDir = (root + QStringLiteral("/bundle")).toLocal8Bit().toStdString();
+    recognizer.strDescriptionDir = (root + QStringLiteral("/description")).toLocal8Bit().toStdString();
+    recognizer.strGerberDir = (root + QStringLiteral("/gerber")).toLocal8Bit().toStdString();
+    for (const QString& folder : {QStringLiteral("/bundle"), QStringLiteral("/description"), QStringLiteral("/gerber")})
+        QDir().mkpath(root + folder);
+    const int code = recognizer.DoDecompressOperation();
+    if (code == -1) return m_inputPath;  // not a bundle
+    if (code != 0) return QString();
+    for (const FileAttri& set : recognizer.decResult.fileSets) {
+        if (set.nFileFormat != 1 && set.nFileFormat != 2) continue;  // a design file needs the conversion service
+        const QString folder = QString::fromLocal8Bit(set.filePath.c_str());
+        const QString file = folder + QLatin1Char('/') + QString::fromLocal8Bit(set.fileName.c_str());
+        return !set.fileName.empty() && QFileInfo(file).isFile() ? file : folder;
+    }
+    return QString();
+}
+
+std::wstring ZrHeadlessRun::GerberPaths(const QString& source)
+{
+    // A job folder whose layer files lie in subfolders is read as those files.
+    const std::vector<std::string> nested = intake::NestedLayerFiles(source.toLocal8Bit().toStdString());
+    if (nested.empty()) return (QDir::toNativeSeparators(source) + QLatin1Char('\n')).toStdWString();
+    std::wstring list;
+    for (const std::string& file : nested)
+        list += QDir::toNativeSeparators(QString::fromLocal8Bit(file.c_str())).toStdWString() + L"\n";
+    return list;
+}
+
 void ZrHeadlessRun::Import()
 {
-    const std::wstring paths = (QDir::toNativeSeparators(m_inputPath) + QLatin1Char('\n')).toStdWString();
+    const QString source = BoardSource();
+    if (source.isEmpty()) return;
+    const std::wstring paths = (QDir::toNativeSeparators(source) + QLatin1Char('\n')).toStdWString();
     const bool odb = m_runFolder.isValid() && m_workspace->TgzImport(m_runFolder.path().toStdWString(), paths);
-    if (!odb) m_workspace->GerberFileOpen(paths, nullptr, nullptr, true);
+    if (!odb) m_workspace->GerberFileOpen(GerberPaths(source), nullptr, nullptr, true);
 }
 
 int ZrHeadlessRun::Run()

@@ -5,6 +5,7 @@
 #include <QTemporaryDir>
 
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "deskshell/audititems/ZrAuditContext.h"
@@ -38,6 +39,8 @@ public:
     QString ExtractFolder() const { return m_runFolder.path(); }
     // The netlist that was loaded, empty when none was found.
     const QString& NetlistPath() const { return m_netlist; }
+    // The run's context with the findings of every item.
+    const ZrAuditContext& Context() const { return m_context; }
     // How many items ran.
     int ItemsRun() const { return m_itemsRun; }
     // The summary of the items that ran (a line each, as the result panel
@@ -55,6 +58,13 @@ private:
         void operator()(ZrWorkspace* w) const;
     };
 
+    // What the import reads: the input itself, or for a bundle (zip, rar,
+    // 7z, iso) the first board set it holds, unpacked below the run's
+    // folder; "" when a bundle holds none or cannot be unpacked.
+    QString BoardSource() const;
+    // The path list of a Gerber import of `source`: its layer files in
+    // subfolders when it is a job folder that holds none itself.
+    static std::wstring GerberPaths(const QString& source);
     void Import();
     int RunItems();
     void DeleteItems();

@@ -254,8 +254,17 @@ void ZrMainWindow::processSupplyChain(int id)
     ZrNetConnect::GetInstance()->AddOperationRecord(ZrOperationInfo(id));
 }
 
+bool ZrMainWindow::ConfirmQuit() const
+{
+    for (DeskShell* window : DeskShell::DocumentWindows())
+        if (!window->ConfirmQuit()) return false;
+    return true;
+}
+
 void ZrMainWindow::Quit()
 {
+    // A run stops and its dialogs close before the windows go.
+    for (DeskShell* window : DeskShell::DocumentWindows()) window->PrepareQuit();
     SaveGeometry();
     m_tray->hide();
     ZrNetConnect::GetInstance()->AppExit();
@@ -266,7 +275,7 @@ void ZrMainWindow::Quit()
 
 void ZrMainWindow::closeApp()
 {
-    if (!m_tabs->AuditWindow()) return;
+    if (!m_tabs->AuditWindow() || !ConfirmQuit()) return;
     Quit();
 }
 
@@ -274,6 +283,10 @@ void ZrMainWindow::closeEvent(QCloseEvent* event)
 {
     // Hiding to the tray needs a tray to come back from.
     const bool hideOnly = m_setting->GetCloseState() && TrayAvailable();
+    if (!hideOnly && !ConfirmQuit()) {
+        event->ignore();
+        return;
+    }
     if (!hideOnly) Quit();
     if (ZrNavigationBar* bar = m_tabs->NavigationBar()) bar->hide();
     if (DeskShell* audit = m_tabs->AuditWindow()) {

@@ -82,6 +82,8 @@ private:
     // What every way of quitting does: the tray icon hidden, the usage
     // records sent, the host list cleared, the tabs closed, the event loop
     // ended. The geometry is saved first, while the tab index is real.
+    // Every document window agrees to end (no unsaved edits are kept).
+    bool ConfirmQuit() const;
     void Quit();
     // The tutorial over the audit window after an account's first login.
     void ShowTutorialOnFirstLogin();

@@ -2,6 +2,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <sstream>
 
 #include "boardkit/model/ZrSymbolCircle.h"
@@ -466,6 +467,62 @@ TEST(Packer, CustomSymbolsOfTheSameNameGetNumberedFolders) {
     }
     for (const char* folder : {"abc", "abc.1", "abc.2"})
         EXPECT_TRUE(fs::exists(fs::path(dir.Path("x/j/symbols")) / folder / "features")) << folder;
+}
+
+}  // namespace
+
+namespace {
+
+// A drill layer keeps which copper layers it joins through a round trip.
+TEST(Packer, DrillSpansAndContextsComeBack) {
+    TestJobDir dir;
+    JobPtr job = NewJob();
+    job->SetJobName(L"spans");
+    ZrStep* step = ZrStep::Create();
+    step->SetStepName(L"pcb");
+    job->AppendStep(step);
+    const wchar_t* copper[] = {L"top", L"in1", L"in2", L"bottom"};
+    for (const wchar_t* name : copper) AddRef(step, AddLayer(job.get(), name));
+    ZrLayer* notes = AddLayer(job.get(), L"notes");  // a signal layer outside the board
+    notes->SetLayerAttr(LAYER_ATTR_MISC);
+    AddRef(step, notes);
+    const struct {
+        const wchar_t* name;
+        int start;
+        int end;
+        int startBack;  // the span read back
+        int endBack;
+    } drills[] = {
+        {L"through", -1, -1, 1, 4},  // no span: every copper layer
+        {L"buried", 2, 3, 2, 3},
+        {L"blind", 1, 2, 1, 2},
+    };
+    for (const auto& d : drills) {
+        ZrLayer* layer = AddLayer(job.get(), d.name, LAYER_DRILL);
+        layer->SetStartPos(d.start);
+        layer->SetEndPos(d.end);
+        AddRef(step, layer);
+    }
+    ODBPacker packer(ZrStringToWString(dir.Path("work")));
+    packer.SetProgramFolder(std::string(PELLORA_SOURCE_DIR) + "/resources");
+    ASSERT_EQ(packer.PackageAllInfo(job.get()), PACK_OK) << packer.GetReason();
+    bool ok = false;
+    std::string reason;
+    JobPtr back = ReadJob(ZrWStringToString(packer.GetArchivePath()), dir.Path("read"), &ok, &reason);
+    ASSERT_TRUE(ok) << reason;
+    std::map<std::wstring, ZrLayer*> read;
+    for (ZrLayer* layer : back->GetLayers()) read[layer->GetName()] = layer;
+    for (const wchar_t* name : copper) ASSERT_TRUE(read.count(name));
+    for (const auto& d : drills) {
+        SCOPED_TRACE(ZrWStringToString(d.name));
+        ASSERT_TRUE(read.count(d.name));
+        EXPECT_EQ(read[d.name]->GetLayerType(), LAYER_DRILL);
+        EXPECT_EQ(read[d.name]->GetStartPos(), d.startBack);
+        EXPECT_EQ(read[d.name]->GetEndPos(), d.endBack);
+        // The buried drill joins the inner layers only.
+        EXPECT_EQ(back->DrillThroughSignal(read[d.name], read[L"top"]), d.startBack == 1);
+        EXPECT_EQ(back->DrillThroughSignal(read[d.name], read[L"in2"]), d.endBack >= 3);
+    }
 }
 
 }  // namespace

@@ -155,17 +155,29 @@ TEST(EditCommands, CopyRecordsWithAnyLayerAndUndoTakesTheCopiesFromTheirOwners) 
     EXPECT_EQ(EditBoard::Count(b.affected), 2u);
 }
 
-TEST(EditCommands, PlainResizeIsUndoneByTheNegativeAmountInMillimetres) {
+TEST(EditCommands, PlainResizeResizesAndItsUndoRestoresEveryFeatureExactly) {
     EditBoard b;
     auto* r = static_cast<ZrSymbolCircle*>(b.Round(0.1));
     ZrSeg* s = b.Track(0, 0, 10, 0, r);
-    s->ResizeGlobal(2 * 25.4 / 1000, 2);
-    ASSERT_NEAR(static_cast<ZrSymbolCircle*>(s->GetSymbol())->GetRadius(), 0.1254, 1e-12);
-    b.ws->ItemResize(b.ws, b.layer, {s}, 2, 2);
+    ZrFlash* p = b.Pad(3, 3, b.Round(0.05));
+    ZrSurface* area = b.Rect(20, 0, 30, 5);
+    const BoundBox areaBox = area->GetBoundBox();
+    // A shrink that clamps the pad at radius 0 and takes the area's corners:
+    // resizing back by the same amount would not restore them.
+    b.ws->ItemResize(b.ws, b.layer, {s, p, area}, -3 * 1000 / 25.4, 2);
+    EXPECT_NE(static_cast<ZrSymbolCircle*>(s->GetSymbol())->GetRadius(), 0.1);
     b.Undo()->undo();
-    EXPECT_NEAR(static_cast<ZrSymbolCircle*>(s->GetSymbol())->GetRadius(), 0.1, 1e-12);
+    EXPECT_EQ(static_cast<ZrSymbolCircle*>(s->GetSymbol())->GetRadius(), 0.1);
+    EXPECT_EQ(static_cast<ZrSymbolCircle*>(p->GetSymbol())->GetRadius(), 0.05);
+    const BoundBox back = area->GetBoundBox();
+    EXPECT_EQ(back.minx, areaBox.minx);
+    EXPECT_EQ(back.maxx, areaBox.maxx);
+    EXPECT_EQ(back.miny, areaBox.miny);
+    EXPECT_EQ(back.maxy, areaBox.maxy);
     b.Undo()->redo();
-    EXPECT_NEAR(static_cast<ZrSymbolCircle*>(s->GetSymbol())->GetRadius(), 0.1254, 1e-12);
+    b.Undo()->undo();
+    EXPECT_EQ(static_cast<ZrSymbolCircle*>(s->GetSymbol())->GetRadius(), 0.1);
+    EXPECT_EQ(static_cast<ZrSymbolCircle*>(p->GetSymbol())->GetRadius(), 0.05);
 }
 
 TEST(EditCommands, ResizeWithKeptCopiesRestoresExactGeometryIntoTheSameObjects) {

@@ -245,6 +245,20 @@ TEST(GerberOpen, PathListsAndThePicker) {
     ZrWorkspace::SetFilePicker(nullptr);
 }
 
+TEST(GerberOpen, AnAppendedDrillFileIsADrillLayerOfTheDesign) {
+    Board b;
+    b.ws->GerberFileOpen(W(kFixture / "BRDA.GTL") + L"\n", nullptr, nullptr, true);
+    const std::size_t before = b.Job()->GetLayers().size();
+    b.ws->AppendAnotherJob(W(kFixture / "BRDA.DRL") + L"\n", true);
+    const std::vector<ZrLayer*> layers = b.Job()->GetLayers();
+    ASSERT_EQ(layers.size(), before + 1);
+    EXPECT_TRUE(layers.back()->isAppendFile());
+    EXPECT_EQ(layers.back()->GetLayerType(), LAYER_DRILL);
+    ZrLayerref* ref = b.Work()->GetLayerrefByLayer(layers.back());
+    ASSERT_NE(ref, nullptr);
+    EXPECT_FALSE(ref->GetAllEntity().empty());
+}
+
 TEST(GerberOpen, AppendAddsMarkedLayersToTheWorkStep) {
     {
         // Nothing open: only the undo stack is cleared.

@@ -410,7 +410,7 @@ TEST(Rs274xWriter, CustomSymbolDrawsAreWrittenAsTheirSweptArea) {
     }
 }
 
-TEST(Rs274xWriter, TextsComeOutAsStrokesAndRoutsAreCounted) {
+TEST(Rs274xWriter, TextsComeOutAsStrokesAndRoutsAsTheirDraws) {
     ZrFontParse font;
     ASSERT_TRUE(font.SetDirFont(GetBuiltinStandardFont(), "standard"));
     Board board;
@@ -426,25 +426,35 @@ TEST(Rs274xWriter, TextsComeOutAsStrokesAndRoutsAreCounted) {
     text->GenerateText();
     ASSERT_FALSE(text->GetLines().empty());
     board.layer()->AppendEntity(text);
+    // A rout path of two lines with its tool, and one whose line has none.
     ZrRouting* rout = ZrRouting::Create();
-    ZrSeg* piece = ZrSeg::Create();
-    piece->SetEndPoint(AcGePoint2d(1, 0));
-    piece->SetSymbol(pen);
-    rout->AppendEntity(piece);
+    for (const AcGePoint2d& end : {AcGePoint2d(1, 0), AcGePoint2d(1, 1)}) {
+        ZrSeg* piece = ZrSeg::Create();
+        piece->SetStartPoint(end.y > 0 ? AcGePoint2d(1, 0) : AcGePoint2d(0, 0));
+        piece->SetEndPoint(end);
+        piece->SetSymbol(pen);
+        rout->AppendEntity(piece);
+    }
     board.layer()->AppendEntity(rout);
+    ZrRouting* bare = ZrRouting::Create();
+    ZrSeg* untooled = ZrSeg::Create();
+    untooled->SetEndPoint(AcGePoint2d(2, 0));
+    bare->AppendEntity(untooled);
+    board.layer()->AppendEntity(bare);
     ExportStatus status;
     const std::string file = WriteGerber(board.layer(), ExportFormat(), &status);
     ExpectWellFormed(file);
     EXPECT_EQ(status.textsAsStrokes, 1);
+    // Only the line without a tool has nothing to be drawn with.
     EXPECT_EQ(status.skipped, 1);
     std::size_t draws = 0;
     for (const std::string& l : Lines(file)) draws += l.size() >= 4 && l.compare(l.size() - 4, 4, "D01*") == 0;
-    EXPECT_EQ(draws, text->GetLines().size());
+    EXPECT_EQ(draws, text->GetLines().size() + 2);
     if (!ReaderDefinesApertures()) GTEST_SKIP() << "the Gerber reader does not read aperture definitions yet";
     ReadBack back(file);
     std::size_t segs = 0;
     for (ZrEntity* e : back.layer.layer->GetAllEntity()) segs += e->GetEntityType() == ENTITY_SEG;
-    EXPECT_EQ(segs, text->GetLines().size());
+    EXPECT_EQ(segs, text->GetLines().size() + 2);
 }
 
 TEST(Rs274xWriter, GoldenFile) {

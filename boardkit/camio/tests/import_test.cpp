@@ -8,6 +8,7 @@
 #include <atomic>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <regex>
@@ -325,6 +326,64 @@ TEST(IsInFileList, ComparesLetterCaseAsideWithoutChangingAnything) {
 }
 
 // Shared board data: every set loads with plausible counts.
+// The end-of-file command that tells a whole file from a cut one.
+TEST(FileEnd, TheLastCommandMustEndTheFile) {
+    const struct {
+        const char* text;
+        bool drill;
+        bool whole;
+    } cases[] = {
+        {"X0Y0D02*\nM02*\n", false, true},
+        {"X0Y0D02*\r\nM02*\r\n\r\n  \t\x1a", false, true},
+        {"X0Y0D02*M02*", false, true},  // all on one line
+        {"D10*\nM00*\n", false, true},
+        {"X0Y0D02*\nX1000Y0D01*\n", false, false},
+        {"X0Y0D02*\nM02*\nX1000Y0D01*\n", false, false},  // something after the end
+        {"X0Y0D02*\nM0", false, false},                      // cut inside the end
+        {"", false, false},
+        {"T1\nX1Y1\nM30\n", true, true},
+        {"T1\nX1Y1\n  M30  \r\n", true, true},
+        {"T1\nX1Y1\nM00\n", true, true},
+        {"T1\nX1Y1\n", true, false},
+        {"T1\nX1Y1\nM02*\n", true, false},  // a Gerber end in a drill file
+        {"T1\nX1Y1\nM30\n", false, false},  // a drill end in a Gerber file
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(::testing::PrintToString(std::string(c.text)));
+        EXPECT_EQ(GerberImport::EndsWithEndCommand(c.text, std::strlen(c.text), c.drill), c.whole);
+    }
+}
+
+TEST_F(ImportFolder, FilesWithoutTheirEndLoadWhatTheyHoldAndAreListed) {
+    const std::string gerber(kGerber);
+    const std::string drill(kDrill);
+    // Cut before the end command, as a download that stopped early.
+    const std::wstring cutGerber = Write("set/top.gbr", gerber.substr(0, gerber.find("M02")));
+    const std::wstring cutDrill = Write("set/holes.drl", drill.substr(0, drill.find("M30")));
+    Write("set/bottom.gbr", kGerber);
+    Write("set/whole.drl", kDrill);
+    GerberImport* g = Driver({ZrStringToWString((dir / "set").string())});
+    std::atomic<int> done{0}, total{0};
+    ASSERT_TRUE(g->StartImport(done, total));
+    // In the order the folder lists them.
+    EXPECT_EQ(g->truncatedFiles, (std::vector<std::wstring>{cutDrill, cutGerber}));
+    // Every file was read as far as it goes: the line and the two holes.
+    std::size_t lines = 0;
+    std::size_t holes = 0;
+    for (ZrLayerref* r : step->GetAllLayerref()) {
+        const std::string name = fs::path(ZrWStringToString(r->GetLayer()->GetName())).filename().string();
+        if (name == "top.gbr") lines = r->GetAllEntity().size();
+        if (name == "holes.drl") holes = r->GetAllEntity().size();
+    }
+    EXPECT_EQ(lines, 1u);
+    EXPECT_EQ(holes, 2u);
+    // A second run lists only its own files.
+    g->paths = {ZrStringToWString((dir / "set/bottom.gbr").string())};
+    ASSERT_TRUE(g->StartImport(done, total));
+    EXPECT_TRUE(g->truncatedFiles.empty());
+    g->Release();
+}
+
 class BoardData : public ImportFolder {};
 
 struct Counts {

@@ -2,6 +2,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -181,3 +182,110 @@ TEST(AuditRuleFileTest, WriterReplacesTheFileWhole) {
 }
 
 }  // namespace
+
+namespace {
+
+void WriteFile(const QString& path, const QByteArray& bytes) {
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    file.write(bytes);
+}
+
+const AuditRuleEntry* EntryOf(const AuditRuleList& list, const QString& key) {
+    for (const AuditRuleEntry& entry : list.entries)
+        if (entry.key == key) return &entry;
+    return nullptr;
+}
+
+}  // namespace
+
+TEST(AuditRuleFileTest, ADamagedFileIsReadAsFarAsItIsSoundAndTheRestComesFromTheDefaults) {
+    QTemporaryDir dir;
+    const QString path = dir.filePath("sys.json");
+    const AuditRuleList defaults = readAuditRules(auditRuleResourcePath());
+    ASSERT_GE(defaults.entries.size(), 3);
+    const QString first = defaults.entries[0].key;
+    const QString second = defaults.entries[1].key;
+    // The file was cut inside its third entry; the first two were changed.
+    const QByteArray whole = RulesText("{\"" + first.toUtf8() + "\": {\"action\": 0, \"gen\": 7.5}},\n" + "{\"" +
+                                       second.toUtf8() + "\": {\"action\": 0}},\n{\"Extra\": {\"act");
+    const struct {
+        const char* what;
+        QByteArray text;
+        int kept;  // how many of the two changed entries survive
+    } cases[] = {
+        {"cut inside an entry", whole, 2},
+        {"cut after the first entry", whole.left(whole.indexOf("},\n") + 3), 1},
+        {"not JSON at all", QByteArray("\x00\x01 garbage", 11), 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        WriteFile(path, c.text);
+        bool damaged = false;
+        const AuditRuleList list = readAuditRulesOrDefaults(path, &damaged);
+        EXPECT_TRUE(damaged);
+        EXPECT_EQ(list.status, AuditRuleStatus::Read);
+        // Every built-in rule is there, in the built-in order.
+        ASSERT_EQ(list.entries.size(), defaults.entries.size());
+        for (int i = 0; i < defaults.entries.size(); ++i) EXPECT_EQ(list.entries[i].key, defaults.entries[i].key);
+        const QJsonObject firstRule = EntryOf(list, first)->rule;
+        if (c.kept >= 1) {
+            EXPECT_EQ(firstRule.value("action").toInt(), 0);
+            EXPECT_EQ(firstRule.value("gen").toDouble(), 7.5);
+            // A field the entry lacks comes from the defaults.
+            for (auto it = defaults.entries[0].rule.constBegin(); it != defaults.entries[0].rule.constEnd(); ++it)
+                EXPECT_TRUE(firstRule.contains(it.key())) << it.key().toStdString();
+        } else {
+            EXPECT_EQ(firstRule, defaults.entries[0].rule);
+        }
+        EXPECT_EQ(EntryOf(list, second)->rule.value("action").toInt(),
+                  c.kept >= 2 ? 0 : defaults.entries[1].rule.value("action").toInt());
+        EXPECT_EQ(EntryOf(list, "Extra"), nullptr);
+    }
+
+    // A sound file is read as it is, a missing one is missing.
+    WriteFile(path, RulesText(R"({"MinLineWidth": {"action": 1}})"));
+    bool damaged = true;
+    const AuditRuleList sound = readAuditRulesOrDefaults(path, &damaged);
+    EXPECT_FALSE(damaged);
+    EXPECT_EQ(Keys(sound), QStringList{"MinLineWidth"});
+    EXPECT_EQ(readAuditRulesOrDefaults(dir.filePath("none.json"), &damaged).status, AuditRuleStatus::Missing);
+    EXPECT_FALSE(damaged);
+
+    // Told about once per file.
+    EXPECT_TRUE(firstWordOnDamagedRules(path));
+    EXPECT_FALSE(firstWordOnDamagedRules(path));
+    EXPECT_TRUE(firstWordOnDamagedRules(dir.filePath("other.json")));
+}
+
+TEST(AuditRuleFileTest, TheUsersOwnRulesAreReadFirstAndSavedWhereTheyCanBeWritten) {
+    QTemporaryDir dir;
+    const QString program = dir.filePath("program");
+    const QString data = dir.filePath("data");
+    QDir().mkpath(program);
+    WriteFile(program + "/sys.json", RulesText(R"({"MinLineWidth": {"action": 1}})"));
+    // Without a file of the user's the program folder's is read and saved.
+    EXPECT_EQ(auditRuleReadPath(program, data), program + "/sys.json");
+    EXPECT_EQ(auditRuleSavePath(program, data), program + "/sys.json");
+
+    // A program folder nobody may write (a system-wide install): saved to
+    // the user's data folder, which is read from then on. Where the test
+    // runs with rights that write anything, a program folder that cannot
+    // hold files (a plain file) stands for it.
+    QFile::setPermissions(program + "/sys.json", QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther);
+    QFile::setPermissions(program, QFile::ReadOwner | QFile::ExeOwner);
+    if (QFileInfo(program + "/sys.json").isWritable()) {
+        QFile::setPermissions(program, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        QDir(program).removeRecursively();
+        WriteFile(program, "not a folder");
+    }
+    const QString saved = auditRuleSavePath(program, data);
+    EXPECT_EQ(saved, data + "/sys.json");
+    QString error;
+    ASSERT_TRUE(writeAuditRules(saved, {{"MinLineSpace", QJsonObject{{"action", 1}}}}, &error)) << error.toStdString();
+    EXPECT_EQ(auditRuleReadPath(program, data), data + "/sys.json");
+    EXPECT_EQ(Keys(readAuditRules(auditRuleReadPath(program, data))), QStringList{"MinLineSpace"});
+    EXPECT_EQ(auditRuleSavePath(program, data), data + "/sys.json");
+    QFile::setPermissions(program, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+}

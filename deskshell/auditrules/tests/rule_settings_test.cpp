@@ -237,19 +237,21 @@ TEST_F(RuleSettings, FailedLoadsChangeNothing)
     EXPECT_EQ(dialog->unit_label->text(), QStringLiteral("mm"));
     EXPECT_TRUE(dialog->MinLineWidth_low->text().isEmpty());
     EXPECT_FALSE(dialog->pushButton_2->isEnabled());
-    // A text that is no rule file loads as nothing.
+    // A damaged rule file loads as far as it is sound, the rest from the
+    // defaults; the user is told once about the file, and Save writes it
+    // whole again.
+    SettingsBoxAnswerer boxes(QMessageBox::Ok);
     for (const QByteArray& text : {QByteArray("not json"), QByteArray("{\"ZiviDuzor\": {}}")}) {
         WriteRuleFile(text);
         EXPECT_TRUE(dialog->LoadConfig(false));
-        EXPECT_TRUE(dialog->MinLineWidth_low->text().isEmpty());
-        EXPECT_FALSE(dialog->MinLineWidth_yes->isChecked() || dialog->MinLineWidth_no->isChecked());
-        EXPECT_FALSE(dialog->pushButton_2->isEnabled());
+        EXPECT_FALSE(dialog->MinLineWidth_low->text().isEmpty());
+        EXPECT_TRUE(dialog->MinLineWidth_yes->isChecked() || dialog->MinLineWidth_no->isChecked());
+        EXPECT_TRUE(dialog->pushButton_2->isEnabled());
     }
-    // Clicking the disabled Save writes nothing.
+    EXPECT_EQ(boxes.Texts().size(), 1);
     dialog->show();
     Save();
-    EXPECT_EQ(Saved(), QByteArray("{\"ZiviDuzor\": {}}"));
-    EXPECT_TRUE(dialog->isVisible());
+    EXPECT_EQ(parseAuditRules(Saved()).status, AuditRuleStatus::Read);
 }
 
 TEST_F(RuleSettings, ResetLoadsTheDefaultsOnlyOnYesAndWritesNothing)

@@ -135,7 +135,10 @@ TEST_F(AuditExport, PlainGerberJobRefusesTheCopiesAndExportsOdbThatReadsBack) {
         SCOPED_TRACE(c.name);
         BoxAnswerer boxes;
         (window.get()->*c.slot)();
-        EXPECT_EQ(boxes.texts, QStringList{QStringLiteral("Gerber file does not currently support this output !")});
+        ASSERT_EQ(boxes.texts.size(), 1);
+        // The refusal says what writes the job instead.
+        EXPECT_TRUE(boxes.texts[0].startsWith(QStringLiteral("Gerber file does not currently support this output !")));
+        EXPECT_TRUE(boxes.texts[0].contains(QStringLiteral("Export ODB++")));
     }
     EXPECT_TRUE(asked.isEmpty());
     EXPECT_TRUE(QDir(Out()).isEmpty());

@@ -83,16 +83,22 @@ TEST_F(AuditFilesTest, OneArchiveIsUnpackedAndListedAFolderOrTwoArchivesAreAGerb
     EXPECT_EQ(ZrApp::GetInstance()->GetHistoryPath(), folder);
     EXPECT_EQ(w->tabWidget->tabToolTip(w->tabWidget->indexOf(View(w))), folder);
 
-    // Two archives at once go to the board view as one set: no list.
+    // Two archives at once are no Gerber set: refused with a message, no
+    // list, and the tab's design is not let go of.
     w->createSubWindow(QStringLiteral("two"));
     QSignalSpy started(View(w), &ZrGLWidget::DelJob);
-    Open(w, {QUrl::fromLocalFile(zip), QUrl::fromLocalFile(GerberZip(QStringLiteral("other.zip")))});
-    EXPECT_EQ(started.count(), 1);
+    {
+        BoxAnswerer boxes;
+        Open(w, {QUrl::fromLocalFile(zip), QUrl::fromLocalFile(GerberZip(QStringLiteral("other.zip")))});
+        ASSERT_TRUE(QTest::qWaitFor([&boxes] { return !boxes.texts.isEmpty(); }, 10000));
+        EXPECT_EQ(boxes.texts, QStringList{QStringLiteral("The file is not a Gerber, Excellon or ODB++ file: ") + zip});
+    }
+    EXPECT_EQ(started.count(), 0);
     EXPECT_EQ(w->tgzWidget, list);
 
     // Cancelled: nothing.
     Open(w, {});
-    EXPECT_EQ(started.count(), 1);
+    EXPECT_EQ(started.count(), 0);
 }
 
 TEST_F(AuditFilesTest, AnOpenedTgzIsImportedADroppedOneGoesToTheBoardView) {
@@ -113,8 +119,8 @@ TEST_F(AuditFilesTest, AnOpenedTgzIsImportedADroppedOneGoesToTheBoardView) {
     EXPECT_EQ(w->tabWidget->tabText(0), QStringLiteral("small"));
     EXPECT_EQ(w->rightPanel->GetLayerCount(), 1);
     EXPECT_TRUE(View(w)->winMsg->ready);
-    ASSERT_FALSE(w->tgzWidget.isNull());
-    EXPECT_TRUE(w->tgzWidget->fileList.isEmpty());
+    // One job: no archive list comes up.
+    EXPECT_TRUE(w->tgzWidget.isNull());
 
     // Dropped: the board view's loading thread opens it.
     NewTab(w, QStringLiteral("dropped"));

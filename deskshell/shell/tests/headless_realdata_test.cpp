@@ -1,8 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <QDir>
 #include <QDirIterator>
 #include <QFileInfo>
 #include <QRegularExpression>
+#include <QTemporaryDir>
 
 #include "auditcore/workspace/ZrWorkspace.h"
 #include "boardkit/model/ZrJob.h"
@@ -10,6 +12,7 @@
 #include "deskshell/audititems/AuditItemRegistry.h"
 #include "deskshell/audititems/tests/log_test_support.h"
 #include "deskshell/shell/ZrHeadlessRun.h"
+#include "jobarchive/ODBPacker.h"
 #include "shell_test_support.h"
 
 namespace {
@@ -86,4 +89,55 @@ TEST(HeadlessRunRealData, BoardsFromSeveralToolsRunEveryEnabledItem)
         EXPECT_TRUE(QDir(extract.path()).entryList(QDir::Dirs | QDir::NoDotAndDotDot).isEmpty()) << b.name;
     }
     if (ran == 0) GTEST_SKIP() << "no test data below " << kTestData.toStdString();
+}
+
+namespace {
+
+// Item display name -> kind name -> number of findings, over every layer.
+using Findings = QMap<QString, QMap<QString, int>>;
+
+Findings FindingsOf(const ZrAuditContext& context)
+{
+    Findings out;
+    for (auto item = context.results.cbegin(); item != context.results.cend(); ++item)
+        for (const auto& kinds : item.value())
+            for (auto kind = kinds.cbegin(); kind != kinds.cend(); ++kind)
+                out[item.key()][kind.key()] += static_cast<int>(kind.value().size());
+    return out;
+}
+
+}  // namespace
+
+// Still differs on the KiCad board below (electrical signal, hole to copper,
+// mask check, spacing, pad to pad and ring items find less or nothing after
+// the round trip): the packed layer names ("toplayer" for "Top Layer") are
+// not the names the items look for. Enabled once the packed job reads back
+// as the board.
+TEST(HeadlessRunRealData, DISABLED_AKiCadBoardExportedAsOdbAndReadAgainGivesTheSameFindingsItemByItem)
+{
+    const QString input = kTestData + QStringLiteral("/gerbonara/tests/resources/kicad-older");
+    if (!QFileInfo(input).isDir()) GTEST_SKIP() << "no test data below " << kTestData.toStdString();
+    QTemporaryDir work;
+    // The board as the import leaves it, before any run measured it.
+    ZrWorkspace* imported = ZrWorkspace::Create();
+    imported->GerberFileOpen((QDir::toNativeSeparators(input) + QLatin1Char('\n')).toStdWString(), nullptr, nullptr,
+                             true);
+    ODBPacker packer(work.filePath(QStringLiteral("odb")).toStdWString());
+    packer.SetProgramFolder(QString::fromUtf8(PELLORA_SOURCE_DIR).toStdString() + "/resources");
+    ASSERT_EQ(packer.PackageAllInfo(imported->GetCurJob()), PACK_OK) << packer.GetReason();
+    const QString archive = QString::fromStdWString(packer.GetArchivePath());
+    imported->Release();
+
+    LogFolder log;
+    ZrHeadlessRun original(QStringLiteral("original"), input, BuiltRules(), work.filePath(QStringLiteral("x1")));
+    ZrHeadlessRun again(QStringLiteral("again"), archive, BuiltRules(), work.filePath(QStringLiteral("x2")));
+    ASSERT_GE(original.Run(), 0);
+    ASSERT_GE(again.Run(), 0);
+    EXPECT_EQ(again.ItemsRun(), original.ItemsRun());
+    const Findings before = FindingsOf(original.Context());
+    const Findings after = FindingsOf(again.Context());
+    for (auto item = before.cbegin(); item != before.cend(); ++item)
+        EXPECT_EQ(after.value(item.key()), item.value()) << item.key().toStdString();
+    for (auto item = after.cbegin(); item != after.cend(); ++item)
+        EXPECT_TRUE(before.contains(item.key())) << "only after the round trip: " << item.key().toStdString();
 }

@@ -6,6 +6,7 @@
 
 #include "auditcore/workspace/ZrWorkspace.h"
 #include "boardkit/model/ZrJob.h"
+#include "boardkit/model/ZrLayer.h"
 #include "boardkit/model/ZrStep.h"
 #include "deskshell/audititems/tests/log_test_support.h"
 #include "deskshell/shell/BoardKitManage.h"
@@ -137,6 +138,55 @@ TEST(HeadlessRun, NetlistIsLoadedOnlyFromInsideAnInputFolder)
     EXPECT_TRUE(single.NetlistPath().isEmpty());
     EXPECT_EQ(single.Workspace()->GetCurJob()->GetWorkStep()->GetIpcFliePath(), std::string());
     EXPECT_EQ(f.LogLines(file), 2);
+}
+
+namespace {
+
+const char kDrill[] = "M48\nMETRIC\nT1C0.800\n%\nT1\nX1.0Y5.0\nX9.0Y4.0\nM30\n";
+
+QStringList LayerNames(const ZrHeadlessRun& run)
+{
+    QStringList names;
+    if (ZrJob* job = run.Workspace()->GetCurJob())
+        for (ZrLayer* layer : job->GetLayers()) names << QString::fromWCharArray(layer->GetName());
+    return names;
+}
+
+}  // namespace
+
+TEST(HeadlessRun, AZipBundleAndANestedJobFolderGiveTheLayersOfTheFlatSet)
+{
+    RunFolders f;
+    const QString rules = f.Rules(kTwoWidthRules);
+    const struct {
+        const char* path;
+        const char* text;
+    } files[] = {{"Gerber/board.GTL", kTopCopper}, {"Gerber/board.GKO", kOutline}, {"NC Drill/board.DRL", kDrill}};
+    std::vector<platform::testsupport::ArchiveItem> items;
+    for (const auto& file : files) {
+        const QString name = QFileInfo(QString::fromLatin1(file.path)).fileName();
+        WriteBytes(f.Path(QStringLiteral("flat/") + name), file.text);
+        WriteBytes(f.Path(QStringLiteral("nested/job/") + QLatin1String(file.path)), file.text);
+        items.push_back({std::string("bundle/") + file.path, file.text, ""});
+    }
+    const QString zip = f.Path(QStringLiteral("bundle.zip"));
+    ASSERT_TRUE(
+        platform::testsupport::WriteArchive(zip.toStdString(), platform::testsupport::ArchiveKind::Zip, items));
+
+    ZrHeadlessRun flat(QStringLiteral("flat"), f.Path(QStringLiteral("flat")), rules, f.ExtractRoot());
+    ASSERT_GE(flat.Run(), 0);
+    const QStringList expected = LayerNames(flat);
+    ASSERT_EQ(expected.size(), 3);
+    const QString inputs[] = {zip, f.Path(QStringLiteral("nested/job"))};
+    for (const QString& input : inputs) {
+        SCOPED_TRACE(input.toStdString());
+        ZrHeadlessRun run(QStringLiteral("job"), input, rules, f.ExtractRoot());
+        EXPECT_GE(run.Run(), 0);
+        EXPECT_EQ(LayerNames(run), expected);
+        EXPECT_EQ(run.ItemsRun(), 2);
+    }
+    // What the bundle was unpacked into went with its run.
+    EXPECT_EQ(SubfoldersOf(f.ExtractRoot()), QString());
 }
 
 TEST(HeadlessRun, InputsWithoutBoardDataGiveMinusTwoAndRunNothing)
