@@ -185,6 +185,7 @@ void ZrWorkspace::GerberFileOpen(std::wstring paths, platform::MessageTarget* re
         if (paths.empty() && !GetFilePath(paths)) return;
         GerberFileImportNow(std::move(paths), report, renameReport, convertPads);
         NotifyModelChanged();
+        NotifyBoardChanged(BoardChange::Job);
     }
 }
 
@@ -193,6 +194,7 @@ void ZrWorkspace::GerberFileImport(std::wstring paths, platform::MessageTarget* 
     ImportGuard guard(this);
     GerberFileImportNow(std::move(paths), report, renameReport, convertPads);
     NotifyModelChanged();
+    NotifyBoardChanged(BoardChange::Job);
 }
 
 void ZrWorkspace::GerberFileImportNow(std::wstring paths, platform::MessageTarget* report,
@@ -291,6 +293,7 @@ void ZrWorkspace::AppendAnotherJob(std::wstring paths, bool convertPads) {
     ZoomHome();
     driver->Release();
     NotifyModelChanged();
+    NotifyBoardChanged(BoardChange::Job);
 }
 
 bool ZrWorkspace::TgzImport(const std::wstring& extractFolder, const std::wstring& archive) {
@@ -324,6 +327,7 @@ bool ZrWorkspace::TgzImport(const std::wstring& extractFolder, const std::wstrin
     ZoomHome();
     canAppendJob = true;
     NotifyModelChanged();
+    NotifyBoardChanged(BoardChange::Job);
     return true;
 }
 
@@ -345,6 +349,7 @@ void ZrWorkspace::RoutingFileOpen(std::wstring paths) {
     ZoomHome();
     driver->Release();
     NotifyModelChanged();
+    NotifyBoardChanged(BoardChange::Job);
 }
 
 void ZrWorkspace::CloseOldJob() {
@@ -372,4 +377,5 @@ void ZrWorkspace::CloseOldJob() {
     Send(zrmsg::kOperationReplaced);
     Send(zrmsg::kOperationAttached);
     NotifyModelChanged();
+    NotifyBoardChanged(BoardChange::Job);
 }
