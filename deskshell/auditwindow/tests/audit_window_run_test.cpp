@@ -105,7 +105,10 @@ class TwoRunsTest : public AuditWindowRunTest, public ::testing::WithParamInterf
 
 TEST_P(TwoRunsTest, ASecondRunOnTheSameBoardGivesTheFiguresOfTheFirst) {
     const QString set = QString::fromLatin1(GetParam());
-    const QString board = QString::fromUtf8(PELLORA_TESTDATA_DIR) + QStringLiteral("/gerbonara/tests/resources/") + set;
+    // The bundled sample, or a set of the test data.
+    const QString board = set == QLatin1String("arduino-uno")
+                              ? QString::fromUtf8(PELLORA_SOURCE_DIR) + QStringLiteral("/samples/arduino-uno")
+                              : QString::fromUtf8(PELLORA_TESTDATA_DIR) + QStringLiteral("/gerbonara/tests/resources/") + set;
     if (!QDir(board).exists()) GTEST_SKIP() << "no test data at " << board.toStdString();
     const QString copy = m_work.path() + QLatin1Char('/') + set;
     QDir().mkpath(copy);
@@ -149,8 +152,8 @@ TEST_P(TwoRunsTest, ASecondRunOnTheSameBoardGivesTheFiguresOfTheFirst) {
     w->preview->close();
 }
 
-// A two-layer KiCad board and a six-layer OrCAD board.
-INSTANTIATE_TEST_SUITE_P(RealBoards, TwoRunsTest, ::testing::Values("kicad-older", "orcad"));
+// The bundled sample, a two-layer KiCad board and a six-layer OrCAD board.
+INSTANTIATE_TEST_SUITE_P(RealBoards, TwoRunsTest, ::testing::Values("arduino-uno", "kicad-older", "orcad"));
 
 TEST_F(AuditWindowRunTest, TheSmallBoardWithResultsOnTheScreen) {
     ZrAuditWidget* w = Make();
