@@ -56,6 +56,27 @@ chmod 700 "$XDG_RUNTIME_DIR"
 (cd "$build" && ctest --output-on-failure -j "$jobs" --timeout 600)
 phase "tests"
 
+# run_listed LABEL TREE NAME...: runs the test programs NAME of build tree
+# TREE side by side, each into a log of its own that is shown when it fails;
+# fails when any failed.
+run_listed() {
+  local label=$1 tree=$2 name failed=0
+  shift 2
+  local logs="$tree/logs"
+  rm -rf "$logs" && mkdir -p "$logs"
+  printf '%s\n' "$@" | xargs -P "$jobs" -I{} \
+    sh -c 'cd "$1/tests" && if ./"$2" --gtest_brief=1 > "$3/$2.log" 2>&1; then echo "== $2 ($4): passed"; else echo "== $2 ($4): FAILED"; touch "$3/$2.failed"; fi' \
+    _ "$tree" {} "$logs" "$label"
+  for name in "$@"; do
+    if [ -e "$logs/$name.failed" ]; then
+      failed=1
+      echo "== $name ($label) output:"
+      cat "$logs/$name.log"
+    fi
+  done
+  return "$failed"
+}
+
 # The readers of outside files run a second time under AddressSanitizer and
 # UndefinedBehaviorSanitizer: the test programs listed in
 # scripts/sanitized-tests.txt, built in a build tree of their own.
@@ -71,21 +92,26 @@ if [ "${#sanitized[@]}" -gt 0 ]; then
   phase "sanitized build"
   export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=0}
   export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
-  # The programs run side by side, each into a log of its own that is shown
-  # when it fails.
-  logs="$asan/logs"
-  rm -rf "$logs" && mkdir -p "$logs"
-  printf '%s\n' "${sanitized[@]}" | xargs -P "$jobs" -I{} \
-    sh -c 'cd "$1/tests" && if ./"$2" --gtest_brief=1 > "$3/$2.log" 2>&1; then echo "== $2 (sanitized): passed"; else echo "== $2 (sanitized): FAILED"; touch "$3/$2.failed"; fi' \
-    _ "$asan" {} "$logs"
   failed=0
-  for name in "${sanitized[@]}"; do
-    if [ -e "$logs/$name.failed" ]; then
-      failed=1
-      echo "== $name (sanitized) output:"
-      cat "$logs/$name.log"
-    fi
-  done
+  run_listed sanitized "$asan" "${sanitized[@]}" || failed=1
   phase "sanitized tests"
   [ "$failed" -eq 0 ] || { echo "sanitized tests failed" >&2; exit 1; }
+fi
+
+# The threaded programs run a third time under ThreadSanitizer: those listed
+# in scripts/thread-sanitized-tests.txt, built alone in a tree of their own at
+# -O1 (fast enough, stacks still exact). Any report fails its program (exit
+# status 66) and so the run.
+mapfile -t threaded < <(sed -e 's/#.*//' -e '/^[[:space:]]*$/d' "$root/scripts/thread-sanitized-tests.txt")
+if [ "${#threaded[@]}" -gt 0 ]; then
+  tsan="$build/thread-sanitized"
+  pellora_configure "$tsan" -DPELLORA_SANITIZE_THREAD=ON -DPELLORA_BUILD_BENCH=OFF \
+    -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG="-O1 -g1" -DCMAKE_C_FLAGS_DEBUG="-O1 -g1"
+  cmake --build "$tsan" -j "$jobs" --target "${threaded[@]}"
+  phase "thread-sanitized build"
+  export TSAN_OPTIONS=${TSAN_OPTIONS:-halt_on_error=0:second_deadlock_stack=1:exitcode=66}
+  failed=0
+  run_listed thread-sanitized "$tsan" "${threaded[@]}" || failed=1
+  phase "thread-sanitized tests"
+  [ "$failed" -eq 0 ] || { echo "thread-sanitized tests failed" >&2; exit 1; }
 fi

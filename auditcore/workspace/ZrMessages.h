@@ -20,4 +20,5 @@ constexpr std::uint32_t kCycleFillMode = 1188;      // reserved for the user int
 constexpr std::uint32_t kOperationAttached = 1189;  // show which tool is active
 constexpr std::uint32_t kMeasureLive = 1190;        // two points: the live distance
 constexpr std::uint32_t kSecondCorner = 1191;       // prompt for the second corner of a rectangle
+constexpr std::uint32_t kBoardChanged = 1192;       // wparam: ZrWorkspace::BoardChange; lparam: the workspace, as a key
 }  // namespace zrmsg

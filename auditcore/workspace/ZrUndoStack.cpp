@@ -48,5 +48,6 @@ void ZrUndoStack::clear() {
 void ZrUndoStack::Notify(bool modelChanged) {
     ++m_changes;
     if (modelChanged && m_owner) m_owner->NotifyModelChanged();
+    if (m_owner) m_owner->NotifyBoardChanged(ZrWorkspace::BoardChange::Edit);
     ZrWorkspace::GetGlobalWorkspace()->GetSubject()->notify();
 }

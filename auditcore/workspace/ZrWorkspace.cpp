@@ -222,6 +222,11 @@ void ZrWorkspace::FlushRetired() {
     if (m_inputDepth == 0) m_retired.clear();
 }
 
+void ZrWorkspace::NotifyBoardChanged(BoardChange change) {
+    platform::SendTo(msgWnd, platform::Message::Plain(zrmsg::kBoardChanged, static_cast<std::intptr_t>(change),
+                                                      reinterpret_cast<std::intptr_t>(this)));
+}
+
 void ZrWorkspace::NotifyModelChanged() {
     // An operation may replace itself here; it is destroyed afterwards.
     InputScope scope(this);

@@ -272,6 +272,16 @@ public:
     void MouseOperatorFun(const std::string& button, platform::Point point);
     // Tells the current operation that the model changed under it.
     void NotifyModelChanged();
+    // What changed on the board: its features (an edit, undo, redo, the
+    // undo history cleared), the job (another one opened, or closed), its
+    // layers (added or deleted by a tool), or a DFM run took it or gave it
+    // back.
+    enum class BoardChange : std::intptr_t { Edit = 1, Job = 2, Layers = 3, Run = 4 };
+    // Tells the message target (zrmsg::kBoardChanged, this workspace's
+    // address as the key) after every change of the board, so that every
+    // panel that shows part of it lets go of what it kept. Called after the
+    // change; from another thread the message is queued.
+    void NotifyBoardChanged(BoardChange change);
 
     // Feature edits (ZrWorkspaceEdit.cpp). The caller makes the change; the
     // item edit records it on this workspace's undo stack as one undoable

@@ -185,6 +185,7 @@ void ZrWorkspace::GerberFileOpen(std::wstring paths, platform::MessageTarget* re
         if (paths.empty() && !GetFilePath(paths)) return;
         GerberFileImportNow(std::move(paths), report, renameReport, convertPads);
         NotifyModelChanged();
+        NotifyBoardChanged(BoardChange::Job);
     }
 }
 
@@ -193,6 +194,7 @@ void ZrWorkspace::GerberFileImport(std::wstring paths, platform::MessageTarget* 
     ImportGuard guard(this);
     GerberFileImportNow(std::move(paths), report, renameReport, convertPads);
     NotifyModelChanged();
+    NotifyBoardChanged(BoardChange::Job);
 }
 
 void ZrWorkspace::GerberFileImportNow(std::wstring paths, platform::MessageTarget* report,
@@ -297,6 +299,7 @@ void ZrWorkspace::AppendAnotherJob(std::wstring paths, bool convertPads) {
     ZoomHome();
     driver->Release();
     NotifyModelChanged();
+    NotifyBoardChanged(BoardChange::Job);
 }
 
 bool ZrWorkspace::TgzImport(const std::wstring& extractFolder, const std::wstring& archive) {
@@ -331,6 +334,7 @@ bool ZrWorkspace::TgzImport(const std::wstring& extractFolder, const std::wstrin
     ZoomHome();
     canAppendJob = true;
     NotifyModelChanged();
+    NotifyBoardChanged(BoardChange::Job);
     return true;
 }
 
@@ -353,6 +357,7 @@ void ZrWorkspace::RoutingFileOpen(std::wstring paths) {
     ZoomHome();
     driver->Release();
     NotifyModelChanged();
+    NotifyBoardChanged(BoardChange::Job);
 }
 
 void ZrWorkspace::CloseOldJob() {
@@ -381,4 +386,5 @@ void ZrWorkspace::CloseOldJob() {
     Send(zrmsg::kOperationReplaced);
     Send(zrmsg::kOperationAttached);
     NotifyModelChanged();
+    NotifyBoardChanged(BoardChange::Job);
 }

@@ -35,8 +35,9 @@ ZrAnalysisThread::ZrAnalysisThread(QObject* parent) : QThread(parent) {
 
 ZrAnalysisThread::~ZrAnalysisThread() { runEnded.load(std::memory_order_acquire); }
 
-const QVector<ZrAnalysisItemSol>& ZrAnalysisThread::Results() const {
+QVector<ZrAnalysisItemSol> ZrAnalysisThread::Results() const {
     runEnded.load(std::memory_order_acquire);
+    std::lock_guard<std::mutex> lock(resultsLock);
     return results;
 }
 
@@ -63,7 +64,10 @@ ZrAnalysisItemSol summarizeAuditItem(ZrAuditItem* item, int state) {
 
 void ZrAnalysisThread::run() {
     runEnded.store(false, std::memory_order_relaxed);
-    results.clear();
+    {
+        std::lock_guard<std::mutex> lock(resultsLock);
+        results.clear();
+    }
     stop.store(false);
     Q_EMIT StopState(false);
     ZrJob* job = workspace ? workspace->GetCurJob() : nullptr;
@@ -115,14 +119,20 @@ void ZrAnalysisThread::RunItem(ZrAuditItem* item, int index, int count) {
     item->Run();
     Q_EMIT scoreChanged(item->GetScore());
     currentItem.store(nullptr);
-    // The item's own state: an item stopped on the interrupt flag leaves it
-    // at 0, which the panels show as not analysed.
+    // An item that the user interrupted (the stop request, or the process's
+    // interrupt flag) before it graded anything reports state 1
+    // (interrupted), in the thread's summary and to every panel that asks
+    // the item later, not 0 (not analysed); a state it graded stays.
+    if (item->GetState() == 0 && (stop.load() || ZrWorkspace::getInterrupt())) item->SetState(1);
     int state = item->GetState();
     ZrWorkspace::GetGlobalWorkspace()->setInterrupt(false);
     Q_EMIT ItemStateChange(state, item->GetStateIcon(state));
     if (item->GetKey() != QLatin1String(kBoardSizeKey)) {
         ZrAnalysisItemSol sol = summarizeAuditItem(item, state);
-        results.append(sol);
+        {
+            std::lock_guard<std::mutex> lock(resultsLock);
+            results.append(sol);
+        }
         Q_EMIT ItemSolAdd(sol);
     }
     Q_EMIT ProgressRate(index + 1, count);

@@ -4,6 +4,7 @@
 #include <QThread>
 #include <QVector>
 #include <atomic>
+#include <mutex>
 #include <vector>
 
 #include "deskshell/auditwindow/ZrAnalysisItemSol.h"
@@ -31,9 +32,9 @@ public:
     void SetWorkspace(ZrWorkspace* value) { workspace = value; }
     // A copy of the item list in run order, made before each start.
     void SetItems(const std::vector<ZrAuditItem*>& value) { items = value; }
-    // Summaries of the items finished in the current or last run; read it
-    // only after StopState(true) has arrived.
-    const QVector<ZrAnalysisItemSol>& Results() const;
+    // A copy of the summaries of the items finished so far in the current
+    // or last run, taken under the lock the worker appends under.
+    QVector<ZrAnalysisItemSol> Results() const;
     bool IsStopRequested() const { return stop.load(); }
 
     // Exchanges the stop flag with `value`; when an item runs, asks it to
@@ -66,6 +67,7 @@ private:
     std::vector<ZrAuditItem*> items;
     QString currentCategory;
     QVector<ZrAnalysisItemSol> results;
+    mutable std::mutex resultsLock;
     std::atomic<bool> stop{false};
     // Written by the worker, read by SetStop on the main thread.
     std::atomic<ZrAuditItem*> currentItem{nullptr};

@@ -281,8 +281,10 @@ void ZrAuditLP::OnShowFlashes(bool checked) {
     Redraw();
 }
 
+bool ZrAuditLP::RunHoldsBoard() const { return refuseDuringRun && refuseDuringRun(); }
+
 void ZrAuditLP::OnApertureList() {
-    if (!currentLayerref) return;
+    if (!currentLayerref || RunHoldsBoard()) return;
     Q_EMIT ApertureListRequested(currentLayerref);
     if (!apertureListDlg) apertureListDlg = new ZrApertureList(this);
     apertureListDlg->SetBridge(winMsg);
@@ -292,10 +294,27 @@ void ZrAuditLP::OnApertureList() {
 }
 
 void ZrAuditLP::on_btn_sort_clicked() {
-    if (!Ready()) return;
+    if (!Ready() || RunHoldsBoard()) return;
     if (!layerSortDlg) layerSortDlg = new ZrLayerSort(this);
     layerSortDlg->winMsg = winMsg;
     if (layerSortDlg->InitLayerList()) layerSortDlg->show();
+}
+
+QList<ZrBoardDialog*> ZrAuditLP::BoardDialogs() {
+    QList<ZrBoardDialog*> dialogs;
+    if (drillFormatDlg) {
+        drillFormatDlg->winMsg = winMsg;
+        dialogs << drillFormatDlg;
+    }
+    if (layerSortDlg) {
+        layerSortDlg->winMsg = winMsg;
+        dialogs << layerSortDlg;
+    }
+    if (apertureListDlg) {
+        apertureListDlg->SetBridge(winMsg);
+        dialogs << apertureListDlg;
+    }
+    return dialogs;
 }
 
 void ZrAuditLP::OnCloseAllDlg() {

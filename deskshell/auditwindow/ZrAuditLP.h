@@ -8,6 +8,7 @@
 #include <memory>
 #include <thread>
 
+#include "deskshell/boardview/ZrBoardDialog.h"
 #include "deskshell/boardview/ZrWinMsg.h"
 
 class QAction;
@@ -64,6 +65,10 @@ public:
     // The row widget at the index, or null.
     ZrLayerItem* Row(int index) const;
 
+    // The layer editor, the drill format dialog and the aperture list that
+    // the panel made so far, pointed at the panel's bridge.
+    QList<ZrBoardDialog*> BoardDialogs();
+
     // Set while a picture output of any panel of the process runs.
     static std::atomic<bool>& SimulationOutputBusy();
 
@@ -80,6 +85,10 @@ public:
     QAction* showFlashesAction = nullptr;
     SaveNameAsker askSavePath;
     FolderAsker askFolder;
+    // True, after telling the user, while the design's own DFM run works on
+    // the board: the layer editor, the aperture list and the drill format
+    // dialog wait for its end. The audit window sets it.
+    std::function<bool()> refuseDuringRun;
 
 Q_SIGNALS:
     void Btn_dfm_clicked();
@@ -155,6 +164,7 @@ private:
     // The workspace of the current design, or null.
     ZrWorkspace* Workspace() const;
     bool Ready() const;
+    bool RunHoldsBoard() const;
     void ShowSide(bool top);
     void OnOutputFinished(bool ok);
     // Ends the picture worker of this panel (asking it to stop first).

@@ -79,6 +79,7 @@ void ZrAuditLP::OnColorDlg() {
 }
 
 void ZrAuditLP::OnDrlFormat() {
+    if (RunHoldsBoard()) return;
     if (!IsExcellon(currentLayerref)) {
         ShowMessage(tr("The selected layer is not a EXCELLON format file and does not support format adjustment !"));
         return;

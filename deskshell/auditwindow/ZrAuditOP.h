@@ -104,6 +104,8 @@ public Q_SLOTS:
     // changes); the reply is shown when it arrives.
     void UpdateValueAll();
     void UpdateTotalSet(int totalSet);
+    // The boards per panel the valuation multiplies the holes by.
+    int TotalSets() const { return totalSets; }
     void UpdateSetInfo(QString setInfo);
     void onOrderOkBtnclicked();
     void OnTextChange(int row, QString text);

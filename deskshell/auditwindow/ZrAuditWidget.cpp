@@ -90,6 +90,14 @@ ZrAuditWidget::ZrAuditWidget(QWidget* parent, bool detachedWindow)
     rightPanel->winMsg = winMsg;
     leftPanel = new ZrAuditLP(this);
     leftPanel->winMsg = winMsg;
+    leftPanel->refuseDuringRun = [this] { return RefuseDuringRun(); };
+    askClearUndo = [this](const QString& text) {
+        ZrMessageBox box(this);
+        box.addButton(QMessageBox::Ok);
+        box.addButton(QMessageBox::Cancel);
+        box.setText(text);
+        return box.exec() == QMessageBox::Ok;
+    };
     preview = new ZrAuditPreview(dialogParent);
     preview->winMsg = winMsg;
     preview->SetLanguage(ZrTranslate::GetInstance()->GetLanguage());
@@ -347,6 +355,12 @@ void ZrAuditWidget::ConnectView(ZrGLWidget* view) {
     // layers: the run and its records go first.
     connect(view, &ZrGLWidget::DelJob, this, [this, view] { ReleaseViewRun(view); });
     connect(view, &ZrGLWidget::DelAppendJob, this, [this, view] { ReleaseViewRun(view); });
+    // The load frees the job on its own thread: the dialogs let go of it
+    // before it starts.
+    for (auto signal : {&ZrGLWidget::DelJob, &ZrGLWidget::DelAppendJob})
+        connect(view, signal, this, [this, view] {
+            if (view == GetCurrentGLWidget()) TellBoardDialogs(ZrBoardChange::Job);
+        });
 }
 
 void ZrAuditWidget::createSubWindow(const QString& title_text) {
@@ -412,6 +426,7 @@ void ZrAuditWidget::onTabBarClicked(int index) {
     if (pdfExport) pdfExport->winMsg = winMsg;
     ipcComparison->TakeCurrentViewTool();
     FollowCurrentDesign();
+    if (boardDialogsView != view) TellBoardDialogs(ZrBoardChange::OtherDesign);
     // The layer panel shows the layers of the tab in front, the result
     // panel its results.
     leftPanel->OnUpdateLayer();
@@ -440,6 +455,7 @@ bool ZrAuditWidget::OnWorkspaceMessage(const platform::Message& message) {
     switch (message.code) {
         case zrmsg::kLayersChanged: leftPanel->OnUpdateAll(); return true;
         case zrmsg::kOperationAttached: OnUpdateOperation(); return true;
+        case zrmsg::kBoardChanged: OnBoardNotice(message); return true;
         default: return false;
     }
 }

@@ -11,6 +11,8 @@
 #include <initializer_list>
 
 #include "auditcore/workspace/ZrObserver.h"
+#include "boardkit/shapes/BoundBox.h"
+#include "deskshell/boardview/ZrBoardDialog.h"
 #include "deskshell/audititems/ZrAuditHost.h"
 #include "deskshell/settings/QShortcutManagement.h"
 #include "deskshell/shell/DeskShell.h"
@@ -113,6 +115,9 @@ public:
 
     // Builds the enabled items and a fresh run context for the current view.
     void buildAuditItems();
+    // Asks whether the undo history may go before a run; tests answer in
+    // its place.
+    std::function<bool(const QString&)> askClearUndo;
     // Opens a new design tab before the "+" tab and makes it current.
     void createSubWindow(const QString& title_text);
     // True from the start of a run until the thread ended.
@@ -293,6 +298,9 @@ public:
 private:
     // Not logged in (the login dialog is asked for), or no design ready.
     bool PassLoginAndReady();
+    // The tool commands: those two gates, then refused while the design's
+    // own run works on its board (RefuseDuringRun).
+    bool PassToolGates();
     // The board-size gate of the board-size tools.
     bool PassBoardSizeGate();
     void ConnectActions();
@@ -310,6 +318,17 @@ private:
     void CreateCommandDialogs(QWidget* dialogParent);
     void FollowCurrentDesign();
     void CloseCommandDialogs();
+    // Every dialog that shows part of the board in front (ZrBoardDialog).
+    QList<ZrBoardDialog*> BoardDialogs() const;
+    // Tells each of them of a change of the board in front, then holds
+    // them (disabled) while the design's own run works on it.
+    void TellBoardDialogs(ZrBoardChange change);
+    void HoldBoardDialogs();
+    // The board in front changed: a workspace's change notice (lparam, its
+    // key) of the current design reaches the dialogs.
+    void OnBoardNotice(const platform::Message& message);
+    // The view whose board the dialogs showed last.
+    QPointer<ZrGLWidget> boardDialogsView;
     // The tool commands.
     void ShowPanelBuilder();
     void ShowRoutDialog();
@@ -429,6 +448,14 @@ private:
 
     // Run control helpers (ZrAuditWidgetRun.cpp).
     void StartRun(ZrGLWidget* view);
+    // Clears the undo history of the view's design before a run, after
+    // asking when there is something to undo; false when the user keeps it
+    // (and the run does not start).
+    bool ClearUndoForRun(ZrGLWidget* view);
+    // Notes the layers the view's run added (at its end), and deletes the
+    // layers of its last run (before the next one).
+    void NoteRunLayers(ZrGLWidget* view);
+    void DropRunLayers(ZrGLWidget* view);
     void OnRunStopState(bool isstop);
     void OnRunResults(bool isstop);
     // Keeps the run's file score in its view's record.
@@ -447,8 +474,22 @@ private:
     void ShowModalMessage(const char* text);
     // Board size helpers (ZrAuditWidgetSize.cpp).
     void FindBoardSize(ZrStep* step);
+    void FindRunBoardSize(ZrStep* step);
     void ToggleOutlineDisplay(ZrStep* step);
+    // The file of the host's design: its Gerber folder (or opened path), or
+    // with `second` the BOM of a converted design.
     QString RecentFilePath(bool second) const;
+    // The bridge of the design whose run calls the host (the tab in front
+    // when none runs): the items' window calls act on it.
+    ZrWinMsg* HostBridge() const;
+    // Points the netlist comparison and the component dialogs at the host's
+    // design for one call, then back at the tab in front.
+    template <class Call>
+    void WithHostDialogs(Call call);
+    // The board size of a run whose tab is not in front; the window's own
+    // state stays the front tab's.
+    int runBoardState = 0;
+    BoundBox runBoardBox;
     // Runs `call` on the user interface thread, blocking a calling worker
     // until it returned; a window being destroyed runs nothing.
     template <class Call>

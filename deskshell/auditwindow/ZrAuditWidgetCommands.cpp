@@ -49,6 +49,10 @@ bool ZrAuditWidget::PassLoginAndReady() {
     return LoginGate() && winMsg && winMsg->ready;
 }
 
+bool ZrAuditWidget::PassToolGates() {
+    return PassLoginAndReady() && !RefuseDuringRun();
+}
+
 bool ZrAuditWidget::PassBoardSizeGate() {
     if (boardSizeState == 1) return true;
     ZrJob* job = winMsg && winMsg->workspace ? winMsg->workspace->GetCurJob() : nullptr;
@@ -198,8 +202,16 @@ void ZrAuditWidget::ConnectActions() {
     // painted what they last read while the run held the board, read their
     // layers again.
     connect(analysisThread, &QThread::finished, this, [this] {
-        if (bannedRunView) bannedRunView->winMsg->workspace->SetBanMsg(false);
+        ZrGLWidget* ran = bannedRunView;
+        if (ran) NoteRunLayers(ran);
+        if (ran) ran->winMsg->workspace->SetBanMsg(false);
         bannedRunView = nullptr;
+        // The run added and deleted layers: the dialogs of its board let go
+        // of what they read at its start; the others only wait no longer.
+        if (ran && ran == GetCurrentGLWidget())
+            TellBoardDialogs(ZrBoardChange::RunEnded);
+        else
+            HoldBoardDialogs();
         if (leftPanel) leftPanel->update();
     });
 }

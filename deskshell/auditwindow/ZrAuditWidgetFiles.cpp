@@ -178,8 +178,9 @@ void ZrAuditWidget::ImportTgzInCurrentView(const QString& extractFolder, const Q
     if (!view || view->IsLoading() || !view->winMsg->ready) return;
     ZrWorkspace* ws = view->winMsg->workspace;
     // Everything that holds the old job lets go of it as before a load:
-    // the run, the panels, the dialogs and the view's record.
-    StopRunAndWait();
+    // the run, the panels, the dialogs and the view's record; a run of
+    // another tab goes on.
+    if (RunView() == view) StopRunAndWait();
     Q_EMIT view->winMsg->CloseAllDlg();
     Q_EMIT view->DelJob();
     view->ReplaceAuditState();
@@ -247,8 +248,8 @@ void ZrAuditWidget::OnCloseOldJob() {
     ZrGLWidget* view = GetCurrentGLWidget();
     if (!view || !winMsg || !winMsg->ready || view->IsLoading()) return;
     if (!ConfirmDiscardEdits(view)) return;
-    // The run reads the job that goes.
-    StopRunAndWait();
+    // The run reads the job that goes; a run of another tab goes on.
+    if (RunView() == view) StopRunAndWait();
     ZrWorkspace* ws = view->winMsg->workspace;
     ZrViewAuditState* record = view->AuditState();
     Q_EMIT winMsg->CloseAllDlg();
@@ -331,9 +332,10 @@ int ZrAuditWidget::FillLayerNames(ZrGLWidget* view) {
 }
 
 void ZrAuditWidget::UpdateJobStep() {
-    // A new job step replaces what a run would read: a run goes first.
-    StopRunAndWait();
+    // A new job step replaces what a run of this design would read: that
+    // run goes first; a run of another tab goes on.
     ZrGLWidget* view = GetCurrentGLWidget();
+    if (RunView() == view) StopRunAndWait();
     ZrJob* job = view ? view->winMsg->workspace->GetCurJob() : nullptr;
     if (!job) return;
     ZrWorkspace* ws = view->winMsg->workspace;

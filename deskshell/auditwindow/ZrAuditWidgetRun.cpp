@@ -2,6 +2,7 @@
 // restarting and closing a run, and routing an item's results to its dialog.
 
 #include <QEventLoop>
+#include <algorithm>
 #include <QTimer>
 
 #include "auditcore/workspace/ZrUndoStack.h"
@@ -91,7 +92,15 @@ void ZrAuditWidget::buildAuditItems() {
     // Never while a run reads the items; the callers stop it first.
     if (RunInProgress()) return;
     ZrViewAuditState* record = view->AuditState();
+    if (navigatorView == view) {
+        navigator->DropResults();
+        navigator->close();
+        navigatorView = nullptr;
+    }
     record->ReleaseRun();
+    // What the last run added for its measuring goes with its records: this
+    // run measures the board as it was loaded.
+    DropRunLayers(view);
     auto* context = new ZrAuditContext();
     ZrJob* job = winMsg->workspace->GetCurJob();
     context->job = job;
@@ -142,6 +151,7 @@ void ZrAuditWidget::OnShowAuditPreDlg() {
         ShowModalMessage("A DFM analysis is already running, please wait until it ends !");
         return;
     }
+    if (!ClearUndoForRun(view)) return;
     preview->ResetView();
     buildAuditItems();
     if (record->items.empty()) {
@@ -157,15 +167,12 @@ void ZrAuditWidget::StartRun(ZrGLWidget* view) {
     ZrViewAuditState* record = view->AuditState();
     for (ZrAuditItem* item : record->items) item->SetState(0);
     rightPanel->SuspendValuation();
-    // A run replaces the layers an earlier run made (the rout item's data
-    // and tool-path layers, the drill check's copy) and so frees their
-    // features: the recorded edits, which point at features and their
-    // layers, go first, so that no undo reaches into a freed layer. The
-    // count of an earlier run goes before, or the clear would release the
-    // new items; this run's count is taken below.
+    // The undo history went before the items were made (ClearUndoForRun);
+    // this run's count of the stack's changes is taken below.
     runUndoChanges.remove(view);
-    ZrUndoStack* edits = view->winMsg->workspace->GetUndoStack();
-    if (edits->count() > 0) edits->clear();
+    ZrJob* job = view->winMsg->workspace->GetCurJob();
+    record->layersBeforeRun = job ? job->GetLayers() : std::vector<ZrLayer*>();
+    record->runLayers.clear();
     analysisThread->SetWorkspace(view->winMsg->workspace);
     analysisThread->SetItems(record->items);
     runUndoChanges.insert(view, view->winMsg->workspace->GetUndoStack()->changeCount());
@@ -174,8 +181,57 @@ void ZrAuditWidget::StartRun(ZrGLWidget* view) {
     // Nothing edits the board the run reads (the edit commands refuse).
     bannedRunView = view;
     view->winMsg->workspace->SetBanMsg(true);
+    // The run converts and adds to the board it reads: the dialogs that show
+    // part of it let go first and wait for its end.
+    view->winMsg->workspace->NotifyBoardChanged(ZrWorkspace::BoardChange::Run);
     analysisThread->start(QThread::InheritPriority);
     record->auditStarted = true;
+}
+
+bool ZrAuditWidget::ClearUndoForRun(ZrGLWidget* view) {
+    // The run turns the board's lines into pads and replaces the layers an
+    // earlier run made, freeing features that recorded edits point at: the
+    // history goes before, never without a word.
+    ZrUndoStack* edits = view->winMsg->workspace->GetUndoStack();
+    if (edits->count() == 0) return true;
+    if (!askClearUndo(tr("The DFM analysis changes the board: the edits made so far can no longer be undone. "
+                         "Start the analysis?")))
+        return false;
+    // The count of an earlier run goes before, or the clear would release
+    // its records under the new items.
+    runUndoChanges.remove(view);
+    edits->clear();
+    return true;
+}
+
+void ZrAuditWidget::NoteRunLayers(ZrGLWidget* view) {
+    ZrViewAuditState* record = view->AuditState();
+    ZrJob* job = view->winMsg->workspace ? view->winMsg->workspace->GetCurJob() : nullptr;
+    if (!job) return;
+    const std::vector<ZrLayer*>& before = record->layersBeforeRun;
+    for (ZrLayer* layer : job->GetLayers())
+        if (std::find(before.begin(), before.end(), layer) == before.end()) record->runLayers.push_back(layer);
+    record->layersBeforeRun.clear();
+}
+
+void ZrAuditWidget::DropRunLayers(ZrGLWidget* view) {
+    ZrViewAuditState* record = view->AuditState();
+    ZrWorkspace* ws = view->winMsg->workspace;
+    ZrJob* job = ws ? ws->GetCurJob() : nullptr;
+    if (!job || record->runLayers.empty()) return;
+    // Only layers still in the job: a later run or the user may have
+    // deleted one meanwhile (compared by address, never read before).
+    const std::vector<ZrLayer*> current = job->GetLayers();
+    bool dropped = false;
+    for (ZrLayer* layer : record->runLayers)
+        if (std::find(current.begin(), current.end(), layer) != current.end()) {
+            job->DeleteLayer(layer);
+            dropped = true;
+        }
+    record->runLayers.clear();
+    if (!dropped) return;
+    if (leftPanel->winMsg == view->winMsg) leftPanel->OnUpdateLayer();
+    ws->NotifyBoardChanged(ZrWorkspace::BoardChange::Layers);
 }
 
 void ZrAuditWidget::OnStopAnalysis(bool isstop) {
@@ -332,8 +388,9 @@ void ZrAuditWidget::OnCloseAllDlg() {
 }
 
 void ZrAuditWidget::OnUnitChange(int) {
-    // Refilling may clear "audit started": a run of this window stops first.
-    StopRunAndWait();
+    // Refilling may clear "audit started": a run of the design in front
+    // stops first; a run of another tab goes on.
+    if (RunView() == GetCurrentGLWidget()) StopRunAndWait();
     ShowRecordedResults(GetCurrentGLWidget());
 }
 

@@ -53,8 +53,15 @@ void ZrAuditWidget::OnPCBSizeCal(bool isuirel) { OnPCBSizeCal(isuirel, false); }
 
 void ZrAuditWidget::OnPCBSizeCal(bool isuirel, bool isitem) {
     OnUiThread([this, isuirel, isitem] {
-        ZrStep* step = CurrentStep(winMsg);
-        if (!winMsg->ready || !step) return;
+        ZrWinMsg* bridge = HostBridge();
+        ZrStep* step = CurrentStep(bridge);
+        if (!bridge || !bridge->ready || !step) return;
+        if (bridge != winMsg) {
+            // A run of a tab behind: its size is kept apart from the panels,
+            // which show the tab in front.
+            FindRunBoardSize(step);
+            return;
+        }
         if (boardSizeState == 0) FindBoardSize(step);
         if (isuirel && !preview->IsAnalysing()) {
             rightPanel->SelectItemRow(tr("Size"));
@@ -73,6 +80,33 @@ void ZrAuditWidget::OnPCBSizeCal(bool isuirel, bool isitem) {
             Q_EMIT UpdatePCBSize(-2, -1);
         }
     });
+}
+
+void ZrAuditWidget::FindRunBoardSize(ZrStep* step) {
+    runBoardBox = step->GetProfBox();
+    runBoardState = EmptyBox(runBoardBox) ? 2 : 1;
+    if (runBoardState == 1) return;
+    AutoPCBSize finder;
+    if (!finder.AutoPCBSizeAnalyze(step)) return;
+    runBoardBox = finder.GetPCBSize();
+    runBoardState = 1;
+}
+
+ZrWinMsg* ZrAuditWidget::HostBridge() const {
+    ZrGLWidget* view = runView ? runView.data() : nullptr;
+    return view ? view->winMsg : winMsg;
+}
+
+template <class Call>
+void ZrAuditWidget::WithHostDialogs(Call call) {
+    ZrWinMsg* bridge = HostBridge();
+    ipcComparison->winMsg = bridge;
+    typesDevices->SetBridge(bridge);
+    if (bridge != winMsg) ipcComparison->TakeCurrentViewTool();
+    call();
+    ipcComparison->winMsg = winMsg;
+    typesDevices->SetBridge(winMsg);
+    if (bridge != winMsg) ipcComparison->TakeCurrentViewTool();
 }
 
 void ZrAuditWidget::FindBoardSize(ZrStep* step) {
@@ -163,12 +197,25 @@ int ZrAuditWidget::GetPCBSize(double& minX, double& maxX, double& maxY, double& 
 
 bool ZrAuditWidget::GetPCBSize(BoundBox& box) {
     int state = 0;
-    OnUiThread([this, &box, &state] { state = GetPCBSize(box.minx, box.maxx, box.maxy, box.miny); });
+    OnUiThread([this, &box, &state] {
+        if (HostBridge() == winMsg) {
+            state = GetPCBSize(box.minx, box.maxx, box.maxy, box.miny);
+            return;
+        }
+        state = runBoardState;
+        if (state == 1) box = runBoardBox;
+    });
     return state == 1;
 }
 
 QString ZrAuditWidget::RecentFilePath(bool second) const {
     ZrRecentlyFile* recent = ZrRecentlyFile::GetInstance();
+    const ZrWinMsg* bridge = HostBridge();
+    const ZrJobFileInfo info =
+        bridge && bridge->workspace ? recent->GetJobFileInfo(bridge->workspace->getFileId()) : ZrJobFileInfo{};
+    // The design's own file record; the latest entry only without one.
+    if (bridge && bridge->workspace && info.valid && !info.path.isEmpty())
+        return info.converted ? info.convertedPaths.value(second ? 1 : 0) : info.path;
     if (recent->IsPCBFile()) return second ? recent->GetSecondPCBPath() : recent->GetFirstPCBPath();
     return recent->GetLatestFilePath();
 }
@@ -186,17 +233,17 @@ QString ZrAuditWidget::GetBomFilePath() {
 }
 
 void ZrAuditWidget::CloseIpcComparison() {
-    OnUiThread([this] { Q_EMIT ipcComparison->ToClose(); });
+    OnUiThread([this] { WithHostDialogs([this] { Q_EMIT ipcComparison->ToClose(); }); });
 }
 
 int ZrAuditWidget::SelectIpcPath() {
     int result = -1;
-    OnUiThread([this, &result] { result = ipcComparison->SelectIPCPath(); });
+    OnUiThread([this, &result] { WithHostDialogs([this, &result] { result = ipcComparison->SelectIPCPath(); }); });
     return result;
 }
 
 void ZrAuditWidget::CompareIpc() {
-    OnUiThread([this] { ipcComparison->Comparison(); });
+    OnUiThread([this] { WithHostDialogs([this] { ipcComparison->Comparison(); }); });
 }
 
 int ZrAuditWidget::IpcOpenCount() {
@@ -229,7 +276,7 @@ void ZrAuditWidget::SetIpcItemSol(ZrAnalysisItemSol* sol) {
 bool ZrAuditWidget::AnalyzeComponents(const QString& bomPath, AuditComponentCounts& counts) {
     bool analysed = false;
     OnUiThread([this, &bomPath, &counts, &analysed] {
-        analysed = typesDevices->analyzeComponents(bomPath);
+        WithHostDialogs([this, &bomPath, &analysed] { analysed = typesDevices->analyzeComponents(bomPath); });
         const ZrComponentAnalysis& last = typesDevices->LastAnalysis();
         if (analysed && last.devices) {
             const ZrDeviceStatistics statistics = last.devices->GetStatistics();

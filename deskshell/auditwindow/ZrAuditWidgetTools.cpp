@@ -14,6 +14,7 @@
 #include "deskshell/auditwindow/ZrAuditLP.h"
 #include "deskshell/auditwindow/ZrAuditOP.h"
 #include "deskshell/auditwindow/ZrAuditWidget.h"
+#include "deskshell/boardview/ZrCalPCBSize.h"
 #include "deskshell/boardview/ZrCheckSilkDlg.h"
 #include "deskshell/boardview/ZrGLWidget.h"
 #include "deskshell/boardview/ZrRoutingAnalyze.h"
@@ -31,6 +32,7 @@
 #include "deskshell/tools/ZrCalculateCopperArea.h"
 #include "deskshell/tools/ZrCompareFileDialog.h"
 #include "deskshell/tools/ZrIPCComparison.h"
+#include "deskshell/tools/ZrTypesDevicesDlg.h"
 #include "deskshell/tools/ZrUtilization.h"
 
 namespace {
@@ -62,6 +64,41 @@ void ZrAuditWidget::FollowCurrentDesign() {
     // the user's middle-button settings.
     onUpdateUndoStateSlots();
     ApplyMouseFlags();
+}
+
+QList<ZrBoardDialog*> ZrAuditWidget::BoardDialogs() const {
+    QList<ZrBoardDialog*> dialogs;
+    for (ZrBoardDialog* dialog : std::initializer_list<ZrBoardDialog*>{
+             routDialog, panelBuilder, smtAnalyze, checkSilk, copperArea, ipcComparison, typesDevices, boardSizeDialog})
+        if (dialog) dialogs << dialog;
+    if (leftPanel) dialogs << leftPanel->BoardDialogs();
+    return dialogs;
+}
+
+void ZrAuditWidget::TellBoardDialogs(ZrBoardChange change) {
+    boardDialogsView = GetCurrentGLWidget();
+    for (ZrBoardDialog* dialog : BoardDialogs()) dialog->BoardChanged(change);
+    HoldBoardDialogs();
+}
+
+void ZrAuditWidget::HoldBoardDialogs() {
+    // The commands of the dialogs wait while the run of the design in front
+    // works on its board.
+    const bool held = bannedRunView && bannedRunView == GetCurrentGLWidget();
+    for (ZrBoardDialog* dialog : BoardDialogs())
+        if (auto* widget = dynamic_cast<QWidget*>(dialog)) widget->setEnabled(!held);
+}
+
+void ZrAuditWidget::OnBoardNotice(const platform::Message& message) {
+    // Only the board in front: the dialogs show nothing of the others.
+    const ZrGLWidget* view = GetCurrentGLWidget();
+    if (!view || reinterpret_cast<std::intptr_t>(view->winMsg->workspace) != message.lparam) return;
+    switch (static_cast<ZrWorkspace::BoardChange>(message.wparam)) {
+        case ZrWorkspace::BoardChange::Edit: TellBoardDialogs(ZrBoardChange::Edit); return;
+        case ZrWorkspace::BoardChange::Job: TellBoardDialogs(ZrBoardChange::Job); return;
+        case ZrWorkspace::BoardChange::Layers: TellBoardDialogs(ZrBoardChange::Layers); return;
+        case ZrWorkspace::BoardChange::Run: TellBoardDialogs(ZrBoardChange::Run); return;
+    }
 }
 
 void ZrAuditWidget::CloseCommandDialogs() {
@@ -129,21 +166,21 @@ void ZrAuditWidget::ConnectHelpActions() {
 
 void ZrAuditWidget::ShowCompareFile() {
     ZrCompareFileDialog* compare = CompareDialog();
-    if (!LoginGate() || !compare) return;
+    if (!LoginGate() || !compare || RefuseDuringRun()) return;
     compare->updateCompareLayers();
     compare->show();
 }
 
 void ZrAuditWidget::ShowPanelBuilder() {
-    if (PassLoginAndReady() && panelBuilder->initSetData()) panelBuilder->show();
+    if (PassToolGates() && panelBuilder->initSetData()) panelBuilder->show();
 }
 
 void ZrAuditWidget::ShowRoutDialog() {
-    if (PassLoginAndReady() && routDialog->InitLayers()) routDialog->show();
+    if (PassToolGates() && routDialog->InitLayers()) routDialog->show();
 }
 
 void ZrAuditWidget::ShowUtilization() {
-    if (!PassLoginAndReady() || !PassBoardSizeGate()) return;
+    if (!PassToolGates() || !PassBoardSizeGate()) return;
     double length = 0.0;
     double width = 0.0;
     rightPanel->GetSize(length, width);
@@ -160,13 +197,13 @@ void ZrAuditWidget::OnSetUtilization(double w, double h) {
 
 void ZrAuditWidget::ShowSolderJoints(bool loginGate) {
     if (loginGate && !LoginGate()) return;
-    if (!winMsg || !winMsg->ready || !PassBoardSizeGate()) return;
+    if (!winMsg || !winMsg->ready || RefuseDuringRun() || !PassBoardSizeGate()) return;
     smtAnalyze->ResetFocus();
     smtAnalyze->show();
 }
 
 void ZrAuditWidget::ShowIpcComparison() {
-    if (!PassLoginAndReady() || !GetCurrentGLWidget()) return;
+    if (!PassToolGates() || !GetCurrentGLWidget()) return;
     // The dialog works on the current design's comparison and its results.
     ipcComparison->TakeCurrentViewTool();
     ipcComparison->InitDialog();
@@ -174,7 +211,7 @@ void ZrAuditWidget::ShowIpcComparison() {
 }
 
 void ZrAuditWidget::ShowDesignatorSearch() {
-    if (!PassLoginAndReady() || !winMsg->workspace) return;
+    if (!PassToolGates() || !winMsg->workspace) return;
     const ZrJobFileInfo info = ZrRecentlyFile::GetInstance()->GetJobFileInfo(winMsg->workspace->getFileId());
     if (!info.valid) return;
     // Only a converted design file has the placement records to search.
@@ -187,11 +224,11 @@ void ZrAuditWidget::ShowDesignatorSearch() {
 }
 
 void ZrAuditWidget::ShowCharacterOnPad() {
-    if (PassLoginAndReady()) checkSilk->show();
+    if (PassToolGates()) checkSilk->show();
 }
 
 void ZrAuditWidget::ShowCopperArea() {
-    if (PassLoginAndReady()) copperArea->show();
+    if (PassToolGates()) copperArea->show();
 }
 
 void ZrAuditWidget::ShowAbout() {

@@ -76,6 +76,17 @@ bool ZrCalPCBSize::InitFromWorkLayer() {
     return true;
 }
 
+void ZrCalPCBSize::BoardChanged(ZrBoardChange change) {
+    const bool held = m_step != nullptr;
+    m_job = nullptr;
+    m_step = nullptr;
+    m_workLayer = nullptr;
+    m_travel.Init();
+    m_travel.layer = nullptr;
+    const bool refreshed = isVisible() && InitFromWorkLayer();
+    ShowBoardNotice(this, change, refreshed, held);
+}
+
 ZrLayerref* ZrCalPCBSize::FindWorkLayer() const {
     if (!m_step) return nullptr;
     for (ZrLayerref* l : m_step->GetAllLayerref())

@@ -3,6 +3,7 @@
 #include <QString>
 
 #include "auditcore/outline/RoutTravel.h"
+#include "deskshell/boardview/ZrBoardDialog.h"
 #include "deskshell/boardview/ZrWinMsg.h"
 #include "deskshell/shell/ZrDialog.h"
 
@@ -16,8 +17,10 @@ class ZrStep;
 // Makes the work step's board profile from the outline strokes selected on
 // the work layer (or from the whole work layer when nothing is selected):
 // their bounding rectangle, or the loops of one of the two rout-path
-// algorithms. The board's width and height go out in millimetres.
-class ZrCalPCBSize : public ZrDialog, public ZrAttachMsg {
+// algorithms. The board's width and height go out in millimetres. A change
+// of the board (BoardChanged) lets go of the job, step and layer taken, and
+// takes them again while the dialog is up.
+class ZrCalPCBSize : public ZrDialog, public ZrAttachMsg, public ZrBoardDialog {
     Q_OBJECT
 public:
     // Asked before a rout-path algorithm runs over the whole work layer.
@@ -31,6 +34,8 @@ public:
     // Takes the job, its work step and the step's work layer; false, and
     // nothing kept, when one is missing. Shows "0X0" as the size.
     bool InitFromWorkLayer();
+    // ZrBoardDialog.
+    void BoardChanged(ZrBoardChange change) override;
     // The size text: "0X0" without a size, else as in 100.00X80.00mm.
     static QString SizeText(double width, double height);
     double Width() const { return m_width; }

@@ -87,6 +87,12 @@ void ZrCheckSilkDlg::ClearResult() {
     m_bottom.clear();
 }
 
+void ZrCheckSilkDlg::BoardChanged(ZrBoardChange change) {
+    const bool held = !m_top.empty() || !m_bottom.empty() || listWidget_layer->count() > 0;
+    ClearResult();
+    ShowBoardNotice(this, change, false, held);
+}
+
 ZrLoadingDialog* ZrCheckSilkDlg::ShowBusy() {
     auto* busy = new ZrLoadingDialog(nullptr);
     busy->SetState(0);

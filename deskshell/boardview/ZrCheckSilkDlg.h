@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "boardkit/shapes/BoundBox.h"
+#include "deskshell/boardview/ZrBoardDialog.h"
 #include "deskshell/boardview/ZrWinMsg.h"
 #include "deskshell/shell/ZrDialog.h"
 
@@ -14,7 +15,8 @@ class ZrLoadingDialog;
 // Lists where the silkscreen of a side lies on that side's pads (solder-mask
 // openings), per side, and shows one finding on the board: zoomed to it,
 // outlined, with only that side's solder-mask and silkscreen layers shown.
-class ZrCheckSilkDlg : public ZrDialog, public ZrAttachMsg {
+// Any change of the board (BoardChanged) clears the findings.
+class ZrCheckSilkDlg : public ZrDialog, public ZrAttachMsg, public ZrBoardDialog {
     Q_OBJECT
 public:
     enum class Side { Top, Bottom };
@@ -27,6 +29,8 @@ public:
 
     // Empties both lists and both finding lists; the current side stays.
     void ClearResult();
+    // ZrBoardDialog.
+    void BoardChanged(ZrBoardChange change) override;
     const std::vector<BoundBox>& TopFindings() const { return m_top; }
     const std::vector<BoundBox>& BottomFindings() const { return m_bottom; }
     Side CurrentSide() const { return m_side; }

@@ -105,6 +105,19 @@ void ZrDrillFormat::WriteFormat(FileFormat* format) const {
     format->SetOffset(0.0, 0.0);
 }
 
+void ZrDrillFormat::SetLayerref(ZrLayerref* layer) {
+    m_layer = layer;
+    HideBoardNotice();
+}
+
+void ZrDrillFormat::BoardChanged(ZrBoardChange change) {
+    const bool held = m_layer != nullptr;
+    const bool kept = change == ZrBoardChange::Edit && WorkStepHolds(winMsg, m_layer);
+    if (!kept) m_layer = nullptr;
+    if (kept) ShowFormat(m_layer->GetFileFormat());
+    ShowBoardNotice(this, change, kept, held);
+}
+
 void ZrDrillFormat::showEvent(QShowEvent* event) {
     if (m_layer) ShowFormat(m_layer->GetFileFormat());
     ZrDialog::showEvent(event);

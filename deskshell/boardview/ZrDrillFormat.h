@@ -1,5 +1,6 @@
 #pragma once
 
+#include "deskshell/boardview/ZrBoardDialog.h"
 #include "deskshell/boardview/ZrWinMsg.h"
 #include "deskshell/shell/ZrDialog.h"
 
@@ -13,7 +14,10 @@ class ZrLayerref;
 // the file again under the format the user sets. The new reading replaces
 // the layer's features only when it gives holes, as one undoable edit;
 // otherwise the layer keeps its holes and format and the user is told.
-class ZrDrillFormat : public ZrDialog, public ZrAttachMsg {
+// After an edit the dialog stays on its layer while the work step holds it;
+// any other change of the board (BoardChanged) lets go of the layer, and
+// Apply does nothing until a layer is set again.
+class ZrDrillFormat : public ZrDialog, public ZrAttachMsg, public ZrBoardDialog {
     Q_OBJECT
 public:
     // Shown when the chosen format reads no holes from the file.
@@ -22,7 +26,9 @@ public:
     explicit ZrDrillFormat(QWidget* parent = nullptr);
 
     // The layer the next showing and the next apply work on; not owned.
-    void SetLayerref(ZrLayerref* layer) { m_layer = layer; }
+    void SetLayerref(ZrLayerref* layer);
+    // ZrBoardDialog.
+    void BoardChanged(ZrBoardChange change) override;
     ZrLayerref* GetLayerref() const { return m_layer; }
     // Sets the combo boxes from an Excellon format; other formats leave
     // them as they are.

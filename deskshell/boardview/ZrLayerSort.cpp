@@ -137,6 +137,12 @@ ZrLayerSortItem* ZrLayerSort::Row(int index) const {
 }
 
 bool ZrLayerSort::InitLayerList() {
+    HideBoardNotice();
+    ClearRows();
+    return FillRows(0);
+}
+
+void ZrLayerSort::ClearRows() {
     while (listWidget->count() > 0) {
         QListWidgetItem* item = listWidget->item(0);
         if (QWidget* w = listWidget->itemWidget(item)) w->deleteLater();
@@ -144,9 +150,15 @@ bool ZrLayerSort::InitLayerList() {
     }
     m_currentLayer = nullptr;
     m_currentRow = nullptr;
+}
+
+bool ZrLayerSort::FillRows(int index, const ZrLayer* prefer) {
     ZrJob* job = Job();
     if (!job) return false;
-    for (ZrLayer* layer : job->GetLayers()) {
+    const std::vector<ZrLayer*> layers = job->GetLayers();
+    const auto kept = std::find(layers.begin(), layers.end(), prefer);
+    if (prefer && kept != layers.end()) index = static_cast<int>(kept - layers.begin());
+    for (ZrLayer* layer : layers) {
         auto* item = new QListWidgetItem(listWidget);
         item->setSizeHint(QSize(100, 18));
         auto* row = new ZrLayerSortItem(listWidget);
@@ -155,10 +167,26 @@ bool ZrLayerSort::InitLayerList() {
         connect(row, &ZrLayerSortItem::UpdateAll, this, &ZrLayerSort::OnUpdateAll);
         connect(row, &ZrLayerSortItem::ClickLayer, this, &ZrLayerSort::OnClickLayer);
     }
-    ZrLayerSortItem* first = Row(0);
-    if (!first) return false;
-    Q_EMIT first->ClickLayer(first->GetLayer());
+    ZrLayerSortItem* current = Row(std::min(std::max(index, 0), listWidget->count() - 1));
+    if (!current) return false;
+    Q_EMIT current->ClickLayer(current->GetLayer());
     return true;
+}
+
+int ZrLayerSort::CurrentIndex() const {
+    for (int i = 0; i < listWidget->count(); ++i)
+        if (Row(i) == m_currentRow) return i;
+    return 0;
+}
+
+void ZrLayerSort::BoardChanged(ZrBoardChange change) {
+    // The rows are not read here: their layers may be gone.
+    const int index = CurrentIndex();
+    const ZrLayer* current = m_currentLayer;
+    const bool held = listWidget->count() > 0;
+    ClearRows();
+    const bool refreshed = isVisible() && FillRows(index, current);
+    ShowBoardNotice(this, change, refreshed, held);
 }
 
 void ZrLayerSort::OnUpdateAll() {
@@ -287,21 +315,19 @@ void ZrLayerSort::DeleteCurrentLayer() {
     // audit results on its features, the undo commands on them) while the
     // layer is still there.
     Q_EMIT winMsg->UpdateLayer();
-    if (winMsg->workspace) winMsg->workspace->GetUndoStack()->clear();
-    job->DeleteLayer(m_currentLayer);
-    int index = listWidget->count();
-    for (int i = 0; i < listWidget->count(); ++i)
-        if (Row(i) == m_currentRow) index = i;
-    if (QListWidgetItem* item = listWidget->item(index)) {
-        listWidget->itemWidget(item)->deleteLater();
-        delete item;
-    }
-    m_currentLayer = nullptr;
-    m_currentRow = nullptr;
-    if (listWidget->count() > 0) {
-        ZrLayerSortItem* next = Row(std::min(index, listWidget->count() - 1));
-        if (next) Q_EMIT next->ClickLayer(next->GetLayer());
-    }
+    ZrLayer* gone = m_currentLayer;
+    const int index = CurrentIndex();
+    ZrWorkspace* ws = winMsg->workspace;
+    if (ws) ws->GetUndoStack()->clear();
+    // The clear's notice may have made the rows again; the layer is deleted
+    // only while the job still holds it.
+    ClearRows();
+    const std::vector<ZrLayer*> layers = job->GetLayers();
+    if (std::find(layers.begin(), layers.end(), gone) != layers.end()) job->DeleteLayer(gone);
+    FillRows(index);
     Q_EMIT winMsg->UpdateLayer();
-    winMsg->workspace->WorldRedraw();
+    if (!ws) return;
+    // Every dialog that shows part of the board lets go of the layer.
+    ws->NotifyBoardChanged(ZrWorkspace::BoardChange::Layers);
+    ws->WorldRedraw();
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "deskshell/boardview/ZrBoardDialog.h"
 #include "deskshell/boardview/ZrWinMsg.h"
 #include "deskshell/shell/ZrDialog.h"
 
@@ -17,8 +18,10 @@ class ZrLayerSortItem;
 // layers of the open job. Name, type, attribute, polarity and a drill
 // layer's span change the current layer at once; rows dragged into a new
 // order reorder the job's layers on "OK" only; Delete removes the current
-// layer from the job after a confirmation.
-class ZrLayerSort : public ZrDialog, public ZrAttachMsg {
+// layer from the job after a confirmation. The rows point at the job's
+// layers: every change of the board (BoardChanged) makes them again from
+// the job as it is now while the dialog is up, and drops them otherwise.
+class ZrLayerSort : public ZrDialog, public ZrAttachMsg, public ZrBoardDialog {
     Q_OBJECT
 public:
     explicit ZrLayerSort(QWidget* parent = nullptr);
@@ -26,6 +29,9 @@ public:
     // Makes one row per layer of the job, in the job's order, and makes the
     // first layer current; false when there is no job or it has no layer.
     bool InitLayerList();
+    // ZrBoardDialog: the rows again from the job, the same row current,
+    // while the dialog is up; none while it is hidden.
+    void BoardChanged(ZrBoardChange change) override;
     ZrLayer* CurrentLayer() const { return m_currentLayer; }
     ZrLayerSortItem* CurrentRow() const { return m_currentRow; }
     // The row at the index of the list, or null.
@@ -67,6 +73,13 @@ protected:
 private:
     void BuildForm();
     ZrJob* Job() const;
+    // Deletes every row, no layer current.
+    void ClearRows();
+    // One row per layer of the job; current is the row of `prefer` when the
+    // job still holds that layer (compared by address, never read), else
+    // the row at `index` (or the last); false without a job or a layer.
+    bool FillRows(int index, const ZrLayer* prefer = nullptr);
+    int CurrentIndex() const;
     void ShowLayer(ZrLayer* layer);
     void ConnectCombos(bool on);
     // Repaints the rows and tells the windows that a layer changed.

@@ -112,6 +112,7 @@ ZrStep* ZrRoutingAnalyze::WorkStep() const {
 }
 
 bool ZrRoutingAnalyze::InitLayers() {
+    HideBoardNotice();
     for (QComboBox* combo : {comboBox_gko, comboBox_drl}) {
         combo->clear();
         combo->addItem(tr("<NULL>"));
@@ -172,7 +173,18 @@ void ZrRoutingAnalyze::QueueWarning(const QString& text) {
 
 void ZrRoutingAnalyze::LayersChanged() {
     Q_EMIT winMsg->UpdateLayer();
+    m_ownChange = true;
+    winMsg->workspace->NotifyBoardChanged(ZrWorkspace::BoardChange::Layers);
+    m_ownChange = false;
     winMsg->workspace->WorldRedraw();
+}
+
+void ZrRoutingAnalyze::BoardChanged(ZrBoardChange change) {
+    // Its own analysis keeps the choices and the figures it shows.
+    if (m_ownChange) return;
+    const bool listed = InitLayers();
+    lineEdit_routcnt->setText(QStringLiteral("0"));
+    ShowBoardNotice(this, change, listed, false);
 }
 
 void ZrRoutingAnalyze::on_btn_rout_clicked() {

@@ -3,6 +3,7 @@
 #include <QString>
 #include <vector>
 
+#include "deskshell/boardview/ZrBoardDialog.h"
 #include "deskshell/boardview/ZrWinMsg.h"
 #include "deskshell/shell/ZrDialog.h"
 
@@ -18,8 +19,10 @@ class ZrStep;
 // a rout data layer (its name ends in "data"); "Generate" builds the cutter
 // paths of that data layer with three cutter diameters and shows the number
 // of paths, their length in metres and the length per square metre of the
-// outline's box. No analysis state is kept between presses.
-class ZrRoutingAnalyze : public ZrDialog, public ZrAttachMsg {
+// outline's box. No analysis state is kept between presses. A change of the
+// board by anyone else (BoardChanged) lists the layers again and clears
+// the figures.
+class ZrRoutingAnalyze : public ZrDialog, public ZrAttachMsg, public ZrBoardDialog {
     Q_OBJECT
 public:
     // The usage record of a cutter-path generation.
@@ -33,6 +36,8 @@ public:
     // layer "set", else the outline found when the job was opened) and the
     // drill layer with the most holes; false without a job, work step or layer.
     bool InitLayers();
+    // ZrBoardDialog.
+    void BoardChanged(ZrBoardChange change) override;
     // The rout data layers of the step: names ending in "data", exact case.
     static std::vector<ZrLayerref*> DataLayers(ZrStep* step);
     // A length as shown: two decimals followed by "m".
@@ -69,4 +74,6 @@ private:
     void QueueWarning(const QString& text);
     // Lets the windows drop what points into the layers, then redraws.
     void LayersChanged();
+    // Set while the dialog tells of its own change of the layers.
+    bool m_ownChange = false;
 };

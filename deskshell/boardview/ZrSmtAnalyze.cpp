@@ -112,6 +112,14 @@ void ZrSmtAnalyze::ClearResult() {
         field->setText(QStringLiteral("0"));
 }
 
+void ZrSmtAnalyze::BoardChanged(ZrBoardChange change) {
+    // The marks are the board's own: the shapes they were set on may be
+    // gone, so they are not taken off here.
+    const bool held = m_analyser != nullptr;
+    ClearResult();
+    ShowBoardNotice(this, change, false, held);
+}
+
 ZrStep* ZrSmtAnalyze::WorkStep() const {
     ZrWorkspace* ws = winMsg ? winMsg->workspace : nullptr;
     ZrJob* job = ws ? ws->GetCurJob() : nullptr;
@@ -119,6 +127,8 @@ ZrStep* ZrSmtAnalyze::WorkStep() const {
 }
 
 SmtAnalyze* ZrSmtAnalyze::CurrentAnalyser() const {
+    // Every change of the board drops the analyser (BoardChanged); the step
+    // compared here is only the one the count was made on.
     ZrStep* step = WorkStep();
     return m_analyser && step && m_analyser->step == step ? m_analyser : nullptr;
 }
@@ -132,6 +142,7 @@ void ZrSmtAnalyze::on_btn_cal_clicked() {
     m_analyser = SmtAnalyze::Create();
     m_analyser->step = WorkStep();
     m_analyser->StartAnalyze();
+    HideBoardNotice();
     ShowCounts();
     ZrNetConnect::GetInstance()->AddOperationRecord(ZrOperationInfo(kUsageRecord));
 }

@@ -3,6 +3,7 @@
 #include <array>
 #include <vector>
 
+#include "deskshell/boardview/ZrBoardDialog.h"
 #include "deskshell/boardview/ZrWinMsg.h"
 #include "deskshell/shell/ZrDialog.h"
 
@@ -17,9 +18,9 @@ struct SmtShpShow;
 // Counts the soldering pads of the open board: the surface-mount (paste)
 // pads and the plug-in (through-hole) pads of each side, and marks one pad
 // group at a time on the board. The counts stay until the next count or
-// ClearResult; the analyser behind them points into the job, so the owner
-// calls ClearResult whenever the job closes or changes.
-class ZrSmtAnalyze : public ZrDialog, public ZrAttachMsg {
+// the next change of the board (BoardChanged): the analyser behind them
+// points into the board's layers and shapes, so any change clears them.
+class ZrSmtAnalyze : public ZrDialog, public ZrAttachMsg, public ZrBoardDialog {
     Q_OBJECT
 public:
     // The usage record of a pad count.
@@ -35,6 +36,8 @@ public:
     // Drops the analyser (the group buttons do nothing until the next count)
     // and shows "0" in every count field; the toggles stay.
     void ClearResult();
+    // ZrBoardDialog: clears the counts and says so.
+    void BoardChanged(ZrBoardChange change) override;
     // Whether the next press of the group's button marks its pads.
     bool MarksNext(Group group) const { return m_toggles[group]; }
     const SmtAnalyze* Analyser() const { return m_analyser; }

@@ -12,6 +12,7 @@
 
 class ZrAuditContext;
 class ZrAuditItem;
+class ZrLayer;
 struct ZrNetOrderValuationResult;
 
 // The audit window's run record of one board view. The board view makes and
@@ -65,6 +66,13 @@ struct ZrViewAuditState {
     QString boardKey;
     QStringList layerNames;
     bool auditStarted = false;
+    // The job's layers when the last run started, and the layers that run
+    // added to the job for its own measuring (copies of pads and drawings,
+    // rout data and cutter paths). The run's records may point into them;
+    // the audit window deletes them before the next run, which then measures
+    // the board as it was loaded.
+    std::vector<ZrLayer*> layersBeforeRun;
+    std::vector<ZrLayer*> runLayers;
     double boardWidth = 0.0;  // mm
     double boardHeight = 0.0;
     // The last order valuation reply; null until one arrives.

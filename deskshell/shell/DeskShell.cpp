@@ -132,6 +132,12 @@ ZrGLWidget* DeskShell::GetCurrentGLWidget() const {
     return nullptr;
 }
 
+ZrGLWidget* DeskShell::ViewOf(const ZrWinMsg* bridge) const {
+    for (ZrGLWidget* view : views)
+        if (view->winMsg == bridge) return view;
+    return nullptr;
+}
+
 ZrWorkspace* DeskShell::CurrentWorkspace() const {
     ZrGLWidget* view = GetCurrentGLWidget();
     return view ? view->winMsg->workspace : nullptr;

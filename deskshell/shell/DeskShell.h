@@ -49,6 +49,8 @@ public:
 
     // The first view in `views` whose workspace is active, or null.
     ZrGLWidget* GetCurrentGLWidget() const;
+    // The view of the bridge's design, or null.
+    ZrGLWidget* ViewOf(const ZrWinMsg* bridge) const;
     // Makes the current design the one drawn and operated on.
     void ActivateCurrentDesign();
     // Formats the last measure report and shows it as status text.

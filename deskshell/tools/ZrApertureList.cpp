@@ -145,6 +145,7 @@ QString ZrApertureList::SizeText(ZrSymbol* symbol) const {
 void ZrApertureList::refreshApertureList() {
     BusyScope busy(m_busy);
     if (!m_layer) return;
+    HideBoardNotice();
     m_analysis.reset(ApertureAnalyze::Create(m_layer));
     m_analysis->StartAnalyze();
     FillTable();
@@ -301,13 +302,30 @@ void ZrApertureList::onCellChanged(int row, int column) {
         feature->SetDirty(true);
         holes.push_back(feature);
     }
-    ws->dCodeModify(ws, holes, oldRadius, newRadius);
-    ShowSize(symbol);
+    {
+        // The table already shows the new size: the edit's change notice
+        // leaves it as it is.
+        BusyScope busy(m_busy);
+        ws->dCodeModify(ws, holes, oldRadius, newRadius);
+        ShowSize(symbol);
+    }
     ws->WorldRedraw();
+}
+
+void ZrApertureList::BoardChanged(ZrBoardChange change) {
+    if (m_busy) return;
+    const bool held = m_layer != nullptr;
+    const bool kept = change == ZrBoardChange::Edit && WorkStepHolds(winMsg, m_layer);
+    if (kept)
+        refreshApertureList();
+    else
+        OnJobReplaced();
+    ShowBoardNotice(this, change, kept, held);
 }
 
 void ZrApertureList::OnJobReplaced() {
     BusyScope busy(m_busy);
+    if (m_layer) ShowBoardNotice(this, ZrBoardChange::Job, false);
     m_layer = nullptr;
     ui->tableWidget->setRowCount(0);
     m_analysis.reset();

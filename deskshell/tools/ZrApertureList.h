@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "boardkit/model/ZrSymbol.h"
+#include "deskshell/boardview/ZrBoardDialog.h"
 #include "deskshell/boardview/ZrWinMsg.h"
 #include "deskshell/shell/ZrDialog.h"
 
@@ -32,10 +33,12 @@ Q_DECLARE_METATYPE(ZrSymbol*)
 //     m_apertureList->SetLayer(layer);
 //     m_apertureList->refreshApertureList();
 //     m_apertureList->show();
-// The table shows the layer as it was at the last refresh. When the
-// bridge's job is closed or replaced (its CloseAllDlg signal) the dialog
-// forgets the layer and empties the table.
-class ZrApertureList : public ZrDialog, public ZrAttachMsg {
+// The table shows the layer as it was at the last refresh. After an edit
+// the table is made again from the layer while the work step holds it; on
+// any other change of the board (BoardChanged), and when the bridge's job
+// is closed or replaced (its CloseAllDlg signal), the dialog forgets the
+// layer and empties the table.
+class ZrApertureList : public ZrDialog, public ZrAttachMsg, public ZrBoardDialog {
     Q_OBJECT
 public:
     // Item data role of a Size cell: the row's ZrSymbol*.
@@ -54,6 +57,8 @@ public:
     // Analyses the layer and refills the table; without a layer the table
     // keeps its rows.
     void refreshApertureList();
+    // ZrBoardDialog.
+    void BoardChanged(ZrBoardChange change) override;
 
     QTableWidget* Table() const;
     const ApertureAnalyze* Analysis() const { return m_analysis.get(); }

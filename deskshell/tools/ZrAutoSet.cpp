@@ -202,6 +202,23 @@ void ZrAutoSet::resetAutoSet() {
     if (m_autoSet) m_autoSet = std::make_unique<AutoSet>();
 }
 
+void ZrAutoSet::BoardChanged(ZrBoardChange change) {
+    if (m_ownChange || change == ZrBoardChange::Edit) return;
+    const bool otherDesign = change == ZrBoardChange::Job || change == ZrBoardChange::OtherDesign;
+    const bool held = m_autoSet != nullptr;
+    if (otherDesign) {
+        resetAutoSet();
+        Q_EMIT UpdateTotalSet(1);
+    }
+    // The layer choice holds the job's layers: listed again, or emptied.
+    const bool listed = isVisible() && initSetData();
+    if (!listed) {
+        ui->comboBox->clear();
+        ui->comboBox->addItem(tr("NULL"));
+    }
+    ShowBoardNotice(this, change, listed && !otherDesign, held);
+}
+
 QString ZrAutoSet::getSetNoteInfo() {
     const int columns = Count(ui->lineEdit_xcnt);
     const int rows = Count(ui->lineEdit_ycnt);
@@ -327,6 +344,10 @@ void ZrAutoSet::on_btn_apply_clicked() {
     ui->lineEdit_size->setText(SizeText());
     Q_EMIT UpdateSetInfo(getSetNoteInfo());
     if (winMsg) Q_EMIT winMsg->UpdateLayer();
+    m_ownChange = true;
+    Workspace()->NotifyBoardChanged(ZrWorkspace::BoardChange::Layers);
+    m_ownChange = false;
+    HideBoardNotice();
     Q_EMIT UpdateTotalSet(std::max(1, m_autoSet->countX) * std::max(1, m_autoSet->countY));
     Q_EMIT UpdatePCBSize(m_autoSet->setWidth, m_autoSet->setHeight, 2);
     ZrWorkspace* ws = Workspace();

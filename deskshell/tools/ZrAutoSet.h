@@ -5,6 +5,7 @@
 #include <memory>
 
 #include "boardkit/model/ZrLayer.h"
+#include "deskshell/boardview/ZrBoardDialog.h"
 #include "deskshell/boardview/ZrWinMsg.h"
 #include "deskshell/shell/ZrDialog.h"
 
@@ -29,7 +30,11 @@ Q_DECLARE_METATYPE(ZrLayer*)
 // set layer it draws into is one it made itself (marked in the layer's
 // attribute table); a name that belongs to any other layer of the job is
 // refused, so a build never empties a real layer.
-class ZrAutoSet : public ZrDialog, public ZrAttachMsg {
+//
+// The panel belongs to the design it was built for: when another design is
+// opened, closed or comes to the front (BoardChanged) the builder goes back
+// to its defaults and the order panel counts one board per panel again.
+class ZrAutoSet : public ZrDialog, public ZrAttachMsg, public ZrBoardDialog {
     Q_OBJECT
 public:
     explicit ZrAutoSet(QWidget* parent = nullptr);
@@ -47,6 +52,9 @@ public:
     int getSetCount();
     // A held builder goes back to its defaults.
     void resetAutoSet();
+    // ZrBoardDialog: the layer choice again while the dialog is up; the
+    // panel too for another design.
+    void BoardChanged(ZrBoardChange change) override;
 
     Ui_ZrAutoSet* Form() const { return ui.get(); }
     // Null until the first initSetData or resetAutoSet.
@@ -95,4 +103,6 @@ private:
 
     std::unique_ptr<Ui_ZrAutoSet> ui;
     std::unique_ptr<AutoSet> m_autoSet;
+    // Set while the builder tells of its own set layer.
+    bool m_ownChange = false;
 };

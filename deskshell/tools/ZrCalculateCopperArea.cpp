@@ -1,5 +1,7 @@
 #include "deskshell/tools/ZrCalculateCopperArea.h"
 
+#include <QTextDocument>
+
 #include <QHBoxLayout>
 #include <QPushButton>
 #include <QTextEdit>
@@ -104,6 +106,13 @@ QString ZrCalculateCopperArea::ResultLine(const ZrCopperAreaShare& share) {
 
 ZrLoadingDialog* ZrCalculateCopperArea::BusyDialog() const {
     return m_busy.data();
+}
+
+void ZrCalculateCopperArea::BoardChanged(ZrBoardChange change) {
+    const bool held = !m_shares.empty() || !textEdit->document()->isEmpty();
+    m_shares.clear();
+    clearResult();
+    ShowBoardNotice(this, change, false, held);
 }
 
 void ZrCalculateCopperArea::clearResult() {

@@ -6,6 +6,7 @@
 #include <mutex>
 #include <vector>
 
+#include "deskshell/boardview/ZrBoardDialog.h"
 #include "deskshell/boardview/ZrWinMsg.h"
 #include "deskshell/shell/ZrDialog.h"
 #include "deskshell/tools/ZrToolWorker.h"
@@ -28,9 +29,11 @@ Q_DECLARE_METATYPE(ZrCopperAreaShares)
 // percentages, one line per layer in the job's layer order. The measurement
 // runs on the dialog's own worker thread while a modal busy dialog covers
 // the dialog; one calculation runs at a time in the process.
-class ZrCalculateCopperArea : public ZrDialog, public ZrAttachMsg {
+class ZrCalculateCopperArea : public ZrDialog, public ZrAttachMsg, public ZrBoardDialog {
     Q_OBJECT
 public:
+    // ZrBoardDialog: the shares of the board as it was go.
+    void BoardChanged(ZrBoardChange change) override;
     explicit ZrCalculateCopperArea(QWidget* parent = nullptr);
     // Waits for a calculation that still runs.
     ~ZrCalculateCopperArea() override;

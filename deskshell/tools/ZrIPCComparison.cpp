@@ -212,7 +212,9 @@ ZrStep* ZrIPCComparison::WorkStep() const {
 }
 
 ZrGLWidget* ZrIPCComparison::BoardView() const {
-    return winMsg && winMsg->mainWidget ? winMsg->mainWidget->GetCurrentGLWidget() : nullptr;
+    // The view of the dialog's own design: the tab in front, or the tab of
+    // the run that asks.
+    return winMsg && winMsg->mainWidget ? winMsg->mainWidget->ViewOf(winMsg) : nullptr;
 }
 
 QString ZrIPCComparison::JobFolder(bool) const {
@@ -239,6 +241,21 @@ int ZrIPCComparison::SelectIPCPath() {
     if (m_keepUserPath) return 0;
     m_path = found;
     return 1;
+}
+
+void ZrIPCComparison::BoardChanged(ZrBoardChange change) {
+    // What the dialog shows after a run is that run's own comparison.
+    if (change == ZrBoardChange::RunEnded) return;
+    ForgetHighlight();
+    ClearOverlays();
+    ClearTable();
+    if (change == ZrBoardChange::Job || change == ZrBoardChange::OtherDesign) {
+        // The netlist was the last design's, picked or found.
+        clearResult();
+        m_path.clear();
+        if (m_pathEdit) m_pathEdit->clear();
+    }
+    ShowBoardNotice(this, change, false, false);
 }
 
 void ZrIPCComparison::clearResult() {

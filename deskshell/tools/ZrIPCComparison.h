@@ -8,6 +8,7 @@
 
 #include "auditcore/workspace/ZrString.h"
 #include "boardkit/model/ZrLayerref.h"
+#include "deskshell/boardview/ZrBoardDialog.h"
 #include "deskshell/boardview/ZrWinMsg.h"
 #include "deskshell/shell/ZrDialog.h"
 #include "deskshell/tools/ZrIPCComparisonCompute.h"
@@ -43,7 +44,11 @@ Q_DECLARE_METATYPE(ZrLayerref*)
 // checks it against the current view before every use. Comparison runs the
 // widget-free compute function and hands its result to the main thread; it
 // is what the netlist audit item calls on the analysis thread.
-class ZrIPCComparison : public ZrDialog, public ZrAttachMsg {
+//
+// Any change of the board (BoardChanged) clears the table and the
+// highlight, except the end of a run, which shows the run's comparison;
+// another design also forgets the netlist the user picked.
+class ZrIPCComparison : public ZrDialog, public ZrAttachMsg, public ZrBoardDialog {
     Q_OBJECT
 public:
     explicit ZrIPCComparison(QWidget* parent = nullptr);
@@ -51,6 +56,8 @@ public:
 
     // Prepares the dialog before it is shown (the one-time set-up first).
     void InitDialog();
+    // ZrBoardDialog.
+    void BoardChanged(ZrBoardChange change) override;
     QString GetIPCPath() const { return m_path; }
     // Takes ownership of the record; the one held before is destroyed.
     void SetItemSol(ZrAnalysisItemSol* sol);

@@ -150,7 +150,8 @@ ZrStep* ZrTypesDevicesDlg::WorkStep() const {
 }
 
 ZrGLWidget* ZrTypesDevicesDlg::BoardView() const {
-    return winMsg && winMsg->mainWidget ? winMsg->mainWidget->GetCurrentGLWidget() : nullptr;
+    // The view of the dialog's own design.
+    return winMsg && winMsg->mainWidget ? winMsg->mainWidget->ViewOf(winMsg) : nullptr;
 }
 
 bool ZrTypesDevicesDlg::analyzeComponents(QString path) {
@@ -193,6 +194,13 @@ void ZrTypesDevicesDlg::SetStatistics(std::shared_ptr<ZrTypesDevices> devices) {
         m_allGroups.clear();
     }
     statistics = std::move(devices);
+}
+
+void ZrTypesDevicesDlg::BoardChanged(ZrBoardChange change) {
+    if (change == ZrBoardChange::RunEnded) return;
+    const bool held = statistics != nullptr || fallbackAnalysis != nullptr;
+    OnJobReplaced();
+    ShowBoardNotice(this, change, false, held);
 }
 
 void ZrTypesDevicesDlg::OnJobReplaced() {

@@ -5,6 +5,7 @@
 #include <memory>
 #include <vector>
 
+#include "deskshell/boardview/ZrBoardDialog.h"
 #include "deskshell/boardview/ZrWinMsg.h"
 #include "deskshell/shell/ZrDialog.h"
 #include "deskshell/tools/ZrTypesDevices.h"
@@ -34,9 +35,12 @@ class ZrWorkspace;
 // to the main thread, which alone replaces the board view's statistics and
 // the dialog's own state. The highlight list and the whole-board groups
 // refer to the pads of one job: they are emptied when the job is replaced.
-class ZrTypesDevicesDlg : public ZrDialog, public ZrAttachMsg {
+class ZrTypesDevicesDlg : public ZrDialog, public ZrAttachMsg, public ZrBoardDialog {
     Q_OBJECT
 public:
+    // ZrBoardDialog: the statistics and marked pads of the board as it was
+    // go, except after a run, which made them.
+    void BoardChanged(ZrBoardChange change) override;
     explicit ZrTypesDevicesDlg(QWidget* parent = nullptr);
     ~ZrTypesDevicesDlg() override;
 

@@ -1,9 +1,16 @@
 #include <GL/gl.h>
 #include <gtest/gtest.h>
 
+#include <malloc.h>
+
+#include <cstddef>
 #include <cstdlib>
 
 #include "platform/OSMesaSurface.h"
+
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+#include <sanitizer/allocator_interface.h>
+#endif
 
 using platform::Bitmap;
 using platform::GLContext;
@@ -106,4 +113,60 @@ TEST(OSMesaWindowSurface, ContextsOutlivingTheirSurfaceAreDetached) {
     }
     EXPECT_EQ(GLContext::Current(), nullptr);
     EXPECT_FALSE(c->MakeCurrent());
+}
+
+namespace {
+
+// The bytes the process holds on its heap now, through the sanitizer's
+// allocator in sanitizer builds.
+std::size_t HeapInUse() {
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+    return __sanitizer_get_current_allocated_bytes();
+#else
+    return mallinfo2().uordblks;
+#endif
+}
+
+// One drawing as the layer pictures and the board windows make it: a new
+// surface or bitmap, a new context made current, two clears.
+void DrawOnce(int kind, int size) {
+    auto draw = [size] {
+        ClearTo(1, 1, 1);
+        glEnable(GL_SCISSOR_TEST);
+        glScissor(size / 4, size / 4, size / 2, size / 2);
+        ClearTo(1, 0, 0);
+        glDisable(GL_SCISSOR_TEST);
+    };
+    if (kind == 0) {
+        auto bitmap = Bitmap::Create(size, size);
+        std::shared_ptr<GLContext> c = platform::CreateBitmapContext(*bitmap, PixelFormatRequest());
+        ASSERT_TRUE(c && c->MakeCurrent());
+        draw();
+        return;
+    }
+    OSMesaWindowSurface window(size, size);
+    PixelFormatRequest request;
+    request.doubleBuffer = kind == 2;
+    std::shared_ptr<GLContext> c = window.CreateContext(request);
+    ASSERT_TRUE(c && c->MakeCurrent());
+    draw();
+    window.SwapBuffers();
+}
+
+}  // namespace
+
+// The renderer keeps state for the life of the process (the leak checker is
+// told to pass it over): it is bounded, not a cost per drawing. After a few
+// drawings of each kind have made what it keeps, 60 more leave the heap
+// within a few pages; a frame buffer kept per drawing would add 64 KiB each.
+TEST(OSMesaRenderer, WhatItKeepsDoesNotGrowWithTheDrawings) {
+    for (int kind = 0; kind < 3; ++kind) {
+        SCOPED_TRACE(kind);
+        for (int i = 0; i < 5; ++i) DrawOnce(kind, 128);
+        if (HasFatalFailure()) return;
+        const std::size_t before = HeapInUse();
+        for (int i = 0; i < 60; ++i) DrawOnce(kind, 128);
+        const std::size_t after = HeapInUse();
+        EXPECT_LT(after, before + 64 * 1024) << "grew by " << (after - before) << " bytes";
+    }
 }

@@ -35,6 +35,21 @@
 namespace fs = std::filesystem;
 using Codes = std::vector<std::uint32_t>;
 
+// The changes of the board the workspace told its target of, in order (its
+// other messages left out); each notice names the workspace as its key.
+static std::vector<ZrWorkspace::BoardChange> BoardNotices(const platform::RecordingTarget& target, const ZrWorkspace* ws) {
+    std::vector<ZrWorkspace::BoardChange> out;
+    for (const platform::Message& m : target.Messages()) {
+        if (m.code != zrmsg::kBoardChanged) continue;
+        EXPECT_EQ(m.lparam, reinterpret_cast<std::intptr_t>(ws));
+        out.push_back(static_cast<ZrWorkspace::BoardChange>(m.wparam));
+    }
+    return out;
+}
+using Changes = std::vector<ZrWorkspace::BoardChange>;
+constexpr ZrWorkspace::BoardChange kEdit = ZrWorkspace::BoardChange::Edit;
+constexpr ZrWorkspace::BoardChange kJob = ZrWorkspace::BoardChange::Job;
+
 namespace {
 
 const fs::path kFixture = fs::path(PELLORA_SOURCE_DIR) / "auditcore/workspace/tests/BRDA_nc";
@@ -153,8 +168,10 @@ TEST(GerberOpen, FixtureSetBecomesNamedSortedWorkStep) {
     for (const std::wstring& t : Texts(report)) skipped.push_back(fs::path(ZrWStringToString(t)).filename().string());
     EXPECT_EQ(skipped, (std::vector<std::string>{"BRDA.EXTREP", "BRDA.PHO", "README.txt"}));
     EXPECT_EQ(rename.Codes(), (Codes{zrmsg::kClearStatus, zrmsg::kReportLine}));
-    // Nothing is reported to the workspace's own target by the import.
-    EXPECT_TRUE(b.target.Codes().empty());
+    // The workspace's own target hears only of the board: the undo history
+    // cleared (by the open and by the import), then the job replaced.
+    EXPECT_EQ(b.target.Codes(), Codes(3, zrmsg::kBoardChanged));
+    EXPECT_EQ(BoardNotices(b.target, b.ws), (Changes{kEdit, kEdit, kJob}));
 }
 
 TEST(GerberOpen, JobNameFromTheFirstFolder) {
@@ -267,7 +284,10 @@ TEST(GerberOpen, AppendAddsMarkedLayersToTheWorkStep) {
         b.ws->AppendAnotherJob(W(kFixture / "BRDA.GTL") + L"\n", true);
         EXPECT_FALSE(b.ws->GetUndoStack()->canUndo());
         EXPECT_TRUE(b.Job()->GetLayers().empty());
-        EXPECT_TRUE(b.target.Codes().empty());
+        // The recorded command and the history's clear are the only
+        // changes of the board.
+        EXPECT_EQ(BoardNotices(b.target, b.ws), (Changes{kEdit, kEdit}));
+        EXPECT_EQ(b.target.Codes(), Codes(2, zrmsg::kBoardChanged));
     }
     Board b;
     b.ws->GerberFileOpen(W(kFixture) + L"/\n", nullptr, nullptr, true);
@@ -280,7 +300,9 @@ TEST(GerberOpen, AppendAddsMarkedLayersToTheWorkStep) {
     const std::wstring two = W(kFixture / "BRDA.GTL") + L"\n" + W(kFixture / "BRDA.GTS") + L"\n";
     b.ws->AppendAnotherJob(two, true);
     b.ws->AppendAnotherJob(two, true);
-    EXPECT_TRUE(b.target.Codes().empty());
+    // Each append clears the history and changes the job's layers.
+    EXPECT_EQ(b.target.Codes(), Codes(4, zrmsg::kBoardChanged));
+    EXPECT_EQ(BoardNotices(b.target, b.ws), (Changes{kEdit, kJob, kEdit, kJob}));
     EXPECT_EQ(N(b.Job()->GetJobName()), "BRDA");
     EXPECT_EQ(b.Work(), work);
     const std::vector<ZrLayer*> layers = b.Job()->GetLayers();
@@ -327,7 +349,9 @@ TEST(GerberOpen, CloseOldJobStartsAfresh) {
     EXPECT_FALSE(b.ws->GetUndoStack()->canUndo());
     EXPECT_EQ(b.ws->GetOperationType(), OPERATION_SINGLE_SELECT);
     // The replaced rectangle select clears its status text as it goes.
-    EXPECT_EQ(b.target.Codes(), (Codes{zrmsg::kClearStatus, zrmsg::kOperationReplaced, zrmsg::kOperationAttached}));
+    EXPECT_EQ(b.target.Codes(), (Codes{zrmsg::kBoardChanged, zrmsg::kClearStatus, zrmsg::kOperationReplaced,
+                                       zrmsg::kOperationAttached, zrmsg::kBoardChanged}));
+    EXPECT_EQ(BoardNotices(b.target, b.ws), (Changes{kEdit, kJob}));
 }
 
 // ---- ODB++ archives ----

@@ -85,7 +85,8 @@ TEST(MoveOperation, TwoClicksMoveEverythingAndOneUndoRestores) {
     Move(b)->OnLButtonDown(AcGePoint2d(1, 1));
     Move(b)->OnLButtonDown(AcGePoint2d(3, 0));
     EXPECT_EQ(b.ws->GetOperationType(), OPERATION_SINGLE_SELECT);
-    EXPECT_EQ(b.target.Codes(), (Codes{1189, 1186}));
+    // The recorded move is a change of the board (1192), then the tool goes.
+    EXPECT_EQ(b.target.Codes(), (Codes{1192, 1189, 1186}));
     EXPECT_TRUE(a->GetPosition() == AcGePoint2d(12, 9));
     EXPECT_TRUE(t->GetEndPoint() == AcGePoint2d(7, -1));
     EXPECT_EQ(b.Found(b.layer, 12, 9), std::vector<ZrEntity*>{a});

@@ -127,14 +127,16 @@ TEST_F(AnalysisThreadTest, StopDuringAnItemReportsItAndEndsBeforeTheNext) {
 
     EXPECT_TRUE(first->interrupted.load());
     EXPECT_EQ(second->runs.load(), 0);
-    // The stopped item keeps its own state 0 (not analysed).
+    // The stopped item reports state 1 (interrupted), not 0 (not analysed),
+    // and keeps it for the panels that ask it later.
     QStringList expected{"StopState(false)", "Pretreatment", "AddEntry(Signal Check)", "AddItem(Min Track)",
                          "ItemStateChange(0,:/icon/img/MinLineWidth0.gif)", "scoreChanged(10)",
-                         "ItemStateChange(0,:/icon/img/MinLineWidth0.gif)", "ItemSolAdd(Min Track)",
+                         "ItemStateChange(1,:/icon/img/MinLineWidth1.png)", "ItemSolAdd(Min Track)",
                          "ProgressRate(1,2)", "StopState(true)"};
     EXPECT_EQ(recorder.lines, expected);
     ASSERT_EQ(recorder.sols.size(), 1);
-    EXPECT_EQ(recorder.sols[0].state, 0);
+    EXPECT_EQ(recorder.sols[0].state, 1);
+    EXPECT_EQ(first->GetState(), 1);
 }
 
 TEST_F(AnalysisThreadTest, FlagRaisedDuringAnItemIsClearedAndTheItemsStateShown) {

@@ -123,6 +123,11 @@ protected:
         window.reset(new ZrAuditWidget(nullptr, detached));
         window->setAttribute(Qt::WA_DeleteOnClose, false);
         PointAtProgram(window.get());
+        // The question before a run clears the undo history, answered.
+        window->askClearUndo = [this](const QString& text) {
+            undoQuestions << text;
+            return clearUndoAnswer;
+        };
         return window.get();
     }
     void PointAtProgram(ZrAuditWidget* w) const {
@@ -201,6 +206,8 @@ protected:
     }
 
     std::unique_ptr<ZrAuditWidget> window;
+    QStringList undoQuestions;
+    bool clearUndoAnswer = true;
     QTemporaryDir m_work;
     int m_boards = 0;
 };

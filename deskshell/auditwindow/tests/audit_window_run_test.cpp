@@ -98,6 +98,63 @@ TEST_F(AuditWindowRunTest, ARealBoardGivesTheFiguresOfTheHeadlessAudit) {
     Screenshot(w, "audit-window-kicad-older");
 }
 
+// A second run on the unchanged board gives what the first gave, item by
+// item, and starts on the board as it was loaded: the layers the first run
+// added for its measuring are gone.
+class TwoRunsTest : public AuditWindowRunTest, public ::testing::WithParamInterface<const char*> {};
+
+TEST_P(TwoRunsTest, ASecondRunOnTheSameBoardGivesTheFiguresOfTheFirst) {
+    const QString set = QString::fromLatin1(GetParam());
+    // The bundled sample, or a set of the test data.
+    const QString board = set == QLatin1String("arduino-uno")
+                              ? QString::fromUtf8(PELLORA_SOURCE_DIR) + QStringLiteral("/samples/arduino-uno")
+                              : QString::fromUtf8(PELLORA_TESTDATA_DIR) + QStringLiteral("/gerbonara/tests/resources/") + set;
+    if (!QDir(board).exists()) GTEST_SKIP() << "no test data at " << board.toStdString();
+    const QString copy = m_work.path() + QLatin1Char('/') + set;
+    QDir().mkpath(copy);
+    for (const QString& name : QDir(board).entryList(QDir::Files))
+        ASSERT_TRUE(QFile::copy(board + QLatin1Char('/') + name, copy + QLatin1Char('/') + name));
+    CopyShippedRules(ProgramDir());
+    ZrAuditWidget* w = Make();
+    Show(w);
+    OpenFolder(w, copy);
+    ZrJob* job = View(w)->winMsg->workspace->GetCurJob();
+    const std::vector<ZrLayer*> loaded = job->GetLayers();
+    std::vector<QVector<ZrAnalysisItemSol>> runs;
+    for (int run = 0; run < 2; ++run) {
+        SCOPED_TRACE(run);
+        if (run == 0)
+            w->OnShowAuditPreDlg();
+        else
+            w->OnStopAnalysis(false);
+        ASSERT_TRUE(WaitRunEnd(w));
+        QCoreApplication::processEvents();
+        // The job holds the layers as loaded and those this run added, no
+        // layer of an earlier run.
+        const ZrViewAuditState* record = View(w)->AuditState();
+        std::vector<ZrLayer*> expected = loaded;
+        expected.insert(expected.end(), record->runLayers.begin(), record->runLayers.end());
+        EXPECT_EQ(job->GetLayers(), expected);
+        runs.push_back(record->results);
+    }
+    ASSERT_EQ(runs[0].size(), runs[1].size());
+    ASSERT_FALSE(runs[0].isEmpty());
+    for (int i = 0; i < runs[0].size(); ++i) {
+        const ZrAnalysisItemSol& first = runs[0][i];
+        const ZrAnalysisItemSol& second = runs[1][i];
+        SCOPED_TRACE(first.key.toStdString());
+        EXPECT_EQ(second.key, first.key);
+        EXPECT_EQ(second.state, first.state);
+        EXPECT_EQ(second.result.toString(), first.result.toString());
+        EXPECT_EQ(second.valuePrefix, first.valuePrefix);
+        EXPECT_FLOAT_EQ(second.value, first.value);
+    }
+    w->preview->close();
+}
+
+// The bundled sample, a two-layer KiCad board and a six-layer OrCAD board.
+INSTANTIATE_TEST_SUITE_P(RealBoards, TwoRunsTest, ::testing::Values("arduino-uno", "kicad-older", "orcad"));
+
 TEST_F(AuditWindowRunTest, TheSmallBoardWithResultsOnTheScreen) {
     ZrAuditWidget* w = Make();
     Show(w);

@@ -9,6 +9,8 @@
 #include "deskshell/auditwindow/CTabWidget.h"
 #include "deskshell/auditwindow/ZrAuditPreviewForm.h"
 #include "deskshell/auditwindow/ZrAuditSol.h"
+#include "auditcore/outline/AutoPCBSize.h"
+#include "deskshell/audititems/ZrAuditPCBSize.h"
 #include "deskshell/auditwindow/tests/audit_window_files_fixture.h"
 #include "deskshell/boardview/ZrLoadFileProgress.h"
 #include "deskshell/tools/ZrIPCComparison.h"
@@ -113,6 +115,49 @@ TEST_F(AuditTabsTest, ATabSwitchBringsBackTheTabsRowsScoreAndProgressDialog) {
     w->preview->close();
 }
 
+TEST_F(AuditTabsTest, ARunMeasuresItsOwnTabWhileAnotherIsInFront) {
+    ZrAuditWidget* w = Make();
+    Show(w);
+    OpenSample(w);
+    ZrGLWidget* a = View(w);
+    BoundBox own = Step(w)->GetProfBox();
+    if (ZrAuditPCBSize::IsUnusable(own)) {
+        AutoPCBSize finder;
+        ASSERT_TRUE(finder.AutoPCBSizeAnalyze(Step(w)));
+        own = finder.GetPCBSize();
+    }
+    // The hand-written board of tab B is smaller than A's sample board.
+    NewTab(w, QStringLiteral("B"));
+    OpenBoard(w);
+    ASSERT_LT(Step(w)->GetProfBox().Width() + 1.0, own.Width());
+    Click(w, 0);
+    ASSERT_EQ(View(w), a);
+    w->boardSizeState = 0;
+    // The slow item first, the board size after it.
+    WriteRules({Rule("MinLineWidth", 1), Rule("PCBSize", 1)});
+    UseSlowItem(1500);
+    w->OnShowAuditPreDlg();
+    ASSERT_TRUE(QTest::qWaitFor([] { return slowStarted.load() == 1; }, 60000));
+    Click(w, 1);
+    ZrGLWidget* b = View(w);
+    ASSERT_NE(b, a);
+    // Switching the unit does not stop the run behind.
+    w->OnUnitChange(1);
+    EXPECT_TRUE(w->RunInProgress());
+    ASSERT_TRUE(WaitRunEnd(w));
+    EXPECT_EQ(slowCompleted.load(), 1);
+    ZrAuditPCBSize* size = nullptr;
+    for (ZrAuditItem* item : a->AuditState()->items)
+        if (auto* found = dynamic_cast<ZrAuditPCBSize*>(item)) size = found;
+    ASSERT_NE(size, nullptr);
+    EXPECT_EQ(size->GetState(), 1);
+    EXPECT_NEAR(size->box.Width(), own.Width(), 1e-6);
+    EXPECT_NEAR(size->box.Height(), own.Height(), 1e-6);
+    // Tab B keeps its own record and the panels show B.
+    EXPECT_TRUE(b->AuditState()->items.empty());
+    EXPECT_EQ(w->leftPanel->winMsg, b->winMsg);
+}
+
 TEST_F(AuditTabsTest, APausedRunIsRebuiltWithTheItemsLeft) {
     ZrAuditWidget* w = Make();
     Show(w);
@@ -127,10 +172,11 @@ TEST_F(AuditTabsTest, APausedRunIsRebuiltWithTheItemsLeft) {
     Click(w, 0);
     w->OnShowAuditPreDlg();
     EXPECT_FALSE(w->RunInProgress());
-    // The interrupted item is not counted: two of three were reached.
-    EXPECT_EQ(w->preview->Done(), 2);
+    // The interrupted item reports state 1 (interrupted), not "not run":
+    // all three were reached.
+    EXPECT_EQ(w->preview->Done(), 3);
     EXPECT_EQ(w->preview->Total(), 3);
-    EXPECT_EQ(ProgressLine(w), QStringLiteral("2 item has been analyzed, 1 items left :"));
+    EXPECT_EQ(ProgressLine(w), QStringLiteral("Your File Score is %1").arg(View(w)->AuditState()->score));
     EXPECT_EQ(w->preview->Score(), View(w)->AuditState()->score);
     w->preview->close();
 }

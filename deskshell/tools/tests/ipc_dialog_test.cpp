@@ -122,6 +122,28 @@ TEST(IPCComparisonDialog, ComparesListsAndReopensWithoutComparingAgain) {
     EXPECT_EQ(rig.Column(0), rows);
 }
 
+// The netlist the user picked belongs to the design it was picked for:
+// another design opened (or brought to the front) searches beside its own job.
+TEST(IPCComparisonDialog, AHandPickedNetlistIsNotTheNextDesigns) {
+    for (ZrBoardChange change : {ZrBoardChange::Job, ZrBoardChange::OtherDesign}) {
+        SCOPED_TRACE(static_cast<int>(change));
+        IPCRig rig;
+        TempFolder tmp;
+        ZrJobFileInfo info;
+        info.path = QString::fromStdString(tmp.path.string());
+        ZrRecentlyFile::GetInstance()->StoreJobFileInfo(rig.doc.ws()->getFileId(), info);
+        tmp.Write("own.ipc", "999\n");
+        rig.dlg.SetTool(nullptr);
+        rig.dlg.chosen = QString::fromStdString(tools_fixture::Netlist().string());
+        rig.dlg.OnOpenFile();
+        ASSERT_EQ(rig.dlg.SelectIPCPath(), 0);
+        rig.dlg.BoardChanged(change);
+        EXPECT_EQ(rig.dlg.GetIPCPath(), QString());
+        EXPECT_EQ(rig.dlg.SelectIPCPath(), 1);
+        EXPECT_EQ(QFileInfo(rig.dlg.GetIPCPath()).fileName(), "own.ipc");
+    }
+}
+
 TEST(IPCComparisonDialog, ChoosesTheNetlistBesideTheJob) {
     IPCRig rig;
     TempFolder tmp;
