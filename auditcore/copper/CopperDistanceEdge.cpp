@@ -223,35 +223,21 @@ std::vector<AcGePoint2d> SidePoints(ZrGeoShape* shape) {
     return out;
 }
 
-// Whether copper runs across the contour: a copper net that touches its
-// strokes has copper both inside the inner loop and outside the outer loop
-// of the stroked contour. Copper drawn along the contour (a copy of it) lies
-// on the stroke and is on neither side.
-bool CopperRunsAcross(const std::vector<ZrGeoShape*>& contour, ZrGeoLoop* outer, ZrGeoLoop* inner, ZrStep* step) {
+// Whether the contour is a drawing: copper lies inside its inner loop (a
+// component outline drawn through a pad, a frame or border copper runs
+// across). A cut-out holds no copper; copper drawn along the contour (a copy
+// of it) lies on the stroke, inside neither loop.
+bool CopperInside(ZrGeoLoop* inner, ZrStep* step) {
+    const BoundBox box = inner->GetBoundBox();
     for (ZrLayerref* layer : step->GetAllLayerref()) {
         ZrLayer* l = layer->GetLayer();
         if (!l || l->GetLayerType() != LAYER_SIGNAL || layer->IsNegtiveLayer() || l->IsNegtive()) continue;
-        layer->NetExtract(kNetGap);
-        std::set<std::int32_t> touching;
-        for (ZrGeoShape* stroke : contour) {
-            std::vector<ZrGeoShape*> found;
-            layer->BoxSearchGeoShape(stroke->GetBoundBox(), found);
-            for (ZrGeoShape* copper : found)
-                if (copper->GetGeoRef() && copper->DistanceTo(stroke) <= kTouch) touching.insert(copper->GetNetId());
-        }
-        const auto& nets = layer->GetNets();
-        for (std::int32_t id : touching) {
-            const auto net = nets.find(id);
-            if (net == nets.end()) continue;
-            bool in = false, out = false;
-            for (ZrGeoShape* copper : net->second)
-                for (const AcGePoint2d& p : SidePoints(copper)) {
-                    if (inner->IsPointIn(p))
-                        in = true;
-                    else if (!outer->IsPointIn(p))
-                        out = true;
-                }
-            if (in && out) return true;
+        std::vector<ZrGeoShape*> found;
+        layer->BoxSearchGeoShape(box, found);
+        for (ZrGeoShape* copper : found) {
+            if (!copper->GetGeoRef() || copper->GetParentGeoShape() || IsPourShape(copper)) continue;
+            for (const AcGePoint2d& p : SidePoints(copper))
+                if (inner->IsPointIn(p)) return true;
         }
     }
     return false;
@@ -308,12 +294,11 @@ ZrLayerref* BuildOutlineLayer(ZrLayerref* outline, ZrStep* step) {
     if (outline) {
         outline->NetExtract(kNetGap);
         for (const auto& net : outline->GetNets()) {
-            // A closed contour that copper runs across is a drawing (a
-            // frame, a keep-out border), not a cut-out: no edge.
+            // A closed contour with copper inside is a drawing (a
+            // component outline, a frame, a keep-out border), not a
+            // cut-out: no edge.
             bool drawn = false;
-            auto judge = [&](ZrGeoLoop* outer, ZrGeoLoop* inner) {
-                drawn = CopperRunsAcross(net.second, outer, inner, step);
-            };
+            auto judge = [&](ZrGeoLoop*, ZrGeoLoop* inner) { drawn = CopperInside(inner, step); };
             if (net.second.size() < 3 || !WithClosedOutlineLoops(net.second, step, judge) || drawn) continue;
             std::vector<ZrEntity*> done;
             for (ZrGeoShape* s : net.second) {

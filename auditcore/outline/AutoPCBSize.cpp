@@ -12,8 +12,10 @@
 #include "boardkit/model/ZrLayerref.h"
 #include "boardkit/model/ZrStep.h"
 #include "boardkit/shapes/ZrGeo.h"
+#include "boardkit/shapes/ZrGeoBoolean.h"
 #include "boardkit/shapes/ZrGeoLoop.h"
 #include "boardkit/shapes/ZrGeoSeg.h"
+#include "boardkit/shapes/ZrGeoSurface.h"
 
 namespace {
 
@@ -100,6 +102,73 @@ bool HoldsBoardCopper(const ReferenceEntities& ref, const BoundBox& box) {
     return held > 0 && marks <= kMaxMarks && strays <= kStrayShare * static_cast<double>(pads);
 }
 
+BoundBox PointsBox(const std::vector<AcGePoint2d>& points) {
+    BoundBox box;
+    for (const AcGePoint2d& p : points) box.Combine(p.x, p.y);
+    return box;
+}
+
+// The boxes of the faces the net's strokes close: the holes of the strokes
+// united.
+std::vector<BoundBox> ClosedFaces(const std::vector<ZrGeoShape*>& shapes) {
+    std::vector<ZrGeoShape*> parts;
+    for (ZrGeoShape* s : shapes) {
+        ZrGeo* geo = s->GetGeoRef();
+        if (!geo || (geo->GetGeoType() != GEO_SEG && geo->GetGeoType() != GEO_ARC)) continue;
+        if (ZrGeoSurface* surface = geo->TransToSurface()) parts.push_back(ZrGeoShape::Create(surface));
+    }
+    std::vector<ZrGeoShape*> united;
+    Contourize(parts, united);
+    for (ZrGeoShape* p : parts) p->Release();
+    std::vector<BoundBox> faces;
+    for (ZrGeoShape* u : united) {
+        ZrGeo* geo = u->GetGeoRef();
+        if (geo && geo->GetGeoType() == GEO_SURFACE) {
+            ZrGeoSurface* surface = static_cast<ZrGeoSurface*>(geo);
+            ZrGeoLoop* outline = surface->GetOutline();
+            for (ZrGeoLoop* hole = outline ? surface->GetNextLoop(outline) : nullptr; hole;
+                 hole = surface->GetNextLoop(hole))
+                faces.push_back(hole->GetBoundBox());
+        }
+        u->Release();
+    }
+    return faces;
+}
+
+// How far drawing strokes joined to the board's loop (dimension and
+// extension lines, a frame drawn a drawing's margin away) reach beyond it,
+// and how far a stroke may stand out of the board's face (its width).
+constexpr double kDrawingReach = 15.0;
+constexpr double kFaceSlack = 0.5;
+
+bool Reaches(const BoundBox& outer, const BoundBox& inner, double reach) {
+    return inner.minx - outer.minx <= reach && inner.miny - outer.miny <= reach && outer.maxx - inner.maxx <= reach &&
+           outer.maxy - inner.maxy <= reach;
+}
+
+// The outer loop of the net's strokes, made tight to the board: dimension
+// and extension lines drawn from the board's edge close faces beside it, so
+// the smallest face the strokes close that holds the board's copper is the
+// board when the outer loop reaches no farther than a drawing's margin
+// beyond it; its loop is traced from the strokes lying on that face.
+bool TraceBoardLoop(std::vector<ZrGeoShape*> shapes, const ReferenceEntities& ref, std::vector<AcGePoint2d>& points) {
+    if (!CallProfileInterface(shapes, points)) return false;
+    if (!ref.present) return true;
+    const BoundBox traced = PointsBox(points);
+    BoundBox best;
+    for (const BoundBox& face : ClosedFaces(shapes))
+        if (HoldsBoardCopper(ref, face) && (!best.IsValid() || face.Area() < best.Area())) best = face;
+    if (!best.IsValid()) return true;
+    best.Extend(kFaceSlack);
+    if (best.Contain(traced) || !Reaches(traced, best, kDrawingReach)) return true;
+    std::vector<ZrGeoShape*> onFace;
+    for (ZrGeoShape* s : shapes)
+        if (best.Contain(s->GetBoundBox())) onFace.push_back(s);
+    std::vector<AcGePoint2d> tight;
+    if (CallProfileInterface(onFace, tight)) points = tight;
+    return true;
+}
+
 // A frame or drawing border around the board: while a smaller net inside the
 // chosen one holds the board's copper and traces a closed loop, that inner
 // loop is the board. The nets come largest first; the outer loop is kept
@@ -113,9 +182,8 @@ bool InnermostBoardLoop(const std::vector<NetBox>& boxes, const NetBox* chosen, 
         if (inner == chosen || !Encloses(chosen->box, inner->box) || !HoldsBoardCopper(ref, inner->box)) continue;
         auto it = nets.find(inner->netId);
         if (it == nets.end()) continue;
-        std::vector<ZrGeoShape*> shapes = it->second;
         std::vector<AcGePoint2d> loop;
-        if (!CallProfileInterface(shapes, loop)) continue;
+        if (!TraceBoardLoop(it->second, ref, loop)) continue;
         points = loop;
         chosen = inner;
         found = true;
@@ -161,8 +229,7 @@ bool SearchLayer(ZrLayerref* layer, const ReferenceEntities& ref, std::vector<Ac
         }
     auto it = nets.find(chosen->netId);
     if (it == nets.end()) return false;
-    std::vector<ZrGeoShape*> shapes = it->second;
-    if (!CallProfileInterface(shapes, points)) return false;
+    if (!TraceBoardLoop(it->second, ref, points)) return false;
     InnermostBoardLoop(boxes, chosen, ref, nets, points);
     return true;
 }
@@ -177,18 +244,11 @@ bool BoardLoopInside(ZrLayerref* layer, const BoundBox& outer, const ReferenceEn
     const auto& nets = layer->GetNets();
     for (const NetBox& candidate : boxes) {
         if (!Encloses(outer, candidate.box) || !HoldsBoardCopper(ref, candidate.box)) continue;
-        std::vector<ZrGeoShape*> shapes = nets.at(candidate.netId);
-        if (!CallProfileInterface(shapes, points)) continue;
+        if (!TraceBoardLoop(nets.at(candidate.netId), ref, points)) continue;
         InnermostBoardLoop(boxes, &candidate, ref, nets, points);
         return true;
     }
     return false;
-}
-
-BoundBox PointsBox(const std::vector<AcGePoint2d>& points) {
-    BoundBox box;
-    for (const AcGePoint2d& p : points) box.Combine(p.x, p.y);
-    return box;
 }
 
 bool IsOutlineName(const wchar_t* name) {

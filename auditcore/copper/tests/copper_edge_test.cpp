@@ -134,23 +134,36 @@ TEST(CopperDistanceEdge, OutlineContoursAreEdgesOnlyWhenClosedAndThin) {
     }
 }
 
-// A closed contour that copper runs across, the same net inside and outside
-// it, is a drawing and no edge; a cut-out keeps its true distance, also to
-// copper that touches it from one side.
+// A closed contour with copper inside it (copper running across it, a pad
+// it is drawn through or round, as a component outline on a mechanical
+// layer) is a drawing and no edge; a cut-out keeps its true distance, also
+// to copper that touches it from one side.
 TEST(CopperDistanceEdge, ContoursCopperRunsAcrossAreDrawings) {
     struct Track {
         AcGePoint2d a, b;
     };
+    struct Pad {
+        AcGePoint2d at;
+        double diameter;
+    };
     const struct {
         const char* name;
         std::vector<Track> tracks;
+        std::vector<Pad> pads;
         int records;  // -1: none at all
         double nearest;
     } cases[] = {
-        {"cut-out beside a track", {{{11.25, 4.5}, {11.25, 5.5}}}, 1, 0.2},
-        {"track across the contour", {{{8, 5}, {13, 5}}, {{11.25, 4.5}, {11.25, 5.2}}}, -1, 0},
-        {"tracks meeting on the contour", {{{10, 5}, {9, 5}}, {{9, 5}, {7, 5}}, {{11.25, 4.5}, {11.25, 5.5}}}, -1, 0},
-        {"track ending on the cut-out", {{{11, 5}, {12, 5}}}, 1, 0},
+        {"cut-out beside a track", {{{11.25, 4.5}, {11.25, 5.5}}}, {}, 1, 0.2},
+        {"track across the contour", {{{8, 5}, {13, 5}}, {{11.25, 4.5}, {11.25, 5.2}}}, {}, -1, 0},
+        {"tracks meeting on the contour",
+         {{{10, 5}, {9, 5}}, {{9, 5}, {7, 5}}, {{11.25, 4.5}, {11.25, 5.5}}},
+         {},
+         -1,
+         0},
+        {"track ending on the cut-out", {{{11, 5}, {12, 5}}}, {}, 1, 0},
+        {"outline drawn through a pad", {}, {{{10, 5}, 2.4}}, -1, 0},
+        {"outline drawn round a pad", {}, {{{10, 5}, 1.6}}, -1, 0},
+        {"pad overlapping the cut-out from outside", {}, {{{11.5, 5}, 1.4}}, 1, 0},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -159,6 +172,7 @@ TEST(CopperDistanceEdge, ContoursCopperRunsAcrossAreDrawings) {
         const AcGePoint2d p[4] = {{9, 4}, {11, 4}, {11, 6}, {9, 6}};
         for (int i = 0; i < 4; ++i) b.board.AddLine(gko, p[i], p[(i + 1) % 4], 0.2);
         for (const Track& t : c.tracks) b.board.AddLine(b.top, t.a, t.b, 0.1);
+        for (const Pad& p : c.pads) b.board.AddRoundPad(b.top, p.at, p.diameter);
         CopperDistanceEdge* a = b.Run(gko);
         if (c.records < 0) {
             EXPECT_TRUE(a->vecResult.empty());
