@@ -208,24 +208,40 @@ void ZrProxySocket::startTotalLimit(int totalMs) {
     m_end = std::chrono::steady_clock::now() + std::chrono::milliseconds(totalMs);
 }
 
+void ZrProxySocket::throwTotalLimit() {
+    throw TTransportException(TTransportException::TIMED_OUT, "the call took longer than its total limit");
+}
+
 int ZrProxySocket::totalLeftMs() const {
     const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(m_end - std::chrono::steady_clock::now());
-    if (left.count() <= 0)
-        throw TTransportException(TTransportException::TIMED_OUT, "the call took longer than its total limit");
+    if (left.count() <= 0) throwTotalLimit();
     return left.count() > 0x7FFFFFFF ? 0x7FFFFFFF : static_cast<int>(left.count());
 }
 
 uint32_t ZrProxySocket::read(uint8_t* buf, uint32_t len) {
-    if (m_limited) {
-        const int left = totalLeftMs();
-        setRecvTimeout(m_idleMs > 0 ? std::min(m_idleMs, left) : left);
+    if (!m_limited) return TSocket::read(buf, len);
+    const int left = totalLeftMs();
+    // When what is left of the total is shorter than the idle limit, a time-out
+    // of this read is the total limit running out, and is reported as that.
+    const bool totalBound = m_idleMs <= 0 || left < m_idleMs;
+    setRecvTimeout(totalBound ? left : m_idleMs);
+    try {
+        return TSocket::read(buf, len);
+    } catch (TTransportException& e) {
+        if (totalBound && e.getType() == TTransportException::TIMED_OUT) throwTotalLimit();
+        throw;
     }
-    return TSocket::read(buf, len);
 }
 
 void ZrProxySocket::write(const uint8_t* buf, uint32_t len) {
-    if (m_limited) setSendTimeout(totalLeftMs());
-    TSocket::write(buf, len);
+    if (!m_limited) return TSocket::write(buf, len);
+    setSendTimeout(totalLeftMs());
+    try {
+        TSocket::write(buf, len);
+    } catch (TTransportException& e) {
+        if (e.getType() == TTransportException::TIMED_OUT) throwTotalLimit();
+        throw;
+    }
 }
 
 int ZrProxySocket::exchangeLimitMs() const {

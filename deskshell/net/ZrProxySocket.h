@@ -75,6 +75,7 @@ public:
 private:
     // Milliseconds left of the total limit (throws TIMED_OUT when none).
     int totalLeftMs() const;
+    [[noreturn]] static void throwTotalLimit();
 
     bool m_limited = false;
     std::chrono::steady_clock::time_point m_end;

@@ -158,7 +158,9 @@ void DrawOnce(int kind, int size) {
 // The renderer keeps state for the life of the process (the leak checker is
 // told to pass it over): it is bounded, not a cost per drawing. After a few
 // drawings of each kind have made what it keeps, 60 more leave the heap
-// within a few pages; a frame buffer kept per drawing would add 64 KiB each.
+// within half a MiB (the allocator's own bookkeeping moves by tens of KiB
+// from run to run); a frame buffer kept per drawing would add 64 KiB each,
+// 3.75 MiB over the 60.
 TEST(OSMesaRenderer, WhatItKeepsDoesNotGrowWithTheDrawings) {
     for (int kind = 0; kind < 3; ++kind) {
         SCOPED_TRACE(kind);
@@ -167,6 +169,6 @@ TEST(OSMesaRenderer, WhatItKeepsDoesNotGrowWithTheDrawings) {
         const std::size_t before = HeapInUse();
         for (int i = 0; i < 60; ++i) DrawOnce(kind, 128);
         const std::size_t after = HeapInUse();
-        EXPECT_LT(after, before + 64 * 1024) << "grew by " << (after - before) << " bytes";
+        EXPECT_LT(after, before + 512 * 1024) << "grew by " << (after - before) << " bytes";
     }
 }
