@@ -38,6 +38,7 @@ pellora_configure "$build" -DPELLORA_BUILD_BENCH=OFF
 phase "configure"
 cmake --build "$build" -j "$jobs"
 phase "build"
+python3 "$root/scripts/build_times.py" "$build"
 
 # Tests write nothing outside the build tree.
 export XDG_RUNTIME_DIR=${XDG_RUNTIME_DIR:-$build/xdg-runtime}
@@ -53,7 +54,11 @@ export QT_QPA_PLATFORM=${QT_QPA_PLATFORM:-offscreen}
 mkdir -p "$XDG_RUNTIME_DIR" "$XDG_CACHE_HOME" "$XDG_DATA_HOME" "$XDG_CONFIG_HOME" "$TEST_TMPDIR" "$TMPDIR"
 chmod 700 "$XDG_RUNTIME_DIR"
 
-(cd "$build" && ctest --output-on-failure -j "$jobs" --timeout 600)
+# Each test program runs once with all of its registered cases (a process
+# per case spent most of the phase starting programs), then the tests that
+# are not cases of a program run through ctest; `ctest -R <case>` still runs
+# one case alone.
+python3 "$root/scripts/run_tests.py" "$build" -j "$jobs" --timeout 600
 phase "tests"
 
 # run_listed LABEL TREE NAME...: runs the test programs NAME of build tree
@@ -90,6 +95,7 @@ if [ "${#sanitized[@]}" -gt 0 ]; then
     -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG="-O0 -g1" -DCMAKE_C_FLAGS_DEBUG="-O0 -g1"
   cmake --build "$asan" -j "$jobs" --target "${sanitized[@]}"
   phase "sanitized build"
+  python3 "$root/scripts/build_times.py" "$asan"
   export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=0}
   export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
   failed=0

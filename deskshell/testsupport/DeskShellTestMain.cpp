@@ -6,7 +6,9 @@
 // Each test process gets a home and XDG folders of its own inside the build
 // tree, removed at exit, so that the per-user data folder, the key folder and
 // the caches of one test never meet another's and nothing is written outside
-// the build tree.
+// the build tree. Text is drawn with the fonts of the project's font packages
+// only (fonts.conf), so that sizes that follow text metrics do not depend on
+// which other fonts a machine has.
 #include <QDir>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -50,6 +52,7 @@ std::unique_ptr<QTemporaryDir> MakeOwnHome()
     QFile::setPermissions(base + QStringLiteral("/runtime"),
                           QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
     qputenv("MESA_SHADER_CACHE_DISABLE", "true");
+    if (qEnvironmentVariableIsEmpty("FONTCONFIG_FILE")) qputenv("FONTCONFIG_FILE", PELLORA_TEST_FONTS_CONF);
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     return home;
 }

@@ -208,7 +208,7 @@ TEST_F(BomLinksTest, IntroductionListsSevenNumberedLines)
     for (int way = 0; way < 2; ++way) {
         SCOPED_TRACE(way);
         QString shown;
-        QSize size;
+        QSize size, minimum;
         QString title;
         bool whole = false;
         QTimer closer;
@@ -220,6 +220,7 @@ TEST_F(BomLinksTest, IntroductionListsSevenNumberedLines)
             closer.stop();
             shown = dialog->ui()->labelcontents->text();
             size = dialog->size();
+            minimum = dialog->minimumSizeHint();
             title = dialog->ui()->groupBox->title();
             // No line of the text is cut off.
             QLabel* label = dialog->ui()->labelcontents;
@@ -235,8 +236,9 @@ TEST_F(BomLinksTest, IntroductionListsSevenNumberedLines)
         else
             window->linkActivatedIntroduction("#");
         EXPECT_EQ(shown, text);
-        EXPECT_EQ(size.width(), 417);
-        EXPECT_GE(size.height(), 363);
+        // The designed size, unless the texts need more room.
+        EXPECT_EQ(size.width(), qMax(417, minimum.width()));
+        EXPECT_GE(size.height(), qMax(363, minimum.height()));
         EXPECT_TRUE(whole);
         EXPECT_EQ(title, "Function Introduction");
         EXPECT_FALSE(window->isBlinking());

@@ -70,8 +70,11 @@ TEST(AboutDialogs, OkHidesAndTheDialogReopensAtTheSameSize)
         AboutCorvaneDlg dialog;
         dialog.show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
+        // The designed size, scaled, unless the texts need more room: the
+        // layout's minimum follows the fonts' metrics.
         const QSize first = dialog.size();
-        EXPECT_EQ(first, QSize(static_cast<int>(548 * factor), static_cast<int>(264 * factor)));
+        const QSize designed(static_cast<int>(548 * factor), static_cast<int>(264 * factor));
+        EXPECT_EQ(first, designed.expandedTo(dialog.minimumSizeHint()));
         QTest::mouseClick(dialog.btn_ok, Qt::LeftButton);
         EXPECT_FALSE(dialog.isVisible());
         dialog.show();
@@ -85,8 +88,8 @@ TEST(AboutDialogs, SecondDialogOkCloses)
     ZrAbout dialog;
     dialog.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
-    // The designed size holds its texts.
-    EXPECT_EQ(dialog.size(), QSize(494, 238));
+    // The designed size, unless the texts need more room.
+    EXPECT_EQ(dialog.size(), QSize(494, 238).expandedTo(dialog.minimumSizeHint()));
     QTest::mouseClick(dialog.btn_ok, Qt::LeftButton);
     EXPECT_FALSE(dialog.isVisible());
 }
