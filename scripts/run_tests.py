@@ -201,6 +201,9 @@ def main():
         print("== not built: %s" % name)
     print("== %d programs, %d cases (%d skipped), %d programs failed" % (
         len(results), cases, sum(r[3] for r in results), len(bad)))
+    skipped = sum(r[3] for r in results)
+    failed_cases = sum(max(len(r[4]), 0 if r[1] else 1) for r in results)
+    print("tests: %d passed, %d failed, %d skipped" % (cases - skipped - failed_cases, failed_cases, skipped))
     if bad or missing:
         status = 1
     return status
