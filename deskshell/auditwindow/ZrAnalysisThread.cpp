@@ -64,11 +64,13 @@ ZrAnalysisItemSol summarizeAuditItem(ZrAuditItem* item, int state) {
 
 void ZrAnalysisThread::run() {
     runEnded.store(false, std::memory_order_relaxed);
+    cutShort = false;
     {
         std::lock_guard<std::mutex> lock(resultsLock);
         results.clear();
     }
     stop.store(false);
+    interrupted.store(true);
     Q_EMIT StopState(false);
     ZrJob* job = workspace ? workspace->GetCurJob() : nullptr;
     if (!job || !job->GetWorkStep()) {
@@ -84,7 +86,10 @@ void ZrAnalysisThread::run() {
         return;
     }
     const int count = static_cast<int>(items.size());
-    for (int i = 0; i < count && !stop.load(); ++i) RunItem(items[static_cast<size_t>(i)], i, count);
+    int done = 0;
+    for (; done < count && !stop.load(); ++done) RunItem(items[static_cast<size_t>(done)], done, count);
+    // Gone through only when every item ran and none was cut short.
+    if (done == count && !stop.load() && !cutShort) interrupted.store(false);
     EndRun();
 }
 
@@ -123,7 +128,9 @@ void ZrAnalysisThread::RunItem(ZrAuditItem* item, int index, int count) {
     // interrupt flag) before it graded anything reports state 1
     // (interrupted), in the thread's summary and to every panel that asks
     // the item later, not 0 (not analysed); a state it graded stays.
-    if (item->GetState() == 0 && (stop.load() || ZrWorkspace::getInterrupt())) item->SetState(1);
+    const bool cut = stop.load() || ZrWorkspace::getInterrupt();
+    if (cut) cutShort = true;
+    if (item->GetState() == 0 && cut) item->SetState(1);
     int state = item->GetState();
     ZrWorkspace::GetGlobalWorkspace()->setInterrupt(false);
     Q_EMIT ItemStateChange(state, item->GetStateIcon(state));

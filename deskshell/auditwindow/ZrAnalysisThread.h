@@ -36,6 +36,9 @@ public:
     // or last run, taken under the lock the worker appends under.
     QVector<ZrAnalysisItemSol> Results() const;
     bool IsStopRequested() const { return stop.load(); }
+    // True unless the last run went through every item without a stop or
+    // an interrupt (also while a run works).
+    bool WasInterrupted() const { return interrupted.load(); }
 
     // Exchanges the stop flag with `value`; when an item runs, asks it to
     // interrupt its analyser. Called from the main thread.
@@ -69,6 +72,8 @@ private:
     QVector<ZrAnalysisItemSol> results;
     mutable std::mutex resultsLock;
     std::atomic<bool> stop{false};
+    std::atomic<bool> interrupted{false};
+    bool cutShort = false;  // the worker's own: an item of this run was cut short
     // Written by the worker, read by SetStop on the main thread.
     std::atomic<ZrAuditItem*> currentItem{nullptr};
     // Stored last by every run and loaded before the main thread reads what

@@ -271,6 +271,7 @@ void ZrAuditWidget::OnCloseOldJob() {
     record->ReleaseRun();
     record->results.clear();
     record->stopped = false;
+    record->interrupted = false;
     ws->CloseOldJob();
 
     rightPanel->SetSizeInfo(-1, -1, 1);

@@ -35,7 +35,7 @@ bool ZrAuditWidget::HasFinishedRun(ZrGLWidget* view) const {
     if (!view) return false;
     if (RunInProgress() && runView == view) return false;
     const ZrViewAuditState* record = view->AuditState();
-    if (!record->context || record->items.empty()) return false;
+    if (!record->context || record->items.empty() || record->interrupted) return false;
     // An item the run never reached keeps state 0 (a paused run).
     for (ZrAuditItem* item : record->items)
         if (item->GetState() == 0) return false;

@@ -278,7 +278,10 @@ void ZrAuditWidget::OnCloseAuditPreDlg() {
 
 void ZrAuditWidget::OnRunStopState(bool isstop) {
     // The run's own view, not the tab in front when the signal arrives.
-    if (ZrGLWidget* view = runView) view->AuditState()->stopped = isstop;
+    if (ZrGLWidget* view = runView) {
+        view->AuditState()->stopped = isstop;
+        view->AuditState()->interrupted = isstop && analysisThread->WasInterrupted();
+    }
 }
 
 void ZrAuditWidget::OnRunResults(bool isstop) {

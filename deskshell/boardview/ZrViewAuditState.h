@@ -58,6 +58,9 @@ struct ZrViewAuditState {
     ZrAuditContext* context = nullptr;
     std::vector<ZrAuditItem*> items;  // run order
     bool stopped = false;
+    // The last run ended on the user's stop (its interrupted items report
+    // state 1, so this is what tells a stopped run from a finished one).
+    bool interrupted = false;
     // The file score of the last run, as the progress dialog showed it.
     int score = 100;
     int layerCount = 0;
