@@ -18,6 +18,7 @@
 #include "deskshell/shell/DeskShell.h"
 #include "deskshell/shell/ZrMessageWindow.h"
 #include "deskshell/shell/tests/document_fixture.h"
+#include "deskshell/shell/tests/widget_test_support.h"
 
 
 TEST(DocumentWindow, TheCurrentViewIsTheFirstWithAnActiveWorkspace) {
@@ -56,11 +57,19 @@ TEST(DocumentWindow, AnOpenEndsWithOkOrFailedByTheLayersLoaded) {
     EXPECT_FALSE(doc.ws()->GetBanMsg());
     EXPECT_TRUE(doc.stepUpdated);
 
-    // Nothing readable: the job has no layers.
+    // Nothing readable: the open is refused with a message before anything
+    // is closed, and the loaded design stays as it was.
     loadfix::WriteText(dir.path() + "/notes.txt", "no board here\n");
-    doc.view->OpenFileUrl({QUrl::fromLocalFile(dir.path() + "/notes.txt"), QUrl::fromLocalFile(dir.path() + "/x")});
-    ASSERT_TRUE(done.wait(60000));
-    EXPECT_EQ(doc.StatusText(), "OnLoad Failed");
+    ZrJob* before = doc.ws()->GetCurJob();
+    {
+        ModalBoxAnswerer boxes;
+        doc.view->OpenFileUrl({QUrl::fromLocalFile(dir.path() + "/notes.txt"), QUrl::fromLocalFile(dir.path() + "/x")});
+        ASSERT_EQ(boxes.texts.size(), 1);
+        EXPECT_FALSE(boxes.texts.front().isEmpty());
+    }
+    EXPECT_EQ(doc.StatusText(), "OnLoad Ok");
+    EXPECT_TRUE(doc.view->winMsg->ready);
+    EXPECT_EQ(doc.ws()->GetCurJob(), before);
 }
 
 TEST(DocumentWindow, TheStrokeFontGoesToTheCurrentWorkspace) {
