@@ -31,7 +31,10 @@ constexpr int kHttpTimeoutSeconds = 60;
 // A request or a string larger than this is refused by the transport.
 std::shared_ptr<TConfiguration> DispatchLimits() {
     const int limit = static_cast<int>(service_http::kMaxBodyBytes);
-    return std::make_shared<TConfiguration>(limit, limit, TConfiguration::DEFAULT_RECURSION_DEPTH);
+    // A copy: make_shared takes its arguments by reference, and the library
+    // has no definition of the constant for an unoptimised build to link.
+    const int depth = TConfiguration::DEFAULT_RECURSION_DEPTH;
+    return std::make_shared<TConfiguration>(limit, limit, depth);
 }
 
 class LimitedBufferedFactory : public apache::thrift::transport::TTransportFactory {
