@@ -119,7 +119,7 @@ TEST_F(LocalService, ClientOperationsAreAnsweredAndStored) {
 
     // A file upload comes back under the address the reply names.
     const QString file = m_dir.path() + "/board.zip";
-    WriteAll(file, QByteArray("PK\x03\x04 not really a zip", 24));
+    WriteAll(file, QByteArray("PK\x03\x04 not really a zip"));
     QString url;
     QString second;
     ASSERT_EQ(Net()->UploadFileServer(file, url, second, QStringLiteral("pcbfile")), 0);
