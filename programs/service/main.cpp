@@ -34,6 +34,12 @@ std::string ServiceKey(const std::string& programDir) {
                                       service_settings::kServiceKey, service_settings::kServiceKeyDefault, 4096);
 }
 
+// The impedance signing constant: the desktop's setting of the same file.
+std::string ImpedanceSignKey(const std::string& programDir) {
+    return platform::GetProfileString(programDir + "/DataTransManagement.ini", service_settings::kGroup,
+                                      service_settings::kImpedanceSign, service_settings::kImpedanceSignDefault, 4096);
+}
+
 bool MakePrivateFolder(const std::string& path) {
     std::error_code ec;
     std::filesystem::create_directories(path, ec);
@@ -129,6 +135,7 @@ int main(int argc, char** argv) {
 
     const ServiceConfig& config = options.config;
     ServiceState::Instance().SetServiceKey(ServiceKey(config.programDir));
+    ServiceState::Instance().SetImpedanceSignKey(ImpedanceSignKey(config.programDir));
     std::string error;
     ServiceStore store;
     ServiceLogFile log;

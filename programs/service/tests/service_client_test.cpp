@@ -157,7 +157,7 @@ TEST_F(LocalService, ClientOperationsAreAnsweredAndStored) {
     EXPECT_EQ(Net()->CalculationImpedance(ImpedanceCalcParameters(), net_facade_settings::ImpedanceUrl(), message,
                                           impedance),
               1);
-    EXPECT_TRUE(message.contains(QStringLiteral("not available"))) << message.toStdString();
+    EXPECT_TRUE(message.contains(QStringLiteral("must be"))) << message.toStdString();
     OrderValuationResult valuation;
     EXPECT_EQ(zrDataTransManagement::GetInstance()->OrderValuation(OrderInfoData(), valuation, message), 1007);
     EXPECT_TRUE(message.contains(QStringLiteral("not available")));

@@ -1,0 +1,286 @@
+#include "programs/service/impedance/FieldSolver.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace impedance {
+
+namespace {
+
+// Preconditioner: modified incomplete Cholesky with this share of the
+// dropped fill moved to the diagonal (Gustafsson); 0.97 keeps it safely
+// positive while cutting the iterations to about the square root of plain IC.
+constexpr double kMicShare = 0.97;
+// Conjugate gradients stop at this residual relative to the right-hand
+// side. The energy, and so the capacitance, errs by about its square.
+constexpr double kTolerance = 1e-7;
+// Each cell's permittivity is the mean of n x n samples, so that a coating
+// or a sloped wall that cuts a cell counts by its share of the cell.
+constexpr int kSamples = 3;
+
+void AppendInterval(double a, double b, double h0, double growth, double hMax, std::vector<double>& out) {
+    const double length = b - a;
+    if (length <= 2 * h0) {
+        const int n = std::max(1, static_cast<int>(std::ceil(length / h0 - 1e-9)));
+        for (int k = 1; k <= n; ++k) out.push_back(a + length * k / n);
+        return;
+    }
+    // Steps growing from both ends towards the middle.
+    std::vector<double> steps;
+    double total = 0, step = h0;
+    while (2 * (total + step) <= length) {
+        steps.push_back(step);
+        total += step;
+        step = std::min(step * growth, hMax);
+    }
+    const double middle = length - 2 * total;
+    double scale = 1.0;
+    const bool ownMiddle = middle > 0.5 * steps.back();
+    if (!ownMiddle) scale = length / (2 * total);
+    double x = a;
+    for (double s : steps) out.push_back(x += s * scale);
+    if (ownMiddle) out.push_back(x += middle);
+    for (auto it = steps.rbegin(); it != steps.rend(); ++it) out.push_back(x += *it * scale);
+    out.back() = b;
+}
+
+}  // namespace
+
+std::vector<double> GradedLines(const std::vector<double>& keys, double h0, double growth, double hMax) {
+    std::vector<double> sorted = keys;
+    std::sort(sorted.begin(), sorted.end());
+    // Key lines closer than a third of the finest spacing are one line.
+    std::vector<double> merged;
+    for (double k : sorted) {
+        if (merged.empty() || k - merged.back() > h0 / 3) merged.push_back(k);
+    }
+    std::vector<double> lines = {merged.front()};
+    for (size_t i = 1; i < merged.size(); ++i) AppendInterval(merged[i - 1], merged[i], h0, growth, hMax, lines);
+    return lines;
+}
+
+FieldSolver::FieldSolver(const CrossSection& section, const FieldOptions& options)
+    : m_section(section), m_options(options) {
+    BuildGrid();
+}
+
+void FieldSolver::BuildGrid() {
+    // A trace of no thickness has knife edges, whose r^-1/2 field the grid
+    // resolves only slowly: it gets a spacing 16 times finer there.
+    const double knife = m_section.Geom().T1 > 0 ? 1.0 : 16.0;
+    const double h0 = m_section.SmallestFeature() / (m_options.refine * knife);
+    std::vector<double> x = GradedLines(m_section.KeyX(), h0, m_options.growth, m_section.HalfWidth() / 10);
+    if (!m_options.halfDomain) {
+        std::vector<double> full;
+        for (auto it = x.rbegin(); it != x.rend(); ++it) {
+            if (*it > 0) full.push_back(-*it);
+        }
+        full.insert(full.end(), x.begin(), x.end());
+        x.swap(full);
+    }
+    m_lines.x = std::move(x);
+    m_lines.y = GradedLines(m_section.KeyY(), h0, m_options.growth, m_section.Top() / 10);
+    m_nx = static_cast<int>(m_lines.x.size());
+    m_ny = static_cast<int>(m_lines.y.size());
+}
+
+void FieldSolver::BuildCouplings(bool withDielectric) {
+    const auto& X = m_lines.x;
+    const auto& Y = m_lines.y;
+    // Permittivity of every cell (i, j) between lines i, i+1 and j, j+1.
+    std::vector<double> eps(static_cast<size_t>(m_nx - 1) * (m_ny - 1), 1.0);
+    if (withDielectric) {
+        for (int j = 0; j + 1 < m_ny; ++j) {
+            for (int i = 0; i + 1 < m_nx; ++i) {
+                double sum = 0;
+                for (int a = 0; a < kSamples; ++a) {
+                    for (int b = 0; b < kSamples; ++b) {
+                        const double px = X[i] + (X[i + 1] - X[i]) * (a + 0.5) / kSamples;
+                        const double py = Y[j] + (Y[j + 1] - Y[j]) * (b + 0.5) / kSamples;
+                        sum += m_section.Permittivity(px, py, true);
+                    }
+                }
+                eps[static_cast<size_t>(j) * (m_nx - 1) + i] = sum / (kSamples * kSamples);
+            }
+        }
+    }
+    auto cell = [&](int i, int j) {
+        if (i < 0 || j < 0 || i >= m_nx - 1 || j >= m_ny - 1) return 0.0;
+        return eps[static_cast<size_t>(j) * (m_nx - 1) + i];
+    };
+    auto dy = [&](int j) { return (j < 0 || j >= m_ny - 1) ? 0.0 : Y[j + 1] - Y[j]; };
+    auto dx = [&](int i) { return (i < 0 || i >= m_nx - 1) ? 0.0 : X[i + 1] - X[i]; };
+    m_ax.assign(static_cast<size_t>(m_nx) * m_ny, 0.0);
+    m_ay.assign(static_cast<size_t>(m_nx) * m_ny, 0.0);
+    for (int j = 0; j < m_ny; ++j) {
+        for (int i = 0; i < m_nx; ++i) {
+            const size_t k = static_cast<size_t>(j) * m_nx + i;
+            if (i + 1 < m_nx) m_ax[k] = (cell(i, j - 1) * dy(j - 1) + cell(i, j) * dy(j)) / (2 * dx(i));
+            if (j + 1 < m_ny) m_ay[k] = (cell(i - 1, j) * dx(i - 1) + cell(i, j) * dx(i)) / (2 * dy(j));
+        }
+    }
+}
+
+void FieldSolver::MarkFixed(Excitation e) {
+    const size_t n = static_cast<size_t>(m_nx) * m_ny;
+    m_fixed.assign(n, 0);
+    m_owner.assign(n, 0);
+    m_phi.assign(n, 0.0);
+    const double tol = 1e-9 * m_section.HalfWidth();
+    const bool pair = IsDifferential(m_section.Geom().structure);
+    for (int j = 0; j < m_ny; ++j) {
+        for (int i = 0; i < m_nx; ++i) {
+            const size_t k = static_cast<size_t>(j) * m_nx + i;
+            const double x = m_lines.x[i], y = m_lines.y[j];
+            const bool plane = j == 0 || (j == m_ny - 1 && m_section.HasUpperPlane());
+            const bool axis = m_options.halfDomain && i == 0 && e == Excitation::Odd;
+            if (plane || axis) {
+                m_fixed[k] = 1;
+            } else if (m_section.Signal().Contains(std::fabs(x), y, tol)) {
+                m_fixed[k] = 1;
+                const bool left = pair && x < 0;
+                m_owner[k] = left ? -1 : 1;
+                m_phi[k] = (left && e == Excitation::Odd) ? -1.0 : 1.0;
+            } else if (m_section.HasGround() && m_section.Ground().Contains(std::fabs(x), y, tol)) {
+                m_fixed[k] = 1;
+            }
+        }
+    }
+}
+
+double FieldSolver::SolveAndEnergy() {
+    const int nx = m_nx;
+    const size_t n = static_cast<size_t>(m_nx) * m_ny;
+    auto free = [&](size_t k) { return !m_fixed[k]; };
+    // Diagonal, right-hand side and the preconditioner's pivots.
+    std::vector<double> diag(n, 1.0), b(n, 0.0), p(n, 0.0);
+    for (size_t k = 0; k < n; ++k) {
+        if (!free(k)) continue;
+        const int i = static_cast<int>(k % nx);
+        const int j = static_cast<int>(k / nx);
+        double d = 0, rhs = 0;
+        auto add = [&](double a, size_t other) {
+            d += a;
+            if (!free(other)) rhs += a * m_phi[other];
+        };
+        if (i + 1 < nx) add(m_ax[k], k + 1);
+        if (i > 0) add(m_ax[k - 1], k - 1);
+        if (j + 1 < m_ny) add(m_ay[k], k + nx);
+        if (j > 0) add(m_ay[k - nx], k - nx);
+        diag[k] = d;
+        b[k] = rhs;
+    }
+    // Couplings between free nodes only (those to fixed ones went into b).
+    auto west = [&](size_t k) { return (k % nx > 0 && free(k - 1)) ? m_ax[k - 1] : 0.0; };
+    auto south = [&](size_t k) { return (k >= static_cast<size_t>(nx) && free(k - nx)) ? m_ay[k - nx] : 0.0; };
+    auto east = [&](size_t k) { return (static_cast<int>(k % nx) + 1 < nx && free(k + 1)) ? m_ax[k] : 0.0; };
+    auto north = [&](size_t k) { return (k + nx < n && free(k + nx)) ? m_ay[k] : 0.0; };
+    for (size_t k = 0; k < n; ++k) {
+        if (!free(k)) continue;
+        const double w = west(k), s = south(k);
+        double e = diag[k];
+        if (w != 0) e -= std::pow(w * p[k - 1], 2) + kMicShare * w * north(k - 1) * p[k - 1] * p[k - 1];
+        if (s != 0) e -= std::pow(s * p[k - nx], 2) + kMicShare * s * east(k - nx) * p[k - nx] * p[k - nx];
+        if (e < 0.25 * diag[k]) e = diag[k];
+        p[k] = 1.0 / std::sqrt(e);
+    }
+    auto multiply = [&](const std::vector<double>& u, std::vector<double>& out) {
+        for (size_t k = 0; k < n; ++k) {
+            if (!free(k)) {
+                out[k] = 0;
+                continue;
+            }
+            double v = diag[k] * u[k];
+            if (double a = west(k)) v -= a * u[k - 1];
+            if (double a = east(k)) v -= a * u[k + 1];
+            if (double a = south(k)) v -= a * u[k - nx];
+            if (double a = north(k)) v -= a * u[k + nx];
+            out[k] = v;
+        }
+    };
+    std::vector<double> q(n, 0.0);
+    auto precondition = [&](const std::vector<double>& r, std::vector<double>& z) {
+        for (size_t k = 0; k < n; ++k) {
+            if (!free(k)) {
+                q[k] = 0;
+                continue;
+            }
+            double t = r[k];
+            if (double a = west(k)) t += a * p[k - 1] * q[k - 1];
+            if (double a = south(k)) t += a * p[k - nx] * q[k - nx];
+            q[k] = t * p[k];
+        }
+        for (size_t k = n; k-- > 0;) {
+            if (!free(k)) {
+                z[k] = 0;
+                continue;
+            }
+            double t = q[k];
+            if (double a = east(k)) t += a * p[k] * z[k + 1];
+            if (double a = north(k)) t += a * p[k] * z[k + nx];
+            z[k] = t * p[k];
+        }
+    };
+    auto dot = [&](const std::vector<double>& a, const std::vector<double>& c) {
+        double s = 0;
+        for (size_t k = 0; k < n; ++k) s += a[k] * c[k];
+        return s;
+    };
+    std::vector<double> u(n, 0.0), r = b, z(n), dir(n), Ad(n);
+    precondition(r, z);
+    dir = z;
+    double rz = dot(r, z);
+    const double limit = kTolerance * kTolerance * std::max(dot(b, b), 1e-300);
+    m_iterations = 0;
+    for (; m_iterations < 20000 && dot(r, r) > limit; ++m_iterations) {
+        multiply(dir, Ad);
+        const double alpha = rz / dot(dir, Ad);
+        for (size_t k = 0; k < n; ++k) {
+            u[k] += alpha * dir[k];
+            r[k] -= alpha * Ad[k];
+        }
+        precondition(r, z);
+        const double rzNew = dot(r, z);
+        const double beta = rzNew / rz;
+        rz = rzNew;
+        for (size_t k = 0; k < n; ++k) dir[k] = z[k] + beta * dir[k];
+    }
+    for (size_t k = 0; k < n; ++k) {
+        if (free(k)) m_phi[k] = u[k];
+    }
+    // Energy: sum of coupling x (potential difference)^2 over the edges.
+    double energy = 0;
+    for (size_t k = 0; k < n; ++k) {
+        if (static_cast<int>(k % nx) + 1 < nx) energy += m_ax[k] * std::pow(m_phi[k + 1] - m_phi[k], 2);
+        if (k + nx < n) energy += m_ay[k] * std::pow(m_phi[k + nx] - m_phi[k], 2);
+    }
+    return energy;
+}
+
+void FieldSolver::Charges() {
+    m_chargeRight = m_chargeLeft = 0;
+    const int nx = m_nx;
+    const size_t n = static_cast<size_t>(m_nx) * m_ny;
+    for (size_t k = 0; k < n; ++k) {
+        if (!m_owner[k]) continue;
+        const int i = static_cast<int>(k % nx);
+        double q = 0;
+        if (i + 1 < nx) q += m_ax[k] * (m_phi[k] - m_phi[k + 1]);
+        if (i > 0) q += m_ax[k - 1] * (m_phi[k] - m_phi[k - 1]);
+        if (k + nx < n) q += m_ay[k] * (m_phi[k] - m_phi[k + nx]);
+        if (k >= static_cast<size_t>(nx)) q += m_ay[k - nx] * (m_phi[k] - m_phi[k - nx]);
+        (m_owner[k] > 0 ? m_chargeRight : m_chargeLeft) += q;
+    }
+}
+
+double FieldSolver::Capacitance(Excitation e, bool withDielectric) {
+    BuildCouplings(withDielectric);
+    MarkFixed(e);
+    // sum a (dphi)^2 is twice the stored energy, C V^2 for one line at 1 V
+    // and 2 C for a pair at +-1 V; the half domain holds half of it.
+    const double twiceEnergy = SolveAndEnergy() * (m_options.halfDomain ? 2.0 : 1.0);
+    if (!m_options.halfDomain) Charges();
+    return e == Excitation::Single ? twiceEnergy : twiceEnergy / 2;
+}
+
+}  // namespace impedance
