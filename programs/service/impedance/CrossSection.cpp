@@ -47,7 +47,7 @@ double Trapezoid::RightAt(double yy) const {
     return x1 + (x3 - x1) * f;
 }
 
-CrossSection::CrossSection(const Geometry& g) : m_g(g) {
+CrossSection::CrossSection(const Geometry& g, double halfWidth, double top) : m_g(g) {
     m_base = g.H3 + g.H1;
     const bool outer = IsOuter(g.structure);
     const double centre = IsDifferential(g.structure) ? g.S1 / 2 + g.W1 / 2 : 0.0;
@@ -60,6 +60,8 @@ CrossSection::CrossSection(const Geometry& g) : m_g(g) {
         m_top = m_base + g.T1 + g.H2 + g.H4;
         m_halfWidth = extent + kInnerReach * m_top;
     }
+    if (halfWidth > 0) m_halfWidth = halfWidth;
+    if (top > 0 && outer) m_top = top;
     if (HasGround()) {
         const double slope = (g.W1 - g.W2) / 2;
         const double x0 = m_signal.x1 + g.D1;

@@ -54,7 +54,10 @@ struct Trapezoid {
 // the computed region.
 class CrossSection {
 public:
-    explicit CrossSection(const Geometry& g);
+    // halfWidth, top > 0: the computed region ends there (a closed box of
+    // those walls, as a comparison with another solver's box needs);
+    // otherwise it reaches far enough to stand for the open structure.
+    explicit CrossSection(const Geometry& g, double halfWidth = 0, double top = 0);
 
     const Geometry& Geom() const { return m_g; }
     double TraceBase() const { return m_base; }

@@ -7,10 +7,11 @@ namespace impedance {
 
 namespace {
 
-// Preconditioner: modified incomplete Cholesky with this share of the
-// dropped fill moved to the diagonal (Gustafsson); 0.97 keeps it safely
-// positive while cutting the iterations to about the square root of plain IC.
-constexpr double kMicShare = 0.97;
+// Preconditioner: incomplete Cholesky of the five-point matrix. Moving a
+// share of the dropped fill to the diagonal (the modified form) took more
+// iterations on these strongly graded grids than the plain form, so the
+// share is 0.
+constexpr double kMicShare = 0.0;
 // Conjugate gradients stop at this residual relative to the right-hand
 // side. The energy, and so the capacitance, errs by about its square.
 constexpr double kTolerance = 1e-7;
@@ -133,8 +134,10 @@ void FieldSolver::MarkFixed(Excitation e) {
             const size_t k = static_cast<size_t>(j) * m_nx + i;
             const double x = m_lines.x[i], y = m_lines.y[j];
             const bool plane = j == 0 || (j == m_ny - 1 && m_section.HasUpperPlane());
+            const bool wall = m_options.groundedBox &&
+                              (j == m_ny - 1 || i == m_nx - 1 || (!m_options.halfDomain && i == 0));
             const bool axis = m_options.halfDomain && i == 0 && e == Excitation::Odd;
-            if (plane || axis) {
+            if (plane || axis || wall) {
                 m_fixed[k] = 1;
             } else if (m_section.Signal().Contains(std::fabs(x), y, tol)) {
                 m_fixed[k] = 1;
@@ -151,91 +154,70 @@ void FieldSolver::MarkFixed(Excitation e) {
 double FieldSolver::SolveAndEnergy() {
     const int nx = m_nx;
     const size_t n = static_cast<size_t>(m_nx) * m_ny;
-    auto free = [&](size_t k) { return !m_fixed[k]; };
-    // Diagonal, right-hand side and the preconditioner's pivots.
-    std::vector<double> diag(n, 1.0), b(n, 0.0), p(n, 0.0);
+    // The couplings of every free node to its free neighbours (those to
+    // fixed nodes go into the right-hand side), its diagonal and the
+    // preconditioner's pivots; fixed nodes have all of them 0.
+    std::vector<double> west(n, 0.0), east(n, 0.0), south(n, 0.0), north(n, 0.0);
+    // The node arrays are padded by one row at either end, so that the
+    // loops below read neighbours without tests (their couplings are 0).
+    const size_t pad = static_cast<size_t>(nx);
+    std::vector<double> diag(n, 0.0), b(n, 0.0), pivots(n + 2 * pad, 0.0);
+    double* p = pivots.data() + pad;
     for (size_t k = 0; k < n; ++k) {
-        if (!free(k)) continue;
+        if (m_fixed[k]) continue;
         const int i = static_cast<int>(k % nx);
         const int j = static_cast<int>(k / nx);
-        double d = 0, rhs = 0;
-        auto add = [&](double a, size_t other) {
-            d += a;
-            if (!free(other)) rhs += a * m_phi[other];
+        auto add = [&](double a, size_t other, std::vector<double>& side) {
+            diag[k] += a;
+            if (m_fixed[other]) b[k] += a * m_phi[other];
+            else side[k] = a;
         };
-        if (i + 1 < nx) add(m_ax[k], k + 1);
-        if (i > 0) add(m_ax[k - 1], k - 1);
-        if (j + 1 < m_ny) add(m_ay[k], k + nx);
-        if (j > 0) add(m_ay[k - nx], k - nx);
-        diag[k] = d;
-        b[k] = rhs;
+        if (i + 1 < nx) add(m_ax[k], k + 1, east);
+        if (i > 0) add(m_ax[k - 1], k - 1, west);
+        if (j + 1 < m_ny) add(m_ay[k], k + nx, north);
+        if (j > 0) add(m_ay[k - nx], k - nx, south);
     }
-    // Couplings between free nodes only (those to fixed ones went into b).
-    auto west = [&](size_t k) { return (k % nx > 0 && free(k - 1)) ? m_ax[k - 1] : 0.0; };
-    auto south = [&](size_t k) { return (k >= static_cast<size_t>(nx) && free(k - nx)) ? m_ay[k - nx] : 0.0; };
-    auto east = [&](size_t k) { return (static_cast<int>(k % nx) + 1 < nx && free(k + 1)) ? m_ax[k] : 0.0; };
-    auto north = [&](size_t k) { return (k + nx < n && free(k + nx)) ? m_ay[k] : 0.0; };
     for (size_t k = 0; k < n; ++k) {
-        if (!free(k)) continue;
-        const double w = west(k), s = south(k);
+        if (m_fixed[k]) continue;
         double e = diag[k];
-        if (w != 0) e -= std::pow(w * p[k - 1], 2) + kMicShare * w * north(k - 1) * p[k - 1] * p[k - 1];
-        if (s != 0) e -= std::pow(s * p[k - nx], 2) + kMicShare * s * east(k - nx) * p[k - nx] * p[k - nx];
+        if (west[k] != 0) e -= std::pow(west[k] * p[k - 1], 2) + kMicShare * west[k] * north[k - 1] * p[k - 1] * p[k - 1];
+        if (south[k] != 0)
+            e -= std::pow(south[k] * p[k - nx], 2) + kMicShare * south[k] * east[k - nx] * p[k - nx] * p[k - nx];
         if (e < 0.25 * diag[k]) e = diag[k];
         p[k] = 1.0 / std::sqrt(e);
     }
     auto multiply = [&](const std::vector<double>& u, std::vector<double>& out) {
-        for (size_t k = 0; k < n; ++k) {
-            if (!free(k)) {
-                out[k] = 0;
-                continue;
-            }
-            double v = diag[k] * u[k];
-            if (double a = west(k)) v -= a * u[k - 1];
-            if (double a = east(k)) v -= a * u[k + 1];
-            if (double a = south(k)) v -= a * u[k - nx];
-            if (double a = north(k)) v -= a * u[k + nx];
-            out[k] = v;
-        }
+        const double* v = u.data() + pad;
+        double* o = out.data() + pad;
+        for (size_t k = 0; k < n; ++k)
+            o[k] = diag[k] * v[k] - west[k] * v[k - 1] - east[k] * v[k + 1] - south[k] * v[k - nx] - north[k] * v[k + nx];
     };
-    std::vector<double> q(n, 0.0);
+    std::vector<double> q(n + 2 * pad, 0.0);
     auto precondition = [&](const std::vector<double>& r, std::vector<double>& z) {
-        for (size_t k = 0; k < n; ++k) {
-            if (!free(k)) {
-                q[k] = 0;
-                continue;
-            }
-            double t = r[k];
-            if (double a = west(k)) t += a * p[k - 1] * q[k - 1];
-            if (double a = south(k)) t += a * p[k - nx] * q[k - nx];
-            q[k] = t * p[k];
-        }
-        for (size_t k = n; k-- > 0;) {
-            if (!free(k)) {
-                z[k] = 0;
-                continue;
-            }
-            double t = q[k];
-            if (double a = east(k)) t += a * p[k] * z[k + 1];
-            if (double a = north(k)) t += a * p[k] * z[k + nx];
-            z[k] = t * p[k];
-        }
+        double* qq = q.data() + pad;
+        const double* rr = r.data() + pad;
+        double* zz = z.data() + pad;
+        for (size_t k = 0; k < n; ++k)
+            qq[k] = (rr[k] + west[k] * p[k - 1] * qq[k - 1] + south[k] * p[k - nx] * qq[k - nx]) * p[k];
+        for (size_t k = n; k-- > 0;) zz[k] = (qq[k] + (east[k] * zz[k + 1] + north[k] * zz[k + nx]) * p[k]) * p[k];
     };
     auto dot = [&](const std::vector<double>& a, const std::vector<double>& c) {
         double s = 0;
-        for (size_t k = 0; k < n; ++k) s += a[k] * c[k];
+        for (size_t k = pad; k < n + pad; ++k) s += a[k] * c[k];
         return s;
     };
-    std::vector<double> u(n, 0.0), r = b, z(n), dir(n), Ad(n);
+    std::vector<double> u(n + 2 * pad, 0.0), r(n + 2 * pad, 0.0), z(n + 2 * pad, 0.0), dir(n + 2 * pad, 0.0),
+        Ad(n + 2 * pad, 0.0);
+    std::copy(b.begin(), b.end(), r.begin() + pad);
     precondition(r, z);
     dir = z;
     double rz = dot(r, z);
-    const double limit = kTolerance * kTolerance * std::max(dot(b, b), 1e-300);
+    const double limit = kTolerance * kTolerance * std::max(dot(r, r), 1e-300);
     m_iterations = 0;
     for (; m_iterations < 20000 && dot(r, r) > limit; ++m_iterations) {
         multiply(dir, Ad);
         const double alpha = rz / dot(dir, Ad);
-        for (size_t k = 0; k < n; ++k) {
+        for (size_t k = pad; k < n + pad; ++k) {
             u[k] += alpha * dir[k];
             r[k] -= alpha * Ad[k];
         }
@@ -243,10 +225,10 @@ double FieldSolver::SolveAndEnergy() {
         const double rzNew = dot(r, z);
         const double beta = rzNew / rz;
         rz = rzNew;
-        for (size_t k = 0; k < n; ++k) dir[k] = z[k] + beta * dir[k];
+        for (size_t k = pad; k < n + pad; ++k) dir[k] = z[k] + beta * dir[k];
     }
     for (size_t k = 0; k < n; ++k) {
-        if (free(k)) m_phi[k] = u[k];
+        if (!m_fixed[k]) m_phi[k] = u[k + pad];
     }
     // Energy: sum of coupling x (potential difference)^2 over the edges.
     double energy = 0;

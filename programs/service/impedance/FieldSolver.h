@@ -6,7 +6,7 @@
 
 // The quasi-static field of a cross-section: Laplace's equation
 // div(eps grad phi) = 0 by finite volumes on a graded rectangular grid,
-// solved by conjugate gradients with a modified incomplete Cholesky
+// solved by conjugate gradients with an incomplete Cholesky
 // preconditioner. The grid puts a line through every conductor corner and
 // dielectric interface and grows geometrically away from them, so corners
 // are resolved finely while the far field costs a few dozen lines.
@@ -24,6 +24,9 @@ struct FieldOptions {
     // Solve the right half only, with the symmetry plane's condition
     // (the figures are the same; the full solve is there to check it).
     bool halfDomain = true;
+    // The region's side walls and top at 0 V (a closed box) instead of
+    // field lines running along them (the open structure's far field).
+    bool groundedBox = false;
 };
 
 // Rectilinear grid lines.

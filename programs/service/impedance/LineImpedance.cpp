@@ -5,10 +5,13 @@
 namespace impedance {
 
 LineResult SolveLine(const Geometry& g, const FieldOptions& options, bool withEven) {
-    const CrossSection section(g);
+    return SolveSection(CrossSection(g), options, withEven);
+}
+
+LineResult SolveSection(const CrossSection& section, const FieldOptions& options, bool withEven) {
     FieldSolver solver(section, options);
     LineResult r;
-    r.differential = IsDifferential(g.structure);
+    r.differential = IsDifferential(section.Geom().structure);
     const Excitation first = r.differential ? Excitation::Odd : Excitation::Single;
     r.c = solver.Capacitance(first, true);
     r.cAir = solver.Capacitance(first, false);

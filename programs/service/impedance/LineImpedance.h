@@ -25,5 +25,6 @@ struct LineResult {
 
 // withEven: also solve the even mode of a pair (two more solves).
 LineResult SolveLine(const Geometry& g, const FieldOptions& options = {}, bool withEven = false);
+LineResult SolveSection(const CrossSection& section, const FieldOptions& options, bool withEven);
 
 }  // namespace impedance

@@ -93,7 +93,9 @@ TEST(FieldLimits, WideMicrostripTendsToTheParallelPlateValue) {
         const double excess = r.c / (g.Er1 * ratio) - 1;
         EXPECT_GT(excess, 0);
         fringeTimesRatio[n++] = excess * ratio;
-        if (ratio == 400.0) EXPECT_LT(excess, 0.006);
+        if (ratio == 400.0) {
+            EXPECT_LT(excess, 0.006);
+        }
     }
     EXPECT_NEAR(fringeTimesRatio[2], fringeTimesRatio[1], 0.1 * fringeTimesRatio[1]);
 }
@@ -181,7 +183,9 @@ TEST(Inverse, TheLengthFoundGivesTheTargetBack) {
         EXPECT_NEAR(r.impedance, c.target, 0.01);
         const Geometry found = WithUnknown(g, c.u, r.value);
         EXPECT_NEAR(SolveLine(found).Impedance(), c.target, 0.01) << static_cast<int>(c.s);
-        if (c.u == Unknown::W1) EXPECT_NEAR(found.W1 - found.W2, g.W1 - g.W2, 1e-9);  // the etch rule
+        if (c.u == Unknown::W1) {
+            EXPECT_NEAR(found.W1 - found.W2, g.W1 - g.W2, 1e-9);  // the etch rule
+        }
     }
 }
 
