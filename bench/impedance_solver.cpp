@@ -14,10 +14,22 @@
 // Times are CPU seconds: ours for one forward row of the open structure as
 // the service solves it, atlc's for its fine run.
 //
+// transcalc (Debian's closed-form calculator, a GTK program without a batch
+// mode) stands beside them for reference where it has the structure: the
+// microstrip (Hammerstad-Jensen) and the coupled microstrip
+// (Kirschning-Jansen), with the trapezoid's mean width, the gap at half its
+// height and no solder mask, which it does not model. The bench writes its
+// state file, starts it under xvfb-run, presses F3 (Analyze) and Ctrl+Q by
+// XTest (this program again, with --press-keys) and reads the saved Z0.
+//
 // Usage: impedance_solver [--quick] [--keep DIR]
 //   --quick: pixels twice as large (a quicker, coarser run)
 //   --keep DIR: keep the bitmaps there
+#include <X11/Xlib.h>
+#include <X11/keysym.h>
+#include <dlfcn.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -57,9 +69,9 @@ std::vector<Row> Rows(double pixelScale) {
         const char* name;
         double W1, W2, T1, H1, Er1, H2, Er2, S1, D1, C1, C2, C3, CEr, pixel;
     } sets[] = {
-        {"A", 125, 110, 35, 100, 4.2, 100, 4.2, 150, 150, 20, 15, 20, 3.5, 1.25},
-        {"B", 150, 137.5, 17.5, 75, 3.8, 125, 3.6, 125, 125, 12.5, 10, 12.5, 3.3, 1.25},
-        {"C", 350, 335, 35, 200, 4.5, 180, 4.3, 250, 250, 25, 20, 25, 3.8, 2.5},
+        {"A", 125, 110, 35, 100, 4.2, 135, 4.2, 150, 150, 20, 15, 20, 3.5, 1.25},
+        {"B", 150, 137.5, 17.5, 75, 3.8, 142.5, 3.6, 125, 125, 12.5, 10, 12.5, 3.3, 1.25},
+        {"C", 350, 335, 35, 200, 4.5, 215, 4.3, 250, 250, 25, 20, 25, 3.8, 2.5},
     };
     std::vector<Row> rows;
     for (int code = 1; code <= 8; ++code) {
@@ -200,9 +212,81 @@ double RunAtlc(const std::string& bitmap, const std::string& options, bool pair,
     return std::atof(text.c_str() + at + std::strlen(key));
 }
 
+// With --press-keys under the X display: F3, a second later Ctrl+Q, sent to
+// the window under the pointer by XTest (its library loaded at run time:
+// Debian ships no headers for it without the -dev package).
+int PressKeys() {
+    Display* display = XOpenDisplay(nullptr);
+    void* xtst = dlopen("libXtst.so.6", RTLD_NOW);
+    if (!display || !xtst) return 1;
+    using KeyFn = int (*)(Display*, unsigned, int, unsigned long);
+    using MoveFn = int (*)(Display*, int, int, int, unsigned long);
+    auto key = reinterpret_cast<KeyFn>(dlsym(xtst, "XTestFakeKeyEvent"));
+    auto move = reinterpret_cast<MoveFn>(dlsym(xtst, "XTestFakeMotionEvent"));
+    if (!key || !move) return 1;
+    move(display, -1, 200, 200, 0);
+    XFlush(display);
+    usleep(300000);
+    auto tap = [&](KeySym symbol, bool control) {
+        const KeyCode ctl = XKeysymToKeycode(display, XK_Control_L), k = XKeysymToKeycode(display, symbol);
+        if (control) key(display, ctl, 1, 0);
+        key(display, k, 1, 0);
+        key(display, k, 0, 0);
+        if (control) key(display, ctl, 0, 0);
+        XFlush(display);
+    };
+    tap(XK_F3, false);
+    usleep(1000000);
+    tap(XK_q, true);
+    usleep(300000);
+    XCloseDisplay(display);
+    return 0;
+}
+
+// transcalc's Z0 (microstrip) or 2 Z0o (coupled microstrip) of an outer
+// row without mask; NAN for the other structures or when it did not answer.
+double RunTranscalc(const Geometry& g, const std::string& self, const std::string& home) {
+    if (g.structure != Structure::OuterSingle && g.structure != Structure::OuterDiff) return NAN;
+    const bool pair = g.structure == Structure::OuterDiff;
+    mkdir(home.c_str(), 0700);
+    mkdir((home + "/.transcalc").c_str(), 0700);
+    const std::string state = home + "/.transcalc/transcalc.trc";
+    {
+        std::ofstream out(state);
+        out << "#\n# written by bench/impedance_solver\n#\n\n" << (pair ? "Coupled Microstrip" : "Microstrip") << "\n"
+            << g.Er1 << " NA\n1 NA\n" << g.H1 << " um\n1e+20 mil\n" << g.T1 << " um\n5.8e+07 NA\n0 NA\n0 um\n"
+            << "NULL NA\n0.001 GHz\nNULL NA\nNULL NA\n" << (g.W1 + g.W2) / 2 << " um\n";
+        if (pair) out << g.S1 + (g.W1 - g.W2) / 2 << " um\n";
+        out << "1 m\nNULL NA\n" << (pair ? "" : "NULL NA\n") << "Fix 0\nFix 0\n0 Ohm\n" << (pair ? "0 Ohm\n" : "")
+            << "0 Deg\nNULL NA\n" << (pair ? "" : "NULL NA\n") << "Values are consistent\n";
+    }
+    const std::string command = "HOME=" + home + " timeout 60 xvfb-run -a sh -c 'transcalc >/dev/null 2>&1 & p=$!; sleep 3; " +
+                                self + " --press-keys; sleep 1; kill $p 2>/dev/null; wait' >/dev/null 2>&1";
+    if (std::system(command.c_str()) != 0) return NAN;
+    std::ifstream in(state);
+    std::string line;
+    std::vector<double> ohms;
+    while (std::getline(in, line)) {
+        if (line.size() > 4 && line.compare(line.size() - 4, 4, " Ohm") == 0) ohms.push_back(std::atof(line.c_str()));
+    }
+    if (ohms.size() < (pair ? 2u : 1u)) return NAN;
+    return pair ? 2 * ohms[1] : ohms[0];
+}
+
+std::string Figure(double v) {
+    if (std::isnan(v)) return "-";
+    char text[32];
+    std::snprintf(text, sizeof text, "%.2f", v);
+    return text;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
+    if (argc > 1 && !std::strcmp(argv[1], "--press-keys")) return PressKeys();
+    char self[4096] = "";
+    const ssize_t length = readlink("/proc/self/exe", self, sizeof self - 1);
+    if (length > 0) self[length] = '\0';
     double scale = 1.0;
     std::string keep;
     for (int i = 1; i < argc; ++i) {
@@ -215,8 +299,8 @@ int main(int argc, char** argv) {
     char loadText[128] = "";
     if (load && std::fgets(loadText, sizeof loadText, load)) std::printf("load at start: %s", loadText);
     if (load) std::fclose(load);
-    std::printf("| structure | set | open (ours) | box (ours) | atlc fine | error %% | atlc -> 0 | ours ms | atlc s | ratio |\n");
-    std::printf("|---|---|---|---|---|---|---|---|---|---|\n");
+    std::printf("| structure | set | open (ours) | box (ours) | atlc fine | error %% | atlc -> 0 | ours ms | atlc s | ratio | transcalc |\n");
+    std::printf("|---|---|---|---|---|---|---|---|---|---|---|\n");
     double worstError = 0, worstRatio = 0;
     int n = 0;
     for (const Row& row : Rows(scale)) {
@@ -244,8 +328,10 @@ int main(int argc, char** argv) {
         const double ratio = oursCpu / fineCpu;
         worstError = std::max(worstError, std::fabs(error));
         worstRatio = std::max(worstRatio, ratio);
-        std::printf("| %s | %s | %.2f | %.2f | %.2f | %+.2f | %.2f | %.0f | %.1f | 1/%.0f |\n", Name(row.g.structure),
-                    row.label.c_str(), open, boxed, fine, error, converged, oursCpu * 1000, fineCpu, 1 / ratio);
+        const double transcalc = RunTranscalc(row.g, self, stem + "-transcalc");
+        std::printf("| %s | %s | %.2f | %.2f | %.2f | %+.2f | %.2f | %.0f | %.1f | 1/%.0f | %s |\n",
+                    Name(row.g.structure), row.label.c_str(), open, boxed, fine, error, converged, oursCpu * 1000,
+                    fineCpu, 1 / ratio, Figure(transcalc).c_str());
         std::fflush(stdout);
     }
     std::printf("worst error %.2f %%, worst time ratio 1/%.0f (pixels %.3g um and %.3g um for sets A, B; C twice)\n",

@@ -57,7 +57,7 @@ CrossSection::CrossSection(const Geometry& g, double halfWidth, double top) : m_
         m_top = m_base + g.T1 + kOuterReach * m_base;
         m_halfWidth = extent + kOuterReach * m_base;
     } else {
-        m_top = m_base + g.T1 + g.H2 + g.H4;
+        m_top = m_base + g.H2 + g.H4;
         m_halfWidth = extent + kInnerReach * m_top;
     }
     if (halfWidth > 0) m_halfWidth = halfWidth;
@@ -108,7 +108,7 @@ double CrossSection::Permittivity(double x, double y, bool withDielectric) const
     if (y < m_g.H3) return m_g.Er3;
     if (y < m_base) return m_g.Er1;
     if (IsOuter(m_g.structure)) return MaskPermittivity(x, y);
-    return y < m_base + m_g.T1 + m_g.H2 ? m_g.Er2 : m_g.Er4;
+    return y < m_base + m_g.H2 ? m_g.Er2 : m_g.Er4;
 }
 
 std::vector<double> CrossSection::KeyX() const {
@@ -132,7 +132,7 @@ std::vector<double> CrossSection::KeyY() const {
             if (c > 0) ys.push_back(m_base + c);
         }
     } else if (m_g.H4 > 0) {
-        ys.push_back(m_base + m_g.T1 + m_g.H2);
+        ys.push_back(m_base + m_g.H2);
     }
     std::sort(ys.begin(), ys.end());
     return ys;
@@ -143,7 +143,7 @@ double CrossSection::SmallestFeature() const {
     if (m_g.T1 > 0) f = std::min(f, m_g.T1);
     if (IsDifferential(m_g.structure)) f = std::min(f, m_g.S1);
     if (IsCoplanar(m_g.structure)) f = std::min(f, m_g.D1);
-    if (!IsOuter(m_g.structure)) f = std::min(f, m_g.H2 + m_g.T1);
+    if (!IsOuter(m_g.structure)) f = std::min(f, m_g.H2 - m_g.T1);
     return f;
 }
 

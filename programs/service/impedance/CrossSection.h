@@ -29,8 +29,9 @@ bool IsCoplanar(Structure s);
 //   D1: gap from a trace to the coplanar ground copper (at the base).
 //   H1/Er1: dielectric from the trace base down; H3/Er3 a further layer
 //   below it, down to the lower plane (0: none).
-//   Inner: H2/Er2 from the trace top up (it fills around the trace);
-//   H4/Er4 a further layer above it, up to the upper plane (0: none).
+//   Inner: H2/Er2 from the trace base up (it fills around the trace, so
+//   H2 includes T1); H4/Er4 a further layer above it, up to the upper
+//   plane (0: none).
 //   Outer: solder mask of permittivity CEr, C1 thick over bare dielectric,
 //   C2 over (and beside) copper, C3 between the traces of a pair; air above.
 struct Geometry {

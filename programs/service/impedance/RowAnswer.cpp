@@ -169,6 +169,11 @@ std::string CheckRow(const RowRequest& row) {
         return std::string(b.name) + " must be " + (b.lowAllowed ? "at least " : "more than ") + Number(b.low) +
                " and at most " + Number(b.high) + b.unit + "; it is " + Number(v) + ".";
     }
+    // Inside, H2 reaches from the trace's base to the upper plane.
+    if (Inner(s) && Field(row, "H2") <= Field(row, "T1")) {
+        return "H2 must be more than the trace thickness T1 (" + Number(Field(row, "T1")) + " um); it is " +
+               Number(Field(row, "H2")) + ".";
+    }
     return {};
 }
 

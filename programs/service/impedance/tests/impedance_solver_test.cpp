@@ -145,13 +145,19 @@ TEST(FieldSymmetry, OddModeChargesAreEqualAndOppositeAndTheHalfDomainAgrees) {
 }
 
 TEST(FieldSymmetry, SwappingTheHeightsOfAStriplineChangesNothing) {
-    // One material above and below and a rectangular trace: swapping H1
-    // and H2 mirrors the cross-section upside down.
-    const double z12 = SolveLine(Stripline(150, 250)).z0;
-    const double z21 = SolveLine(Stripline(250, 150)).z0;
+    // H1 reaches from the lower plane to the trace's base and H2 from there
+    // to the upper plane. With one material and a trace of no thickness,
+    // swapping them mirrors the cross-section upside down.
+    Geometry low = Stripline(150, 250), high = Stripline(250, 150);
+    low.T1 = high.T1 = 0;
+    const double z12 = SolveLine(low).z0;
+    const double z21 = SolveLine(high).z0;
     EXPECT_NEAR(z12, z21, 1e-3 * z12);
-    const double centred = SolveLine(Stripline(200, 200)).z0;
-    EXPECT_GT(centred, z12);  // an offset trace couples more to its nearer plane
+    Geometry centred = Stripline(200, 200);
+    centred.T1 = 0;
+    EXPECT_GT(SolveLine(centred).z0, z12);  // an offset trace couples more to its nearer plane
+    // A trace of 35 um sits in H2: centred when H2 = H1 + T1.
+    EXPECT_NEAR(SolveLine(Stripline(150, 250)).z0, SolveLine(Stripline(215, 185)).z0, 1e-3 * z12);
 }
 
 TEST(FieldFigures, PairModesAndDifferentialImpedance) {
@@ -172,7 +178,7 @@ TEST(Inverse, TheLengthFoundGivesTheTargetBack) {
     } cases[] = {
         {Structure::OuterSingle, Unknown::W1, 50},        {Structure::InnerSingle, Unknown::W1, 50},
         {Structure::OuterDiff, Unknown::S1, 100},         {Structure::InnerDiff, Unknown::W1, 90},
-        {Structure::OuterCoplanarSingle, Unknown::D1, 45}, {Structure::InnerCoplanarDiff, Unknown::S1, 80},
+        {Structure::OuterCoplanarSingle, Unknown::D1, 45}, {Structure::InnerCoplanarDiff, Unknown::S1, 70},
     };
     for (const Case& c : cases) {
         Geometry g = c.s == Structure::OuterSingle || c.s == Structure::InnerSingle
@@ -227,7 +233,7 @@ TEST(Rows, EveryBoundedFieldIsRefusedByName) {
         {1, 0, "C2", 600},      {3, 0, "C3", -2},      {1, 0, "CEr", 0.9},    {2, 0, "H2", 0},
         {2, 0, "Er2", 0},       {2, 0, "H4", -3},      {3, 0, "S1", 0},       {3, 3, "S1", -1},
         {5, 0, "D1", 0},        {5, 4, "D1", 12000},   {1, 1, "impedance", 0}, {1, 1, "impedance", 5000},
-        {1, 0, "H1", std::nan("")},
+        {2, 0, "H2", 20},       {1, 0, "H1", std::nan("")},
     };
     for (const Case& c : cases) {
         RowRequest row = OuterRow();
