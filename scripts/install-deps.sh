@@ -17,6 +17,8 @@ PACKAGES=(
   python3 python3-xlwt python3-openpyxl python3-xlrd python3-thrift poppler-utils locales qttranslations5-l10n openssl zip unzip
   libgeos-dev
   libcpp-httplib-dev libsodium-dev libsqlite3-dev libssl-dev
+  # bench/impedance_solver: the solvers it compares with, and X11 to drive transcalc
+  atlc transcalc libx11-dev
 )
 # The fuzz build (scripts/fuzz.sh, "install-deps.sh --fuzz") needs clang and
 # its libFuzzer and sanitizer runtimes; the tests do not.
