@@ -18,6 +18,11 @@ constexpr double kTolerance = 1e-7;
 // Each cell's permittivity is the mean of n x n samples, so that a coating
 // or a sloped wall that cuts a cell counts by its share of the cell.
 constexpr int kSamples = 3;
+// The largest grid solved; the rows of the eight structures need 2,000 to
+// 15,000 nodes.
+constexpr size_t kMaxNodes = 120000;
+// Conjugate gradients give up here (the rows converge in a few hundred).
+constexpr int kMaxIterations = 5000;
 
 void AppendInterval(double a, double b, double h0, double growth, double hMax, std::vector<double>& out) {
     const double length = b - a;
@@ -69,8 +74,16 @@ void FieldSolver::BuildGrid() {
     // A trace of no thickness has knife edges, whose r^-1/2 field the grid
     // resolves only slowly: it gets a spacing 16 times finer there.
     const double knife = m_section.Geom().T1 > 0 ? 1.0 : 16.0;
-    const double h0 = m_section.SmallestFeature() / (m_options.refine * knife);
-    std::vector<double> x = GradedLines(m_section.KeyX(), h0, m_options.growth, m_section.HalfWidth() / 10);
+    double h0 = m_section.SmallestFeature() / (m_options.refine * knife);
+    std::vector<double> x, y;
+    // Extreme ratios of the lengths (a 10 mm trace over 1 um) would ask for
+    // a grid beyond any row's need: the finest spacing is then coarsened
+    // until the grid holds at most kMaxNodes.
+    for (int attempt = 0; attempt < 20; ++attempt, h0 *= 2) {
+        x = GradedLines(m_section.KeyX(), h0, m_options.growth, m_section.HalfWidth() / 10);
+        y = GradedLines(m_section.KeyY(), h0, m_options.growth, m_section.Top() / 10);
+        if (x.size() * y.size() * (m_options.halfDomain ? 1 : 2) <= kMaxNodes) break;
+    }
     if (!m_options.halfDomain) {
         std::vector<double> full;
         for (auto it = x.rbegin(); it != x.rend(); ++it) {
@@ -80,7 +93,7 @@ void FieldSolver::BuildGrid() {
         x.swap(full);
     }
     m_lines.x = std::move(x);
-    m_lines.y = GradedLines(m_section.KeyY(), h0, m_options.growth, m_section.Top() / 10);
+    m_lines.y = std::move(y);
     m_nx = static_cast<int>(m_lines.x.size());
     m_ny = static_cast<int>(m_lines.y.size());
 }
@@ -214,7 +227,7 @@ double FieldSolver::SolveAndEnergy() {
     double rz = dot(r, z);
     const double limit = kTolerance * kTolerance * std::max(dot(r, r), 1e-300);
     m_iterations = 0;
-    for (; m_iterations < 20000 && dot(r, r) > limit; ++m_iterations) {
+    for (; m_iterations < kMaxIterations && dot(r, r) > limit; ++m_iterations) {
         multiply(dir, Ad);
         const double alpha = rz / dot(dir, Ad);
         for (size_t k = pad; k < n + pad; ++k) {
