@@ -64,14 +64,15 @@ const char* Name(Structure s) {
 }
 
 // Three geometry sets; every length is a multiple of twice the set's pixel.
+// H2 reaches from the trace's base to the upper plane.
 std::vector<Row> Rows(double pixelScale) {
     struct Set {
         const char* name;
-        double W1, W2, T1, H1, Er1, H2, Er2, S1, D1, C1, C2, C3, CEr, pixel;
+        double W1, W2, innerW1, innerW2, T1, H1, Er1, H2, Er2, S1, D1, C1, C2, C3, CEr, pixel;
     } sets[] = {
-        {"A", 125, 110, 35, 100, 4.2, 135, 4.2, 150, 150, 20, 15, 20, 3.5, 1.25},
-        {"B", 150, 137.5, 17.5, 75, 3.8, 142.5, 3.6, 125, 125, 12.5, 10, 12.5, 3.3, 1.25},
-        {"C", 350, 335, 35, 200, 4.5, 215, 4.3, 250, 250, 25, 20, 25, 3.8, 2.5},
+        {"A", 125, 110, 75, 65, 35, 100, 4.2, 135, 4.2, 150, 150, 20, 15, 20, 3.5, 1.25},
+        {"B", 150, 137.5, 100, 90, 17.5, 75, 3.8, 142.5, 3.6, 125, 125, 12.5, 10, 12.5, 3.3, 1.25},
+        {"C", 350, 335, 150, 135, 35, 200, 4.5, 215, 4.3, 250, 250, 25, 20, 25, 3.8, 2.5},
     };
     std::vector<Row> rows;
     for (int code = 1; code <= 8; ++code) {
@@ -89,6 +90,9 @@ std::vector<Row> Rows(double pixelScale) {
                 g.C3 = IsDifferential(g.structure) ? s.C3 : 0;
                 g.CEr = s.CEr;
             } else {
+                // Between two planes a 50 ohm line is narrower.
+                g.W1 = s.innerW1;
+                g.W2 = s.innerW2;
                 g.H2 = s.H2;
                 g.Er2 = s.Er2;
             }
