@@ -180,7 +180,10 @@ TEST(DesktopOrder, PricedOrderedAndTheOrdersJobOpensInANewTab) {
     ASSERT_NE(job, board);
     EXPECT_EQ(designTabs->tabText(designTabs->indexOf(job)), QStringLiteral("Order 1"));
     EXPECT_EQ(LayerNames(job), ordered);
+    // The job's board is drawn: its layers' colours in the view's frame.
+    EXPECT_TRUE(QTest::qWaitFor([job] { return desktopfix::Colours(job->BoardWindow()->Frame()) > 5; }, 15000));
     Save(desktopfix::Picture(window, job), "123-order-job.png");
+
 
     for (auto* service : QCoreApplication::instance()->findChildren<ZrLocalService*>()) service->Stop();
     delete window;
