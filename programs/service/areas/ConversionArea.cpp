@@ -76,7 +76,6 @@ public:
     }
 
     ServiceBody FromUpload(std::int64_t account, const std::string& stored, const ServiceBody& request) {
-        std::string why;
         if (!KiCadPresent()) {
             return Refusal("KiCad is not installed where the service runs: the design cannot be converted");
         }
@@ -232,21 +231,24 @@ private:
     bool m_kicad = false;
 };
 
-std::shared_ptr<ConversionDesk>& Desk() {
-    static std::shared_ptr<ConversionDesk> desk;
+// The routes own the desk (they end before the service's state does, and
+// the desk joins its workers then); the upload area reaches it through this.
+std::weak_ptr<ConversionDesk>& Desk() {
+    static std::weak_ptr<ConversionDesk> desk;
     return desk;
 }
 
 }  // namespace
 
 ServiceBody ConversionUploadReply(std::int64_t account, const std::string& storedName, const ServiceBody& request) {
-    if (!Desk()) return CodeBody(kCannotConvert, "design conversion is not available on this service");
-    return Desk()->FromUpload(account, storedName, request);
+    const std::shared_ptr<ConversionDesk> desk = Desk().lock();
+    if (!desk) return CodeBody(kCannotConvert, "design conversion is not available on this service");
+    return desk->FromUpload(account, storedName, request);
 }
 
 void RegisterConversionRoutes(ServiceRoutes& routes, ServiceContext& context) {
-    Desk() = std::make_shared<ConversionDesk>(context);
-    const std::shared_ptr<ConversionDesk> desk = Desk();
+    const auto desk = std::make_shared<ConversionDesk>(context);
+    Desk() = desk;
     routes.Dispatch("PcbTransRequest", [desk, &context](const std::string& argument) {
         context.log.Request("PcbTransRequest", argument);
         return desk->Start(argument);

@@ -184,6 +184,16 @@ TEST_F(ServiceAreas, AKiCadBoardConvertsIntoTheSetOfADirectPlot) {
     EXPECT_TRUE(converted.contains("ecc83-pp-top_cu.gbr"));  // the board's own copper layer names
     EXPECT_TRUE(converted.contains("ecc83-pp-PTH.drl"));
     for (const QString& name : direct.keys()) EXPECT_EQ(converted.value(name), direct.value(name)) << name.toStdString();
+
+    // A board file KiCad cannot read: the failure is the result, and the
+    // desktop has a message for it.
+    const QString broken = m_dir.path() + "/broken.kicad_pcb";
+    WriteAll(broken, QByteArray("(kicad_pcb (version 20211014) (general (thickness"));
+    ResultData failed;
+    ASSERT_TRUE(Convert(broken, code, failed)) << "updateFile " << code;
+    EXPECT_EQ(failed.gerberresult, 12);
+    int width = 0;
+    EXPECT_FALSE(ZrGLWidget::ConvertMessage(failed.gerberresult, width).isEmpty());
 }
 
 TEST_F(ServiceAreas, OtherFormatsCannotBeConvertedAndTheClientSaysSo) {

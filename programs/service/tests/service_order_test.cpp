@@ -264,8 +264,17 @@ TEST_F(ServiceOrders, AnOrderIsStoredSurvivesARestartAndItsJobLoads) {
         dispatch.client.OrderQuery(answer, 99);
         ASSERT_EQ(reply.FromJson(answer), 0);
         EXPECT_EQ(reply.body.code, "1001");
-        // PushOrder takes an unsigned text as no order.
+        // PushOrder takes an unsigned text as no order, and places a signed
+        // order request of the logged-in account.
         EXPECT_EQ(dispatch.client.PushOrder("{}"), -1);
+        ServiceOrderInfo record;
+        record.FromOrderInfoData(OrderOf(kBoards[0]));
+        ServiceEnvelope push;
+        push.body.token = ServiceState::Instance().AccessToken();
+        push.body.orderinfo = record.ToJson();
+        SignEnvelope(push);
+        EXPECT_EQ(dispatch.client.PushOrder(push.ToJson()), 2);
+        EXPECT_EQ(m_service.Count("SELECT COUNT(*) FROM orders WHERE id = 2 AND price = '17.00' AND job_state = 'none'"), 1);
     }
     const QString now = address;
     ZrJob* job = ZrJob::Create();
