@@ -112,7 +112,8 @@ TEST_F(ServiceAreas, CartAndSearchesAreKeptPerAccount) {
     const QString me = ZrNetConnect::GetInstance()->GetUserId();
     const QString key = net_facade_settings::ShopSignKey();
     const QString page = net_facade_settings::ShopApiHost();
-    const QString account = "unionid=" + me + "&sign=" + webshop::Sign("unionid", me, key);
+    // The pages as the BOM window opens them for the logged-in user.
+    const auto mine = [&](const QString& address) { return webshop::AccountPageUrl(address, page, me, key); };
     const auto cartCount = [&](const QString& id) {
         QString reply;
         ZrNetConnect::HttpPost(webshop::SignedBody("unionid", id, key), page + webshop::cartCountPath(), reply, 2000);
@@ -123,10 +124,10 @@ TEST_F(ServiceAreas, CartAndSearchesAreKeptPerAccount) {
     // The search page (its text encoded three times, as the BOM window
     // sends it) finds the package; its form adds to the account's cart.
     const QString ca = m_service.DataDir() + "/ca.pem";
-    const QString found = Page(webshop::SearchPageUrl(page + "/search/", "SOT-23") + "?" + account, ca);
+    const QString found = Page(mine(webshop::SearchPageUrl(page + "/search/", "SOT-23")), ca);
     EXPECT_TRUE(found.contains("SOT-23") && found.contains("Add to cart")) << found.toStdString();
     for (int i = 0; i < 2; ++i) {
-        const QString cart = Page(page + "/cart.html?" + account, ca, "partnum=BAT54&quantity=5");
+        const QString cart = Page(mine(page + "/cart.html"), ca, "partnum=BAT54&quantity=5");
         EXPECT_TRUE(cart.contains("BAT54")) << cart.toStdString();
     }
     EXPECT_EQ(cartCount(me), 10);
@@ -135,7 +136,7 @@ TEST_F(ServiceAreas, CartAndSearchesAreKeptPerAccount) {
     // Without the account's signature nothing is kept.
     Page(page + "/cart.html?unionid=" + me + "&sign=00", ca, "partnum=X&quantity=1");
     EXPECT_EQ(cartCount(me), 10);
-    const QString ordered = Page(page + "/bom.html?" + account, ca, "fileurl=http%3A%2F%2Fexample%2Fbom.xls&note=first");
+    const QString ordered = Page(mine(page + "/bom.html"), ca, "fileurl=http%3A%2F%2Fexample%2Fbom.xls&note=first");
     EXPECT_TRUE(ordered.contains("BOM order 1 is placed")) << ordered.toStdString();
     EXPECT_EQ(m_service.Count("SELECT COUNT(*) FROM shop_bom_orders"), 1);
 }
