@@ -28,6 +28,7 @@ using service_wire::CodeBody;
 using service_wire::ReplyOf;
 
 const char* const kPlacement = "1";
+const char* const kPageLink = "2";
 
 std::string Money(double value) {
     char text[32];
@@ -130,6 +131,13 @@ public:
     std::string Valuation(const std::string& argument) {
         const OrderRequest request = ReadOrderRequest(m_context, "ValuationOrder", argument);
         if (!request.refusal.empty()) return request.refusal;
+        // A page link of the desktop (the BOM window's shop pages): the page
+        // itself, which needs no login of its own here.
+        if (TextMember(request.order, "union_type") == kPageLink) {
+            ServiceBody body = CodeBody("0", "page");
+            body.data.orderurl = TextMember(request.order, "redirect");
+            return ReplyOf(body);
+        }
         PriceQuote quote;
         std::string problem;
         if (!PriceOf(request.order, quote, problem)) return ReplyOf(CodeBody(service_wire::kBadRequest, problem));

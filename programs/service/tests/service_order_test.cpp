@@ -149,6 +149,16 @@ TEST_F(ServiceOrders, PricesFollowTheTableAndItsEdits) {
     EXPECT_TRUE(log.contains("is no JSON; the last good table stays in force")) << log.toStdString();
     EXPECT_TRUE(log.contains("\"pricePerSquareMetre\" must be a number not below 0")) << log.toStdString();
 
+    // A page link (the BOM window's pages on a machine login) is the page.
+    OrderInfoData link;
+    link.union_type = QStringLiteral("2");
+    link.union_user = QStringLiteral("buyer@example.com");
+    link.union_pwd = QStringLiteral("pw");
+    link.redirect = QStringLiteral("https://127.0.0.1:8443/cart.html");
+    QString address, target;
+    EXPECT_EQ(zrDataTransManagement::GetInstance()->OrderMake(link, address, target, message), 0);
+    EXPECT_EQ(address, link.redirect);
+
     // A board without a size cannot be priced; an unknown session is refused.
     OrderInfoData empty = OrderOf(kBoards[0]);
     empty.blength.clear();
