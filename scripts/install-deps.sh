@@ -19,6 +19,9 @@ PACKAGES=(
   libcpp-httplib-dev libsodium-dev libsqlite3-dev libssl-dev
   # bench/impedance_solver: the solvers it compares with, and X11 to drive transcalc
   atlc transcalc libx11-dev
+  # The local service's design conversion plots KiCad boards with KiCad's own
+  # pcbnew module; its test converts a demo board.
+  kicad kicad-demos
 )
 # The fuzz build (scripts/fuzz.sh, "install-deps.sh --fuzz") needs clang and
 # its libFuzzer and sanitizer runtimes; the tests do not.

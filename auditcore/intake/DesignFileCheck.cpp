@@ -60,6 +60,7 @@ bool DesignFileCheck::Recognize() {
     if (suffix == "brd") return set("Allegro", "Allegro", false);
     if (suffix == "cad") return set("cad", "cad", false);
     if (suffix == "max" || suffix == "min") return set("Orcad", "Orcad", false);
+    if (suffix == "kicad_pcb") return set("KiCad", "KiCad", false);
     return CheckByHeader();
 }
 

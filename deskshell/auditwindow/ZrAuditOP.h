@@ -89,6 +89,9 @@ Q_SIGNALS:
     void processSupplyChain(int type);
     // A valuation's answer has been handled (shown, or the display reset).
     void ValuationFinished(int code);
+    // The user chose to open the job of a placed order: its tab name and
+    // the job's address on the job server.
+    void OrderJobOpen(QString name, QString url);
 
 public Q_SLOTS:
     void OnItemSolModify(ZrAnalysisItemSol sol);
@@ -149,6 +152,13 @@ private:
     void FillSpecialHoles(ZrNetOrderInfoData* form) const;
     bool InternalChannel() const;
     bool OpenOrderPage(const QString& address) const;
+    // The design files of the board in front for an order to carry (a
+    // folder, a file or an archive); empty when there are none.
+    QString OrderDesignPath() const;
+    // After a placed order whose reply names a job of the configured job
+    // server (the address) and the order's number: asks whether to open the
+    // job in a new tab; false when the reply names none.
+    bool OfferOrderJob(const QString& address, const QString& order);
 
     QMap<int, double> lengthValues;
     int unitMm = 0;

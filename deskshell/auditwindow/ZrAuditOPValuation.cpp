@@ -4,11 +4,9 @@
 // the order placed.
 #include <QBrush>
 #include <QColor>
-#include <QDesktopServices>
 #include <QLabel>
 #include <QTableWidget>
 #include <QTableWidgetItem>
-#include <QUrl>
 
 #include <algorithm>
 
@@ -20,8 +18,6 @@
 #include "deskshell/boardview/ZrGLWidget.h"
 #include "deskshell/net/NetFacadeSettings.h"
 #include "deskshell/net/ZrNetConnect.h"
-#include "deskshell/orders/OrderMessage.h"
-#include "deskshell/shell/ZrBasicSettings.h"
 #include "deskshell/shell/ZrDpi.h"
 #include "deskshell/shell/ZrMessageBox.h"
 #include "deskshell/shell/ZrRecentlyFile.h"
@@ -34,12 +30,6 @@ QString Text(const char* text) { return orderform::PanelText(text); }
 // Defaults of the order classes when a row holds no usable value.
 constexpr double kDefaultTrackMil = 7.0;
 constexpr double kDefaultHoleMm = 0.6;
-
-// The PCB order site of the user's settings: the shop's home page, and the
-// only host whose pages an order opens.
-QString OrderSite() {
-    return ZrBasicSettings(ZrNetConnect::GetInstance()->GetAppDataPath()).GetWebSites().pcbOrder.trimmed();
-}
 
 // The special-hole item of a board view's last run, or null.
 const ZrAuditSpecialHole* SpecialHoleItem(const ZrGLWidget* view) {
@@ -247,39 +237,4 @@ void ZrAuditOP::UpdateTotalSet(int totalSet) { totalSets = totalSet <= 0 ? 1 : t
 void ZrAuditOP::UpdateSetInfo(QString setInfo) {
     if (ZrGLWidget* view = CurrentView())
         ZrRecentlyFile::GetInstance()->SetJobSetInfo(view->winMsg->workspace->getFileId(), setInfo);
-}
-
-void ZrAuditOP::onOrderOkBtnclicked() {
-    if (!winMsg || !winMsg->login) {
-        const QString home = OrderSite();
-        if (!home.isEmpty()) QDesktopServices::openUrl(QUrl(home));
-        return;
-    }
-    const ZrJob* job = winMsg->workspace ? winMsg->workspace->GetCurJob() : nullptr;
-    if (!job || job->GetLayers().empty()) winMsg->pathText.clear();
-    ZrNetOrderInfoData form;
-    form.union_type = QStringLiteral("1");
-    form.pcb_file_path.clear();
-    FillOrderInfo(&form);
-    QString address;
-    QString target;
-    QString message;
-    const int code = ZrNetConnect::GetInstance()->GetOrderMake(form, address, target, message);
-    if (code != 0) {
-        zrorders::ShowOrderMessage(message);
-        return;
-    }
-    if (!OpenOrderPage(address))
-        zrorders::ShowOrderMessage(message.isEmpty() ? Text("The order page cannot be opened.") : message);
-}
-
-bool ZrAuditOP::OpenOrderPage(const QString& address) const {
-    // Only a secure page of the configured order site is opened: the address
-    // comes from the service's reply.
-    const QUrl page(address, QUrl::StrictMode);
-    const QString site = QUrl(OrderSite()).host();
-    if (!page.isValid() || page.scheme() != QLatin1String("https") || site.isEmpty() ||
-        page.host().compare(site, Qt::CaseInsensitive) != 0 || !page.userInfo().isEmpty())
-        return false;
-    return QDesktopServices::openUrl(page);
 }

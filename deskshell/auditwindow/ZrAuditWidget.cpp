@@ -239,6 +239,7 @@ void ZrAuditWidget::ConnectPanels() {
     connect(rightPanel, &ZrAuditOP::ShowPCBParamDlg, this, &ZrAuditWidget::OnShowPCBParamDlg);
     connect(rightPanel, &ZrAuditOP::ShowCalPCBSizeDlg, this, &ZrAuditWidget::OnShowCalPCBSizeDlg);
     connect(this, &ZrAuditWidget::orderOkBtnclicked, rightPanel, &ZrAuditOP::onOrderOkBtnclicked);
+    connect(rightPanel, &ZrAuditOP::OrderJobOpen, this, &ZrAuditWidget::orderJobOpen);
     // The unit reaches the panels before the window refills them.
     connect(this, &DeskShell::UnitChange, navigator, &ZrAuditSol::OnUnitChange);
     connect(this, &DeskShell::UnitChange, rightPanel, &ZrAuditOP::OnUnitChange);

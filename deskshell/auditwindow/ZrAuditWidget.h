@@ -397,6 +397,9 @@ Q_SIGNALS:
     void returnHome();
     void processSupplyChain(int type);
     void orderOkBtnclicked();
+    // Asks the main tab widget to open an order's job (its name and the
+    // job's address) in a new tab of the first audit window.
+    void orderJobOpen(QString name, QString url);
 
 public Q_SLOTS:
     // Run control.

@@ -15,6 +15,7 @@
 #include "deskshell/auditwindow/CTabWidget.h"
 #include "deskshell/auditwindow/ZrAuditWidget.h"
 #include "deskshell/auditwindow/ZrWebJobLoader.h"
+#include "deskshell/boardview/ZrBoardWindow.h"
 #include "deskshell/boardview/ZrGLWidget.h"
 #include "deskshell/boardview/ZrLoadFileProgress.h"
 #include "deskshell/boardview/ZrLoadJobThread.h"
@@ -158,6 +159,9 @@ void ZrAuditWidget::OnWebJobEnded() {
     ReleaseJobAuditResult(ws->GetCurJob());
     view->winMsg->ready = true;
     ws->SetBanMsg(false);
+    // The new tab got its size while the workspace heard nothing: without it
+    // the job would never be drawn. Its window tells the size again.
+    view->BoardWindow()->SetInputSink(ws);
     if (result != 0) {
         FailWebJob(view);
         return;

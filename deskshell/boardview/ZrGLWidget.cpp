@@ -214,8 +214,17 @@ QString ZrGLWidget::ConvertMessage(int code, int& width) {
             return QCoreApplication::translate(
                 "ZrGLWidget",
                 "Only AD, 99SE, PADS files are supported for the time being, if there is a problem with the file !");
+        case 6:
+            width = 460;
+            return QCoreApplication::translate(
+                "ZrGLWidget", "The service cannot convert this design format: it converts KiCad boards (.kicad_pcb) "
+                              "where KiCad is installed.");
         case 8:
             return QCoreApplication::translate("ZrGLWidget", "Account is logged in elsewhere !");
+        case 12:
+            return QCoreApplication::translate("ZrGLWidget", "The design could not be converted.");
+        case 13:
+            return QCoreApplication::translate("ZrGLWidget", "The design conversion took too long and was stopped.");
         case 10:
             return QCoreApplication::translate("ZrGLWidget", "Your network may be malfunctioning, please check!");
         case -76:

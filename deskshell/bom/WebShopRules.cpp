@@ -148,6 +148,23 @@ QString OrderPageUrl(const QString& page, const QString& sets, const QString& md
     return page + QLatin1Char('?') + query.query(QUrl::FullyEncoded);
 }
 
+QString AccountPageUrl(const QString& page, const QString& apiHost, const QString& userId, const QString& key)
+{
+    QUrl url(page, QUrl::StrictMode);
+    const QUrl api(apiHost.trimmed(), QUrl::StrictMode);
+    if (userId.isEmpty() || !url.isValid() || !api.isValid() || url.host().isEmpty() ||
+        url.scheme().compare(api.scheme(), Qt::CaseInsensitive) != 0 ||
+        url.host().compare(api.host(), Qt::CaseInsensitive) != 0 || url.port(443) != api.port(443))
+        return page;
+    QUrlQuery query(url);
+    query.removeAllQueryItems(QStringLiteral("unionid"));
+    query.removeAllQueryItems(QStringLiteral("sign"));
+    query.addQueryItem(QStringLiteral("unionid"), Encoded(userId));
+    query.addQueryItem(QStringLiteral("sign"), Sign(QStringLiteral("unionid"), userId, key));
+    url.setQuery(query);
+    return url.toString(QUrl::FullyEncoded);
+}
+
 bool IsPurchaseSets(const QString& text)
 {
     if (text.isEmpty() || text.size() > 9)

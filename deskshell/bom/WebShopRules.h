@@ -53,6 +53,11 @@ QString SearchPageUrl(const QString& prefix, const QString& text);
 // that none can add parameters or change on the way.
 QString OrderPageUrl(const QString& page, const QString& sets, const QString& md5, const QString& fileUrl);
 
+// A page of the web shop whose API is `apiHost` (same scheme, host and
+// port) as the logged-in user's link: the page with "unionid" (the user's
+// id) and "sign" (Sign over "unionid") added to its query; any other page,
+// or no user, unchanged.
+QString AccountPageUrl(const QString& page, const QString& apiHost, const QString& userId, const QString& key);
 // True for a whole number from 1 upwards written in decimal digits only.
 bool IsPurchaseSets(const QString& text);
 

@@ -149,6 +149,10 @@ void zrBomFileAnalysis::openHtmlDlg(QString url, int custom)
         }
         page = link;
     }
+    // A page of the service's own shop keeps what the user does there under
+    // the user's account.
+    page = webshop::AccountPageUrl(page, net_facade_settings::ShopApiHost(), net->GetUserId(),
+                                   net_facade_settings::ShopSignKey());
     if (custom == 1) {
         Q_EMIT openSearchHtml(page);
         return;

@@ -24,7 +24,7 @@ namespace {
 constexpr const char* kPcbUploadType = "pcbfile";
 
 // The design tools the service converts, by the name it knows them by.
-const char* const kConversionTools[] = {"AD", "Protel", "PADS", "Allegro"};
+const char* const kConversionTools[] = {"AD", "Protel", "PADS", "Allegro", "KiCad"};
 
 // The upload's codes of uploadFileWithRetry.
 enum UploadCode { kStored = 0, kNoUrl = 1, kFailed = 2, kCodeFive = 3, kImmediate = 4, kToken = 5, kCode1011 = 6 };

@@ -159,6 +159,8 @@ bool ZrDesignFileDetector::Detect() {
         m_tool = "cad";
     } else if (extension == "max" || extension == "min") {
         m_tool = "Orcad";
+    } else if (extension == "kicad_pcb") {
+        m_tool = "KiCad";
     }
     return !m_tool.empty();
 }

@@ -5,7 +5,7 @@
 // Tells which design tool wrote a native PCB design file, from its
 // extension and, where that does not settle it, from signatures in its first
 // or last bytes. Answers: "Protel", "AD", "PADS", "PCAD", "UnknownPCB", "CAM",
-// "Job", "asc", "Eagle", "Allegro", "cad", "Orcad".
+// "Job", "asc", "Eagle", "Allegro", "cad", "Orcad", "KiCad".
 class ZrDesignFileDetector {
 public:
     // The path is UTF-8 text.

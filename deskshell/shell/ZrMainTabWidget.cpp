@@ -187,6 +187,7 @@ void ZrMainTabWidget::ConnectAuditWindow(DeskShell* window)
         {"processSupplyChain(qint32)", QMetaMethod::fromSignal(&ZrMainTabWidget::processSupplyChain)},
         {"openCenterPeople()", SlotOf("openCenterPeopleSlots()")},
         {"returnHome()", SlotOf("showAuditTab()")},
+        {"orderJobOpen(QString,QString)", SlotOf("onOrderGerberFileOpen(QString,QString)")},
     };
     for (const auto& f : forwards) {
         const QMetaMethod signal = SignalOf(window, f.signal);

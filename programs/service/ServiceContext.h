@@ -14,6 +14,11 @@ struct ServiceConfig {
     int dispatchPort = 9090;
     int httpPort = 8080;
     int shopPort = 8443;
+    // The design conversion: the Python with KiCad's pcbnew module (Debian's
+    // own; a Python of another build may lack it) and the time limit of one
+    // conversion.
+    std::string kicadPython = "/usr/bin/python3";
+    int conversionLimitSeconds = 20;
 };
 
 // The service's shared state that every area handler reaches: the

@@ -21,4 +21,9 @@ void SendCode(httplib::Response& response, int status, const std::string& code, 
 // The text with &, <, >, " and ' written as character references.
 std::string HtmlEscape(const std::string& text);
 
+// The last component of a name a desktop gave (it may send a whole local
+// path), reduced to letters, digits, ".", "-" and "_", at most 100
+// characters; "file" for a name with nothing left.
+std::string SafeFileName(const std::string& given);
+
 }  // namespace service_http

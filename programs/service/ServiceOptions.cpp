@@ -27,6 +27,7 @@ bool ReadValue(const std::string& option, const std::string& value, ServiceOptio
         {"--port-http", &options.config.httpPort, 0, 65535},
         {"--port-shop", &options.config.shopPort, 0, 65535},
         {"--parent", &options.parentPid, 1, 0x7fffffff},
+        {"--conversion-limit", &options.config.conversionLimitSeconds, 1, 3600},
     };
     for (const NumberOption& number : numbers) {
         if (option != number.name) continue;
@@ -37,6 +38,8 @@ bool ReadValue(const std::string& option, const std::string& value, ServiceOptio
     }
     if (option == "--data") {
         options.config.dataDir = value;
+    } else if (option == "--kicad-python") {
+        options.config.kicadPython = value;
     } else if (option == "--add-user") {
         options.addUser = value;
     } else {
@@ -81,6 +84,9 @@ std::string ServiceUsage() {
            "  --port-http PORT      the HTTP API (usage records, uploads, sign-up page), default 8080\n"
            "  --port-shop PORT      the web shop over HTTPS, default 8443\n"
            "                        (0 for any of them: a free port, told on the first output line)\n"
+           "  --kicad-python PATH   the Python that imports KiCad's pcbnew for design conversion\n"
+           "                        (default /usr/bin/python3)\n"
+           "  --conversion-limit S  the longest a design conversion may run, in seconds (default 20)\n"
            "  --add-user EMAIL      make an account for EMAIL with a password read from standard input,\n"
            "                        then exit\n"
            "  --parent PID          end when process PID has ended (the desktop passes its own)\n"

@@ -53,4 +53,9 @@ std::string TokenDigest(const std::string& token) {
     return Hex(digest, sizeof digest, false);
 }
 
+bool SameSecret(const std::string& given, const std::string& secret) {
+    return !secret.empty() && given.size() == secret.size() &&
+           sodium_memcmp(given.data(), secret.data(), secret.size()) == 0;
+}
+
 }  // namespace service_secrets

@@ -16,5 +16,8 @@ std::string NewToken();
 // What the database keeps of a token: its BLAKE2b digest in hexadecimal, so
 // that the file alone lets nobody act as a logged-in user.
 std::string TokenDigest(const std::string& token);
+// Whether a text a request gave equals a secret (a sign), in a time that
+// does not tell how much of it matched.
+bool SameSecret(const std::string& given, const std::string& secret);
 
 }  // namespace service_secrets

@@ -4,6 +4,11 @@
 
 #include <ctime>
 
+#include "programs/service/ServiceStatement.h"
+
+using service_sql::Now;
+using service_sql::Statement;
+
 namespace {
 
 const char* const kSchema[] = {
@@ -20,38 +25,6 @@ const char* const kSchema[] = {
     " componentcount INTEGER, errorcount INTEGER, originalbom TEXT, md5 TEXT)",
 };
 
-std::int64_t Now() { return static_cast<std::int64_t>(std::time(nullptr)); }
-
-// A prepared statement that finalises itself; its binders count from 1.
-class Statement {
-public:
-    Statement(sqlite3* db, const char* sql) { sqlite3_prepare_v2(db, sql, -1, &m_statement, nullptr); }
-    ~Statement() { sqlite3_finalize(m_statement); }
-    Statement(const Statement&) = delete;
-    Statement& operator=(const Statement&) = delete;
-
-    bool Ok() const { return m_statement != nullptr; }
-    Statement& Bind(const std::string& text) {
-        sqlite3_bind_text(m_statement, ++m_index, text.data(), static_cast<int>(text.size()), SQLITE_TRANSIENT);
-        return *this;
-    }
-    Statement& Bind(std::int64_t value) {
-        sqlite3_bind_int64(m_statement, ++m_index, value);
-        return *this;
-    }
-    int Step() { return m_statement ? sqlite3_step(m_statement) : SQLITE_ERROR; }
-    bool Run() { return Step() == SQLITE_DONE; }
-    std::int64_t Integer(int column) { return sqlite3_column_int64(m_statement, column); }
-    std::string Text(int column) {
-        const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(m_statement, column));
-        return text ? std::string(text, static_cast<std::size_t>(sqlite3_column_bytes(m_statement, column)))
-                    : std::string();
-    }
-
-private:
-    sqlite3_stmt* m_statement = nullptr;
-    int m_index = 0;
-};
 
 }  // namespace
 

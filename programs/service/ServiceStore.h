@@ -70,6 +70,14 @@ public:
     bool FindUpload(const std::string& storedName, UploadRow& row);
     bool AddBomReport(const BomReportRow& row);
 
+    // For the tables of single areas: runs `work` with the connection under
+    // the store's lock and returns what it returns.
+    template <class Work>
+    auto WithConnection(Work&& work) {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        return work(m_db);
+    }
+
 private:
     bool Execute(const char* sql);
 

@@ -35,6 +35,8 @@ import sys
 
 import pcbnew
 
+from kicad_plot import plot_layers, plot_set, write_netlist
+
 DEMOS = "/usr/share/kicad/demos"
 BOARDS = [
     ("ecc83-pp", "ecc83/ecc83-pp.kicad_pcb"),
@@ -47,63 +49,6 @@ NM_PER_MM = 1e6
 
 def mm(value):
     return value / NM_PER_MM
-
-
-def layer_file_suffix(board, layer):
-    return board.GetLayerName(layer).replace(".", "_")
-
-
-def plot_layers(board, out_dir, name, layers):
-    """Gerber X2 (with net attributes) of the given layers."""
-    pc = pcbnew.PLOT_CONTROLLER(board)
-    po = pc.GetPlotOptions()
-    po.SetOutputDirectory(out_dir)
-    po.SetFormat(pcbnew.PLOT_FORMAT_GERBER)
-    po.SetUseGerberX2format(True)
-    po.SetIncludeGerberNetlistInfo(True)
-    po.SetUseGerberProtelExtensions(False)
-    po.SetCreateGerberJobFile(False)
-    po.SetPlotFrameRef(False)
-    po.SetSubtractMaskFromSilk(False)
-    po.SetUseAuxOrigin(False)
-    po.SetDrillMarksType(pcbnew.PCB_PLOT_PARAMS.NO_DRILL_SHAPE)
-    po.SetSkipPlotNPTH_Pads(False)
-    po.SetMirror(False)
-    for layer in layers:
-        pc.SetLayer(layer)
-        pc.OpenPlotfile(layer_file_suffix(board, layer), pcbnew.PLOT_FORMAT_GERBER, name)
-        pc.PlotLayer()
-    pc.ClosePlot()
-
-
-def plot_drills(board, out_dir):
-    writer = pcbnew.EXCELLON_WRITER(board)
-    writer.SetOptions(False, False, pcbnew.wxPoint(0, 0), False)
-    writer.SetFormat(True)  # metric
-    writer.CreateDrillandMapFilesSet(out_dir, True, False)
-
-
-def write_netlist(board, path):
-    pcbnew.IPC356D_WRITER(board).Write(path)
-
-
-# The layers a board house is sent besides the copper.
-FABRICATION_LAYERS = [
-    pcbnew.F_Paste,
-    pcbnew.F_SilkS,
-    pcbnew.F_Mask,
-    pcbnew.B_Mask,
-    pcbnew.B_SilkS,
-    pcbnew.B_Paste,
-    pcbnew.Edge_Cuts,
-]
-
-
-def plotted_layers(board):
-    """Every copper layer and the fabrication layers of the board."""
-    enabled = set(board.GetEnabledLayers().Seq())
-    copper = [layer for layer in board.GetEnabledLayers().CuStack()]
-    return copper + [layer for layer in FABRICATION_LAYERS if layer in enabled]
 
 
 def unconnected(board):
@@ -192,12 +137,6 @@ def find_bridge(board):
         if not bridge_hits(board, a.GetPosition(), b.GetPosition(), width, [a, b]):
             return a, b, width
     raise RuntimeError("no pair of pads to bridge")
-
-
-def plot_set(board, out_dir, name):
-    os.makedirs(out_dir, exist_ok=True)
-    plot_layers(board, out_dir, name, plotted_layers(board))
-    plot_drills(board, out_dir)
 
 
 def plot_copper_only(board, out_dir, name, layer):

@@ -260,3 +260,28 @@ TEST(WebShopRules, PurchaseSetsAreWholeNumbersFromOne)
     for (const char* bad : {"", "0", "007x", "10&file_md5=x", "-1", " 5", "1e3", "1234567890"})
         EXPECT_FALSE(webshop::IsPurchaseSets(bad)) << bad;
 }
+
+TEST(WebShopRules, PagesOfTheServicesShopCarryTheUsersAccount)
+{
+    const QString sign = webshop::Sign("unionid", "7", "k");
+    const struct {
+        const char* page;
+        const char* apiHost;
+        const char* userId;
+        QString expected;
+    } cases[] = {
+        {"https://127.0.0.1:8443/cart.html", "https://127.0.0.1:8443", "7",
+         "https://127.0.0.1:8443/cart.html?unionid=7&sign=" + sign},
+        // The query the page had stays; an account it named is replaced.
+        {"https://127.0.0.1:8443/search/a.html?x=1&unionid=9", "https://127.0.0.1:8443", "7",
+         "https://127.0.0.1:8443/search/a.html?x=1&unionid=7&sign=" + sign},
+        // Another port, host or scheme is another site: unchanged.
+        {"https://127.0.0.1:9443/cart.html", "https://127.0.0.1:8443", "7", "https://127.0.0.1:9443/cart.html"},
+        {"https://shop.test/cart.html", "https://127.0.0.1:8443", "7", "https://shop.test/cart.html"},
+        {"http://127.0.0.1:8443/cart.html", "https://127.0.0.1:8443", "7", "http://127.0.0.1:8443/cart.html"},
+        // No user: unchanged.
+        {"https://127.0.0.1:8443/cart.html", "https://127.0.0.1:8443", "", "https://127.0.0.1:8443/cart.html"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(webshop::AccountPageUrl(c.page, c.apiHost, c.userId, "k"), c.expected) << c.page;
+}

@@ -21,25 +21,12 @@
 #include "programs/service/ServiceSecrets.h"
 #include "programs/service/ServiceStore.h"
 #include "programs/service/ServiceWire.h"
+#include "programs/service/areas/OrderAreaParts.h"
 #include "programs/service/areas/ServiceAreaList.h"
 
 namespace {
 
 using service_wire::CodeBody;
-
-constexpr std::size_t kMaxNameLength = 100;
-
-// The last component of the name the desktop gave (it sends the whole local
-// path), reduced to letters, digits, ".", "-" and "_".
-std::string SafeName(const std::string& given) {
-    const std::size_t slash = given.find_last_of("/\\");
-    std::string name = slash == std::string::npos ? given : given.substr(slash + 1);
-    for (char& c : name)
-        if (!std::isalnum(static_cast<unsigned char>(c)) && c != '.' && c != '-' && c != '_') c = '_';
-    if (name.size() > kMaxNameLength) name = name.substr(name.size() - kMaxNameLength);
-    if (name.empty() || name.find_first_not_of('.') == std::string::npos) name = "file";
-    return name;
-}
 
 bool WriteNewFile(const std::string& path, const std::string& bytes) {
     const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
@@ -65,7 +52,7 @@ std::string StoreFile(ServiceContext& context, std::int64_t account, const std::
     UploadRow row;
     row.accountId = account;
     row.kind = kind;
-    row.name = SafeName(file.filename);
+    row.name = service_http::SafeFileName(file.filename);
     // The random part makes the stored file's address unguessable.
     row.storedName = service_secrets::NewToken().substr(0, 24) + "-" + row.name;
     row.size = static_cast<std::int64_t>(file.content.size());
@@ -109,8 +96,8 @@ void Upload(ServiceContext& context, const httplib::Request& request, httplib::R
     context.log.Line("upload stored: " + stored);
     ServiceBody body = CodeBody("0", "stored");
     body.data.pcburl = context.HttpBase() + "/files/" + stored;
-    // A design file sent for conversion is kept, but not converted here.
-    if (!envelope.body.transtype.empty()) body = CodeBody("5", "design conversion is not available on this service");
+    // A design file sent for conversion: the conversion area answers.
+    if (!envelope.body.transtype.empty()) body = ConversionUploadReply(account, stored, envelope.body);
     SendBody(response, body);
 }
 

@@ -158,9 +158,10 @@ TEST_F(LocalService, ClientOperationsAreAnsweredAndStored) {
                                           impedance),
               1);
     EXPECT_TRUE(message.contains(QStringLiteral("must be"))) << message.toStdString();
+    // An order without a board cannot be priced, in the client's terms too.
     OrderValuationResult valuation;
-    EXPECT_EQ(zrDataTransManagement::GetInstance()->OrderValuation(OrderInfoData(), valuation, message), 1007);
-    EXPECT_TRUE(message.contains(QStringLiteral("not available")));
+    EXPECT_EQ(zrDataTransManagement::GetInstance()->OrderValuation(OrderInfoData(), valuation, message), 1001);
+    EXPECT_TRUE(message.contains(QStringLiteral("must be above 0"))) << message.toStdString();
 }
 
 TEST_F(LocalService, AccountsNeedTheirPasswordAndKeepNoneInClear) {
@@ -242,10 +243,11 @@ TEST_F(LocalService, TheShopPortIsVerifiedAgainstTheServicesOwnAuthority) {
     const QString shopHost = QStringLiteral("https://127.0.0.1:%1").arg(shop.shopPort);
     WriteAll(AppDir() + "/DataTransManagement.ini", ("[service]\nshop_api_host=" + shopHost + "\n").toUtf8());
     EXPECT_EQ(net_facade_settings::CaBundle(), QString::fromStdString(platform::LocalServiceDataDir()) + "/ca.pem");
-    // Verified: the service's answer (it offers no shop yet) comes through.
+    // Verified: the service's answer (an unsigned lookup is refused) comes
+    // through.
     QString reply;
     EXPECT_EQ(ZrNetConnect::HttpPost("{}", shopHost + "/capi/packageinfo", reply, 5000),
-              static_cast<int>(QNetworkReply::ContentNotFoundError));
+              static_cast<int>(QNetworkReply::ContentAccessDenied));
     // A shop elsewhere keeps the system's roots, which know nothing of it.
     WriteAll(AppDir() + "/DataTransManagement.ini", "[service]\nshop_api_host=https://192.0.2.1:1\n");
     EXPECT_TRUE(net_facade_settings::CaBundle().isEmpty());

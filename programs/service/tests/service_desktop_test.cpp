@@ -9,15 +9,10 @@
 #include <QDir>
 #include <QFile>
 #include <QLineEdit>
-#include <QPainter>
 #include <QPushButton>
-#include <QSet>
 #include <QSignalSpy>
-#include <QTcpServer>
 #include <QTemporaryDir>
 #include <QTest>
-
-#include <unistd.h>
 
 #include "auditcore/workspace/ZrWorkspace.h"
 #include "boardkit/model/ZrJob.h"
@@ -34,44 +29,14 @@
 #include "deskshell/shell/ZrMainTabWidget.h"
 #include "deskshell/shell/ZrMainWindow.h"
 #include "platform/Folders.h"
+#include "programs/service/tests/desktop_fixture.h"
 
 namespace {
 
-int FreePort() {
-    QTcpServer probe;
-    probe.listen(QHostAddress::LocalHost, 0);
-    return probe.serverPort();
-}
-
-template <class T>
-T* Shown() {
-    for (QWidget* w : QApplication::topLevelWidgets())
-        if (auto* found = qobject_cast<T*>(w))
-            if (found->isVisible()) return found;
-    return nullptr;
-}
-
-// The interactive start takes the service from its own folder: the program
-// folder's service stands beside this test program as a link (the service
-// finds its folder through the link's target).
-void LinkServiceBesideTest() {
-    const QString link = QCoreApplication::applicationDirPath() + "/PelloraService";
-    const QString target = QString::fromUtf8(PELLORA_PROGRAM_DIR) + "/PelloraService";
-    if (QFileInfo(link).symLinkTarget() == target) return;
-    const QString partial = link + ".link-" + QString::number(::getpid());
-    QFile::remove(partial);
-    ASSERT_TRUE(QFile::link(target, partial));
-    ASSERT_EQ(std::rename(partial.toLocal8Bit().constData(), link.toLocal8Bit().constData()), 0);
-}
-
-// How many colours the picture holds (a drawn board: its layers' colours;
-// an empty view: its background alone).
-int Colours(const QImage& image) {
-    QSet<QRgb> colours;
-    for (int y = 0; y < image.height(); y += 2)
-        for (int x = 0; x < image.width(); x += 2) colours.insert(image.pixel(x, y));
-    return colours.size();
-}
+using desktopfix::Colours;
+using desktopfix::FreePort;
+using desktopfix::LinkServiceBesideTest;
+using desktopfix::Shown;
 
 TEST(DesktopFirstStart, LogsInToTheLocalServiceAndDrawsTheSample) {
     LinkServiceBesideTest();
@@ -140,11 +105,7 @@ TEST(DesktopFirstStart, LogsInToTheLocalServiceAndDrawsTheSample) {
     // into the picture of the main window where the view stands.
     const QImage frame = view->BoardWindow()->Frame();
     EXPECT_GT(Colours(frame), 5);
-    QImage shot = window->grab().toImage();
-    {
-        QPainter painter(&shot);
-        painter.drawImage(view->mapTo(window, QPoint(0, 0)), frame.scaled(view->size() * shot.devicePixelRatio()));
-    }
+    const QImage shot = desktopfix::Picture(window, view);
     const QString folder = QString::fromUtf8(PELLORA_PICTURE_DIR);
     QDir().mkpath(folder);
     EXPECT_TRUE(shot.save(folder + "/desktop_local_service.png"));

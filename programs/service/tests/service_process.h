@@ -30,6 +30,7 @@ public:
         QStringList arguments{"--data", m_dataDir, "--parent", QString::number(QCoreApplication::applicationPid())};
         for (const char* option : {"--port-dispatch", "--port-http", "--port-shop"})
             if (!extra.contains(option)) arguments << option << "0";
+        m_line.clear();  // a restart reads its own listening line
         m_process.start(Program(), arguments + extra);
         if (!m_process.waitForStarted(5000)) return false;
         while (!m_line.contains('\n')) {
