@@ -14,6 +14,7 @@
 #include "boardkit/shapes/ZrGeoLoop.h"
 #include "boardkit/shapes/ZrGeoSurface.h"
 #include "geometry/AcGeVector2d.h"
+#include "geometry/ZrMath.h"
 #include "platform/Logger.h"
 
 namespace {
@@ -95,6 +96,7 @@ constexpr double kMinLineWidth = 0.00254;
 // skipped rather than built point by point.
 constexpr int kMaxPolygonVertices = ParsePolygonAperture::kMaxVertices;
 constexpr int kMaxMoireRings = ParseCustomAperture::kMaxMoireRings;
+constexpr long kMaxMoirePoints = ParseCustomAperture::kMaxMoirePoints;
 // Positive shapes are united this many at a time, then the results.
 constexpr std::size_t kUnionGroup = 16;
 // Chord tolerance (mm) of the united macro primitives; keeps the chords of a
@@ -424,10 +426,14 @@ void ParseCustomAperture::AddPrimitive(const std::vector<double>& values, std::v
             // Rings that do not shrink would repeat the first one.
             if (thickness + gap <= 0.0 && rings > 1) rings = 1;
             const AcGeMatrix2d turn = rotation(values[9]);
+            long points = 0;
             for (int i = 0; i < rings && thickness > 0.0; ++i) {
                 double ro = outer - i * (thickness + gap);
                 double ri = ro - thickness;
                 if (ri <= 0.0) break;  // every later ring is smaller still
+                points += ZrMath::GetArcBreakCount(ro, 2.0 * M_PI, kMacroChordTolerance) +
+                          ZrMath::GetArcBreakCount(ri, 2.0 * M_PI, kMacroChordTolerance);
+                if (points > kMaxMoirePoints) break;
                 ZrGeoSurface* surface = ZrGeoSurface::Create();
                 surface->AppendLoop(CircleToLoop(c, ro, true));
                 surface->AppendLoop(CircleToLoop(c, ri, false));

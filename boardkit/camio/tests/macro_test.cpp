@@ -228,6 +228,10 @@ TEST(MacroPrimitiveTest, MoireRingsRunOut) {
         {{6, 0, 0, 10, 1, 1, 0, 0.1, 12, 0}, 0},
         // Rings that never shrink, asked a billion times: drawn once.
         {{6, 0, 0, 10, 1, -1, 1e9, 0.1, 12, 0}, 1},
+        // A metre wide, 100 rings asked: each ring's circles are some 8,800
+        // points, so the rings stop within 50,000 points (the uniting of
+        // concentric rings grows with points times rings).
+        {{6, 0, 0, 1000, 1, 1, 100, 0.1, 12, 0}, 5},
     };
     for (const Case& c : cases) {
         Shapes out;
