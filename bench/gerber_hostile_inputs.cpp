@@ -9,6 +9,7 @@
 #include <sys/resource.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -29,7 +30,10 @@ void ReadOne(benchmark::State& state, const std::string& path) {
         state.SkipWithError("not readable");
         return;
     }
-    SetReadLimits(ReadLimits());
+    // PELLORA_BENCH_FEATURE_BYTES sets another byte budget, to compare.
+    ReadLimits limits;
+    if (const char* bytes = std::getenv("PELLORA_BENCH_FEATURE_BYTES")) limits.maxFeatureBytes = std::atoll(bytes);
+    SetReadLimits(limits);
     std::size_t entities = 0;
     rusage before{}, after{};
     getrusage(RUSAGE_SELF, &before);
