@@ -105,14 +105,12 @@ constexpr std::size_t kUnionGroup = 16;
 // ring and edge distance to the pad would carry that error.
 constexpr double kMacroChordTolerance = 0.000508;
 
-// The union of the shapes (the caller owns both lists). One sweep over many
-// overlapping primitives costs far more than the square of their count;
-// when every shape is positive, groups are united first and their merged
-// outlines then, which gives the same area.
-void UniteMacroShapes(const std::vector<ZrGeoShape*>& shapes, std::vector<ZrGeoShape*>& united) {
-    bool allPositive = true;
-    for (ZrGeoShape* shape : shapes) allPositive = allPositive && shape->IsPositive();
-    if (!allPositive || shapes.size() <= kUnionGroup) {
+// The union of positive shapes (the caller owns both lists). One sweep over
+// many overlapping primitives costs far more than the square of their count:
+// groups are united first and their merged outlines then, which gives the
+// same area.
+void UnitePositiveShapes(const std::vector<ZrGeoShape*>& shapes, std::vector<ZrGeoShape*>& united) {
+    if (shapes.size() <= kUnionGroup) {
         Contourize(shapes, united, kMacroChordTolerance);
         return;
     }
@@ -127,8 +125,34 @@ void UniteMacroShapes(const std::vector<ZrGeoShape*>& shapes, std::vector<ZrGeoS
     if (partial.size() * 2 > shapes.size())
         Contourize(partial, united, kMacroChordTolerance);
     else
-        UniteMacroShapes(partial, united);
+        UnitePositiveShapes(partial, united);
     for (ZrGeoShape* shape : partial) shape->Release();
+}
+
+// The drawing of the shapes in their order, a clear one erasing what came
+// before it (the caller owns both lists). Each run of one polarity is applied
+// to the drawing so far at once, a dark run united in groups: one clear
+// primitive among thousands of dark ones would otherwise put them all in one
+// sweep.
+void UniteMacroShapes(const std::vector<ZrGeoShape*>& shapes, std::vector<ZrGeoShape*>& united) {
+    std::vector<ZrGeoShape*> drawn;
+    for (std::size_t i = 0; i < shapes.size();) {
+        const bool positive = shapes[i]->IsPositive();
+        std::size_t end = i;
+        while (end < shapes.size() && shapes[end]->IsPositive() == positive) ++end;
+        std::vector<ZrGeoShape*> step = drawn;
+        step.insert(step.end(), shapes.begin() + static_cast<std::ptrdiff_t>(i),
+                    shapes.begin() + static_cast<std::ptrdiff_t>(end));
+        std::vector<ZrGeoShape*> next;
+        if (positive)
+            UnitePositiveShapes(step, next);
+        else
+            Contourize(step, next, kMacroChordTolerance);
+        for (ZrGeoShape* shape : drawn) shape->Release();
+        drawn.swap(next);
+        i = end;
+    }
+    united.insert(united.end(), drawn.begin(), drawn.end());
 }
 
 }  // namespace

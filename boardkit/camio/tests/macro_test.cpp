@@ -309,6 +309,19 @@ TEST(MacroSymbolTest, BodyToUnitedSurfaces) {
     EXPECT_EQ(diy->GetMacroBody().size(), 4u);
     EXPECT_EQ(diy->GetParameterList(), (std::vector<double>{4, 2}));
 
+    // Primitives apply in their order, a clear one erasing only what came
+    // before it, however many dark ones precede it (more than one group of
+    // the grouped union): twenty discs of radius 2, a clear disc of radius
+    // 1, then a dark disc of radius 0.5 inside the hole.
+    std::vector<std::string> layered(20, "1,1,4,0,0");
+    layered.push_back("1,0,2,0,0");
+    layered.push_back("1,1,1,0,0");
+    MacroPtr rings = MakeMacro(layered);
+    SymbolPtr ringsSym(rings->CreateSymbol());
+    const auto& ringSurfaces = static_cast<ZrSymbolDiy*>(ringsSym.get())->GetSurfaceVec();
+    ASSERT_EQ(ringSurfaces.size(), 2u);
+    EXPECT_NEAR(SurfaceArea(ringSurfaces[0]) + SurfaceArea(ringSurfaces[1]), M_PI * (4 - 1 + 0.25), 0.01);
+
     // Overlapping dark primitives unite into one surface; separate ones stay apart.
     MacroPtr pair = MakeMacro({"1,1,2,0,0", "1,1,2,1,0", "21,1,1,1,10,0,0"});
     SymbolPtr two(pair->CreateSymbol());
