@@ -24,12 +24,7 @@ bool RegisterTarget(const char* name, Entry entry) {
     return true;
 }
 
-void PrepareInput() {
-    ReadLimits limits;
-    limits.maxFeatures = 200000;
-    limits.maxRepeatCopies = 20000;
-    SetReadLimits(limits);
-}
+void PrepareInput() { SetReadLimits(ReadLimits()); }
 
 TempFile::TempFile(const std::uint8_t* data, std::size_t size, const std::string& suffix) {
     static std::atomic<unsigned> counter{0};

@@ -16,9 +16,9 @@ using Entry = int (*)(const std::uint8_t* data, std::size_t size);
 // Records a target under its name (the replay build); returns true.
 bool RegisterTarget(const char* name, Entry entry);
 
-// Sets the readers' bounds for fuzzing before each input: far below the
-// defaults, so that inputs reach them in milliseconds and the sanitized
-// replay stays quick. The bounds themselves are tested beside the readers.
+// Sets the readers' bounds before each input to the product's defaults, so
+// that a fault between lower bounds and the product's own is found too;
+// libFuzzer's -timeout and -rss_limit_mb bound each input's time and memory.
 void PrepareInput();
 
 // Writes the bytes to a new file under the temporary folder, the name ending

@@ -1,9 +1,11 @@
 // Replays the stored inputs of every fuzz target: the seed corpus in
 // fuzz/corpus/<target>/ and the inputs that once broke a reader in
-// fuzz/regressions/<target>/. Under the sanitized build every one must run
-// clean; inputs named in fuzz/regressions/replay-skip.txt wait for a fix
-// that lands elsewhere and are left out.
+// fuzz/regressions/<target>/, each a test of its own. Under the sanitized
+// build every one must run clean; inputs named in
+// fuzz/regressions/replay-skip.txt wait for a fix that lands elsewhere and
+// are left out.
 #include <algorithm>
+#include <cctype>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -58,30 +60,54 @@ std::string ReadBytes(const fs::path& path) {
     return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
+// One stored input of one target.
+struct StoredInput {
+    std::string target;
+    fs::path path;
+};
+
+// Every stored input that the replay runs, target by target.
+std::vector<StoredInput> ReplayedInputs() {
+    const std::set<std::string> skipped = SkippedInputs();
+    std::vector<StoredInput> inputs;
+    for (const auto& [name, entry] : fuzz::Targets())
+        for (const fs::path& input : StoredInputs(name))
+            if (!skipped.count(name + "/" + input.filename().string())) inputs.push_back({name, input});
+    return inputs;
+}
+
+// The test name of an input: its target and file name, letters and digits.
+std::string InputName(const testing::TestParamInfo<StoredInput>& info) {
+    std::string name = info.param.target + "_" + info.param.path.filename().string();
+    for (char& c : name)
+        if (!std::isalnum(static_cast<unsigned char>(c))) c = '_';
+    return name + "_" + std::to_string(info.index);
+}
+
 }  // namespace
 
-TEST(FuzzReplay, EveryStoredInputRunsClean) {
-    const std::set<std::string> skipped = SkippedInputs();
-    ASSERT_FALSE(fuzz::Targets().empty());
-    for (const auto& [name, entry] : fuzz::Targets()) {
-        for (const fs::path& input : StoredInputs(name)) {
-            if (skipped.count(name + "/" + input.filename().string())) continue;
-            SCOPED_TRACE(input.string());
-            const std::string bytes = ReadBytes(input);
-            fuzz::PrepareInput();
-            const auto start = std::chrono::steady_clock::now();
-            EXPECT_EQ(entry(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()), 0);
-            // Times are shown, never judged: with PELLORA_FUZZ_REPLAY_TIMES
-            // set, every input's time is printed.
-            if (std::getenv("PELLORA_FUZZ_REPLAY_TIMES")) {
-                const double s = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-                std::printf("%8.3f s  %s/%s\n", s, name.c_str(), input.filename().string().c_str());
-                std::fflush(stdout);
-            }
-        }
+// Each input is a test of its own, so that each has the test time-out to
+// itself: the readers run with the product's own limits, and an input at
+// those limits may take seconds under the sanitizers.
+class FuzzReplayInput : public testing::TestWithParam<StoredInput> {};
+
+TEST_P(FuzzReplayInput, RunsClean) {
+    const StoredInput& input = GetParam();
+    const std::string bytes = ReadBytes(input.path);
+    fuzz::PrepareInput();
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_EQ(fuzz::Targets().at(input.target)(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()), 0);
+    // Times are shown, never judged: with PELLORA_FUZZ_REPLAY_TIMES set,
+    // the input's time is printed.
+    if (std::getenv("PELLORA_FUZZ_REPLAY_TIMES")) {
+        const double s = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        std::printf("%8.3f s  %s/%s\n", s, input.target.c_str(), input.path.filename().string().c_str());
+        std::fflush(stdout);
     }
     SetReadLimits(ReadLimits());
 }
+
+INSTANTIATE_TEST_SUITE_P(Stored, FuzzReplayInput, testing::ValuesIn(ReplayedInputs()), InputName);
 
 TEST(FuzzReplay, EveryTargetHasStoredInputs) {
     for (const auto& [name, entry] : fuzz::Targets()) EXPECT_FALSE(StoredInputs(name).empty()) << name;

@@ -249,6 +249,10 @@ int ExtractEntries(const std::string& archivePath, const fs::path& root, std::ch
             reason = "archive expands beyond " + std::to_string(limits.maxTotalBytes) + " bytes";
             return kArchiveTooLarge;
         }
+        if (static_cast<std::uint64_t>(size) > limits.maxEntryBytes) {
+            reason = "archive entry announces more than " + std::to_string(limits.maxEntryBytes) + " bytes: " + name;
+            return kArchiveTooLarge;
+        }
         bytes += static_cast<std::uint64_t>(size);
         // The name is UTF-8; the disk writer takes the bytes as they are.
         archive_entry_set_pathname(entry, (root / name).string().c_str());
@@ -280,6 +284,10 @@ int ExtractEntries(const std::string& archivePath, const fs::path& root, std::ch
                 }
                 if (!archive_entry_size_is_set(entry) && bytes + written > limits.maxTotalBytes) {
                     reason = "archive expands beyond " + std::to_string(limits.maxTotalBytes) + " bytes";
+                    return kArchiveTooLarge;
+                }
+                if (written > limits.maxEntryBytes) {
+                    reason = "archive entry expands beyond " + std::to_string(limits.maxEntryBytes) + " bytes: " + name;
                     return kArchiveTooLarge;
                 }
                 unpacked += length;

@@ -37,8 +37,13 @@ enum ArchiveFormats : unsigned {
     kFormatBundles = kFormatZip | kFormat7z | kFormatRar | kFormatIso,
 };
 
+// What one extraction may write: bytes of all entries and of one, entries,
+// and bytes unpacked per byte of the archive (entries that share one block
+// of data make that ratio grow without bound). platform::Extract and the
+// desk shell's zip tool both take it.
 struct ArchiveLimits {
     std::uint64_t maxTotalBytes = std::uint64_t(4) << 30;  // 4 GiB
+    std::uint64_t maxEntryBytes = std::uint64_t(4) << 30;  // 4 GiB
     std::uint64_t maxEntries = 200000;
     // Unpacked bytes may be at most this many times the archive bytes read
     // (0: no limit); checked once more than ratioFloorBytes are unpacked.

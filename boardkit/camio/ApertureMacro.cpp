@@ -14,6 +14,7 @@
 #include "boardkit/shapes/ZrGeoLoop.h"
 #include "boardkit/shapes/ZrGeoSurface.h"
 #include "geometry/AcGeVector2d.h"
+#include "geometry/ZrMath.h"
 #include "platform/Logger.h"
 
 namespace {
@@ -95,6 +96,7 @@ constexpr double kMinLineWidth = 0.00254;
 // skipped rather than built point by point.
 constexpr int kMaxPolygonVertices = ParsePolygonAperture::kMaxVertices;
 constexpr int kMaxMoireRings = ParseCustomAperture::kMaxMoireRings;
+constexpr long kMaxMoirePoints = ParseCustomAperture::kMaxMoirePoints;
 // Positive shapes are united this many at a time, then the results.
 constexpr std::size_t kUnionGroup = 16;
 // Chord tolerance (mm) of the united macro primitives; keeps the chords of a
@@ -103,14 +105,12 @@ constexpr std::size_t kUnionGroup = 16;
 // ring and edge distance to the pad would carry that error.
 constexpr double kMacroChordTolerance = 0.000508;
 
-// The union of the shapes (the caller owns both lists). One sweep over many
-// overlapping primitives costs far more than the square of their count;
-// when every shape is positive, groups are united first and their merged
-// outlines then, which gives the same area.
-void UniteMacroShapes(const std::vector<ZrGeoShape*>& shapes, std::vector<ZrGeoShape*>& united) {
-    bool allPositive = true;
-    for (ZrGeoShape* shape : shapes) allPositive = allPositive && shape->IsPositive();
-    if (!allPositive || shapes.size() <= kUnionGroup) {
+// The union of positive shapes (the caller owns both lists). One sweep over
+// many overlapping primitives costs far more than the square of their count:
+// groups are united first and their merged outlines then, which gives the
+// same area.
+void UnitePositiveShapes(const std::vector<ZrGeoShape*>& shapes, std::vector<ZrGeoShape*>& united) {
+    if (shapes.size() <= kUnionGroup) {
         Contourize(shapes, united, kMacroChordTolerance);
         return;
     }
@@ -125,8 +125,34 @@ void UniteMacroShapes(const std::vector<ZrGeoShape*>& shapes, std::vector<ZrGeoS
     if (partial.size() * 2 > shapes.size())
         Contourize(partial, united, kMacroChordTolerance);
     else
-        UniteMacroShapes(partial, united);
+        UnitePositiveShapes(partial, united);
     for (ZrGeoShape* shape : partial) shape->Release();
+}
+
+// The drawing of the shapes in their order, a clear one erasing what came
+// before it (the caller owns both lists). Each run of one polarity is applied
+// to the drawing so far at once, a dark run united in groups: one clear
+// primitive among thousands of dark ones would otherwise put them all in one
+// sweep.
+void UniteMacroShapes(const std::vector<ZrGeoShape*>& shapes, std::vector<ZrGeoShape*>& united) {
+    std::vector<ZrGeoShape*> drawn;
+    for (std::size_t i = 0; i < shapes.size();) {
+        const bool positive = shapes[i]->IsPositive();
+        std::size_t end = i;
+        while (end < shapes.size() && shapes[end]->IsPositive() == positive) ++end;
+        std::vector<ZrGeoShape*> step = drawn;
+        step.insert(step.end(), shapes.begin() + static_cast<std::ptrdiff_t>(i),
+                    shapes.begin() + static_cast<std::ptrdiff_t>(end));
+        std::vector<ZrGeoShape*> next;
+        if (positive)
+            UnitePositiveShapes(step, next);
+        else
+            Contourize(step, next, kMacroChordTolerance);
+        for (ZrGeoShape* shape : drawn) shape->Release();
+        drawn.swap(next);
+        i = end;
+    }
+    united.insert(united.end(), drawn.begin(), drawn.end());
 }
 
 }  // namespace
@@ -424,10 +450,14 @@ void ParseCustomAperture::AddPrimitive(const std::vector<double>& values, std::v
             // Rings that do not shrink would repeat the first one.
             if (thickness + gap <= 0.0 && rings > 1) rings = 1;
             const AcGeMatrix2d turn = rotation(values[9]);
+            long points = 0;
             for (int i = 0; i < rings && thickness > 0.0; ++i) {
                 double ro = outer - i * (thickness + gap);
                 double ri = ro - thickness;
                 if (ri <= 0.0) break;  // every later ring is smaller still
+                points += ZrMath::GetArcBreakCount(ro, 2.0 * M_PI, kMacroChordTolerance) +
+                          ZrMath::GetArcBreakCount(ri, 2.0 * M_PI, kMacroChordTolerance);
+                if (points > kMaxMoirePoints) break;
                 ZrGeoSurface* surface = ZrGeoSurface::Create();
                 surface->AppendLoop(CircleToLoop(c, ro, true));
                 surface->AppendLoop(CircleToLoop(c, ri, false));

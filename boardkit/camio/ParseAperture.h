@@ -85,10 +85,14 @@ public:
     // hostile "$2000000000" cannot grow the list without bound.
     static constexpr int kMaxVariable = 9999;
     // Bounds on one macro's drawing: the shapes of all its primitives (a
-    // moire ring counts as one) and the rings of one moire. Past the first
-    // the symbol draws nothing; the second cuts the moire short.
+    // moire ring counts as one), the rings of one moire and the points its
+    // rings' circles become. Past the first the symbol draws nothing; the
+    // others cut the moire short. (Uniting concentric rings costs about
+    // their points times their count: a moire a metre wide, each circle
+    // thousands of points, would take seconds.)
     static constexpr std::size_t kMaxShapes = 4000;
     static constexpr int kMaxMoireRings = 100;
+    static constexpr long kMaxMoirePoints = 50000;
 
     ParseCustomAperture() = default;
     ~ParseCustomAperture() override;

@@ -15,9 +15,12 @@ struct ReadLimits {
     // counts once per vertex of its loops.
     long long maxFeatures = 20000000;
     // The memory that one file's features may take in its layer, copies
-    // included, as the costs below count it: one layer stays under about
-    // 1 GB. (The largest real layers take a few tens of megabytes.)
-    long long maxFeatureBytes = 1LL << 30;
+    // included, as the costs below count it: 128 MiB. The largest real
+    // layers take up to about 22 MB, so a panel of six of them still fits.
+    // Making a feature costs time in step with its bytes (mostly first
+    // touches of fresh memory): a file that fills this budget reads in
+    // about a second, one that filled a gigabyte took several.
+    long long maxFeatureBytes = 1LL << 27;
     // Copies that one repeat makes: an Excellon R<n>, the grid of one
     // step-and-repeat block.
     long long maxRepeatCopies = 1000000;

@@ -121,7 +121,7 @@ int ZRThreadDownLoad::DownHttpFile(const QString& url, const QString& folder, QS
     QDir().mkpath(target);
     ZrZipUtil zip;
     std::string refusal;
-    if (!zip.UnzipToFolder(archive.toStdWString(), target.toStdWString(), QStringToAnsi(Key()), ZrUnzipLimits(),
+    if (!zip.UnzipToFolder(archive.toStdWString(), target.toStdWString(), QStringToAnsi(Key()), ZrZipUtil::UnzipLimits(),
                            &refusal)) {
         ServiceLog("DownHttpFile Dec Error " + QStringToAnsi(target) + (refusal.empty() ? "" : ": " + refusal));
         resultFolder.clear();

@@ -240,7 +240,7 @@ void ClearPlace(const fs::path& path) {
 // passed is the refusal, and no more is written after it.
 class UnzipBudget {
 public:
-    UnzipBudget(const ZrUnzipLimits& limits, uint64_t archiveBytes) : m_limits(limits) {
+    UnzipBudget(const platform::ArchiveLimits& limits, uint64_t archiveBytes) : m_limits(limits) {
         const uint64_t byRatio =
             archiveBytes > UINT64_MAX / std::max<uint64_t>(limits.maxRatio, 1) ? UINT64_MAX : archiveBytes * limits.maxRatio;
         m_ratioBytes = std::max(byRatio, limits.ratioFloorBytes);
@@ -261,10 +261,10 @@ public:
         if (m_refusal.empty()) m_refusal = why;
     }
     const std::string& Refusal() const { return m_refusal; }
-    const ZrUnzipLimits& Limits() const { return m_limits; }
+    const platform::ArchiveLimits& Limits() const { return m_limits; }
 
 private:
-    const ZrUnzipLimits& m_limits;
+    const platform::ArchiveLimits& m_limits;
     uint64_t m_ratioBytes = 0;
     uint64_t m_entry = 0;
     uint64_t m_total = 0;
@@ -431,8 +431,15 @@ bool ZrZipUtil::AddFolderToZip(const std::wstring& folder, const std::wstring& p
     return true;
 }
 
+platform::ArchiveLimits ZrZipUtil::UnzipLimits() {
+    platform::ArchiveLimits limits;
+    limits.maxEntryBytes = std::uint64_t(1) << 30;
+    limits.ratioFloorBytes = std::uint64_t(8) << 20;
+    return limits;
+}
+
 bool ZrZipUtil::UnzipToFolder(const std::wstring& archive, const std::wstring& target, const std::string& password,
-                              const ZrUnzipLimits& limits, std::string* reason) {
+                              const platform::ArchiveLimits& limits, std::string* reason) {
     if (archive.empty() || target.empty()) return false;
     const fs::path base = PathOf(target);
     std::error_code error;

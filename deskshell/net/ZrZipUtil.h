@@ -5,18 +5,6 @@
 
 #include "platform/Archive.h"
 
-// What one extraction may write: bytes of one entry and of all, entries, and
-// bytes written per byte of the archive past the first 8 MiB (entries that
-// share one block of data make that ratio grow without bound). The total and
-// the entry count are those of platform::Extract.
-struct ZrUnzipLimits {
-    std::uint64_t maxEntryBytes = std::uint64_t(1) << 30;  // 1 GiB
-    std::uint64_t maxTotalBytes = platform::ArchiveLimits().maxTotalBytes;
-    std::uint64_t maxEntries = platform::ArchiveLimits().maxEntries;
-    std::uint64_t maxRatio = 200;
-    std::uint64_t ratioFloorBytes = std::uint64_t(8) << 20;
-};
-
 // Packs files and folders into zip archives and unpacks them, over minizip.
 // Paths are wide text (converted to UTF-8 for the file system); the password
 // is narrow text: empty writes plain entries, otherwise the zip format's
@@ -50,7 +38,12 @@ public:
     // An archive past one of the limits is refused at that point: false, the
     // entry being written removed, and `reason` (when given) says which limit.
     bool UnzipToFolder(const std::wstring& archive, const std::wstring& target, const std::string& password,
-                       const ZrUnzipLimits& limits = ZrUnzipLimits(), std::string* reason = nullptr);
+                       const platform::ArchiveLimits& limits = UnzipLimits(), std::string* reason = nullptr);
+    // The limits of an unpacking by default: those of platform::Extract, but
+    // an entry at most 1 GiB and the ratio checked past the first 8 MiB
+    // written (the tool unpacks downloaded conversion results, none near
+    // either).
+    static platform::ArchiveLimits UnzipLimits();
 
 private:
     // The password of the archive ZipFolder is writing, for the entries the

@@ -222,6 +222,8 @@ TEST(ArchiveExtract, FailureCodes) {
     twoEntries.maxEntries = 2;
     ArchiveLimits fewBytes;
     fewBytes.maxTotalBytes = 10;
+    ArchiveLimits smallEntries;
+    smallEntries.maxEntryBytes = 1;  // each entry of many.zip holds one byte
     struct Case {
         const char* what;
         std::string archive, target;
@@ -239,11 +241,13 @@ TEST(ArchiveExtract, FailureCodes) {
         {"deadline passed", dir.Path("good.zip"), dir.Path("out"), std::chrono::milliseconds(0), kFormatBundles, {}, kArchiveTimeout},
         {"too many entries", dir.Path("many.zip"), dir.Path("out"), kExtractDeadline, kFormatBundles, twoEntries, kArchiveTooLarge},
         {"too many bytes", dir.Path("good.zip"), dir.Path("out"), kExtractDeadline, kFormatBundles, fewBytes, kArchiveTooLarge},
+        {"an entry too large", dir.Path("good.zip"), dir.Path("out"), kExtractDeadline, kFormatBundles, smallEntries, kArchiveTooLarge},
+        {"entries within the entry bound", dir.Path("many.zip"), dir.Path("out"), kExtractDeadline, kFormatBundles, smallEntries, kArchiveOk},
     };
     for (const Case& c : cases) {
         std::string reason;
         EXPECT_EQ(Extract(c.archive, c.target, c.deadline, &reason, c.formats, c.limits), c.code) << c.what;
-        EXPECT_FALSE(reason.empty()) << c.what;
+        if (c.code != kArchiveOk) EXPECT_FALSE(reason.empty()) << c.what;
     }
     EXPECT_FALSE(fs::exists(dir.Path("out/a.txt")));
 }

@@ -228,6 +228,10 @@ TEST(MacroPrimitiveTest, MoireRingsRunOut) {
         {{6, 0, 0, 10, 1, 1, 0, 0.1, 12, 0}, 0},
         // Rings that never shrink, asked a billion times: drawn once.
         {{6, 0, 0, 10, 1, -1, 1e9, 0.1, 12, 0}, 1},
+        // A metre wide, 100 rings asked: each ring's circles are some 8,800
+        // points, so the rings stop within 50,000 points (the uniting of
+        // concentric rings grows with points times rings).
+        {{6, 0, 0, 1000, 1, 1, 100, 0.1, 12, 0}, 5},
     };
     for (const Case& c : cases) {
         Shapes out;
@@ -304,6 +308,19 @@ TEST(MacroSymbolTest, BodyToUnitedSurfaces) {
     EXPECT_NEAR(SurfaceArea(diy->GetSurfaceVec()[0]), M_PI * (4 - 1), 0.01);
     EXPECT_EQ(diy->GetMacroBody().size(), 4u);
     EXPECT_EQ(diy->GetParameterList(), (std::vector<double>{4, 2}));
+
+    // Primitives apply in their order, a clear one erasing only what came
+    // before it, however many dark ones precede it (more than one group of
+    // the grouped union): twenty discs of radius 2, a clear disc of radius
+    // 1, then a dark disc of radius 0.5 inside the hole.
+    std::vector<std::string> layered(20, "1,1,4,0,0");
+    layered.push_back("1,0,2,0,0");
+    layered.push_back("1,1,1,0,0");
+    MacroPtr rings = MakeMacro(layered);
+    SymbolPtr ringsSym(rings->CreateSymbol());
+    const auto& ringSurfaces = static_cast<ZrSymbolDiy*>(ringsSym.get())->GetSurfaceVec();
+    ASSERT_EQ(ringSurfaces.size(), 2u);
+    EXPECT_NEAR(SurfaceArea(ringSurfaces[0]) + SurfaceArea(ringSurfaces[1]), M_PI * (4 - 1 + 0.25), 0.01);
 
     // Overlapping dark primitives unite into one surface; separate ones stay apart.
     MacroPtr pair = MakeMacro({"1,1,2,0,0", "1,1,2,1,0", "21,1,1,1,10,0,0"});

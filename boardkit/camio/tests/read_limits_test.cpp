@@ -178,7 +178,7 @@ TEST(ReadLimits, DefaultsAndBudget) {
     const ReadLimits defaults;
     EXPECT_EQ(defaults.maxFeatures, 20000000);
     EXPECT_EQ(defaults.maxRepeatCopies, 1000000);
-    EXPECT_EQ(defaults.maxFeatureBytes, 1LL << 30);
+    EXPECT_EQ(defaults.maxFeatureBytes, 1LL << 27);
     FeatureBudget budget;
     EXPECT_EQ(budget.Limit(), GetReadLimits().maxFeatures);
     EXPECT_TRUE(budget.Take(budget.Limit() - 1, 0));

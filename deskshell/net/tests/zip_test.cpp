@@ -221,7 +221,8 @@ TEST_F(ZipToolTest, ArchivesPastALimitAreRefused) {
                   .status,
               0);
     // Each case lowers one limit; the others keep their defaults.
-    ZrUnzipLimits entries, entryBytes, total, ratio;
+    platform::ArchiveLimits entries = ZrZipUtil::UnzipLimits(), entryBytes = entries, total = entries,
+                            ratio = entries;
     entries.maxEntries = 3;
     entryBytes.maxEntryBytes = 1 << 20;
     total.maxTotalBytes = 1 << 20;
@@ -229,7 +230,7 @@ TEST_F(ZipToolTest, ArchivesPastALimitAreRefused) {
     ratio.ratioFloorBytes = 1 << 20;
     struct Case {
         const char* archive;
-        const ZrUnzipLimits& limits;
+        const platform::ArchiveLimits& limits;
         const char* reason;  // a word of the refusal
         const char* absent;  // the entry that is not left behind
     } cases[] = {{"many.zip", entries, "entries", "f0.txt"},
