@@ -154,21 +154,26 @@ bool JobArchive::ReadMatrix(MatrixLists& lists) {
 }
 
 void JobArchive::SetDrillSpans(const MatrixLists& lists, const std::vector<ZrLayer*>& layers) {
-    // A drill layer joins the board signal layers from START_NAME to
-    // END_NAME; their places count from 1 in matrix order.
+    // A drill layer joins the board copper layers from START_NAME to
+    // END_NAME; their places count from 1 in matrix order. A span over the
+    // whole stack is a through layer, which the model keeps without a span.
     std::map<std::string, int> places;
-    for (std::size_t i = 0; i < lists.layers.size(); ++i) {
-        const ZrLayer* layer = layers[i];
-        if (layer && layer->GetLayerType() == LAYER_SIGNAL && layer->GetLayerAttr() == LAYER_ATTR_BOARD)
-            places[LowerAscii(Value(lists.layers[i], "NAME"))] = static_cast<int>(places.size()) + 1;
+    for (const OdbKeyMap& block : lists.layers) {
+        if (!IsBoardCopperRow(block)) continue;
+        const int place = static_cast<int>(places.size()) + 1;
+        places.emplace(LowerAscii(Value(block, "NAME")), place);
     }
+    const int stack = static_cast<int>(places.size());
     for (std::size_t i = 0; i < lists.layers.size(); ++i) {
         if (!layers[i]) continue;
         const auto start = places.find(LowerAscii(Value(lists.layers[i], "START_NAME")));
         const auto end = places.find(LowerAscii(Value(lists.layers[i], "END_NAME")));
         if (start == places.end() || end == places.end()) continue;
-        layers[i]->SetStartPos(std::min(start->second, end->second));
-        layers[i]->SetEndPos(std::max(start->second, end->second));
+        const int first = std::min(start->second, end->second);
+        const int last = std::max(start->second, end->second);
+        if (first == 1 && last == stack) continue;
+        layers[i]->SetStartPos(first);
+        layers[i]->SetEndPos(last);
     }
 }
 
@@ -187,6 +192,7 @@ bool JobArchive::Parse(std::atomic<int>& done, std::atomic<int>& total) {
     MatrixLists lists;
     const bool matrixRead = ReadMatrix(lists);
     m_drops.clear();
+    m_matrixLayers.clear();
 
     OdbKeyMap info;
     MiscInfoParser(m_path).Parse(info);
@@ -219,6 +225,7 @@ bool JobArchive::Parse(std::atomic<int>& done, std::atomic<int>& total) {
         layer->SetLayerType(MatrixLayerType(block));
         m_pJob->AppendLayer(layer);
         layers[i] = layer;
+        m_matrixLayers.push_back({layer, block});
     }
     SetDrillSpans(lists, layers);
     if (lists.steps.empty()) return Fail("the matrix has no step");

@@ -71,6 +71,9 @@ public:
     // The records the features reader left out in the last Parse, by
     // "<step>/<layer>" (names as the model keeps them) and record letter.
     const std::map<std::string, std::map<char, std::size_t>>& GetDropCounts() const { return m_drops; }
+    // The layers the last Parse made, each with its matrix LAYER block, in
+    // matrix order; the layers belong to the job.
+    const std::vector<MatrixLayer>& GetMatrixLayers() const { return m_matrixLayers; }
 
     // The first folder below `folder`, depth first in sorted order (the
     // folder itself first), that directly holds a folder "steps"; symbolic
@@ -98,4 +101,5 @@ private:
     std::wstring m_extracted;
     std::string m_reason;
     std::map<std::string, std::map<char, std::size_t>> m_drops;
+    std::vector<MatrixLayer> m_matrixLayers;
 };

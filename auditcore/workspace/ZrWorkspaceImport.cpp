@@ -9,6 +9,7 @@
 #include "auditcore/intake/LayerAutoRename.h"
 #include "auditcore/intake/LayerAutoSort.h"
 #include "auditcore/intake/LayerLine2Pad.h"
+#include "auditcore/intake/OdbMatrixFunction.h"
 #include "auditcore/workspace/ZrDrillRepair.h"
 #include "auditcore/workspace/ZrMessages.h"
 #include "auditcore/workspace/ZrWorkspace.h"
@@ -316,6 +317,9 @@ bool ZrWorkspace::TgzImport(const std::wstring& extractFolder, const std::wstrin
         JobArchive reader(archive, folder);
         reader.SetThisJob(fresh);
         if (reader.ParseStepSize() == 1) ok = reader.Parse(done, total);
+        // The matrix says what each layer is: the audit finds them by the
+        // standard names that recognition gives.
+        if (ok) ApplyMatrixFunctions(reader.GetMatrixLayers());
     }
     if (!ok) {
         std::error_code ec;
