@@ -100,6 +100,8 @@ void JobArchive::SetFile(std::wstring input) {
     m_bUsable = true;
     m_reason.clear();
     m_extracted.clear();
+    m_damage.clear();
+    m_missing.clear();
     const std::size_t lf = input.find(L'\n');
     if (lf != std::wstring::npos) input.resize(lf);
     m_path = input;
@@ -121,12 +123,17 @@ void JobArchive::SetFile(std::wstring input) {
     }
     m_extracted = ZrStringToWString(target.string());
     std::string reason;
-    if (!ExtractJobArchive(archive.string(), target.string(), m_limits, reason, formats)) {
+    int result = platform::kArchiveOk;
+    const bool whole = ExtractJobArchive(archive.string(), target.string(), m_limits, reason, formats, &result);
+    const std::wstring job = GetStepDirPath(m_extracted);
+    // A damaged or cut archive is read as far as it is sound when what came
+    // out of it holds a job; a refused entry or a limit refuses it.
+    if (!whole && (result != platform::kArchiveCannotRead || job.empty())) {
         m_bUsable = false;
         m_reason = reason;
         return;
     }
-    const std::wstring job = GetStepDirPath(m_extracted);
+    if (!whole) m_damage = reason;
     if (!job.empty()) m_path = job;
 }
 
@@ -196,6 +203,10 @@ bool JobArchive::Parse(std::atomic<int>& done, std::atomic<int>& total) {
 
     OdbKeyMap info;
     MiscInfoParser(m_path).Parse(info);
+    m_missing.clear();
+    // What a damaged archive lacks is listed as the job is read.
+    const bool damaged = !m_damage.empty();
+    if (damaged && !IsFile(fs::path(ZrWStringToString(m_path)) / "misc" / "info")) m_missing.push_back("misc/info");
     if (info.count("JOB_NAME")) m_pJob->SetJobName(ZrStringToWString(info["JOB_NAME"]).c_str());
     const int unitCode = JobUnitCode(info);
 
@@ -246,6 +257,7 @@ bool JobArchive::Parse(std::atomic<int>& done, std::atomic<int>& total) {
         profileParser.m_nUnits = unitCode;
         if (!profileParser.Parse(step) && fs::exists(ZrWStringToString(profile)))
             return Fail("cannot read " + ZrWStringToString(profile));
+        if (damaged && !IsFile(ZrWStringToString(profile))) m_missing.push_back(ZrWStringToString(name) + "/profile");
         const std::wstring header = JoinOdbPath(stepFolder, L"stephdr");
         StephdrParser headerParser(header);
         headerParser.m_nUnits = unitCode;
@@ -264,6 +276,8 @@ bool JobArchive::Parse(std::atomic<int>& done, std::atomic<int>& total) {
             const std::wstring features =
                 JoinOdbPath(JoinOdbPath(layersFolder, ResolveOdbFolderName(layersFolder, layerName)), L"features");
             const std::string narrow = ZrWStringToString(features);
+            if (damaged && !IsFile(narrow) && !IsFile(narrow + ".Z"))
+                m_missing.push_back(ZrWStringToString(name) + "/" + LowerAscii(Value(lists.layers[i], "NAME")));
             if (IsFile(narrow) || IsFile(narrow + ".Z")) {
                 FeatureContext context;
                 context.layerref = ref;

@@ -202,6 +202,7 @@ void ZrWorkspace::GerberFileImportNow(std::wstring paths, platform::MessageTarge
                                       platform::MessageTarget* renameReport, bool convertPads) {
     undoStack->clear();
     truncatedFiles.clear();
+    archiveDamage = ZrArchiveDamage();
     if (paths.empty()) GetFilePath(paths);
     const std::vector<std::wstring> list = SplitPaths(paths);
     if (list.empty()) return;
@@ -251,6 +252,7 @@ void ZrWorkspace::AppendAnotherJob(std::wstring paths, bool convertPads) {
     ImportGuard guard(this);
     undoStack->clear();
     truncatedFiles.clear();
+    archiveDamage = ZrArchiveDamage();
     if (!canAppendJob) return;
     ZrStep* work = WorkStep();
     ZrJob* temp = ZrJob::Create();
@@ -313,6 +315,7 @@ bool ZrWorkspace::TgzImport(const std::wstring& extractFolder, const std::wstrin
     // Read into a job of its own: a failed read leaves the open job as it was.
     ZrJob* fresh = ZrJob::Create();
     bool ok = false;
+    archiveDamage = ZrArchiveDamage();
     {
         JobArchive reader(archive, folder);
         reader.SetThisJob(fresh);
@@ -320,6 +323,8 @@ bool ZrWorkspace::TgzImport(const std::wstring& extractFolder, const std::wstrin
         // The matrix says what each layer is: the audit finds them by the
         // standard names that recognition gives.
         if (ok) ApplyMatrixFunctions(reader.GetMatrixLayers());
+        if (ok && !reader.GetDamage().empty())
+            archiveDamage = {archive.substr(0, archive.find(L'\n')), reader.GetDamage(), reader.GetMissing()};
     }
     if (!ok) {
         std::error_code ec;

@@ -148,6 +148,8 @@ QStringList ZrHeadlessRun::Warnings() const
     QStringList truncated;
     for (const std::wstring& path : m_workspace->TruncatedFiles()) truncated << QString::fromStdWString(path);
     if (!truncated.isEmpty()) warnings << ZrGLWidget::EndsEarlyMessage(truncated);
+    const QString damage = ZrGLWidget::ArchiveDamageMessage(m_workspace->LastArchiveDamage());
+    if (!damage.isEmpty()) warnings << damage;
     return warnings;
 }
 

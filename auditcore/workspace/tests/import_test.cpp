@@ -440,9 +440,10 @@ TEST(OdbImport, UnusableArchivesLeaveTheOpenJob) {
     TempDir dir;
     const fs::path two = dir.path / "two.tgz";
     MakeTgz(two, OdbJob(true));
+    // Cut before its matrix: nothing of a job to read.
     const fs::path cut = dir.path / "cut.tgz";
     MakeTgz(cut, OdbJob(false));
-    fs::resize_file(cut, fs::file_size(cut) / 2);
+    fs::resize_file(cut, 64);
     const fs::path escape = dir.path / "escape.tgz";
     std::vector<Entry> evil = OdbJob(false);
     evil.push_back({"../../outside.txt", "x"});
@@ -464,6 +465,31 @@ TEST(OdbImport, UnusableArchivesLeaveTheOpenJob) {
         EXPECT_EQ(b.Job()->GetSteps().size(), 1u) << p;
         EXPECT_EQ(N(b.Job()->GetJobName()), "BRDA") << p;
     }
+}
+
+// An archive cut short opens as far as it is sound, and the workspace says
+// what it lacks; the next import forgets it.
+TEST(OdbImport, ACutArchiveOpensAsFarAsItIsSoundAndSaysWhatIsMissing) {
+    const fs::path whole = fs::path(PELLORA_SOURCE_DIR) / "../shared/testdata/odbpp-kicad/_packed/odb-kitchen-sink.tgz";
+    if (!fs::exists(whole)) GTEST_SKIP() << "no test data";
+    TempDir dir;
+    const fs::path cut = dir.path / "sink.tgz";
+    fs::copy_file(whole, cut);
+    fs::resize_file(cut, fs::file_size(whole) / 2);
+    Board b;
+    b.ws->GerberFileOpen(W(kFixture / "BRDA.GTL") + L"\n", nullptr, nullptr, true);
+    ZrJob* open = b.Job();
+    ASSERT_TRUE(b.ws->TgzImport(W(dir.path / "x"), W(cut) + L"\n"));
+    EXPECT_NE(b.Job(), open);
+    ASSERT_NE(b.Work(), nullptr);
+    const ZrArchiveDamage& damage = b.ws->LastArchiveDamage();
+    EXPECT_EQ(fs::path(damage.archive), cut);
+    EXPECT_FALSE(damage.reason.empty());
+    ASSERT_FALSE(damage.missing.empty());
+    for (const std::string& part : damage.missing) EXPECT_EQ(part.rfind("PCB/", 0), 0u) << part;
+    b.ws->CloseOldJob();
+    ASSERT_TRUE(b.ws->TgzImport(W(dir.path / "y"), W(whole)));
+    EXPECT_TRUE(b.ws->LastArchiveDamage().reason.empty());
 }
 
 // KiCad's jobs: the board layers are recognised from their matrix rows

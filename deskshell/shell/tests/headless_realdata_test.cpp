@@ -162,3 +162,50 @@ TEST(HeadlessRunRealData, AKiCadBoardExportedAsOdbAndReadAgainGivesTheSameFindin
     }
     if (ran == 0) GTEST_SKIP() << "no board found";
 }
+
+// The headless run warns of what the window warns of after the same open: a
+// Gerber file without its end-of-file command, an ODB++ archive cut short
+// (read as far as it is sound, naming what it lacks); a whole input, of
+// nothing.
+TEST(HeadlessRunRealData, WarningsAreThoseOfTheWindow)
+{
+    const QString set = kTestData + QStringLiteral("/gerbonara/tests/resources/kicad-older");
+    const QString sink = kTestData + QStringLiteral("/odbpp-kicad/_packed/odb-kitchen-sink.tgz");
+    if (!QFileInfo(set).isDir() || !QFileInfo(sink).isFile()) GTEST_SKIP() << "no test data";
+    QTemporaryDir work;
+    // The copper file without its last line (M02).
+    QByteArray copper = ReadBytes(set + QStringLiteral("/chibi_2024-F.Cu.gbr"));
+    copper.truncate(copper.lastIndexOf("M02"));
+    const QString cutSet = work.filePath(QStringLiteral("set"));
+    QDir().mkpath(cutSet);
+    WriteBytes(cutSet + QStringLiteral("/top.gbr"), copper);
+    const QString cutSink = work.filePath(QStringLiteral("sink.tgz"));
+    QByteArray packed = ReadBytes(sink);
+    packed.truncate(packed.size() / 2);
+    WriteBytes(cutSink, packed);
+
+    const struct {
+        QString input;
+        QString warning;  // the start of the one warning; empty: none
+        QString names;    // what the warning names
+    } cases[] = {
+        {set, QString(), QString()},
+        {sink, QString(), QString()},
+        {cutSet, QStringLiteral("The file ends early"), QStringLiteral("top.gbr")},
+        {cutSink, QStringLiteral("The archive sink.tgz is damaged or ends early"), QStringLiteral("missing: PCB/")},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.input.toStdString());
+        LogFolder log;
+        ZrHeadlessRun run(QStringLiteral("w"), c.input, BuiltRules(), work.filePath(QStringLiteral("x")));
+        ASSERT_GE(run.Run(), 0);
+        const QStringList warnings = run.Warnings();
+        if (c.warning.isEmpty()) {
+            EXPECT_TRUE(warnings.isEmpty()) << warnings.join(QLatin1Char('\n')).toStdString();
+            continue;
+        }
+        ASSERT_EQ(warnings.size(), 1);
+        EXPECT_TRUE(warnings.front().startsWith(c.warning)) << warnings.front().toStdString();
+        EXPECT_TRUE(warnings.front().contains(c.names)) << warnings.front().toStdString();
+    }
+}
