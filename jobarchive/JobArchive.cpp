@@ -100,6 +100,8 @@ void JobArchive::SetFile(std::wstring input) {
     m_bUsable = true;
     m_reason.clear();
     m_extracted.clear();
+    m_damage.clear();
+    m_missing.clear();
     const std::size_t lf = input.find(L'\n');
     if (lf != std::wstring::npos) input.resize(lf);
     m_path = input;
@@ -121,12 +123,17 @@ void JobArchive::SetFile(std::wstring input) {
     }
     m_extracted = ZrStringToWString(target.string());
     std::string reason;
-    if (!ExtractJobArchive(archive.string(), target.string(), m_limits, reason, formats)) {
+    int result = platform::kArchiveOk;
+    const bool whole = ExtractJobArchive(archive.string(), target.string(), m_limits, reason, formats, &result);
+    const std::wstring job = GetStepDirPath(m_extracted);
+    // A damaged or cut archive is read as far as it is sound when what came
+    // out of it holds a job; a refused entry or a limit refuses it.
+    if (!whole && (result != platform::kArchiveCannotRead || job.empty())) {
         m_bUsable = false;
         m_reason = reason;
         return;
     }
-    const std::wstring job = GetStepDirPath(m_extracted);
+    if (!whole) m_damage = reason;
     if (!job.empty()) m_path = job;
 }
 
@@ -154,21 +161,26 @@ bool JobArchive::ReadMatrix(MatrixLists& lists) {
 }
 
 void JobArchive::SetDrillSpans(const MatrixLists& lists, const std::vector<ZrLayer*>& layers) {
-    // A drill layer joins the board signal layers from START_NAME to
-    // END_NAME; their places count from 1 in matrix order.
+    // A drill layer joins the board copper layers from START_NAME to
+    // END_NAME; their places count from 1 in matrix order. A span over the
+    // whole stack is a through layer, which the model keeps without a span.
     std::map<std::string, int> places;
-    for (std::size_t i = 0; i < lists.layers.size(); ++i) {
-        const ZrLayer* layer = layers[i];
-        if (layer && layer->GetLayerType() == LAYER_SIGNAL && layer->GetLayerAttr() == LAYER_ATTR_BOARD)
-            places[LowerAscii(Value(lists.layers[i], "NAME"))] = static_cast<int>(places.size()) + 1;
+    for (const OdbKeyMap& block : lists.layers) {
+        if (!IsBoardCopperRow(block)) continue;
+        const int place = static_cast<int>(places.size()) + 1;
+        places.emplace(LowerAscii(Value(block, "NAME")), place);
     }
+    const int stack = static_cast<int>(places.size());
     for (std::size_t i = 0; i < lists.layers.size(); ++i) {
         if (!layers[i]) continue;
         const auto start = places.find(LowerAscii(Value(lists.layers[i], "START_NAME")));
         const auto end = places.find(LowerAscii(Value(lists.layers[i], "END_NAME")));
         if (start == places.end() || end == places.end()) continue;
-        layers[i]->SetStartPos(std::min(start->second, end->second));
-        layers[i]->SetEndPos(std::max(start->second, end->second));
+        const int first = std::min(start->second, end->second);
+        const int last = std::max(start->second, end->second);
+        if (first == 1 && last == stack) continue;
+        layers[i]->SetStartPos(first);
+        layers[i]->SetEndPos(last);
     }
 }
 
@@ -187,9 +199,14 @@ bool JobArchive::Parse(std::atomic<int>& done, std::atomic<int>& total) {
     MatrixLists lists;
     const bool matrixRead = ReadMatrix(lists);
     m_drops.clear();
+    m_matrixLayers.clear();
 
     OdbKeyMap info;
     MiscInfoParser(m_path).Parse(info);
+    m_missing.clear();
+    // What a damaged archive lacks is listed as the job is read.
+    const bool damaged = !m_damage.empty();
+    if (damaged && !IsFile(fs::path(ZrWStringToString(m_path)) / "misc" / "info")) m_missing.push_back("misc/info");
     if (info.count("JOB_NAME")) m_pJob->SetJobName(ZrStringToWString(info["JOB_NAME"]).c_str());
     const int unitCode = JobUnitCode(info);
 
@@ -219,6 +236,7 @@ bool JobArchive::Parse(std::atomic<int>& done, std::atomic<int>& total) {
         layer->SetLayerType(MatrixLayerType(block));
         m_pJob->AppendLayer(layer);
         layers[i] = layer;
+        m_matrixLayers.push_back({layer, block});
     }
     SetDrillSpans(lists, layers);
     if (lists.steps.empty()) return Fail("the matrix has no step");
@@ -239,6 +257,7 @@ bool JobArchive::Parse(std::atomic<int>& done, std::atomic<int>& total) {
         profileParser.m_nUnits = unitCode;
         if (!profileParser.Parse(step) && fs::exists(ZrWStringToString(profile)))
             return Fail("cannot read " + ZrWStringToString(profile));
+        if (damaged && !IsFile(ZrWStringToString(profile))) m_missing.push_back(ZrWStringToString(name) + "/profile");
         const std::wstring header = JoinOdbPath(stepFolder, L"stephdr");
         StephdrParser headerParser(header);
         headerParser.m_nUnits = unitCode;
@@ -257,6 +276,8 @@ bool JobArchive::Parse(std::atomic<int>& done, std::atomic<int>& total) {
             const std::wstring features =
                 JoinOdbPath(JoinOdbPath(layersFolder, ResolveOdbFolderName(layersFolder, layerName)), L"features");
             const std::string narrow = ZrWStringToString(features);
+            if (damaged && !IsFile(narrow) && !IsFile(narrow + ".Z"))
+                m_missing.push_back(ZrWStringToString(name) + "/" + LowerAscii(Value(lists.layers[i], "NAME")));
             if (IsFile(narrow) || IsFile(narrow + ".Z")) {
                 FeatureContext context;
                 context.layerref = ref;

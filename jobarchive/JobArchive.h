@@ -26,6 +26,11 @@ class ZrLayerref;
 // compressed features file is expanded in memory, and the delete flag
 // removes only a folder the reader unpacked.
 //
+// A damaged or cut archive (one libarchive cannot read to its end) is read
+// as far as it is sound when what came out of it holds a job: the file it
+// was cut in is left out, GetDamage says why and GetMissing what the job
+// lacks.
+//
 // Names from the matrix become folder names; a step or layer name with a
 // separator, "." or "..", or a control character fails the read. Folders are
 // found by their exact name or, failing that, case-insensitively.
@@ -71,6 +76,17 @@ public:
     // The records the features reader left out in the last Parse, by
     // "<step>/<layer>" (names as the model keeps them) and record letter.
     const std::map<std::string, std::map<char, std::size_t>>& GetDropCounts() const { return m_drops; }
+    // The layers the last Parse made, each with its matrix LAYER block, in
+    // matrix order; the layers belong to the job.
+    const std::vector<MatrixLayer>& GetMatrixLayers() const { return m_matrixLayers; }
+    // Why the archive could not be unpacked whole (a damaged or cut
+    // archive, read as far as it is sound); empty when it was whole.
+    const std::string& GetDamage() const { return m_damage; }
+    // What the last Parse of a damaged archive found missing, in matrix
+    // order: "misc/info" (the units then taken as inches), "<step>/profile"
+    // and "<step>/<layer>" for a layer without its features file (names as
+    // the model keeps them).
+    const std::vector<std::string>& GetMissing() const { return m_missing; }
 
     // The first folder below `folder`, depth first in sorted order (the
     // folder itself first), that directly holds a folder "steps"; symbolic
@@ -98,4 +114,7 @@ private:
     std::wstring m_extracted;
     std::string m_reason;
     std::map<std::string, std::map<char, std::size_t>> m_drops;
+    std::vector<MatrixLayer> m_matrixLayers;
+    std::string m_damage;
+    std::vector<std::string> m_missing;
 };

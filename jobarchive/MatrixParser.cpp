@@ -42,6 +42,13 @@ void MatrixParser::Parse(MatrixLists& lists) {
     }
 }
 
+bool IsBoardCopperRow(const OdbKeyMap& layer) {
+    const auto context = layer.find("CONTEXT");
+    const auto type = layer.find("TYPE");
+    if (context == layer.end() || context->second != "BOARD" || type == layer.end()) return false;
+    return type->second == "SIGNAL" || type->second == "POWER_GROUND" || type->second == "MIXED";
+}
+
 LayerType MatrixLayerType(const OdbKeyMap& layer) {
     const auto context = layer.find("CONTEXT");
     if (context != layer.end() && context->second == "MISC") return LAYER_OTHER;

@@ -37,6 +37,17 @@ private:
     MatrixLists* m_pResult = nullptr;
 };
 
+// A layer of the model with the matrix LAYER block it was read from.
+struct MatrixLayer {
+    ZrLayer* layer = nullptr;
+    OdbKeyMap block;
+};
+
+// Whether a LAYER block is copper of the board: CONTEXT BOARD and TYPE
+// SIGNAL, POWER_GROUND or MIXED. The rows of these layers are the stack:
+// the first is the top, the last the bottom.
+bool IsBoardCopperRow(const OdbKeyMap& layer);
+
 // The model's layer type of a matrix LAYER block: CONTEXT exactly "MISC"
 // gives 9 whatever the TYPE, otherwise TYPE SIGNAL 0, SOLDER_MASK 1,
 // SILK_SCREEN 2, DRILL 3, ROUT 5, SOLDER_PASTE 6, MASK 8 and anything else 9.

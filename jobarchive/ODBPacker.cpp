@@ -42,16 +42,22 @@ constexpr double kPi = 3.14159265358979323846;
 constexpr double kWidthFactorUnit = 0.3048;
 const char* const kEol = "\r\n";
 
-std::string Fixed(double value) {
+// A real with the given decimals, no exponent; a negative zero is written
+// as zero, as a fresh job writes it.
+std::string Fixed(double value, int decimals = 6) {
     char buffer[64];
-    std::snprintf(buffer, sizeof buffer, "%f", value);
-    // "-0.000000" reads like 0 but differs from what a fresh job writes.
-    if (std::string(buffer) == "-0.000000") return "0.000000";
-    return buffer;
+    std::snprintf(buffer, sizeof buffer, "%.*f", decimals, value);
+    const std::string text = buffer;
+    if (text.find_first_not_of("-0.") == std::string::npos && text[0] == '-') return text.substr(1);
+    return text;
 }
 
+// A length in inches with nine decimals (0.0254 nm): a job written and read
+// again keeps its coordinates, where six decimals would move them by up to
+// 13 nm and so change which measurements reach a limit.
 std::string Inch(double mm) {
-    return Fixed(mm / kMmPerInch);
+    constexpr int kDecimals = 9;
+    return Fixed(mm / kMmPerInch, kDecimals);
 }
 
 std::string XY(const AcGePoint2d& p) {
@@ -101,6 +107,50 @@ std::string SafeName(const std::string& name, const char* fallback) {
 
 // The name, or the name with "_" and the smallest number from 2 up, that is
 // not in the set yet; entered into the set.
+// The side of a recognised surface layer of the board (silk, paste or mask
+// with its side's standard name): 1 top, -1 bottom, 0 none.
+int SurfaceSide(const ZrLayer* layer) {
+    if (layer->GetLayerAttr() != LAYER_ATTR_BOARD || layer->GetLayerType() == LAYER_SIGNAL) return 0;
+    const std::wstring name = layer->GetName();
+    for (EnumStandardLayer top : {STD_TOP_SILK, STD_TOP_PASTE, STD_TOP_SOLDER})
+        if (name == ZrLayer::GetLayerStandard(top)) return 1;
+    for (EnumStandardLayer bottom : {STD_BOT_SILK, STD_BOT_PASTE, STD_BOT_SOLDER})
+        if (name == ZrLayer::GetLayerStandard(bottom)) return -1;
+    return 0;
+}
+
+bool IsBoardCopper(const ZrLayer* layer) {
+    return layer->GetLayerType() == LAYER_SIGNAL && layer->GetLayerAttr() == LAYER_ATTR_BOARD;
+}
+
+// The layers in matrix row order. The rows are the stack from the top: a
+// reader of the job takes a surface layer above the first copper row for a
+// top layer and one below the last for a bottom layer. So a recognised top
+// surface layer that the job lists after the first copper moves to just
+// above it, a bottom one listed before the last copper to just below that;
+// every other layer keeps the job's order.
+std::vector<ZrLayer*> StackOrder(const std::vector<ZrLayer*>& layers) {
+    const auto first = std::find_if(layers.begin(), layers.end(), IsBoardCopper);
+    if (first == layers.end()) return layers;
+    const std::size_t f = static_cast<std::size_t>(first - layers.begin());
+    const std::size_t l = static_cast<std::size_t>(std::find_if(layers.rbegin(), layers.rend(), IsBoardCopper).base() -
+                                                   layers.begin()) - 1;
+    std::vector<ZrLayer*> out;
+    std::vector<ZrLayer*> down;  // bottom surface layers listed above the last copper
+    for (std::size_t i = 0; i < f; ++i) (SurfaceSide(layers[i]) < 0 ? down : out).push_back(layers[i]);
+    for (std::size_t i = f + 1; i < layers.size(); ++i)
+        if (SurfaceSide(layers[i]) > 0) out.push_back(layers[i]);
+    for (std::size_t i = f; i <= l; ++i) {
+        const int side = SurfaceSide(layers[i]);
+        if (side < 0) down.push_back(layers[i]);
+        if (side == 0) out.push_back(layers[i]);
+    }
+    out.insert(out.end(), down.begin(), down.end());
+    for (std::size_t i = l + 1; i < layers.size(); ++i)
+        if (SurfaceSide(layers[i]) <= 0) out.push_back(layers[i]);
+    return out;
+}
+
 std::string Unique(const std::string& name, std::set<std::string>& used) {
     std::string candidate = name;
     for (int k = 2; used.count(candidate); ++k) candidate = name + "_" + std::to_string(k);
@@ -270,7 +320,7 @@ bool ODBPacker::PackageMatrix(ZrJob* job) {
     text += kEol;
     used.clear();
     n = 0;
-    const std::vector<ZrLayer*> layers = job->GetLayers();
+    const std::vector<ZrLayer*> layers = StackOrder(job->GetLayers());
     std::vector<std::string> copper;  // the board signal layers' names, in order
     for (ZrLayer* layer : layers) {
         m_layerNames[layer] = Unique(ChangeToODBLayerName(layer->GetName()), used);

@@ -27,10 +27,11 @@ bool ExtractTarArchive(const std::string& archivePath, const std::string& target
 }
 
 bool ExtractJobArchive(const std::string& archivePath, const std::string& target, const ExtractLimits& limits,
-                       std::string& reason, unsigned formats) {
+                       std::string& reason, unsigned formats, int* result) {
     // The ODB++ reader had no time limit; a day keeps the check harmless.
-    return platform::Extract(archivePath, target, std::chrono::hours(24), &reason, formats, limits) ==
-           platform::kArchiveOk;
+    const int code = platform::Extract(archivePath, target, std::chrono::hours(24), &reason, formats, limits);
+    if (result) *result = code;
+    return code == platform::kArchiveOk;
 }
 
 namespace {

@@ -18,9 +18,10 @@ bool ExtractTarArchive(const std::string& archive, const std::string& target, co
                        std::string& reason);
 
 // Unpacks a job archive of the given formats (platform::ArchiveFormats:
-// tar, zip) under the same rules as ExtractTarArchive.
+// tar, zip) under the same rules as ExtractTarArchive; `result` (when given)
+// receives the platform::ArchiveResult.
 bool ExtractJobArchive(const std::string& archive, const std::string& target, const ExtractLimits& limits,
-                       std::string& reason, unsigned formats);
+                       std::string& reason, unsigned formats, int* result = nullptr);
 
 // Packs the folder `root/top` with everything in it into a gzip-compressed
 // tar file, entries named "top/..." in sorted order; symbolic links are

@@ -275,6 +275,9 @@ int ExtractEntries(const std::string& archivePath, const fs::path& root, std::ch
                 if (rd == ARCHIVE_EOF) break;
                 if (rd != ARCHIVE_OK && rd != ARCHIVE_WARN) {
                     reason = ArchiveError(r.in, "cannot read " + name);
+                    // A file cut short is not left behind as if it were whole.
+                    std::error_code ec;
+                    fs::remove(root / name, ec);
                     return archive_entry_is_encrypted(entry) ? kArchiveEncrypted : kArchiveCannotRead;
                 }
                 written += length;

@@ -58,7 +58,8 @@ constexpr std::chrono::milliseconds kExtractDeadline{60000};
 // structure and overwriting existing files; never prompts. Zip names without
 // the UTF-8 flag are read as code page 936. Returns one of ArchiveResult;
 // on failure `reason` (when given) says why, and what was unpacked before the
-// failure stays in the target folder.
+// failure stays in the target folder (a file whose data could not be read
+// whole is removed).
 int Extract(const std::string& archive, const std::string& targetDir,
             std::chrono::milliseconds deadline = kExtractDeadline, std::string* reason = nullptr,
             unsigned formats = kFormatBundles, const ArchiveLimits& limits = ArchiveLimits());

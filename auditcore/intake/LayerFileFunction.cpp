@@ -106,11 +106,6 @@ void ReadFunctionFields(const std::vector<std::string_view>& fields, FileFunctio
     if (out.kind != FileFunction::kNone && out.kind != FileFunction::kDrill) out.side = side;
 }
 
-struct DeclaredLayer {
-    ZrLayer* layer = nullptr;
-    FileFunction function;
-};
-
 // Every layer of the job whose file declares a mapped function, in the order
 // of the steps' layer lists; a layer shared by steps is listed once.
 std::vector<DeclaredLayer> DeclaredLayers(ZrJob* job) {
@@ -232,13 +227,17 @@ FileFunction ReadFileFunction(const char* text, std::size_t length) {
     return out;
 }
 
-bool ApplyFileFunctions(ZrJob* job) {
-    if (!job) return false;
-    const std::vector<DeclaredLayer> declared = DeclaredLayers(job);
+void ApplyDeclaredFunctions(const std::vector<DeclaredLayer>& declared) {
     std::vector<DeclaredLayer> inner;
     int outlines = 0;
     for (const DeclaredLayer& d : declared) ApplyOne(d, inner, outlines);
     NameInnerCopper(inner);
+}
+
+bool ApplyFileFunctions(ZrJob* job) {
+    if (!job) return false;
+    const std::vector<DeclaredLayer> declared = DeclaredLayers(job);
+    ApplyDeclaredFunctions(declared);
     return !declared.empty();
 }
 

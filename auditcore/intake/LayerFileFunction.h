@@ -36,6 +36,18 @@ struct FileFunction {
     bool negative = false;
 };
 
+class ZrLayer;
+
+// A layer with the function that its file or its job declares for it.
+struct DeclaredLayer {
+    ZrLayer* layer = nullptr;
+    FileFunction function;
+};
+
+// Sets kind, side and name of each listed layer from its function, as
+// ApplyFileFunctions does for the layers whose files declare one.
+void ApplyDeclaredFunctions(const std::vector<DeclaredLayer>& declared);
+
 // Reads the file function of a CAM file text of `length` bytes. Attributes
 // count only where a "%", "G04 #@! " or "; #@! " introduces them.
 FileFunction ReadFileFunction(const char* text, std::size_t length);

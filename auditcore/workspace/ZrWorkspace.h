@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "auditcore/outline/PictureSize.h"
+#include "auditcore/workspace/ZrArchiveDamage.h"
 #include "auditcore/workspace/ZrObserver.h"
 #include "auditcore/workspace/ZrOperation.h"
 #include "auditcore/workspace/ZrOperations.h"
@@ -129,6 +130,9 @@ public:
     // The layer files of the last Gerber import or append that end before
     // their end-of-file command; they were read as far as they go.
     const std::vector<std::wstring>& TruncatedFiles() const { return truncatedFiles; }
+    // What the last ODB++ import lacked when its archive was damaged or cut
+    // short; an empty reason when it was whole or the import read no archive.
+    const ZrArchiveDamage& LastArchiveDamage() const { return archiveDamage; }
     // Whether the open job was read from an ODB++ job: its layers keep the
     // matrix's order.
     bool JobFromOdb() const { return jobFromOdb; }
@@ -452,6 +456,7 @@ private:
     std::map<std::int32_t, std::uint32_t> surfColors;
     bool canAppendJob = false;
     std::vector<std::wstring> truncatedFiles;
+    ZrArchiveDamage archiveDamage;
     bool jobFromOdb = false;
     std::unique_ptr<ZrSubject> subject;
     std::unique_ptr<ZrUndoStack> undoStack;

@@ -9,6 +9,7 @@
 #include "auditcore/intake/LayerAutoRename.h"
 #include "auditcore/intake/LayerAutoSort.h"
 #include "auditcore/intake/LayerLine2Pad.h"
+#include "auditcore/intake/OdbMatrixFunction.h"
 #include "auditcore/workspace/ZrDrillRepair.h"
 #include "auditcore/workspace/ZrMessages.h"
 #include "auditcore/workspace/ZrWorkspace.h"
@@ -201,6 +202,7 @@ void ZrWorkspace::GerberFileImportNow(std::wstring paths, platform::MessageTarge
                                       platform::MessageTarget* renameReport, bool convertPads) {
     undoStack->clear();
     truncatedFiles.clear();
+    archiveDamage = ZrArchiveDamage();
     if (paths.empty()) GetFilePath(paths);
     const std::vector<std::wstring> list = SplitPaths(paths);
     if (list.empty()) return;
@@ -250,6 +252,7 @@ void ZrWorkspace::AppendAnotherJob(std::wstring paths, bool convertPads) {
     ImportGuard guard(this);
     undoStack->clear();
     truncatedFiles.clear();
+    archiveDamage = ZrArchiveDamage();
     if (!canAppendJob) return;
     ZrStep* work = WorkStep();
     ZrJob* temp = ZrJob::Create();
@@ -312,10 +315,16 @@ bool ZrWorkspace::TgzImport(const std::wstring& extractFolder, const std::wstrin
     // Read into a job of its own: a failed read leaves the open job as it was.
     ZrJob* fresh = ZrJob::Create();
     bool ok = false;
+    archiveDamage = ZrArchiveDamage();
     {
         JobArchive reader(archive, folder);
         reader.SetThisJob(fresh);
         if (reader.ParseStepSize() == 1) ok = reader.Parse(done, total);
+        // The matrix says what each layer is: the audit finds them by the
+        // standard names that recognition gives.
+        if (ok) ApplyMatrixFunctions(reader.GetMatrixLayers());
+        if (ok && !reader.GetDamage().empty())
+            archiveDamage = {archive.substr(0, archive.find(L'\n')), reader.GetDamage(), reader.GetMissing()};
     }
     if (!ok) {
         std::error_code ec;

@@ -59,6 +59,18 @@ bool HoleLandsOn(ZrGeoShape* r, ZrGeoShape* hole, const PreparedLoops* prepared)
     return geo->DistanceTo(holeGeo, p1, p2) <= 1e-8;
 }
 
+// The signal layers in the job's stack order (its layer list), the step's
+// order among layers the job does not list; without a job, as given.
+std::vector<ZrLayerref*> InStackOrder(std::vector<ZrLayerref*> layers, ZrJob* job) {
+    if (!job) return layers;
+    const std::vector<ZrLayer*> order = job->GetLayers();
+    const auto rank = [&order](ZrLayerref* ref) {
+        return static_cast<std::size_t>(std::find(order.begin(), order.end(), ref->GetLayer()) - order.begin());
+    };
+    std::stable_sort(layers.begin(), layers.end(), [&rank](ZrLayerref* a, ZrLayerref* b) { return rank(a) < rank(b); });
+    return layers;
+}
+
 }  // namespace
 
 void PlatedHoleVisitor::Access(void* item) {
@@ -135,6 +147,7 @@ void BoardNet::GetRelationShipOfLayers() {
     // whole for each of them.
     std::vector<std::unique_ptr<PreparedLoops>> prepared;
     std::map<ZrLayerref*, const PreparedLoops*> preparedOf;
+    const std::vector<ZrLayerref*> stack = InStackOrder(signalLayers, job);
     for (ZrLayerref* s : signalLayers) {
         prepared.push_back(std::make_unique<PreparedLoops>(s));
         preparedOf[s] = prepared.back().get();
@@ -154,7 +167,9 @@ void BoardNet::GetRelationShipOfLayers() {
             const AcGePoint2d c = box.Center();
             const BoundBox search(c.x - kHoleSearch, c.x + kHoleSearch, c.y - kHoleSearch, c.y + kHoleSearch);
             std::vector<NetKey> landed;
-            for (ZrLayerref* s : signalLayers) {
+            // From the top down, whatever order the step lists its layers
+            // in: the copper a non-plated hole lands on first gives its net.
+            for (ZrLayerref* s : stack) {
                 if (IsInterrupted()) return;
                 if (!DrillThrough(d, s) || !s->GetGeoSpaceIndex()) continue;
                 PlatedHoleVisitor visitor;

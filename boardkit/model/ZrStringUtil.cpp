@@ -265,9 +265,9 @@ std::wstring FormatTrimmedNumber(double value) {
     return std::wstring(s.begin(), s.end());
 }
 
-std::wstring FormatGeneral(double value) {
+std::wstring FormatGeneral(double value, int significant) {
     char buf[64];
-    const auto r = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::general, 6);
+    const auto r = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::general, significant);
     if (r.ec != std::errc()) return std::wstring();
     return std::wstring(buf, r.ptr);
 }

@@ -47,9 +47,9 @@ std::string DoubleToString(double value, int decimals);
 std::string ZrIpToStr(unsigned int address);
 // "%.6f" without trailing zeros and without a trailing point.
 std::wstring FormatTrimmedNumber(double value);
-// "%g": six significant digits, trailing zeros dropped, an exponent for very
-// large and small values.
-std::wstring FormatGeneral(double value);
+// "%g": six significant digits (or as many as asked), trailing zeros dropped,
+// an exponent for very large and small values.
+std::wstring FormatGeneral(double value, int significant = 6);
 double PowerOfTen(int n);
 
 // Search, replace and trim; all edit the string in place.

@@ -29,6 +29,10 @@ std::wstring ZrSymbol::PairText(double w, double h, ZRUnitType unit) {
 }
 
 std::wstring ZrSymbol::OdbPairText(const wchar_t* prefix, double w, double h, ZRUnitType unit) {
-    if (unit == ZR_UNIT_INCH) return prefix + FormatGeneral(w * 1000 / 25.4) + L"x" + FormatGeneral(h * 1000 / 25.4);
-    return prefix + FormatGeneral(1000 * w) + L"x" + FormatGeneral(1000 * h);
+    return prefix + OdbSizeText(w, unit) + L"x" + OdbSizeText(h, unit);
+}
+
+std::wstring ZrSymbol::OdbSizeText(double mm, ZRUnitType unit) {
+    constexpr int kDigits = 10;
+    return FormatGeneral(unit == ZR_UNIT_INCH ? mm * 1000 / 25.4 : mm * 1000, kDigits);
 }

@@ -104,8 +104,12 @@ protected:
     void CloneBaseInto(ZrSymbol* copy) const;
     // "<w>X<h>mm" in millimetres, or "<w>X<h>mil" in mil.
     static std::wstring PairText(double w, double h, ZRUnitType unit);
-    // "<prefix><w>x<h>" in micrometres, or in mil.
+    // "<prefix><w>x<h>" in micrometres, or in mil, each an OdbSizeText.
     static std::wstring OdbPairText(const wchar_t* prefix, double w, double h, ZRUnitType unit);
+    // A size of millimetres in a symbol name: in mil, or in micrometres for
+    // any other unit, with ten significant digits, so that a job written and
+    // read again has its sizes to well under a nanometre.
+    static std::wstring OdbSizeText(double mm, ZRUnitType unit);
 
 private:
     std::vector<AcGePoint2d> m_points;

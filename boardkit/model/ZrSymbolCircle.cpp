@@ -37,8 +37,7 @@ std::wstring ZrSymbolCircle::getSizeStr(ZRUnitType unit) {
 }
 
 std::wstring ZrSymbolCircle::GetODBName(ZRUnitType unit) {
-    if (unit == ZR_UNIT_INCH) return L"r" + FormatGeneral(m_radius * 1000 / 25.4 * 2);
-    return L"r" + FormatGeneral(2000 * m_radius);
+    return L"r" + OdbSizeText(2 * m_radius, unit);
 }
 
 ZrSymbol* ZrSymbolCircle::SetToMirroring(const int&, bool* created) {

@@ -11,6 +11,8 @@
 #include <QSaveFile>
 #include <QSet>
 
+#include "deskshell/settings/ZrJsonSalvage.h"
+
 namespace {
 
 // The key of an entry: the first member name in ascending order (QJsonObject
@@ -133,23 +135,8 @@ QVector<AuditRuleEntry> SoundEntries(const QByteArray& text) {
     while (true) {
         while (at < text.size() && text[at] != '{' && text[at] != ']') ++at;
         if (at >= text.size() || text[at] == ']') break;
-        int depth = 0;
-        bool inString = false;
-        int end = at;
-        for (; end < text.size(); ++end) {
-            const char c = text[end];
-            if (inString) {
-                if (c == '\\') ++end;
-                else if (c == '"') inString = false;
-            } else if (c == '"') {
-                inString = true;
-            } else if (c == '{') {
-                ++depth;
-            } else if (c == '}' && --depth == 0) {
-                break;
-            }
-        }
-        if (end >= text.size()) break;
+        const int end = jsonValueEnd(text, at);
+        if (end < 0) break;
         const QJsonDocument element = QJsonDocument::fromJson(text.mid(at, end - at + 1));
         AuditRuleEntry entry;
         if (!element.isObject() || !entryOf(QJsonValue(element.object()), entry)) break;
@@ -190,12 +177,7 @@ AuditRuleList readAuditRulesOrDefaults(const QString& path, bool* damaged) {
     return out;
 }
 
-bool firstWordOnDamagedRules(const QString& path) {
-    static QSet<QString> told;
-    if (told.contains(path)) return false;
-    told.insert(path);
-    return true;
-}
+bool firstWordOnDamagedRules(const QString& path) { return firstWordOnDamagedFile(path); }
 
 bool auditRuleEnabled(const QJsonObject& rule) { return rule.value(QStringLiteral("action")).toInt(0) == 1; }
 

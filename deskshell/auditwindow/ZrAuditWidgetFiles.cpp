@@ -196,9 +196,14 @@ void ZrAuditWidget::ImportTgzInCurrentView(const QString& extractFolder, const Q
         if (ZrStep* step = job->GetWorkStep()) ZrLoadJobThread::InitialBoardSize(step, width, height);
         if (job->GetWorkStep()) OnInitialPCBSize(width, height);
     }
-    if (!read)
+    if (!read) {
         ShowFileMessage(tr("The ODB++ job cannot be read, it is damaged or incomplete: %1")
                             .arg(QDir::toNativeSeparators(archive)));
+        return;
+    }
+    // A damaged archive read as far as it was sound: say what it lacks.
+    const QString damage = ZrGLWidget::ArchiveDamageMessage(ws->LastArchiveDamage());
+    if (!damage.isEmpty()) ShowFileMessage(damage);
 }
 
 void ZrAuditWidget::OpenListedEntry(const QString& path) {

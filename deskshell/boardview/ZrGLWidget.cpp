@@ -269,6 +269,21 @@ QString ZrGLWidget::OpenInputProblem(const QList<QUrl>& urls) {
 
 void ZrGLWidget::OnFilesEndEarly(const QStringList& paths) { ShowConvertMessage(EndsEarlyMessage(paths), 460); }
 
+void ZrGLWidget::OnLoadWarning(const QString& text) { ShowConvertMessage(text, 460); }
+
+QString ZrGLWidget::ArchiveDamageMessage(const ZrArchiveDamage& damage) {
+    if (damage.reason.empty()) return QString();
+    QStringList missing;
+    for (const std::string& part : damage.missing) missing << QString::fromStdString(part);
+    const QString lacks = missing.isEmpty() ? QCoreApplication::translate("ZrGLWidget", "nothing the job lists")
+                                            : missing.join(QStringLiteral(", "));
+    return QCoreApplication::translate("ZrGLWidget",
+                                       "The archive %1 is damaged or ends early (%2): what it holds was loaded; "
+                                       "missing: %3")
+        .arg(QFileInfo(QString::fromStdWString(damage.archive)).fileName(), QString::fromStdString(damage.reason),
+             lacks);
+}
+
 void ZrGLWidget::ShowConvertMessage(const QString& text, int width) {
     ZrMessageBox box(this);
     box.addButton(QMessageBox::Ok);
@@ -394,6 +409,7 @@ ZrLoadJobThread* ZrGLWidget::StartLoad(const QList<QUrl>& urls, quint32 jobId, b
     connect(thread, &ZrLoadJobThread::StartType, this, &ZrGLWidget::StartType);
     connect(thread, &ZrLoadJobThread::ConvertCount, this, &ZrGLWidget::OnConvertCount);
     connect(thread, &ZrLoadJobThread::FilesEndEarly, this, &ZrGLWidget::OnFilesEndEarly);
+    connect(thread, &ZrLoadJobThread::LoadWarning, this, &ZrGLWidget::OnLoadWarning);
     connect(thread, &ZrLoadJobThread::OpenFailed, this, [this](const QString& text) { ShowConvertMessage(text, 460); });
     return thread;
 }

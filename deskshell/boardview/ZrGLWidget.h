@@ -8,6 +8,7 @@
 #include <memory>
 #include <string>
 
+#include "auditcore/workspace/ZrArchiveDamage.h"
 #include "deskshell/boardview/ZrLoadJobThread.h"
 #include "deskshell/boardview/ZrViewAuditState.h"
 #include "deskshell/boardview/ZrWinMsg.h"
@@ -61,6 +62,9 @@ public:
     static QString OpenInputProblem(const QList<QUrl>& urls);
     // The warning for files that end before their end-of-file command.
     static QString EndsEarlyMessage(const QStringList& paths);
+    // The warning for an ODB++ archive read as far as it was sound, naming
+    // what it lacks; "" when the last archive was whole.
+    static QString ArchiveDamageMessage(const ZrArchiveDamage& damage);
 
 public Q_SLOTS:
     void OpenFileUrl(QList<QUrl> urls);
@@ -79,6 +83,8 @@ public Q_SLOTS:
     void OnConvertCount(int code);
     // Tells which files ended early: what they held was loaded.
     void OnFilesEndEarly(const QStringList& paths);
+    // Shows a warning of the load (a damaged archive read as far as sound).
+    void OnLoadWarning(const QString& text);
     void onMouseCursorChanged(int type);
     void OnSingleClick();
     void OnRightClick();

@@ -7,6 +7,7 @@
 #include "auditcore/intake/OpenInputCheck.h"
 #include "auditcore/outline/AutoPCBSize.h"
 #include "auditcore/workspace/ZrWorkspace.h"
+#include "deskshell/boardview/ZrGLWidget.h"
 #include "boardkit/model/ZrJob.h"
 #include "boardkit/model/ZrLayer.h"
 #include "boardkit/model/ZrStep.h"
@@ -231,6 +232,8 @@ void ZrLoadJobThread::ReportTruncatedFiles() {
     QStringList files;
     for (const std::wstring& path : workspace->TruncatedFiles()) files << QString::fromStdWString(path);
     if (!files.isEmpty()) Q_EMIT FilesEndEarly(files);
+    const QString damage = ZrGLWidget::ArchiveDamageMessage(workspace->LastArchiveDamage());
+    if (!damage.isEmpty()) Q_EMIT LoadWarning(damage);
 }
 
 void ZrLoadJobThread::ReportBoardSize() {

@@ -55,6 +55,8 @@ Q_SIGNALS:
     // Files that end before their end-of-file command: what they hold was
     // loaded (local paths, native separators).
     void FilesEndEarly(const QStringList paths);
+    // A warning of the load to show (an archive read as far as it was sound).
+    void LoadWarning(const QString text);
     // The input could not be read; the open job stays.
     void OpenFailed(const QString text);
     void UpdatePCBFileList(quint32 id, const QString name, const QList<QUrl> urls, const QStringList paths,

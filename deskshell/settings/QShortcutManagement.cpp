@@ -8,6 +8,7 @@
 #include <QStringList>
 #include <QWidget>
 
+#include "deskshell/settings/ZrIniSalvage.h"
 #include "deskshell/settings/ZrShortcutKeyText.h"
 #include "deskshell/shell/ZrApp.h"
 #include "deskshell/shell/ZrDataFolder.h"
@@ -99,6 +100,9 @@ void QShortcutManagement::setShortcutKey(const QString& msg, const QString& key)
 
 void QShortcutManagement::LoadShortcuts(const QString& path) {
     const QString source = path.isEmpty() ? UserFilePath() : path;
+    // A damaged line of the user's own file would move or lose the keys
+    // after it: the file is read as far as it is sound.
+    if (source == UserFilePath()) repairIniFile(source);
     QStringList texts;
     {
         QSettings file(source, QSettings::IniFormat);

@@ -49,7 +49,8 @@ public:
     // action is given its value in table order and so stored back into the
     // user's file; a sequence that an earlier action already holds is
     // cleared for the later one (and logged). Ends with `mouseKeyUpdate`
-    // carrying the flags of the user's file, whatever the path was.
+    // carrying the flags of the user's file, whatever the path was. A
+    // damaged user's file is read as far as it is sound (repairIniFile).
     void LoadShortcuts(const QString& path);
 
     // Connects each shortcut's `activated` to its row's operation on

@@ -1,6 +1,7 @@
 #include "deskshell/shell/BoardKitManage.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QJsonObject>
 
 #include "deskshell/auditrules/AuditRuleFile.h"
@@ -147,5 +148,7 @@ int BoardKitManage::RunNoUI(QString jobName, QString inputPath)
     ZrHeadlessRun run(jobName, inputPath, rules, extractRoot);
     const int result = run.Run();
     m_lastRunSummary = run.SummaryLines();
+    m_lastRunWarnings = run.Warnings();
+    m_lastRunRules = QDir::toNativeSeparators(rules);
     return result;
 }

@@ -23,13 +23,18 @@ public:
     // updater was started instead.
     bool GetLoginWidget();
     // Headless audit of one input (an ODB++ archive, or else a Gerber file or
-    // folder) with the rules of "sys.json" beside the program. The number of
+    // folder) with the user's own "sys.json" in the data folder, else the one
+    // beside the program. The number of
     // result entries; -1 without a job, -2 without a work step, -3 when the
     // rule file is missing, unreadable or not a rule file.
     int RunNoUI(QString jobName, QString inputPath);
     // The summary of the last headless run's items and its score (see
     // ZrHeadlessRun::SummaryLines); empty before the first run.
     QStringList LastRunSummary() const { return m_lastRunSummary; }
+    // The warnings of the last headless run (see ZrHeadlessRun::Warnings).
+    QStringList LastRunWarnings() const { return m_lastRunWarnings; }
+    // The rule file the last headless run read or looked for.
+    QString LastRunRules() const { return m_lastRunRules; }
     // The stand-alone-edition flag of the application object.
     void SetAppStatus(bool standAlone);
     void SetTranslate(const QString& code);
@@ -44,4 +49,6 @@ private:
     explicit BoardKitManage(QObject* parent = nullptr);
 
     QStringList m_lastRunSummary;
+    QStringList m_lastRunWarnings;
+    QString m_lastRunRules;
 };

@@ -4,8 +4,10 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QJsonDocument>
+#include <QJsonParseError>
 #include <QSaveFile>
 
+#include "deskshell/settings/ZrJsonSalvage.h"
 #include "deskshell/shell/ZrApp.h"
 #include "deskshell/shell/ZrLog.h"
 
@@ -44,12 +46,30 @@ ZrBasicSettings ZrBasicSettings::ForFile(const QString& file)
     return ZrBasicSettings(QFileInfo(file).absolutePath(), file);
 }
 
+QJsonObject ZrBasicSettings::ParseOrSalvage(const QByteArray& bytes, bool* damaged) const
+{
+    QJsonParseError error{};
+    const QJsonDocument document = QJsonDocument::fromJson(bytes, &error);
+    *damaged = error.error != QJsonParseError::NoError || !document.isObject();
+    if (!*damaged) return document.object();
+    // The settings before the damage are kept; the others fall back to
+    // their defaults.
+    const QJsonObject sound = soundObjectMembers(bytes);
+    if (firstWordOnDamagedFile(m_file))
+        ZrLogWarn(QStringLiteral("the settings file %1 is damaged: the %2 settings before the damage were read, the "
+                                 "others are the defaults; the file is written whole at the next change")
+                      .arg(m_file)
+                      .arg(sound.size()));
+    return sound;
+}
+
 bool ZrBasicSettings::Read(QJsonObject& object) const
 {
     object = QJsonObject();
     QFile file(m_file);
     if (!file.open(QIODevice::ReadOnly)) return false;
-    object = QJsonDocument::fromJson(file.readAll()).object();
+    bool damaged = false;
+    object = ParseOrSalvage(file.readAll(), &damaged);
     return true;
 }
 
@@ -78,11 +98,11 @@ bool ZrBasicSettings::Write(const QJsonObject& keys) const
     }
     const QByteArray bytes = file.readAll();
     file.close();
-    QJsonParseError error{};
-    const QJsonDocument document = QJsonDocument::fromJson(bytes, &error);
-    QJsonObject object = document.object();
-    if (error.error != QJsonParseError::NoError || !document.isObject()) {
-        // The file is replaced by the written keys alone: keep what it held.
+    bool damaged = false;
+    QJsonObject object = ParseOrSalvage(bytes, &damaged);
+    if (damaged) {
+        // The file is replaced by what was sound and the written keys: keep
+        // what it held.
         QSaveFile bad(m_file + QStringLiteral(".bad"));
         const bool kept = bad.open(QIODevice::WriteOnly) && bad.write(bytes) == bytes.size() && bad.commit();
         ZrLogWarn(QStringLiteral("the settings file %1 is not a JSON object; %2")

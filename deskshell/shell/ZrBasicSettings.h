@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArray>
 #include <QJsonObject>
 #include <QString>
 
@@ -57,12 +58,13 @@ struct ZrWindowGeometry {
 
 // The one reader and writer of the user settings file "basic.json".
 //
-// Reading: the whole file is parsed; a file that cannot be read or parsed
-// gives every key its default. Writing: the file is read whole, the keys are
-// set and the whole object is written back as indented JSON, every other key
-// kept. A file that cannot be read is left alone (nothing is written); a file
-// that does not hold a JSON object is kept once as "basic.json.bad" before it
-// is replaced by an object of the written keys. Writes go through a save
+// Reading: the whole file is parsed; a file that cannot be read gives every
+// key its default, a damaged one (cut short, broken) the settings before the
+// damage and the defaults for the rest, the damage logged once. Writing: the
+// file is read the same way, the keys are set and the whole object is written
+// back as indented JSON, every other key kept. A file that cannot be read is
+// left alone (nothing is written); a damaged file is kept as
+// "basic.json.bad" before it is replaced whole. Writes go through a save
 // file, so a failure leaves the old content; they return whether they
 // succeeded and log a warning when they did not.
 class ZrBasicSettings {
@@ -84,7 +86,8 @@ public:
     static void ReadImpedanceConfig(const QJsonObject& basic, ZrImpedanceConfig& config);
 
     // The file's object; false (and `object` empty) when it cannot be read.
-    // A file that does not parse reads as an empty object.
+    // A file that does not parse reads as far as it is sound: the members
+    // before the damage (see soundObjectMembers).
     bool Read(QJsonObject& object) const;
     // Sets the given keys as described above.
     bool Write(const QJsonObject& keys) const;
@@ -145,6 +148,9 @@ private:
     ZrBasicSettings(const QString& dataFolder, const QString& file);
     QJsonObject ReadOrEmpty() const;
     bool WriteObject(const QJsonObject& object) const;
+    // The file's object; for a file that does not parse, the members before
+    // the damage (the damage logged once per file), with `damaged` set.
+    QJsonObject ParseOrSalvage(const QByteArray& bytes, bool* damaged) const;
 
     QString m_dataFolder;
     QString m_file;

@@ -19,6 +19,7 @@
 #include "deskshell/audititems/ZrAuditItem.h"
 #include "deskshell/auditwindow/ZrAnalysisThread.h"
 #include "deskshell/auditwindow/ZrAuditPreview.h"
+#include "deskshell/boardview/ZrGLWidget.h"
 #include "deskshell/net/ZrNetConnect.h"
 #include "deskshell/shell/ZrHeadlessSummary.h"
 #include "deskshell/shell/ZrLog.h"
@@ -139,6 +140,17 @@ void ZrHeadlessRun::Summarise(ZrAuditItem* item)
 {
     m_summary.push_back({summarizeAuditItem(item, item->GetState()), headlessLimitText(item->RuleKey(), item->rule)});
     m_score = ZrAuditPreview::LoweredScore(m_score, item->GetScore());
+}
+
+QStringList ZrHeadlessRun::Warnings() const
+{
+    QStringList warnings;
+    QStringList truncated;
+    for (const std::wstring& path : m_workspace->TruncatedFiles()) truncated << QString::fromStdWString(path);
+    if (!truncated.isEmpty()) warnings << ZrGLWidget::EndsEarlyMessage(truncated);
+    const QString damage = ZrGLWidget::ArchiveDamageMessage(m_workspace->LastArchiveDamage());
+    if (!damage.isEmpty()) warnings << damage;
+    return warnings;
 }
 
 QStringList ZrHeadlessRun::SummaryLines() const

@@ -46,6 +46,10 @@ public:
     // The summary of the items that ran (a line each, as the result panel
     // shows them) and the score; only the score line when none ran.
     QStringList SummaryLines() const;
+    // What the window would warn of after opening the same input: the files
+    // that end early (without their end-of-file command), an archive read as
+    // far as it was sound.
+    QStringList Warnings() const;
     // The score: 100 lowered by every item's score, never below 0.
     int Score() const { return m_score; }
 

@@ -76,6 +76,60 @@ std::vector<std::string> Lines(const std::string& text) {
     return out;
 }
 
+// Appends a step named `step` to the job and returns it.
+ZrStep* AddStep(ZrJob* job, const wchar_t* step) {
+    ZrStep* s = ZrStep::Create();
+    s->SetStepName(step);
+    job->AppendStep(s);
+    return s;
+}
+
+JobPtr NamedJob(const wchar_t* name) {
+    JobPtr job = NewJob();
+    job->SetJobName(name);
+    return job;
+}
+
+// A custom symbol of one surface with the contour.
+ZrSymbolDiy* Custom(const wchar_t* name, ZrGeoLoop* contour) {
+    ZrSymbolDiy* diy = ZrSymbolDiy::Create();
+    diy->SetName(name);
+    ZrGeoSurface* gs = ZrGeoSurface::Create();
+    gs->AppendLoop(contour);
+    diy->AppendSurface(gs);
+    return diy;
+}
+
+// Packs the job into the work folder with the fonts of `programFolder`;
+// the archive path, or "" (a failure added) when it failed.
+std::string Pack(ZrJob* job, const std::string& work, const std::string& programFolder) {
+    ODBPacker packer(ZrStringToWString(work));
+    packer.SetProgramFolder(programFolder);
+    const PackStatus status = packer.PackageAllInfo(job);
+    if (status != PACK_OK) {
+        ADD_FAILURE() << "packing failed (" << status << "): " << packer.GetReason();
+        return std::string();
+    }
+    return ZrWStringToString(packer.GetArchivePath());
+}
+
+// Reads an archive back below `work`; a failure is added when it fails.
+JobPtr ReadBack(const std::string& archive, const std::string& work) {
+    bool ok = false;
+    std::string reason;
+    JobPtr back = ReadJob(archive, work, &ok, &reason);
+    if (!ok) ADD_FAILURE() << "reading " << archive << " back failed: " << reason;
+    return back;
+}
+
+// Unpacks an archive with GNU tar into `folder`.
+bool Untar(const std::string& archive, const std::string& folder) {
+    fs::create_directories(folder);
+    return RunProgram({"tar", "-xzf", archive, "-C", folder}) == 0;
+}
+
+const std::string kResources = std::string(PELLORA_SOURCE_DIR) + "/resources";
+
 TEST(FeatureWriter, RecordsAndOrientations) {
     ODBPacker packer(L"/nonexistent");
     ZrSymbolCircle* sym = Round(0.127);
@@ -91,7 +145,7 @@ TEST(FeatureWriter, RecordsAndOrientations) {
         pad->SetPosition(AcGePoint2d(25.4, 0));
         pad->SetAngle(c.degrees * 3.14159265358979323846 / 180.0);
         pad->SetPositive(true);
-        EXPECT_EQ(packer.ChangeODBLineFor(pad), std::string("P 1.000000 0.000000 ") + c.tail) << c.degrees;
+        EXPECT_EQ(packer.ChangeODBLineFor(pad), std::string("P 1.000000000 0.000000000 ") + c.tail) << c.degrees;
         ZrSymbol* s = pad->GetSymbol();
         pad->Release();
         s->Release();
@@ -100,7 +154,7 @@ TEST(FeatureWriter, RecordsAndOrientations) {
     seg->SetStartPoint(AcGePoint2d(25.4, 0));
     seg->SetEndPoint(AcGePoint2d(50.8, 0));
     seg->SetPositive(true);
-    EXPECT_EQ(packer.ChangeODBLineFor(seg), "L 1.000000 0.000000 2.000000 0.000000 0 P 0");
+    EXPECT_EQ(packer.ChangeODBLineFor(seg), "L 1.000000000 0.000000000 2.000000000 0.000000000 0 P 0");
     seg->Release();
     sym->Release();
 
@@ -113,13 +167,13 @@ TEST(FeatureWriter, RecordsAndOrientations) {
     const LoopCase loops[] = {
         {"full circle",
          {{25.4, 0, 0, 0, 1}},
-         {"OB 1.000000 0.000000 I", "OC 1.000000 0.000000 0.000000 0.000000 N", "OE"}},
+         {"OB 1.000000000 0.000000000 I", "OC 1.000000000 0.000000000 0.000000000 0.000000000 N", "OE"}},
         {"closing arc",
          {{0, 0, 0, 25.4, 0}, {0, 50.8}},
-         {"OB 0.000000 0.000000 I", "OS 0.000000 2.000000", "OC 0.000000 0.000000 0.000000 1.000000 Y", "OE"}},
+         {"OB 0.000000000 0.000000000 I", "OS 0.000000000 2.000000000", "OC 0.000000000 0.000000000 0.000000000 1.000000000 Y", "OE"}},
         {"coincident",
          {{0, 0}, {25.4, 0}, {25.4, 0}, {25.4, 25.4}},
-         {"OB 0.000000 0.000000 I", "OS 1.000000 0.000000", "OS 1.000000 1.000000", "OS 0.000000 0.000000", "OE"}},
+         {"OB 0.000000000 0.000000000 I", "OS 1.000000000 0.000000000", "OS 1.000000000 1.000000000", "OS 0.000000000 0.000000000", "OE"}},
     };
     for (const LoopCase& c : loops) {
         ZrGeoLoop* loop = ZrGeoLoop::Create();
@@ -148,7 +202,7 @@ TEST(FeatureWriter, RecordsAndOrientations) {
         t->SetAngle(c.degrees * 3.14159265358979323846 / 180.0);
         t->SetXMirror(c.mirror);
         const std::string record = packer.ChangeODBLineFor(t);
-        EXPECT_EQ(record.rfind("T 0.000000 0.000000 standard N", 0), 0u) << record;
+        EXPECT_EQ(record.rfind("T 0.000000000 0.000000000 standard N", 0), 0u) << record;
         EXPECT_NE(record.find(std::string("N") + c.code), std::string::npos) << record;
         EXPECT_NE(record.find("'a b'"), std::string::npos);
         t->Release();
@@ -192,8 +246,7 @@ TEST(Packer, TreeNamesAndArchive) {
     for (const char* folder : {"input", "output", "ext", "flows", "forms", "stackups", "wheels", "whltemps", "symbols"})
         EXPECT_NE(list.find(std::string("job/") + folder + "/"), std::string::npos) << folder;
     EXPECT_EQ(list.find("job/fonts"), std::string::npos);
-    fs::create_directories(dir.Path("x"));
-    ASSERT_EQ(RunProgram({"tar", "-xzf", dir.Path("work/job.tgz"), "-C", dir.Path("x")}), 0);
+    ASSERT_TRUE(Untar(dir.Path("work/job.tgz"), dir.Path("x")));
     const fs::path root = dir.Path("x/job");
 
     const std::string matrix = Slurp(root / "matrix/matrix");
@@ -209,11 +262,11 @@ TEST(Packer, TreeNamesAndArchive) {
     const std::vector<std::string> top = Lines(Slurp(root / "steps/pcb/layers/toplayer/features"));
     ASSERT_EQ(top.size(), 9u);
     EXPECT_EQ(top[3], "$0 r10");
-    EXPECT_EQ(top[8], "L 1.000000 0.000000 2.000000 0.000000 0 P 0");
+    EXPECT_EQ(top[8], "L 1.000000000 0.000000000 2.000000000 0.000000000 0 P 0");
     const std::vector<std::string> second = Lines(Slurp(root / "steps/pcb/layers/toplayer_2/features"));
     ASSERT_EQ(second.size(), 9u);
     EXPECT_EQ(second[3], "$0 r10");  // missing from the layer's list: its own entry
-    EXPECT_EQ(second[8], "P 0.003937 0.000000 0 N 0 0");
+    EXPECT_EQ(second[8], "P 0.003937008 0.000000000 0 N 0 0");
     EXPECT_EQ(Slurp(root / "misc/info").rfind("JOB_NAME=job\r\n", 0), 0u);
 
     // Empty layer ref: the seven-line skeleton.
@@ -227,39 +280,25 @@ TEST(Packer, TreeNamesAndArchive) {
 TEST(Packer, HostileNamesStayInside) {
     for (const wchar_t* name : {L"../../x", L"a\"; rm -rf x; \"", L"..", L"/abs/path"}) {
         TestJobDir dir;
-        JobPtr job = NewJob();
-        job->SetJobName(name);
-        ZrLayer* layer = AddLayer(job.get(), name);
-        ZrStep* step = ZrStep::Create();
-        step->SetStepName(name);
-        job->AppendStep(step);
-        AddRef(step, layer);
+        SCOPED_TRACE(ZrWStringToString(name));
+        JobPtr job = NamedJob(name);
+        AddRef(AddStep(job.get(), name), AddLayer(job.get(), name));
         fs::create_directories(dir.Path("a/b/work"));
-        ODBPacker packer(ZrStringToWString(dir.Path("a/b/work")));
-        packer.SetProgramFolder(dir.Path("nofonts"));
-        EXPECT_EQ(packer.PackageAllInfo(job.get()), PACK_OK) << packer.GetReason();
+        const std::string archive = Pack(job.get(), dir.Path("a/b/work"), dir.Path("nofonts"));
         std::vector<std::string> found;
         for (const auto& e : fs::recursive_directory_iterator(dir.Root())) found.push_back(e.path().string());
         ASSERT_EQ(found.size(), 4u);  // a, a/b, a/b/work and the archive
-        bool ok = false;
-        JobPtr back = ReadJob(ZrWStringToString(packer.GetArchivePath()), dir.Path("a/b/work"), &ok);
-        EXPECT_TRUE(ok) << ZrWStringToString(name);
-        EXPECT_EQ(back->GetSteps().size(), 1u);
+        EXPECT_EQ(ReadBack(archive, dir.Path("a/b/work"))->GetSteps().size(), 1u);
     }
 }
 
 TEST(Packer, RoundTripKeepsTheSummary) {
     TestJobDir dir;
-    JobPtr job = NewJob();
-    job->SetJobName(L"Round Trip");
+    JobPtr job = NamedJob(L"Round Trip");
     ZrLayer* top = AddLayer(job.get(), L"top");
     ZrLayer* mask = AddLayer(job.get(), L"smt", LAYER_SOLDER_MASK);
-    ZrStep* step = ZrStep::Create();
-    step->SetStepName(L"pcb");
-    job->AppendStep(step);
-    ZrStep* panel = ZrStep::Create();
-    panel->SetStepName(L"panel");
-    job->AppendStep(panel);
+    ZrStep* step = AddStep(job.get(), L"pcb");
+    ZrStep* panel = AddStep(job.get(), L"panel");
     // Outline with a cut-out: two contours.
     const double s = 100.0;
     step->AppendToProfile(new ZrGeoSeg(AcGePoint2d(0, 0), AcGePoint2d(s, 0)));
@@ -294,11 +333,7 @@ TEST(Packer, RoundTripKeepsTheSummary) {
     ref->AppendEntity(arc);
     // A custom symbol whose name has a blank, used on the mask layer.
     ZrLayerref* mref = AddRef(step, mask);
-    ZrSymbolDiy* diy = ZrSymbolDiy::Create();
-    diy->SetName(L"circle.diy 0.05x0.02");
-    ZrGeoSurface* gs = ZrGeoSurface::Create();
-    gs->AppendLoop(RectangleToLoop(AcGePoint2d(0, 0), 1.27, 0.508, true));
-    diy->AppendSurface(gs);
+    ZrSymbolDiy* diy = Custom(L"circle.diy 0.05x0.02", RectangleToLoop(AcGePoint2d(0, 0), 1.27, 0.508, true));
     mref->AppendSymbol(diy);
     AddPad(mref, diy, AcGePoint2d(7, 8), 0);
     ZrSurface* surface = ZrSurface::Create();
@@ -310,13 +345,9 @@ TEST(Packer, RoundTripKeepsTheSummary) {
     AddRef(panel, top);
     AddRef(panel, mask);
 
-    ODBPacker packer(ZrStringToWString(dir.Path("work")));
-    packer.SetProgramFolder(std::string(PELLORA_SOURCE_DIR) + "/resources");
-    ASSERT_EQ(packer.PackageAllInfo(job.get()), PACK_OK) << packer.GetReason();
-    bool ok = false;
-    std::string reason;
-    JobPtr back = ReadJob(ZrWStringToString(packer.GetArchivePath()), dir.Path("read"), &ok, &reason);
-    ASSERT_TRUE(ok) << reason;
+    const std::string archive = Pack(job.get(), dir.Path("work"), kResources);
+    ASSERT_FALSE(archive.empty());
+    JobPtr back = ReadBack(archive, dir.Path("read"));
     ExpectSameSummary(Summarise(job.get()), Summarise(back.get()), 1e-6 * 25.4);
     // The custom symbol came back with its size.
     ZrLayerref* maskBack = back->GetSteps()[0]->GetAllLayerref()[1];
@@ -331,10 +362,6 @@ TEST(Packer, RoundTripKeepsTheSummary) {
     ASSERT_EQ(circle->GetEntityType(), ENTITY_SURFACE);
     EXPECT_NEAR(circle->GetBoundBox().maxx - circle->GetBoundBox().minx, 4.0, 1e-4);
 }
-
-}  // namespace
-
-namespace {
 
 std::vector<BoundBox> PadBoxes(ZrJob* job) {
     std::vector<BoundBox> boxes;
@@ -378,37 +405,21 @@ TEST(Packer, SymbolsKeepTheirShapeThroughARoundTrip) {
     const std::vector<BoundBox> before = PadBoxes(job.get());
     ASSERT_EQ(before.size(), 7u);
 
-    ODBPacker packer(ZrStringToWString(dir.Path("out")));
-    packer.SetProgramFolder(dir.Path("nofonts"));
-    ASSERT_EQ(packer.PackageAllInfo(job.get()), PACK_OK) << packer.GetReason();
-    JobPtr back = ReadJob(ZrWStringToString(packer.GetArchivePath()), dir.Path("work2"), &ok, &reason);
-    ASSERT_TRUE(ok) << reason;
-    const std::vector<BoundBox> after = PadBoxes(back.get());
-    ExpectSameBoxes(before, after);
+    const std::string archive = Pack(job.get(), dir.Path("out"), dir.Path("nofonts"));
+    ASSERT_FALSE(archive.empty());
+    ExpectSameBoxes(before, PadBoxes(ReadBack(archive, dir.Path("work2")).get()));
 }
-
-}  // namespace
-
-namespace {
 
 // Pads drawn with a custom symbol's variants mirrored in x, in y and in both
 // are written with the symbol itself and an orientation code, and read back
 // with the same outline.
 TEST(Packer, MirroredVariantsOfEveryModeKeepTheirOutline) {
     TestJobDir dir;
-    JobPtr job = NewJob();
-    job->SetJobName(L"m");
-    ZrStep* step = ZrStep::Create();
-    step->SetStepName(L"pcb");
-    job->AppendStep(step);
-    ZrLayerref* ref = AddRef(step, AddLayer(job.get(), L"top"));
-    ZrSymbolDiy* tri = ZrSymbolDiy::Create();
-    tri->SetName(L"tri");
-    ZrGeoSurface* gs = ZrGeoSurface::Create();
+    JobPtr job = NamedJob(L"m");
+    ZrLayerref* ref = AddRef(AddStep(job.get(), L"pcb"), AddLayer(job.get(), L"top"));
     ZrGeoLoop* loop = ZrGeoLoop::Create();
     for (const AcGePoint2d& p : {AcGePoint2d(0, 0), AcGePoint2d(3, 0), AcGePoint2d(0, 1)}) loop->AppendVertex(p);
-    gs->AppendLoop(loop);
-    tri->AppendSurface(gs);
+    ZrSymbolDiy* tri = Custom(L"tri", loop);
     ref->AppendSymbol(tri);
     double x = 0;
     for (int mode = 0; mode < 3; ++mode) {
@@ -419,18 +430,11 @@ TEST(Packer, MirroredVariantsOfEveryModeKeepTheirOutline) {
         for (double degrees : {0.0, 90.0, 30.0}) AddPad(ref, variant, AcGePoint2d(x += 10, 5), degrees);
     }
     const std::vector<BoundBox> before = PadBoxes(job.get());
-    ODBPacker packer(ZrStringToWString(dir.Path("out")));
-    packer.SetProgramFolder(dir.Path("nofonts"));
-    ASSERT_EQ(packer.PackageAllInfo(job.get()), PACK_OK) << packer.GetReason();
-    bool ok = false;
-    std::string reason;
-    JobPtr back = ReadJob(ZrWStringToString(packer.GetArchivePath()), dir.Path("work"), &ok, &reason);
-    ASSERT_TRUE(ok) << reason;
-    const std::vector<BoundBox> after = PadBoxes(back.get());
-    ExpectSameBoxes(before, after);
+    const std::string archive = Pack(job.get(), dir.Path("out"), dir.Path("nofonts"));
+    ASSERT_FALSE(archive.empty());
+    ExpectSameBoxes(before, PadBoxes(ReadBack(archive, dir.Path("work")).get()));
     // Only the symbol itself is written as a user symbol.
-    fs::create_directories(dir.Path("x"));
-    ASSERT_EQ(RunProgram({"tar", "-xzf", dir.Path("out/m.tgz"), "-C", dir.Path("x")}), 0);
+    ASSERT_TRUE(Untar(archive, dir.Path("x")));
     std::vector<std::string> folders;
     for (const auto& e : fs::directory_iterator(dir.Path("x/m/symbols"))) folders.push_back(e.path().filename().string());
     EXPECT_EQ(folders, std::vector<std::string>{"tri"});
@@ -438,18 +442,11 @@ TEST(Packer, MirroredVariantsOfEveryModeKeepTheirOutline) {
 
 TEST(Packer, CustomSymbolsOfTheSameNameGetNumberedFolders) {
     TestJobDir dir;
-    JobPtr job = NewJob();
-    job->SetJobName(L"j");
-    ZrStep* step = ZrStep::Create();
-    step->SetStepName(L"pcb");
-    job->AppendStep(step);
+    JobPtr job = NamedJob(L"j");
+    ZrStep* step = AddStep(job.get(), L"pcb");
     for (const wchar_t* name : {L"a", L"b", L"c"}) {
         ZrLayerref* ref = AddRef(step, AddLayer(job.get(), name));
-        ZrSymbolDiy* diy = ZrSymbolDiy::Create();
-        diy->SetName(L"abc");
-        ZrGeoSurface* gs = ZrGeoSurface::Create();
-        gs->AppendLoop(RectangleToLoop(AcGePoint2d(0, 0), 1, 1, true));
-        diy->AppendSurface(gs);
+        ZrSymbolDiy* diy = Custom(L"abc", RectangleToLoop(AcGePoint2d(0, 0), 1, 1, true));
         ref->AppendSymbol(diy);
         AddPad(ref, diy, AcGePoint2d(0, 0), 0);
     }
@@ -457,8 +454,7 @@ TEST(Packer, CustomSymbolsOfTheSameNameGetNumberedFolders) {
     packer.SetProgramFolder(dir.Path("nofonts"));
     ASSERT_EQ(packer.PackageAllInfo(job.get()), PACK_OK) << packer.GetReason();
     EXPECT_EQ(packer.GetRetitionSymbolIndex("abc"), 3);
-    fs::create_directories(dir.Path("x"));
-    ASSERT_EQ(RunProgram({"tar", "-xzf", dir.Path("out/j.tgz"), "-C", dir.Path("x")}), 0);
+    ASSERT_TRUE(Untar(dir.Path("out/j.tgz"), dir.Path("x")));
     const std::pair<const char*, const char*> expected[] = {{"a", "$0 abc"}, {"b", "$0 abc.1"}, {"c", "$0 abc.2"}};
     for (const auto& [layer, record] : expected) {
         const auto lines = Lines(Slurp(fs::path(dir.Path("x/j/steps/pcb/layers")) / layer / "features"));
@@ -469,18 +465,11 @@ TEST(Packer, CustomSymbolsOfTheSameNameGetNumberedFolders) {
         EXPECT_TRUE(fs::exists(fs::path(dir.Path("x/j/symbols")) / folder / "features")) << folder;
 }
 
-}  // namespace
-
-namespace {
-
 // A drill layer keeps which copper layers it joins through a round trip.
 TEST(Packer, DrillSpansAndContextsComeBack) {
     TestJobDir dir;
-    JobPtr job = NewJob();
-    job->SetJobName(L"spans");
-    ZrStep* step = ZrStep::Create();
-    step->SetStepName(L"pcb");
-    job->AppendStep(step);
+    JobPtr job = NamedJob(L"spans");
+    ZrStep* step = AddStep(job.get(), L"pcb");
     const wchar_t* copper[] = {L"top", L"in1", L"in2", L"bottom"};
     for (const wchar_t* name : copper) AddRef(step, AddLayer(job.get(), name));
     ZrLayer* notes = AddLayer(job.get(), L"notes");  // a signal layer outside the board
@@ -493,7 +482,7 @@ TEST(Packer, DrillSpansAndContextsComeBack) {
         int startBack;  // the span read back
         int endBack;
     } drills[] = {
-        {L"through", -1, -1, 1, 4},  // no span: every copper layer
+        {L"through", -1, -1, -1, -1},  // no span: every copper layer, read back as through
         {L"buried", 2, 3, 2, 3},
         {L"blind", 1, 2, 1, 2},
     };
@@ -503,13 +492,9 @@ TEST(Packer, DrillSpansAndContextsComeBack) {
         layer->SetEndPos(d.end);
         AddRef(step, layer);
     }
-    ODBPacker packer(ZrStringToWString(dir.Path("work")));
-    packer.SetProgramFolder(std::string(PELLORA_SOURCE_DIR) + "/resources");
-    ASSERT_EQ(packer.PackageAllInfo(job.get()), PACK_OK) << packer.GetReason();
-    bool ok = false;
-    std::string reason;
-    JobPtr back = ReadJob(ZrWStringToString(packer.GetArchivePath()), dir.Path("read"), &ok, &reason);
-    ASSERT_TRUE(ok) << reason;
+    const std::string archive = Pack(job.get(), dir.Path("work"), kResources);
+    ASSERT_FALSE(archive.empty());
+    JobPtr back = ReadBack(archive, dir.Path("read"));
     std::map<std::wstring, ZrLayer*> read;
     for (ZrLayer* layer : back->GetLayers()) read[layer->GetName()] = layer;
     for (const wchar_t* name : copper) ASSERT_TRUE(read.count(name));
@@ -520,8 +505,8 @@ TEST(Packer, DrillSpansAndContextsComeBack) {
         EXPECT_EQ(read[d.name]->GetStartPos(), d.startBack);
         EXPECT_EQ(read[d.name]->GetEndPos(), d.endBack);
         // The buried drill joins the inner layers only.
-        EXPECT_EQ(back->DrillThroughSignal(read[d.name], read[L"top"]), d.startBack == 1);
-        EXPECT_EQ(back->DrillThroughSignal(read[d.name], read[L"in2"]), d.endBack >= 3);
+        EXPECT_EQ(back->DrillThroughSignal(read[d.name], read[L"top"]), d.startBack <= 1);
+        EXPECT_EQ(back->DrillThroughSignal(read[d.name], read[L"in2"]), d.endBack < 0 || d.endBack >= 3);
     }
 }
 

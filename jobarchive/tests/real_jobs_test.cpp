@@ -182,4 +182,60 @@ TEST(RealJobs, KiCadEdgeLayerKeepsItsDonuts) {
     EXPECT_EQ(drops.count(edge) ? drops.at(edge).count('P') : 0u, 0u);
 }
 
+// The entity count of every layer of the first step, by lower-cased name.
+std::map<std::string, std::size_t> EntityCounts(ZrJob* job) {
+    std::map<std::string, std::size_t> counts;
+    if (job->GetSteps().empty()) return counts;
+    for (ZrLayerref* ref : job->GetSteps().front()->GetAllLayerref())
+        counts[ZrWStringToString(ref->GetLayer()->GetName())] = ref->GetAllEntity().size();
+    return counts;
+}
+
+// A damaged or cut archive is read as far as it is sound: what came out
+// whole is read whole, the file it was cut in is left out (never half read)
+// and named with every other part the job lacks; an archive cut before its
+// matrix is refused.
+TEST(RealJobs, ACutArchiveIsReadAsFarAsItIsSound) {
+    const fs::path whole = kData / "_packed/odb-kitchen-sink.tgz";
+    if (!fs::exists(whole)) GTEST_SKIP() << "no test data";
+    TestJobDir dir;
+    bool ok = false;
+    std::string reason;
+    JobPtr full = ReadJob(whole.string(), dir.Path("whole"), &ok, &reason);
+    ASSERT_TRUE(ok) << reason;
+    const std::map<std::string, std::size_t> all = EntityCounts(full.get());
+    const auto size = static_cast<std::uintmax_t>(fs::file_size(whole));
+    for (const std::uintmax_t keep : {size * 3 / 10, size / 2, size * 9 / 10, size - 16}) {
+        SCOPED_TRACE(keep);
+        const std::string cut = dir.Path("cut" + std::to_string(keep) + ".tgz");
+        fs::copy_file(whole, cut);
+        fs::resize_file(cut, keep);
+        JobPtr job = NewJob();
+        JobArchive reader(ZrStringToWString(cut), ZrStringToWString(dir.Path("w" + std::to_string(keep))));
+        reader.SetThisJob(job.get());
+        std::atomic<int> done{0}, total{0};
+        ASSERT_TRUE(reader.Parse(done, total)) << reader.GetReason();
+        EXPECT_FALSE(reader.GetDamage().empty());
+        const std::vector<std::string>& missing = reader.GetMissing();
+        EXPECT_FALSE(missing.empty());
+        const std::map<std::string, std::size_t> read = EntityCounts(job.get());
+        EXPECT_EQ(read.size(), all.size());
+        std::size_t lacking = 0;
+        for (const auto& [layer, count] : all) {
+            const bool named = std::find(missing.begin(), missing.end(), "pcb/" + layer) != missing.end() ||
+                               std::find(missing.begin(), missing.end(), "PCB/" + layer) != missing.end();
+            lacking += named ? 1 : 0;
+            EXPECT_EQ(read.at(layer), named ? 0u : count) << layer;
+        }
+        EXPECT_GT(lacking, 0u);
+    }
+    // Cut before the matrix: nothing to read.
+    const std::string stub = dir.Path("stub.tgz");
+    fs::copy_file(whole, stub);
+    fs::resize_file(stub, 64);
+    JobPtr none = ReadJob(stub, dir.Path("stubwork"), &ok, &reason);
+    EXPECT_FALSE(ok);
+    EXPECT_FALSE(reason.empty());
+}
+
 }  // namespace

@@ -82,6 +82,7 @@ public:
         }
         const std::uint64_t end = m_host.TickMs();
         FinishLog(std::to_string(LowTick(end)));
+        for (const std::string& warning : m_host.RunWarnings()) m_err << "Pellora: warning: " << warning << std::endl;
         return Report(result, input, end >= start ? end - start : 0);
     }
 
@@ -134,8 +135,7 @@ private:
                   << (PathExists(input) ? "" : " (the path does not exist)") << std::endl;
             return kStatusNoBoardData;
         case kRunNoRules:
-            m_err << "Pellora: no audit rules could be read from '"
-                  << (fs::path(m_host.ProgramDir()) / "sys.json").string() << "'" << std::endl;
+            m_err << "Pellora: no audit rules could be read from '" << m_host.RulesPath() << "'" << std::endl;
             return kStatusNoRules;
         default:
             break;

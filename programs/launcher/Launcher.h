@@ -56,6 +56,12 @@ public:
     // What the last RunNoUI found, a line per audit item that ran and the
     // score line last (UTF-8, no line ends).
     virtual std::vector<std::string> RunSummary() = 0;
+    // What the last RunNoUI warns of, as the window shows it after an open
+    // (a file that ends early, ...): a line each (UTF-8, no line ends).
+    virtual std::vector<std::string> RunWarnings() = 0;
+    // The rule file the last RunNoUI read or looked for: the user's own
+    // when there is one, else the one beside the program.
+    virtual std::string RulesPath() = 0;
 
     // The application object.
     virtual void SetWindowIcon(const std::string& resourcePath) = 0;

@@ -33,6 +33,13 @@ public:
             lines.push_back(line.toLocal8Bit().toStdString());
         return lines;
     }
+    std::vector<std::string> RunWarnings() override {
+        std::vector<std::string> lines;
+        for (const QString& line : BoardKitManage::GetInstance()->LastRunWarnings())
+            lines.push_back(line.toLocal8Bit().toStdString());
+        return lines;
+    }
+    std::string RulesPath() override { return BoardKitManage::GetInstance()->LastRunRules().toLocal8Bit().toStdString(); }
     void SetWindowIcon(const std::string& resourcePath) override {
         m_app.setWindowIcon(QIcon(QString::fromUtf8(resourcePath.c_str())));
     }

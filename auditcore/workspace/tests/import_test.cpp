@@ -8,10 +8,12 @@
 #include <algorithm>
 #include <condition_variable>
 #include <filesystem>
+#include <map>
 #include <mutex>
 #include <set>
 #include <thread>
 
+#include "auditcore/intake/LayerAnalyze.h"
 #include "auditcore/workspace/ZrDrillRepair.h"
 #include "auditcore/workspace/ZrMessages.h"
 #include "auditcore/workspace/ZrWorkspace.h"
@@ -438,9 +440,10 @@ TEST(OdbImport, UnusableArchivesLeaveTheOpenJob) {
     TempDir dir;
     const fs::path two = dir.path / "two.tgz";
     MakeTgz(two, OdbJob(true));
+    // Cut before its matrix: nothing of a job to read.
     const fs::path cut = dir.path / "cut.tgz";
     MakeTgz(cut, OdbJob(false));
-    fs::resize_file(cut, fs::file_size(cut) / 2);
+    fs::resize_file(cut, 64);
     const fs::path escape = dir.path / "escape.tgz";
     std::vector<Entry> evil = OdbJob(false);
     evil.push_back({"../../outside.txt", "x"});
@@ -464,15 +467,72 @@ TEST(OdbImport, UnusableArchivesLeaveTheOpenJob) {
     }
 }
 
-TEST(OdbImport, RealKicadArchive) {
-    const fs::path tgz = fs::path(PELLORA_SOURCE_DIR) / "../shared/testdata/odbpp-kicad/_packed/odb-output.tgz";
-    if (!fs::exists(tgz)) GTEST_SKIP() << "no test data";
+// An archive cut short opens as far as it is sound, and the workspace says
+// what it lacks; the next import forgets it.
+TEST(OdbImport, ACutArchiveOpensAsFarAsItIsSoundAndSaysWhatIsMissing) {
+    const fs::path whole = fs::path(PELLORA_SOURCE_DIR) / "../shared/testdata/odbpp-kicad/_packed/odb-kitchen-sink.tgz";
+    if (!fs::exists(whole)) GTEST_SKIP() << "no test data";
     TempDir dir;
+    const fs::path cut = dir.path / "sink.tgz";
+    fs::copy_file(whole, cut);
+    fs::resize_file(cut, fs::file_size(whole) / 2);
     Board b;
-    ASSERT_TRUE(b.ws->TgzImport(W(dir.path), W(tgz)));
+    b.ws->GerberFileOpen(W(kFixture / "BRDA.GTL") + L"\n", nullptr, nullptr, true);
+    ZrJob* open = b.Job();
+    ASSERT_TRUE(b.ws->TgzImport(W(dir.path / "x"), W(cut) + L"\n"));
+    EXPECT_NE(b.Job(), open);
     ASSERT_NE(b.Work(), nullptr);
-    EXPECT_FALSE(b.Work()->GetAllLayerref().empty());
-    EXPECT_TRUE(b.ws->GetCanAppendJob());
+    const ZrArchiveDamage& damage = b.ws->LastArchiveDamage();
+    EXPECT_EQ(fs::path(damage.archive), cut);
+    EXPECT_FALSE(damage.reason.empty());
+    ASSERT_FALSE(damage.missing.empty());
+    for (const std::string& part : damage.missing) EXPECT_EQ(part.rfind("PCB/", 0), 0u) << part;
+    b.ws->CloseOldJob();
+    ASSERT_TRUE(b.ws->TgzImport(W(dir.path / "y"), W(whole)));
+    EXPECT_TRUE(b.ws->LastArchiveDamage().reason.empty());
+}
+
+// KiCad's jobs: the board layers are recognised from their matrix rows
+// (copper by row, the surface layers by their side of the copper) and keep
+// their matrix names as old names; the other layers keep their names.
+TEST(OdbImport, RealKicadArchivesGetTheirLayersRecognisedFromTheMatrix) {
+    const std::map<std::string, std::pair<std::string, LayerType>> expected = {
+        {"f.cu", {"Top Layer", LAYER_SIGNAL}},        {"b.cu", {"Bot Layer", LAYER_SIGNAL}},
+        {"f.mask", {"Top Solder", LAYER_SOLDER_MASK}}, {"b.mask", {"Bot Solder", LAYER_SOLDER_MASK}},
+        {"f.silkscreen", {"Top Silk", LAYER_SILK_SCREEN}}, {"b.silkscreen", {"Bot Silk", LAYER_SILK_SCREEN}},
+        {"f.paste", {"Top Paste", LAYER_SOLDER_PASTE}}, {"b.paste", {"Bot Paste", LAYER_SOLDER_PASTE}},
+        {"edge.cuts", {"edge.cuts", LAYER_OTHER}},     {"comp_+_top", {"comp_+_top", LAYER_OTHER}},
+    };
+    int read = 0;
+    for (const char* name : {"odb-output.tgz", "odb-kitchen-sink.tgz"}) {
+        const fs::path tgz = fs::path(PELLORA_SOURCE_DIR) / "../shared/testdata/odbpp-kicad/_packed" / name;
+        if (!fs::exists(tgz)) continue;
+        ++read;
+        SCOPED_TRACE(name);
+        TempDir dir;
+        Board b;
+        ASSERT_TRUE(b.ws->TgzImport(W(dir.path), W(tgz)));
+        ASSERT_NE(b.Work(), nullptr);
+        EXPECT_TRUE(b.ws->GetCanAppendJob());
+        std::map<std::string, ZrLayer*> byOldName;
+        for (ZrLayer* layer : b.Job()->GetLayers()) {
+            const std::string old = N(layer->GetOldName()).empty() ? N(layer->GetName()) : N(layer->GetOldName());
+            byOldName[old] = layer;
+        }
+        for (const auto& [matrixName, want] : expected) {
+            ASSERT_TRUE(byOldName.count(matrixName)) << matrixName;
+            EXPECT_EQ(N(byOldName[matrixName]->GetName()), want.first) << matrixName;
+            EXPECT_EQ(byOldName[matrixName]->GetLayerType(), want.second) << matrixName;
+        }
+        LayerAnalyze analyze;
+        analyze.pStep = b.Work();
+        analyze.StartAnalyze();
+        EXPECT_NE(analyze.pTopSignal, nullptr);
+        EXPECT_NE(analyze.pBotSignal, nullptr);
+        EXPECT_NE(analyze.pTopMask, nullptr);
+        EXPECT_NE(analyze.pBotSilk, nullptr);
+    }
+    if (read == 0) GTEST_SKIP() << "no test data";
 }
 
 TEST(GerberOpen, RealEkf2Set) {

@@ -2,6 +2,8 @@
 // the design as it was and say what was wrong with them, an ODB++ archive is
 // read at once (no archive list), its size comes from its profile and its
 // rows follow its matrix, and files that end early load with a warning.
+#include <QFileInfo>
+
 #include "boardkit/model/ZrLayer.h"
 #include "boardkit/model/ZrLayerref.h"
 #include "deskshell/auditwindow/tests/audit_window_files_fixture.h"
@@ -89,8 +91,8 @@ TEST_F(AuditFilesTest, AFailedOpenLeavesTheOpenDesignAsItWasAndSaysWhatWasWrong)
         EXPECT_TRUE(w->tgzWidget.isNull());
     }
 
-    // A damaged ODB++ archive: read into a job of its own, so the open one
-    // stays, with the archive named.
+    // An ODB++ archive cut before its matrix: read into a job of its own, so
+    // the open one stays, with the archive named.
     const QString damaged = m_work.path() + QStringLiteral("/cut.tgz");
     {
         const QString whole = Archive(QStringLiteral("whole.tgz"), ArchiveKind::TarGz, SmallOdbJob("job/"));
@@ -98,7 +100,7 @@ TEST_F(AuditFilesTest, AFailedOpenLeavesTheOpenDesignAsItWasAndSaysWhatWasWrong)
         ASSERT_TRUE(in.open(QIODevice::ReadOnly));
         QFile out(damaged);
         ASSERT_TRUE(out.open(QIODevice::WriteOnly));
-        out.write(in.read(in.size() / 2));
+        out.write(in.read(64));
     }
     BoxAnswerer boxes;
     Open(w, {QUrl::fromLocalFile(damaged)});
@@ -129,6 +131,8 @@ TEST_F(AuditFilesTest, AnOdbJobTakesItsSizeFromItsProfileAndKeepsItsMatrixOrder)
         {"job/steps/pcb/layers/f.mask/features", "$0 r400\nP 5 5 0 P 0 0\n", ""},
         {"job/steps/pcb/layers/b.cu/features", "$0 r200\nP 5 5 0 P 0 0\nL 5 25 35 25 0 P 0\n", ""},
     };
+    // The rows keep the matrix order under the names recognition gives (a
+    // mask between the copper rows has no side: it keeps its name).
     const QString tgz = Archive(QStringLiteral("ordered.tgz"), ArchiveKind::TarGz, items);
 
     // Opened through the Open command and dropped on the window: both read
@@ -148,7 +152,8 @@ TEST_F(AuditFilesTest, AnOdbJobTakesItsSizeFromItsProfileAndKeepsItsMatrixOrder)
             Open(w, {QUrl::fromLocalFile(tgz)});
         }
         EXPECT_TRUE(w->tgzWidget.isNull());
-        EXPECT_EQ(RowNames(w), (QStringList{QStringLiteral("f.cu"), QStringLiteral("f.mask"), QStringLiteral("b.cu")}));
+        EXPECT_EQ(RowNames(w), (QStringList{QStringLiteral("Top Layer"), QStringLiteral("f.mask"),
+                                            QStringLiteral("Bot Layer")}));
         double width = 0.0;
         double height = 0.0;
         w->rightPanel->GetSize(width, height);
@@ -187,6 +192,32 @@ TEST_F(AuditFilesTest, AFileThatEndsEarlyLoadsWhatItHoldsWithAWarningNamingIt) {
     }
     EXPECT_EQ(copperFeatures, 1);
     EXPECT_EQ(holes, 2);
+}
+
+// An ODB++ archive cut short opens as far as it is sound, with a warning
+// that names the archive and what it lacks.
+TEST_F(AuditFilesTest, ACutOdbArchiveOpensAsFarAsItIsSoundWithAWarningNamingWhatIsMissing) {
+    const QString whole =
+        QString::fromUtf8(PELLORA_TESTDATA_DIR) + QStringLiteral("/odbpp-kicad/_packed/odb-kitchen-sink.tgz");
+    if (!QFileInfo::exists(whole)) GTEST_SKIP() << "no test data";
+    ZrAuditWidget* w = Make();
+    Show(w);
+    const QString cut = m_work.path() + QStringLiteral("/sink.tgz");
+    {
+        QFile in(whole);
+        ASSERT_TRUE(in.open(QIODevice::ReadOnly));
+        QFile out(cut);
+        ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+        out.write(in.read(in.size() / 2));
+    }
+    BoxAnswerer boxes;
+    Open(w, {QUrl::fromLocalFile(cut)});
+    ASSERT_TRUE(QTest::qWaitFor([&boxes] { return !boxes.texts.isEmpty(); }, 20000));
+    ASSERT_EQ(boxes.texts.size(), 1);
+    EXPECT_TRUE(boxes.texts[0].startsWith(QStringLiteral("The archive sink.tgz is damaged or ends early")))
+        << boxes.texts[0].toStdString();
+    EXPECT_TRUE(boxes.texts[0].contains(QStringLiteral("missing: PCB/"))) << boxes.texts[0].toStdString();
+    EXPECT_GT(Layers(w), 0);
 }
 
 }  // namespace

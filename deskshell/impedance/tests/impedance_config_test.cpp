@@ -127,11 +127,16 @@ TEST(ImpedanceConfig, SavingKeepsEveryOtherKeyAndReplacesTheSection)
 
 TEST(ImpedanceConfig, SavingOverADamagedFileKeepsItsBytesAsBad)
 {
-    for (const QByteArray& damaged : {QByteArray("{\"Language\": \"zh\","), QByteArray("[1, 2]")}) {
+    // What was sound before the damage is kept beside the saved section.
+    const std::pair<QByteArray, QStringList> cases[] = {
+        {"{\"Language\": \"zh\",", {QStringLiteral("Language"), QStringLiteral("impedance_config")}},
+        {"[1, 2]", {QStringLiteral("impedance_config")}},
+    };
+    for (const auto& [damaged, keys] : cases) {
         SettingsDir d;
         WriteBytes(d.Basic(), damaged);
         ASSERT_TRUE(ImpedanceConfig().saveFile(d.Basic())) << damaged.constData();
-        EXPECT_EQ(ReadObject(d.Basic()).keys(), QStringList{QStringLiteral("impedance_config")});
+        EXPECT_EQ(ReadObject(d.Basic()).keys(), keys);
         EXPECT_EQ(ReadBytes(d.Basic() + QStringLiteral(".bad")), damaged);
     }
 }

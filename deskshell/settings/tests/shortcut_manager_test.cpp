@@ -300,3 +300,31 @@ TEST_F(ShortcutManagerTest, KeyPressesFireTheDefaultsAfterReset) {
     QTest::keyClick(&window, Qt::Key_G);
     EXPECT_EQ(receiver.calls, QStringList{QStringLiteral("call %1").arg(int(zrshortcut::Call::AffectAllOff))});
 }
+
+// A damaged user's file is read as far as it is sound: a broken section
+// header, a line of control bytes or of bytes that are not UTF-8, and a line
+// without "=" are left out; the keys around them keep their section and
+// their values, the damaged bytes are kept as ".bad" and the damage is
+// logged once.
+TEST_F(ShortcutManagerTest, ADamagedUserFileKeepsItsSoundKeys) {
+    const QByteArray damaged = QByteArray("[General]\nopen=Ctrl+O\n[Gene\nmeasure=Alt,X\n") +
+                               QByteArray("\x01\x02\x00\xff garbage\n", 13) + "zoom\xff\xfe=\xc3(\n" +
+                               "no equals sign\naddto=\"Ctrl,A\"\r\n";
+    WriteUserFile(damaged);
+    LogCapture log;
+    QShortcutManagement manager(&m_window);
+    manager.LoadShortcuts(QString());
+    EXPECT_EQ(manager.Shortcut(RowOf("open"))->key(), zrshortcut::SequenceOf(QStringLiteral("Ctrl+O")));
+    EXPECT_EQ(manager.Shortcut(RowOf("measure"))->key(), zrshortcut::SequenceOf(QStringLiteral("Alt+X")));
+    EXPECT_EQ(manager.Shortcut(RowOf("addto"))->key(), zrshortcut::SequenceOf(QStringLiteral("Ctrl+A")));
+    EXPECT_EQ(Stored("measure"), QStringLiteral("Alt+X"));
+    QFile bad(m_path + QStringLiteral(".bad"));
+    ASSERT_TRUE(bad.open(QIODevice::ReadOnly));
+    EXPECT_EQ(bad.readAll(), damaged);
+    EXPECT_EQ(log.Count("WARN", "shortcut.ini is damaged: 4 damaged lines"), 1);
+    // Sound now: a second load changes nothing and says nothing more.
+    manager.LoadShortcuts(QString());
+    EXPECT_EQ(Stored("open"), QStringLiteral("Ctrl+O"));
+    EXPECT_EQ(log.Count("WARN", "is damaged"), 1);
+    QFile::remove(m_path + QStringLiteral(".bad"));
+}

@@ -106,38 +106,106 @@ Findings FindingsOf(const ZrAuditContext& context)
     return out;
 }
 
+// "kind=count" of every kind, for a failure message that names them.
+std::string KindsText(const QMap<QString, int>& kinds)
+{
+    QStringList parts;
+    for (auto kind = kinds.cbegin(); kind != kinds.cend(); ++kind)
+        parts << QStringLiteral("%1=%2").arg(kind.key()).arg(kind.value());
+    return parts.join(QStringLiteral(", ")).toStdString();
+}
+
 }  // namespace
 
-// Still differs on the KiCad board below (electrical signal, hole to copper,
-// mask check, spacing, pad to pad and ring items find less or nothing after
-// the round trip): the packed layer names ("toplayer" for "Top Layer") are
-// not the names the items look for. Enabled once the packed job reads back
-// as the board.
-TEST(HeadlessRunRealData, DISABLED_AKiCadBoardExportedAsOdbAndReadAgainGivesTheSameFindingsItemByItem)
+// A board exported as ODB++ and read again is the same board to the audit:
+// the layers are recognised from the matrix (not from their names), the
+// coordinates and sizes come back to well under a nanometre, and the
+// findings are the same item by item and kind by kind.
+TEST(HeadlessRunRealData, AKiCadBoardExportedAsOdbAndReadAgainGivesTheSameFindingsItemByItem)
 {
-    const QString input = kTestData + QStringLiteral("/gerbonara/tests/resources/kicad-older");
-    if (!QFileInfo(input).isDir()) GTEST_SKIP() << "no test data below " << kTestData.toStdString();
-    QTemporaryDir work;
-    // The board as the import leaves it, before any run measured it.
-    ZrWorkspace* imported = ZrWorkspace::Create();
-    imported->GerberFileOpen((QDir::toNativeSeparators(input) + QLatin1Char('\n')).toStdWString(), nullptr, nullptr,
-                             true);
-    ODBPacker packer(work.filePath(QStringLiteral("odb")).toStdWString());
-    packer.SetProgramFolder(QString::fromUtf8(PELLORA_SOURCE_DIR).toStdString() + "/resources");
-    ASSERT_EQ(packer.PackageAllInfo(imported->GetCurJob()), PACK_OK) << packer.GetReason();
-    const QString archive = QString::fromStdWString(packer.GetArchivePath());
-    imported->Release();
+    // KiCad sets with a separate non-plated drill file (the demo boards of
+    // testdata/kicad-boards) are not in the table: the packed job does not
+    // carry that a drill layer is non-plated.
+    const QStringList boards = {
+        kTestData + QStringLiteral("/gerbonara/tests/resources/kicad-older"),
+    };
+    int ran = 0;
+    for (const QString& input : boards) {
+        if (!QFileInfo(input).isDir()) continue;
+        ++ran;
+        SCOPED_TRACE(input.toStdString());
+        QTemporaryDir work;
+        // The board as the import leaves it, before any run measured it.
+        ZrWorkspace* imported = ZrWorkspace::Create();
+        imported->GerberFileOpen((QDir::toNativeSeparators(input) + QLatin1Char('\n')).toStdWString(), nullptr,
+                                 nullptr, true);
+        ODBPacker packer(work.filePath(QStringLiteral("odb")).toStdWString());
+        packer.SetProgramFolder(QString::fromUtf8(PELLORA_SOURCE_DIR).toStdString() + "/resources");
+        ASSERT_EQ(packer.PackageAllInfo(imported->GetCurJob()), PACK_OK) << packer.GetReason();
+        const QString archive = QString::fromStdWString(packer.GetArchivePath());
+        imported->Release();
 
-    LogFolder log;
-    ZrHeadlessRun original(QStringLiteral("original"), input, BuiltRules(), work.filePath(QStringLiteral("x1")));
-    ZrHeadlessRun again(QStringLiteral("again"), archive, BuiltRules(), work.filePath(QStringLiteral("x2")));
-    ASSERT_GE(original.Run(), 0);
-    ASSERT_GE(again.Run(), 0);
-    EXPECT_EQ(again.ItemsRun(), original.ItemsRun());
-    const Findings before = FindingsOf(original.Context());
-    const Findings after = FindingsOf(again.Context());
-    for (auto item = before.cbegin(); item != before.cend(); ++item)
-        EXPECT_EQ(after.value(item.key()), item.value()) << item.key().toStdString();
-    for (auto item = after.cbegin(); item != after.cend(); ++item)
-        EXPECT_TRUE(before.contains(item.key())) << "only after the round trip: " << item.key().toStdString();
+        LogFolder log;
+        ZrHeadlessRun original(QStringLiteral("original"), input, BuiltRules(), work.filePath(QStringLiteral("x1")));
+        ZrHeadlessRun again(QStringLiteral("again"), archive, BuiltRules(), work.filePath(QStringLiteral("x2")));
+        ASSERT_GE(original.Run(), 0);
+        ASSERT_GE(again.Run(), 0);
+        EXPECT_EQ(again.ItemsRun(), original.ItemsRun());
+        const Findings before = FindingsOf(original.Context());
+        const Findings after = FindingsOf(again.Context());
+        EXPECT_FALSE(before.isEmpty());
+        for (auto item = before.cbegin(); item != before.cend(); ++item)
+            EXPECT_EQ(KindsText(after.value(item.key())), KindsText(item.value())) << item.key().toStdString();
+        for (auto item = after.cbegin(); item != after.cend(); ++item)
+            EXPECT_TRUE(before.contains(item.key())) << "only after the round trip: " << item.key().toStdString();
+        EXPECT_EQ(again.Score(), original.Score());
+    }
+    if (ran == 0) GTEST_SKIP() << "no board found";
+}
+
+// The headless run warns of what the window warns of after the same open: a
+// Gerber file without its end-of-file command, an ODB++ archive cut short
+// (read as far as it is sound, naming what it lacks); a whole input, of
+// nothing.
+TEST(HeadlessRunRealData, WarningsAreThoseOfTheWindow)
+{
+    const QString set = kTestData + QStringLiteral("/gerbonara/tests/resources/kicad-older");
+    const QString sink = kTestData + QStringLiteral("/odbpp-kicad/_packed/odb-kitchen-sink.tgz");
+    if (!QFileInfo(set).isDir() || !QFileInfo(sink).isFile()) GTEST_SKIP() << "no test data";
+    QTemporaryDir work;
+    // The copper file without its last line (M02).
+    QByteArray copper = ReadBytes(set + QStringLiteral("/chibi_2024-F.Cu.gbr"));
+    copper.truncate(copper.lastIndexOf("M02"));
+    const QString cutSet = work.filePath(QStringLiteral("set"));
+    QDir().mkpath(cutSet);
+    WriteBytes(cutSet + QStringLiteral("/top.gbr"), copper);
+    const QString cutSink = work.filePath(QStringLiteral("sink.tgz"));
+    QByteArray packed = ReadBytes(sink);
+    packed.truncate(packed.size() / 2);
+    WriteBytes(cutSink, packed);
+
+    const struct {
+        QString input;
+        QString warning;  // the start of the one warning; empty: none
+        QString names;    // what the warning names
+    } cases[] = {
+        {set, QString(), QString()},
+        {sink, QString(), QString()},
+        {cutSet, QStringLiteral("The file ends early"), QStringLiteral("top.gbr")},
+        {cutSink, QStringLiteral("The archive sink.tgz is damaged or ends early"), QStringLiteral("missing: PCB/")},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.input.toStdString());
+        LogFolder log;
+        ZrHeadlessRun run(QStringLiteral("w"), c.input, BuiltRules(), work.filePath(QStringLiteral("x")));
+        ASSERT_GE(run.Run(), 0);
+        const QStringList warnings = run.Warnings();
+        if (c.warning.isEmpty()) {
+            EXPECT_TRUE(warnings.isEmpty()) << warnings.join(QLatin1Char('\n')).toStdString();
+            continue;
+        }
+        ASSERT_EQ(warnings.size(), 1);
+        EXPECT_TRUE(warnings.front().startsWith(c.warning)) << warnings.front().toStdString();
+        EXPECT_TRUE(warnings.front().contains(c.names)) << warnings.front().toStdString();
+    }
 }

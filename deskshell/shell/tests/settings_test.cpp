@@ -96,22 +96,42 @@ TEST(BasicSettings, WritingKeepsOtherKeysAndFailsOnAFileThatCannotBeRead)
     EXPECT_EQ(QDir(f.temp.path()).entryList(QDir::Files), QStringList{QStringLiteral("basic.json")});
 }
 
-TEST(BasicSettings, CorruptFileIsKeptOnceAsBadBeforeTheFirstWriteReplacesIt)
+// A damaged file reads as far as it is sound: the settings before the damage
+// are kept (read and written back), the others take their defaults, and the
+// damaged bytes are kept once as ".bad" before the first write replaces the
+// file whole.
+TEST(BasicSettings, DamagedFileKeepsItsSoundSettingsAndIsKeptOnceAsBad)
 {
-    for (const QByteArray& corrupt : {QByteArray("{\"Cache_time\": 30,"), QByteArray("[1, 2, 3]")}) {
+    const struct {
+        const char* what;
+        QByteArray bytes;
+        QStringList kept;  // the keys read from it
+    } cases[] = {
+        {"cut short after a member", "{\"Language\": \"zh\", \"custom\": {\"a\": [1, {\"b\": \"}\"}]},", {"Language", "custom"}},
+        {"cut inside a value", "{\"Language\": \"zh\", \"Cache_time\": 3", {"Language"}},
+        {"broken in the middle", "{\"Language\": \"zh\", \"Cache_time\" 30, \"Show_demo\": 1}", {"Language"}},
+        {"no object", "[1, 2, 3]", {}},
+        {"empty", "", {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
         SettingsFolder f;
-        f.Put(corrupt);
+        f.Put(c.bytes);
         LogCapture log;
+        EXPECT_EQ(f.settings.GetLanguage(), c.kept.contains("Language") ? QStringLiteral("zh") : QString());
+        EXPECT_EQ(f.settings.GetCacheTime(), 2);  // the default: the damage took it
         ASSERT_TRUE(f.settings.SetCacheTime(5));
-        EXPECT_EQ(ReadBytes(f.File() + QStringLiteral(".bad")), corrupt);
-        QJsonObject expected;
-        expected.insert(QStringLiteral("Cache_time"), 5);
-        EXPECT_EQ(ReadObject(f.File()), expected);
-        EXPECT_EQ(log.Count("WARN", "basic.json"), 1);
+        EXPECT_EQ(ReadBytes(f.File() + QStringLiteral(".bad")), c.bytes);
+        QStringList keys = c.kept;
+        keys << QStringLiteral("Cache_time");
+        keys.sort();
+        EXPECT_EQ(ReadObject(f.File()).keys(), keys);
+        EXPECT_EQ(log.Count("WARN", "is damaged"), 1);
         // The file is sound now: the next write keeps the key written before.
         ASSERT_TRUE(f.settings.SetShowDemo(1));
-        EXPECT_EQ(ReadObject(f.File()).size(), 2);
-        EXPECT_EQ(ReadBytes(f.File() + QStringLiteral(".bad")), corrupt);
+        EXPECT_EQ(ReadObject(f.File()).size(), keys.size() + 1);
+        EXPECT_EQ(ReadBytes(f.File() + QStringLiteral(".bad")), c.bytes);
+        EXPECT_EQ(log.Count("WARN", "is damaged"), 1);
     }
 }
 

@@ -17,7 +17,9 @@ public:
     std::function<int(const std::string&, const std::string&)> audit = [](const std::string&, const std::string&) {
         return 0;
     };
-    std::vector<std::string> summary;  // what RunSummary answers
+    std::vector<std::string> summary;   // what RunSummary answers
+    std::vector<std::string> warnings;  // what RunWarnings answers
+    std::string rulesPath;              // what RulesPath answers
     int loopResult = 0;
     std::deque<std::uint64_t> ticks{1000, 5810};
     std::deque<launcher::LocalDate> dates{{2025, 3, 2}};
@@ -31,6 +33,8 @@ public:
         return audit(job, input);
     }
     std::vector<std::string> RunSummary() override { return summary; }
+    std::vector<std::string> RunWarnings() override { return warnings; }
+    std::string RulesPath() override { return rulesPath; }
     void SetWindowIcon(const std::string& path) override { calls.push_back("SetWindowIcon(" + path + ")"); }
     int RunEventLoop() override {
         calls.push_back("RunEventLoop");

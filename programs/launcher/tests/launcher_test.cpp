@@ -84,7 +84,7 @@ TEST(Launcher, ArgumentListsAndResults) {
         {"no board data, missing path", {"Pellora", "job", "in"}, returns(-2), 254, audited, "in,1000,5810\n", "",
          "Pellora: no board data could be read from 'in' (the path does not exist)\n"},
         {"no rules", {"Pellora", "job", "in"}, returns(-3), 252, audited, "in,1000,5810\n", "",
-         "/sys.json'\n"},
+         "Pellora: no audit rules could be read from '"},
         {"unknown negative", {"Pellora", "job", "in"}, returns(-7), 253, audited, "in,1000,5810\n", "",
          "the audit stopped with an error: unknown result -7"},
         {"exception", {"Pellora", "job", "in"},
@@ -120,7 +120,8 @@ TEST(Launcher, ArgumentListsAndResults) {
 }
 
 // "No board data" says whether the path exists; the rules message names the
-// rule file of the program folder.
+// rule file the run looked for (the user's own, not the program folder's);
+// the run's warnings go to standard error whatever the result.
 TEST(Launcher, FailureMessagesNameThePaths) {
     LauncherRun run;
     WriteAll(run.dir.Path("notes.txt"), "not a board\n");
@@ -130,8 +131,21 @@ TEST(Launcher, FailureMessagesNameThePaths) {
 
     LauncherRun rules;
     rules.host.audit = [](const std::string&, const std::string&) { return -3; };
+    rules.host.rulesPath = "/home/u/.local/share/Pellora/sys.json";
     EXPECT_EQ(rules.Run({"Pellora", "job", "in"}), 252);
-    EXPECT_EQ(rules.err.str(), "Pellora: no audit rules could be read from '" + rules.dir.Path("sys.json") + "'\n");
+    EXPECT_EQ(rules.err.str(), "Pellora: no audit rules could be read from '/home/u/.local/share/Pellora/sys.json'\n");
+
+    for (int result : {3, -2}) {
+        LauncherRun warned;
+        warned.host.audit = [result](const std::string&, const std::string&) { return result; };
+        warned.host.warnings = {"The file ends early (its end-of-file command is missing), only what it holds was "
+                                "loaded: top.gbr"};
+        warned.Run({"Pellora", "job", "in"});
+        EXPECT_EQ(Lines(warned.err.str()).front(),
+                  "Pellora: warning: The file ends early (its end-of-file command is missing), only what it holds "
+                  "was loaded: top.gbr")
+            << result;
+    }
 }
 
 // The ticks are the low 32 bits printed signed; the duration comes from the
