@@ -19,6 +19,8 @@ namespace {
 const char kLayerMark[] = "bool_Layerref_Line2Pad";
 const double kNetGap = 0.000254;
 
+thread_local Line2PadRecording* openRecording = nullptr;
+
 bool IsStroke(ZrEntity* e) { return e && (e->GetEntityType() == ENTITY_SEG || e->GetEntityType() == ENTITY_ARC); }
 
 // A line or arc whose aperture has extent in x and in y: a candidate of the
@@ -66,6 +68,26 @@ bool LayerLine2Pad::UpdateWithoutNets(ZrLayerref* layerref) {
     return !(job && job->getIsInterrupt());
 }
 
+Line2PadRecording::Line2PadRecording() : outer(openRecording) { openRecording = this; }
+
+void releaseLine2PadStrokes(Line2PadChanges& changes) {
+    for (ZrEntity* stroke : changes.strokes) stroke->Release();
+    changes = Line2PadChanges();
+}
+
+Line2PadRecording::~Line2PadRecording() {
+    openRecording = outer;
+    releaseLine2PadStrokes(changes);
+}
+
+Line2PadChanges Line2PadRecording::Take() {
+    Line2PadChanges taken;
+    std::swap(taken, changes);
+    return taken;
+}
+
+Line2PadRecording* Line2PadRecording::Current() { return openRecording; }
+
 int LayerLine2Pad::StartLine2Pad() {
     if (!layer) return 1;
     _variant_t value;
@@ -76,11 +98,8 @@ int LayerLine2Pad::StartLine2Pad() {
     // An interrupted extraction left the nets unbuilt: nothing is converted
     // and the layer stays unmarked for a later run.
     if (interrupted) return 1;
-    if (!attributes) {
-        attributes = Attribute::Create();
-        layer->SetObjectAttribute(attributes);
-    }
-    attributes->SetValue(kLayerMark, _variant_t::FromInt(1));
+    markLine2Pad(layer);
+    if (Line2PadRecording* recording = Line2PadRecording::Current()) recording->Changes().marked.push_back(layer);
     NetGroup();
     return DoLine2Pad();
 }
@@ -210,6 +229,8 @@ int LayerLine2Pad::DoLine2Pad() {
             region->AppendLoop(geo->GetOutline()->Clone());
             region->SetLine2PadAttri();
             layer->AppendEntity(region);
+            if (Line2PadRecording* recording = Line2PadRecording::Current())
+                recording->Changes().pads.push_back(region);
             shape->Release();
         }
         for (ZrGeoShape* shape : outlines) shape->Release();
@@ -218,11 +239,30 @@ int LayerLine2Pad::DoLine2Pad() {
         }
     }
     if (removal.empty()) return 1;
+    Line2PadRecording* recording = Line2PadRecording::Current();
     for (ZrEntity* entity : removal) {
         ZrLayerref::UnlinkEntity(entity);
-        entity->Release();
+        if (recording)
+            recording->Changes().strokes.push_back(entity);
+        else
+            entity->Release();
     }
     layer->SetDirty(true);
     layer->Update();
     return 0;
+}
+
+void unmarkLine2Pad(ZrLayerref* layerref) {
+    Attribute* attributes = layerref ? layerref->GetObjectAttribute() : nullptr;
+    if (attributes) attributes->RemoveValue(kLayerMark);
+}
+
+void markLine2Pad(ZrLayerref* layerref) {
+    if (!layerref) return;
+    Attribute* attributes = layerref->GetObjectAttribute();
+    if (!attributes) {
+        attributes = Attribute::Create();
+        layerref->SetObjectAttribute(attributes);
+    }
+    attributes->SetValue(kLayerMark, _variant_t::FromInt(1));
 }

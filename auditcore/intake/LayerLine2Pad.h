@@ -14,6 +14,43 @@ class ZrJob;
 class ZrLayerref;
 class ZrSurface;
 
+// What the conversions of one thread made while a recording was open: the
+// region pads added (in their layers), the strokes they replaced (out of
+// their layers, not released: they still know their layer) and the layer
+// refs the conversions marked, each in the order of the change.
+struct Line2PadChanges {
+    std::vector<ZrEntity*> pads;
+    std::vector<ZrEntity*> strokes;
+    std::vector<ZrLayerref*> marked;
+    bool empty() const { return pads.empty() && strokes.empty() && marked.empty(); }
+};
+
+// Releases the strokes and forgets all of the changes.
+void releaseLine2PadStrokes(Line2PadChanges& changes);
+
+// Records the conversions made on this thread from its construction to its
+// end, so that a caller can take them back (a DFM run keeps its own changes
+// apart from the user's design). Recordings nest; the innermost records.
+// The strokes not taken (Take) are released at the end, as a conversion
+// without a recording releases them at once.
+class Line2PadRecording {
+public:
+    Line2PadRecording();
+    ~Line2PadRecording();
+    Line2PadRecording(const Line2PadRecording&) = delete;
+    Line2PadRecording& operator=(const Line2PadRecording&) = delete;
+
+    // What was recorded so far; the recording starts again empty.
+    Line2PadChanges Take();
+    // The open recording of this thread, or null.
+    static Line2PadRecording* Current();
+    Line2PadChanges& Changes() { return changes; }
+
+private:
+    Line2PadChanges changes;
+    Line2PadRecording* outer = nullptr;
+};
+
 // Replaces pads drawn as bunches of overlapping strokes by region pads:
 // each net of candidate strokes is united into regions marked
 // "bool_entity_line2Pad", and the strokes go. A layer ref is converted at
@@ -99,3 +136,8 @@ private:
     std::vector<ZrGeoShape*>* found;
     ZrSurface* opening;
 };
+
+// Takes the conversion's mark off the layer ref (it will be converted again)
+// or puts it back.
+void unmarkLine2Pad(ZrLayerref* layerref);
+void markLine2Pad(ZrLayerref* layerref);

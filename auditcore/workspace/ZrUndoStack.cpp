@@ -10,11 +10,15 @@ ZrUndoStack::~ZrUndoStack() {
     clear();
 }
 
-void ZrUndoStack::push(UndoCommand* command) {
+void ZrUndoStack::DropUndone() {
     while (static_cast<int>(m_commands.size()) > m_index) {
         delete m_commands.back();
         m_commands.pop_back();
     }
+}
+
+void ZrUndoStack::push(UndoCommand* command) {
+    DropUndone();
     m_commands.push_back(command);
     ++m_index;
     Notify(false);
@@ -31,6 +35,17 @@ void ZrUndoStack::redo() {
     if (m_index == static_cast<int>(m_commands.size())) return;
     m_commands[m_index]->redo();
     ++m_index;
+    Notify(true);
+}
+
+void ZrUndoStack::takeBack(int k) {
+    if (k < 0 || k >= m_index) return;
+    DropUndone();
+    UndoCommand* c = m_commands[static_cast<size_t>(k)];
+    c->undo();
+    m_commands.erase(m_commands.begin() + k);
+    --m_index;
+    delete c;
     Notify(true);
 }
 

@@ -40,6 +40,15 @@ public:
     void redo();
     // Clears and destroys every command, last first; notifies also when empty.
     void clear();
+    // The command at position k (0 first), or null.
+    UndoCommand* command(int k) const {
+        return k >= 0 && k < static_cast<int>(m_commands.size()) ? m_commands[static_cast<size_t>(k)] : nullptr;
+    }
+    // Undoes the done command at position k out of order and destroys it,
+    // together with the undone commands (they may refer to what it did);
+    // the done commands above it stay done. For a command whose changes no
+    // later edit concerns.
+    void takeBack(int k);
     bool canUndo() const { return m_index != 0; }
     bool canRedo() const { return m_index != static_cast<int>(m_commands.size()); }
     int count() const { return static_cast<int>(m_commands.size()); }
@@ -53,6 +62,8 @@ public:
 
 private:
     void Notify(bool modelChanged);
+    // Destroys the undone commands, last first, without their clear.
+    void DropUndone();
 
     ZrWorkspace* m_owner;
     int m_index = 0;

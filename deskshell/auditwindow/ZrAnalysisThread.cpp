@@ -33,7 +33,17 @@ ZrAnalysisThread::ZrAnalysisThread(QObject* parent) : QThread(parent) {
     ZrRecentlyFile::GetInstance();
 }
 
-ZrAnalysisThread::~ZrAnalysisThread() { runEnded.load(std::memory_order_acquire); }
+ZrAnalysisThread::~ZrAnalysisThread() {
+    runEnded.load(std::memory_order_acquire);
+    releaseLine2PadStrokes(conversions);
+}
+
+Line2PadChanges ZrAnalysisThread::TakeConversions() {
+    runEnded.load(std::memory_order_acquire);
+    Line2PadChanges taken;
+    std::swap(taken, conversions);
+    return taken;
+}
 
 QVector<ZrAnalysisItemSol> ZrAnalysisThread::Results() const {
     runEnded.load(std::memory_order_acquire);
@@ -64,7 +74,16 @@ ZrAnalysisItemSol summarizeAuditItem(ZrAuditItem* item, int state) {
 
 void ZrAnalysisThread::run() {
     runEnded.store(false, std::memory_order_relaxed);
-    cutShort = false;
+    // What the run converts is kept, so that the run's changes can be taken
+    // back; strokes of an earlier run nobody took go now.
+    releaseLine2PadStrokes(conversions);
+    Line2PadRecording recording;
+    RunItems();
+    conversions = recording.Take();
+    EndRun();
+}
+
+void ZrAnalysisThread::RunItems() {
     {
         std::lock_guard<std::mutex> lock(resultsLock);
         results.clear();
@@ -73,24 +92,18 @@ void ZrAnalysisThread::run() {
     interrupted.store(true);
     Q_EMIT StopState(false);
     ZrJob* job = workspace ? workspace->GetCurJob() : nullptr;
-    if (!job || !job->GetWorkStep()) {
-        // Nothing to audit: end the run as a stopped one.
-        EndRun();
-        return;
-    }
+    // Nothing to audit: the run ends as a stopped one.
+    if (!job || !job->GetWorkStep()) return;
     Q_EMIT Pretreatment();
     PrepareStep();
-    if (ZrWorkspace::getInterrupt()) {
-        // The flag stays set for whoever raised it.
-        EndRun();
-        return;
-    }
+    // The flag stays set for whoever raised it.
+    if (ZrWorkspace::getInterrupt()) return;
     const int count = static_cast<int>(items.size());
     int done = 0;
-    for (; done < count && !stop.load(); ++done) RunItem(items[static_cast<size_t>(done)], done, count);
+    bool cut = false;
+    for (; done < count && !stop.load(); ++done) cut = RunItem(items[static_cast<size_t>(done)], done, count) || cut;
     // Gone through only when every item ran and none was cut short.
-    if (done == count && !stop.load() && !cutShort) interrupted.store(false);
-    EndRun();
+    if (done == count && !stop.load() && !cut) interrupted.store(false);
 }
 
 void ZrAnalysisThread::EndRun() {
@@ -111,7 +124,7 @@ void ZrAnalysisThread::PrepareStep() {
     drill->ReAnalyzeGeneral();
 }
 
-void ZrAnalysisThread::RunItem(ZrAuditItem* item, int index, int count) {
+bool ZrAnalysisThread::RunItem(ZrAuditItem* item, int index, int count) {
     const QString category = item->GetCategory();
     if (category != currentCategory) {
         currentCategory = category;
@@ -129,7 +142,6 @@ void ZrAnalysisThread::RunItem(ZrAuditItem* item, int index, int count) {
     // (interrupted), in the thread's summary and to every panel that asks
     // the item later, not 0 (not analysed); a state it graded stays.
     const bool cut = stop.load() || ZrWorkspace::getInterrupt();
-    if (cut) cutShort = true;
     if (item->GetState() == 0 && cut) item->SetState(1);
     int state = item->GetState();
     ZrWorkspace::GetGlobalWorkspace()->setInterrupt(false);
@@ -143,4 +155,5 @@ void ZrAnalysisThread::RunItem(ZrAuditItem* item, int index, int count) {
         Q_EMIT ItemSolAdd(sol);
     }
     Q_EMIT ProgressRate(index + 1, count);
+    return cut;
 }

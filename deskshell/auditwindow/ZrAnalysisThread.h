@@ -7,6 +7,7 @@
 #include <mutex>
 #include <vector>
 
+#include "auditcore/intake/LayerLine2Pad.h"
 #include "deskshell/auditwindow/ZrAnalysisItemSol.h"
 
 class ZrAuditItem;
@@ -40,6 +41,11 @@ public:
     // an interrupt (also while a run works).
     bool WasInterrupted() const { return interrupted.load(); }
 
+    // The pads the last run made of strokes, the strokes (now the caller's)
+    // and the layers it marked; empty after the first call. For the main
+    // thread once the run ended.
+    Line2PadChanges TakeConversions();
+
     // Exchanges the stop flag with `value`; when an item runs, asks it to
     // interrupt its analyser. Called from the main thread.
     void SetStop(const bool& value);
@@ -58,22 +64,25 @@ protected:
     void run() override;
 
 private:
+    // Everything of a run between its start and its end.
+    void RunItems();
     // Step preparation, netlist and the one general hole analysis.
     void PrepareStep();
     // Sets the stop flag, emits StopState(true), forgets the category and
     // marks the run's end.
     void EndRun();
-    // Runs one item with its signals; `index` counts from 0.
-    void RunItem(ZrAuditItem* item, int index, int count);
+    // Runs one item with its signals; `index` counts from 0. True when a
+    // stop or an interrupt cut the item short.
+    bool RunItem(ZrAuditItem* item, int index, int count);
 
     ZrWorkspace* workspace = nullptr;
     std::vector<ZrAuditItem*> items;
     QString currentCategory;
     QVector<ZrAnalysisItemSol> results;
+    Line2PadChanges conversions;  // the worker's until the run ended
     mutable std::mutex resultsLock;
     std::atomic<bool> stop{false};
     std::atomic<bool> interrupted{false};
-    bool cutShort = false;  // the worker's own: an item of this run was cut short
     // Written by the worker, read by SetStop on the main thread.
     std::atomic<ZrAuditItem*> currentItem{nullptr};
     // Stored last by every run and loaded before the main thread reads what

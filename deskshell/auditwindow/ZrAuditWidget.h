@@ -32,6 +32,7 @@ class ZrAuditSolSimple;
 class ZrCalPCBSize;
 class ZrIPCComparison;
 class ZrJob;
+class ZrLayer;
 class ZrLoadFileProgress;
 class ZrMessageBox;
 class ZrPCBParam;
@@ -451,14 +452,20 @@ private:
 
     // Run control helpers (ZrAuditWidgetRun.cpp).
     void StartRun(ZrGLWidget* view);
-    // Clears the undo history of the view's design before a run, after
-    // asking when there is something to undo; false when the user keeps it
-    // (and the run does not start).
-    bool ClearUndoForRun(ZrGLWidget* view);
-    // Notes the layers the view's run added (at its end), and deletes the
-    // layers of its last run (before the next one).
-    void NoteRunLayers(ZrGLWidget* view);
-    void DropRunLayers(ZrGLWidget* view);
+    // Takes the changes of the view's earlier runs back before a run. Where
+    // the user's later edits build on them, clears the undo history after
+    // asking, and deletes those runs' layers; false when the user keeps the
+    // history (and the run does not start).
+    bool TakeBackLastRun(ZrGLWidget* view);
+    // At the end of the view's run: its changes to the board (the pads it
+    // made of strokes, the layers it added) become one step of the undo
+    // history.
+    void RecordRunStep(ZrGLWidget* view);
+    // Deletes those of the layers that the view's job still holds.
+    void DropLayers(ZrGLWidget* view, const std::vector<ZrLayer*>& layers);
+    // What follows a run on its board, once: the run's step recorded, the
+    // workspace's input back, the board dialogs told.
+    void EndRunOnBoard();
     void OnRunStopState(bool isstop);
     void OnRunResults(bool isstop);
     // Keeps the run's file score in its view's record.

@@ -201,19 +201,7 @@ void ZrAuditWidget::ConnectActions() {
     // (StartRun), comes back once the thread ended; the layer rows, which
     // painted what they last read while the run held the board, read their
     // layers again.
-    connect(analysisThread, &QThread::finished, this, [this] {
-        ZrGLWidget* ran = bannedRunView;
-        if (ran) NoteRunLayers(ran);
-        if (ran) ran->winMsg->workspace->SetBanMsg(false);
-        bannedRunView = nullptr;
-        // The run added and deleted layers: the dialogs of its board let go
-        // of what they read at its start; the others only wait no longer.
-        if (ran && ran == GetCurrentGLWidget())
-            TellBoardDialogs(ZrBoardChange::RunEnded);
-        else
-            HoldBoardDialogs();
-        if (leftPanel) leftPanel->update();
-    });
+    connect(analysisThread, &QThread::finished, this, &ZrAuditWidget::EndRunOnBoard);
 }
 
 void ZrAuditWidget::ConnectEditActions() {

@@ -11,6 +11,7 @@
 #include <QSaveFile>
 
 #include "auditcore/workspace/ZrOperation.h"
+#include "auditcore/workspace/ZrRunCommand.h"
 #include "auditcore/workspace/ZrUndoStack.h"
 #include "auditcore/workspace/ZrWorkspace.h"
 #include "deskshell/auditwindow/CTabWidget.h"
@@ -59,7 +60,7 @@ void ZrAuditWidget::closeTab(int index) {
 bool ZrAuditWidget::HasUnsavedEdits(ZrGLWidget* view) {
     ZrWorkspace* ws = view && view->winMsg ? view->winMsg->workspace : nullptr;
     ZrUndoStack* stack = ws ? ws->GetUndoStack() : nullptr;
-    return stack && ws->GetCurJob() && stack->index() != view->AuditState()->savedUndoIndex;
+    return stack && ws->GetCurJob() && userEditCount(stack) != view->AuditState()->savedUndoIndex;
 }
 
 bool ZrAuditWidget::ConfirmDiscardEdits(ZrGLWidget* view) {

@@ -7,6 +7,7 @@
 #include <QFileDialog>
 #include <QFileInfo>
 
+#include "auditcore/workspace/ZrRunCommand.h"
 #include "auditcore/workspace/ZrUndoStack.h"
 #include "auditcore/workspace/ZrWorkspace.h"
 #include "boardkit/model/ZrJob.h"
@@ -212,7 +213,7 @@ void ZrAuditWidget::OnExportODB() {
     }
     // The edits are kept in the archive.
     if (ZrGLWidget* view = GetCurrentGLWidget())
-        if (ZrUndoStack* stack = winMsg->workspace->GetUndoStack()) view->AuditState()->savedUndoIndex = stack->index();
+        if (ZrUndoStack* stack = winMsg->workspace->GetUndoStack()) view->AuditState()->savedUndoIndex = userEditCount(stack);
     ShowOk(this, tr("Export ODB++ sucessed !"));
     ZrNetConnect::GetInstance()->AddOperationRecord(ZrOperationInfo(kOdbUsage));
 }

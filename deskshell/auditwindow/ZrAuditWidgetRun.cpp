@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <QTimer>
 
+#include "auditcore/workspace/ZrRunCommand.h"
 #include "auditcore/workspace/ZrUndoStack.h"
 #include "auditcore/workspace/ZrWorkspace.h"
 #include "boardkit/model/ZrJob.h"
@@ -77,6 +78,24 @@ void ZrAuditWidget::StopRunAndWait() {
         QTimer::singleShot(100, &loop, &QEventLoop::quit);
         loop.exec();
     }
+    // The run's end is handled now, not when the thread's notice arrives:
+    // the caller may replace the board next.
+    EndRunOnBoard();
+}
+
+void ZrAuditWidget::EndRunOnBoard() {
+    ZrGLWidget* ran = bannedRunView;
+    bannedRunView = nullptr;
+    if (!ran) return;
+    RecordRunStep(ran);
+    ran->winMsg->workspace->SetBanMsg(false);
+    // The run added and deleted layers: the dialogs of its board let go
+    // of what they read at its start; the others only wait no longer.
+    if (ran == GetCurrentGLWidget())
+        TellBoardDialogs(ZrBoardChange::RunEnded);
+    else
+        HoldBoardDialogs();
+    if (leftPanel) leftPanel->update();
 }
 
 void ZrAuditWidget::ShowModalMessage(const char* text) {
@@ -98,9 +117,6 @@ void ZrAuditWidget::buildAuditItems() {
         navigatorView = nullptr;
     }
     record->ReleaseRun();
-    // What the last run added for its measuring goes with its records: this
-    // run measures the board as it was loaded.
-    DropRunLayers(view);
     auto* context = new ZrAuditContext();
     ZrJob* job = winMsg->workspace->GetCurJob();
     context->job = job;
@@ -151,7 +167,7 @@ void ZrAuditWidget::OnShowAuditPreDlg() {
         ShowModalMessage("A DFM analysis is already running, please wait until it ends !");
         return;
     }
-    if (!ClearUndoForRun(view)) return;
+    if (!TakeBackLastRun(view)) return;
     preview->ResetView();
     buildAuditItems();
     if (record->items.empty()) {
@@ -167,12 +183,12 @@ void ZrAuditWidget::StartRun(ZrGLWidget* view) {
     ZrViewAuditState* record = view->AuditState();
     for (ZrAuditItem* item : record->items) item->SetState(0);
     rightPanel->SuspendValuation();
-    // The undo history went before the items were made (ClearUndoForRun);
-    // this run's count of the stack's changes is taken below.
+    // An earlier run's changes were taken back before the items were made
+    // (TakeBackLastRun); this run's count of the stack's changes is taken
+    // below, and its own changes become one step at its end.
     runUndoChanges.remove(view);
     ZrJob* job = view->winMsg->workspace->GetCurJob();
     record->layersBeforeRun = job ? job->GetLayers() : std::vector<ZrLayer*>();
-    record->runLayers.clear();
     analysisThread->SetWorkspace(view->winMsg->workspace);
     analysisThread->SetItems(record->items);
     runUndoChanges.insert(view, view->winMsg->workspace->GetUndoStack()->changeCount());
@@ -188,47 +204,66 @@ void ZrAuditWidget::StartRun(ZrGLWidget* view) {
     record->auditStarted = true;
 }
 
-bool ZrAuditWidget::ClearUndoForRun(ZrGLWidget* view) {
-    // The run turns the board's lines into pads and replaces the layers an
-    // earlier run made, freeing features that recorded edits point at: the
-    // history goes before, never without a word.
+bool ZrAuditWidget::TakeBackLastRun(ZrGLWidget* view) {
+    // The run measures the design as the user made it: the changes of an
+    // earlier run (strokes turned into pads, layers for its measuring) are
+    // taken back first; the user's edits stay undoable.
     ZrUndoStack* edits = view->winMsg->workspace->GetUndoStack();
-    if (edits->count() == 0) return true;
-    if (!askClearUndo(tr("The DFM analysis changes the board: the edits made so far can no longer be undone. "
-                         "Start the analysis?")))
+    if (takeBackRunSteps(edits)) return true;
+    // Edits made since build on what the earlier run made (a converted pad
+    // moved, a feature on one of its layers): that run's changes go only
+    // with the history.
+    if (!askClearUndo(tr("The edits made since the last DFM analysis change what it added to the board: they can "
+                         "no longer be undone. Start the analysis?")))
         return false;
+    std::vector<ZrLayer*> runLayers;
+    for (int k = 0; k < edits->index(); ++k)
+        if (auto* run = dynamic_cast<RunChangesCommand*>(edits->command(k)))
+            runLayers.insert(runLayers.end(), run->AddedLayers().begin(), run->AddedLayers().end());
     // The count of an earlier run goes before, or the clear would release
     // its records under the new items.
     runUndoChanges.remove(view);
     edits->clear();
+    DropLayers(view, runLayers);
     return true;
 }
 
-void ZrAuditWidget::NoteRunLayers(ZrGLWidget* view) {
-    ZrViewAuditState* record = view->AuditState();
-    ZrJob* job = view->winMsg->workspace ? view->winMsg->workspace->GetCurJob() : nullptr;
-    if (!job) return;
-    const std::vector<ZrLayer*>& before = record->layersBeforeRun;
-    for (ZrLayer* layer : job->GetLayers())
-        if (std::find(before.begin(), before.end(), layer) == before.end()) record->runLayers.push_back(layer);
-    record->layersBeforeRun.clear();
-}
-
-void ZrAuditWidget::DropRunLayers(ZrGLWidget* view) {
+void ZrAuditWidget::RecordRunStep(ZrGLWidget* view) {
     ZrViewAuditState* record = view->AuditState();
     ZrWorkspace* ws = view->winMsg->workspace;
     ZrJob* job = ws ? ws->GetCurJob() : nullptr;
-    if (!job || record->runLayers.empty()) return;
-    // Only layers still in the job: a later run or the user may have
-    // deleted one meanwhile (compared by address, never read before).
+    Line2PadChanges conversions = analysisThread->TakeConversions();
+    std::vector<ZrLayer*> added;
+    if (job)
+        for (ZrLayer* layer : job->GetLayers())
+            if (std::find(record->layersBeforeRun.begin(), record->layersBeforeRun.end(), layer) ==
+                record->layersBeforeRun.end())
+                added.push_back(layer);
+    record->layersBeforeRun.clear();
+    if (!job || (conversions.empty() && added.empty())) {
+        releaseLine2PadStrokes(conversions);
+        return;
+    }
+    // One step of the history, which the run's own records do not outlive:
+    // the count the run is known by is taken after the push.
+    const bool counted = runUndoChanges.contains(view);
+    runUndoChanges.remove(view);
+    ws->GetUndoStack()->push(new RunChangesCommand(ws, std::move(conversions), std::move(added)));
+    if (counted) runUndoChanges.insert(view, ws->GetUndoStack()->changeCount());
+}
+
+void ZrAuditWidget::DropLayers(ZrGLWidget* view, const std::vector<ZrLayer*>& layers) {
+    ZrWorkspace* ws = view->winMsg->workspace;
+    ZrJob* job = ws ? ws->GetCurJob() : nullptr;
+    if (!job || layers.empty()) return;
+    // Only layers still in the job, compared by address, never read before.
     const std::vector<ZrLayer*> current = job->GetLayers();
     bool dropped = false;
-    for (ZrLayer* layer : record->runLayers)
+    for (ZrLayer* layer : layers)
         if (std::find(current.begin(), current.end(), layer) != current.end()) {
             job->DeleteLayer(layer);
             dropped = true;
         }
-    record->runLayers.clear();
     if (!dropped) return;
     if (leftPanel->winMsg == view->winMsg) leftPanel->OnUpdateLayer();
     ws->NotifyBoardChanged(ZrWorkspace::BoardChange::Layers);

@@ -8,6 +8,7 @@
 #include <QMenu>
 #include <QUrl>
 
+#include "auditcore/workspace/ZrRunCommand.h"
 #include "auditcore/workspace/ZrWorkspace.h"
 #include "boardkit/model/ZrJob.h"
 #include "deskshell/auditrules/ZrSystemConfigSettingDialog.h"
@@ -96,7 +97,13 @@ void ZrAuditWidget::OnBoardNotice(const platform::Message& message) {
     switch (static_cast<ZrWorkspace::BoardChange>(message.wparam)) {
         case ZrWorkspace::BoardChange::Edit: TellBoardDialogs(ZrBoardChange::Edit); return;
         case ZrWorkspace::BoardChange::Job: TellBoardDialogs(ZrBoardChange::Job); return;
-        case ZrWorkspace::BoardChange::Layers: TellBoardDialogs(ZrBoardChange::Layers); return;
+        case ZrWorkspace::BoardChange::Layers:
+            // A tool deleted a layer that a run's undo step would take out
+            // again: that history goes, as with the layer editor's Delete.
+            if (!runStepsHoldTheirLayers(view->winMsg->workspace->GetUndoStack(), view->winMsg->workspace->GetCurJob()))
+                view->winMsg->workspace->GetUndoStack()->clear();
+            TellBoardDialogs(ZrBoardChange::Layers);
+            return;
         case ZrWorkspace::BoardChange::Run: TellBoardDialogs(ZrBoardChange::Run); return;
     }
 }

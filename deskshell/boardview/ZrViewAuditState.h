@@ -21,8 +21,8 @@ struct ZrNetOrderValuationResult;
 struct ZrViewAuditState {
     // Board thickness in millimetres.
     double boardThickness = 0.0;
-    // The undo position at which the design was last written out (0: as
-    // loaded); another position means unsaved edits.
+    // The user's done edits (not a run's step) when the design was last
+    // written out (0: as loaded); another number means unsaved edits.
     int savedUndoIndex = 0;
     QString boardThicknessText;
     // Such as "1oz".
@@ -69,13 +69,10 @@ struct ZrViewAuditState {
     QString boardKey;
     QStringList layerNames;
     bool auditStarted = false;
-    // The job's layers when the last run started, and the layers that run
-    // added to the job for its own measuring (copies of pads and drawings,
-    // rout data and cutter paths). The run's records may point into them;
-    // the audit window deletes them before the next run, which then measures
-    // the board as it was loaded.
+    // The job's layers when the running run started: the layers it adds for
+    // its own measuring (copies of pads and drawings, rout data and cutter
+    // paths) are those not listed here, and go into the run's undo step.
     std::vector<ZrLayer*> layersBeforeRun;
-    std::vector<ZrLayer*> runLayers;
     double boardWidth = 0.0;  // mm
     double boardHeight = 0.0;
     // The last order valuation reply; null until one arrives.

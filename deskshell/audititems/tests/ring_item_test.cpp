@@ -159,22 +159,40 @@ TEST(RingHoleItem, RealAnalyserListsRingsUpToTheWarningLimit) {
     EXPECT_EQ(LoggedValues(item), (std::vector<std::string>{"0.100", "0.140"}));
 }
 
-// Component holes whose rings are found in an order other than their size:
-// the log gives the narrowest whatever the order.
-TEST(RingHoleItem, LogHoldsTheNarrowestRingInAnyOrder) {
-    // Hole diameters in a 1 mm pad: rings of 0.18, 0.15 and 0.1 mm.
-    const std::vector<std::vector<double>> orders = {{0.64, 0.7, 0.8}, {0.8, 0.64, 0.7}, {0.7, 0.8, 0.64}};
-    for (const std::vector<double>& holes : orders) {
-        SCOPED_TRACE(holes.front());
+// Component holes in 1 mm pads on a board with and without its drill layer.
+// Rings found in an order other than their size: the log gives the narrowest
+// whatever the order. Without a drill layer there are no rings to list.
+TEST(RingHoleItem, LogHoldsTheNarrowestRingOfTheBoard) {
+    // Hole diameters 0.64, 0.7 and 0.8 give rings of 0.18, 0.15 and 0.1 mm.
+    const struct {
+        const char* name;
+        bool drillLayer;
+        std::vector<double> holes;
+        size_t rings;
+        int state;
+        std::vector<int> kindsWithMessage;  // 0 via, 1 component
+        std::vector<std::string> log;
+    } cases[] = {
+        {"ascending", true, {0.64, 0.7, 0.8}, 3, 3, {1}, {"0.100", "100"}},
+        {"narrowest first", true, {0.8, 0.64, 0.7}, 3, 3, {1}, {"0.100", "100"}},
+        {"narrowest between", true, {0.7, 0.8, 0.64}, 3, 3, {1}, {"0.100", "100"}},
+        {"no drill layer", false, {}, 0, 1, {}, {"100", "100"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
         TestBoard board;
         board.SetProfile(BoundBox(0, 50, 0, 50));
         ZrLayerref* gtl = board.AddLayer(L"gtl", LAYER_SIGNAL);
-        board.AddLayer(L"gbl", LAYER_SIGNAL);
-        ZrLayerref* drl = board.AddDrill(L"drl");
-        double x = 0.0;
-        for (double d : holes) {
-            board.AddRoundPad(gtl, {x += 10.0, 10}, 1.0);
-            board.AddHole(drl, {x, 10}, d, 0);
+        if (c.drillLayer) {
+            board.AddLayer(L"gbl", LAYER_SIGNAL);
+            ZrLayerref* drl = board.AddDrill(L"drl");
+            double x = 0.0;
+            for (double d : c.holes) {
+                board.AddRoundPad(gtl, {x += 10.0, 10}, 1.0);
+                board.AddHole(drl, {x, 10}, d, 0);
+            }
+        } else {
+            board.AddRoundPad(gtl, {10, 10}, 1.0);
         }
         board.Finish();
         ZrAuditContext context;
@@ -182,27 +200,16 @@ TEST(RingHoleItem, LogHoldsTheNarrowestRingInAnyOrder) {
         ZrRingHole item(&context);
         item.SetJsonObject(ShippedRule("RingHole"));
         item.Run();
-        EXPECT_EQ(Filed(context, kRing, "drl", kPthRing).size(), 3u);
-        EXPECT_EQ(LoggedValues(item), (std::vector<std::string>{"0.100", "100"}));
+        EXPECT_EQ(Filed(context, kRing, "drl", kPthRing).size(), c.rings);
+        EXPECT_EQ(item.state, c.state);
+        EXPECT_EQ(MessageKinds(item.GetMessages()), c.kindsWithMessage);
+        EXPECT_EQ(item.resultValue.toString(), c.rings ? "Has" : "None");
+        EXPECT_EQ(LoggedValues(item), c.log);
+        if (!c.drillLayer) {
+            EXPECT_TRUE(context.results.value(kRing).isEmpty());
+            EXPECT_EQ(item.GetMessages(), QStringList({"", ""}));
+        }
     }
-}
-
-TEST(RingHoleItem, BoardWithoutDrillLayersHasNoRings) {
-    TestBoard board;
-    board.SetProfile(BoundBox(0, 50, 0, 50));
-    ZrLayerref* gtl = board.AddLayer(L"gtl", LAYER_SIGNAL);
-    board.AddRoundPad(gtl, {10, 10}, 1.0);
-    board.Finish();
-    ZrAuditContext context;
-    context.step = board.step();
-    ZrRingHole item(&context);
-    item.SetJsonObject(ShippedRule("RingHole"));
-    item.Run();
-    EXPECT_EQ(item.state, 1);
-    EXPECT_TRUE(context.results.value(kRing).isEmpty());
-    EXPECT_EQ(item.resultValue.toString(), "None");
-    EXPECT_EQ(item.GetMessages(), QStringList({"", ""}));
-    EXPECT_EQ(LoggedValues(item), (std::vector<std::string>{"100", "100"}));
 }
 
 }  // namespace

@@ -6,6 +6,10 @@
 #include <QScreen>
 #include <map>
 
+#include "auditcore/workspace/ZrRunCommand.h"
+#include "boardkit/model/ZrJob.h"
+#include "boardkit/model/ZrLayerref.h"
+#include "boardkit/model/ZrStep.h"
 #include "deskshell/auditrules/AuditRuleFile.h"
 #include "deskshell/auditwindow/tests/audit_window_fixture.h"
 #include "deskshell/testsupport/HeadlessAudit.h"
@@ -101,16 +105,27 @@ TEST_F(AuditWindowRunTest, ARealBoardGivesTheFiguresOfTheHeadlessAudit) {
 // A second run on the unchanged board gives what the first gave, item by
 // item, and starts on the board as it was loaded: the layers the first run
 // added for its measuring are gone.
+// The number of features of each layer of the job, in layer order.
+std::vector<size_t> FeatureCounts(ZrJob* job) {
+    std::vector<size_t> counts;
+    for (ZrLayerref* ref : job->GetWorkStep()->GetAllLayerref()) counts.push_back(ref->GetAllEntity().size());
+    return counts;
+}
+
 class TwoRunsTest : public AuditWindowRunTest, public ::testing::WithParamInterface<const char*> {};
 
 TEST_P(TwoRunsTest, ASecondRunOnTheSameBoardGivesTheFiguresOfTheFirst) {
     const QString set = QString::fromLatin1(GetParam());
-    // The bundled sample, or a set of the test data.
-    const QString board = set == QLatin1String("arduino-uno")
-                              ? QString::fromUtf8(PELLORA_SOURCE_DIR) + QStringLiteral("/samples/arduino-uno")
-                              : QString::fromUtf8(PELLORA_TESTDATA_DIR) + QStringLiteral("/gerbonara/tests/resources/") + set;
+    // The bundled sample, a KiCad demo board plotted into the repository
+    // (with its netlist beside it, which a run loads), an absolute folder,
+    // or a set of the test data.
+    const QString source = QString::fromUtf8(PELLORA_SOURCE_DIR);
+    QString board = QString::fromUtf8(PELLORA_TESTDATA_DIR) + QStringLiteral("/gerbonara/tests/resources/") + set;
+    if (set == QLatin1String("arduino-uno")) board = source + QStringLiteral("/samples/arduino-uno");
+    if (set.startsWith(QLatin1String("kicad-boards/"))) board = source + QStringLiteral("/testdata/") + set;
+    if (set.startsWith(QLatin1Char('/'))) board = set;
     if (!QDir(board).exists()) GTEST_SKIP() << "no test data at " << board.toStdString();
-    const QString copy = m_work.path() + QLatin1Char('/') + set;
+    const QString copy = m_work.path() + QStringLiteral("/board");
     QDir().mkpath(copy);
     for (const QString& name : QDir(board).entryList(QDir::Files))
         ASSERT_TRUE(QFile::copy(board + QLatin1Char('/') + name, copy + QLatin1Char('/') + name));
@@ -119,7 +134,9 @@ TEST_P(TwoRunsTest, ASecondRunOnTheSameBoardGivesTheFiguresOfTheFirst) {
     Show(w);
     OpenFolder(w, copy);
     ZrJob* job = View(w)->winMsg->workspace->GetCurJob();
+    ZrUndoStack* edits = View(w)->winMsg->workspace->GetUndoStack();
     const std::vector<ZrLayer*> loaded = job->GetLayers();
+    const std::vector<size_t> features = FeatureCounts(job);
     std::vector<QVector<ZrAnalysisItemSol>> runs;
     for (int run = 0; run < 2; ++run) {
         SCOPED_TRACE(run);
@@ -130,13 +147,22 @@ TEST_P(TwoRunsTest, ASecondRunOnTheSameBoardGivesTheFiguresOfTheFirst) {
         ASSERT_TRUE(WaitRunEnd(w));
         QCoreApplication::processEvents();
         // The job holds the layers as loaded and those this run added, no
-        // layer of an earlier run.
+        // layer of an earlier run; the history holds this run's step alone.
         const ZrViewAuditState* record = View(w)->AuditState();
+        ASSERT_EQ(edits->count(), 1);
+        auto* step = dynamic_cast<RunChangesCommand*>(edits->command(0));
+        ASSERT_NE(step, nullptr);
         std::vector<ZrLayer*> expected = loaded;
-        expected.insert(expected.end(), record->runLayers.begin(), record->runLayers.end());
+        expected.insert(expected.end(), step->AddedLayers().begin(), step->AddedLayers().end());
         EXPECT_EQ(job->GetLayers(), expected);
         runs.push_back(record->results);
     }
+    // Undo after the run: the board is as loaded, feature for feature, and
+    // the run's records, which pointed into what it made, are gone.
+    edits->undo();
+    EXPECT_EQ(job->GetLayers(), loaded);
+    EXPECT_EQ(FeatureCounts(job), features);
+    EXPECT_EQ(View(w)->AuditState()->context, nullptr);
     ASSERT_EQ(runs[0].size(), runs[1].size());
     ASSERT_FALSE(runs[0].isEmpty());
     for (int i = 0; i < runs[0].size(); ++i) {
@@ -152,8 +178,10 @@ TEST_P(TwoRunsTest, ASecondRunOnTheSameBoardGivesTheFiguresOfTheFirst) {
     w->preview->close();
 }
 
-// The bundled sample, a two-layer KiCad board and a six-layer OrCAD board.
-INSTANTIATE_TEST_SUITE_P(RealBoards, TwoRunsTest, ::testing::Values("arduino-uno", "kicad-older", "orcad"));
+// The bundled sample, two two-layer KiCad boards (one with its netlist) and a
+// six-layer OrCAD board.
+INSTANTIATE_TEST_SUITE_P(RealBoards, TwoRunsTest,
+                         ::testing::Values("arduino-uno", "kicad-older", "kicad-boards/pic_programmer/clean", "orcad"));
 
 TEST_F(AuditWindowRunTest, TheSmallBoardWithResultsOnTheScreen) {
     ZrAuditWidget* w = Make();

@@ -14,7 +14,12 @@
 #include <functional>
 
 #include "auditcore/bomsmt/SmtAnalyze.h"
+#include "auditcore/workspace/ZrRunCommand.h"
 #include "auditcore/workspace/ZrUndoStack.h"
+#include "boardkit/model/ZrFlash.h"
+#include "boardkit/model/ZrJob.h"
+#include "boardkit/model/ZrStep.h"
+#include "boardkit/model/ZrSymbolCircle.h"
 #include "boardkit/model/ZrLayer.h"
 #include "boardkit/model/ZrLayerref.h"
 #include "deskshell/auditwindow/CTabWidget.h"
@@ -51,6 +56,16 @@ bool NoticeShown(ZrBoardDialog* dialog) {
 
 class BoardDialogs : public AuditWindowTest {
 protected:
+    // A shown window with the board open, whose runs run the slow item
+    // alone, quickly.
+    ZrAuditWidget* OpenWithQuickRuns() {
+        ZrAuditWidget* w = Make();
+        Show(w);
+        OpenBoard(w);
+        WriteRules({Rule("MinLineWidth", 1)});
+        UseSlowItem(10);
+        return w;
+    }
     // Opens the four dialogs of the layer panel and the pad count with
     // something of the board in each.
     void Arm(ZrAuditWidget* w) {
@@ -248,38 +263,91 @@ TEST_F(BoardDialogs, ToolCommandsWaitForTheDesignsOwnRun) {
     EXPECT_TRUE(w->copperArea->isVisible());
 }
 
-TEST_F(BoardDialogs, ARunClearsTheUndoHistoryOnlyAfterAskingTheUser) {
-    ZrAuditWidget* w = Make();
-    Show(w);
-    OpenBoard(w);
-    WriteRules({Rule("MinLineWidth", 1)});
-    UseSlowItem(10);
+// A layer with one pad, as a run adds one for its measuring, recorded as the
+// run's step on the view's undo stack; returns the pad.
+ZrFlash* PushRunStepWithALayer(ZrGLWidget* view) {
+    ZrWorkspace* ws = view->winMsg->workspace;
+    ZrJob* job = ws->GetCurJob();
+    ZrLayer* layer = ZrLayer::Create();
+    layer->SetName(L"gtl_pad");
+    job->AppendLayer(layer);
+    ZrLayerref* ref = ZrLayerref::Create();
+    ref->SetLayer(layer);
+    job->GetWorkStep()->AppendLayerref(ref);
+    auto* round = ZrSymbolCircle::Create();
+    round->SetRadius(0.3);
+    ref->AppendSymbol(round);
+    ZrFlash* pad = ZrFlash::Create();
+    pad->SetPosition(AcGePoint2d(1, 1));
+    pad->SetSymbol(round);
+    ref->AppendEntity(pad);
+    ws->GetUndoStack()->push(new RunChangesCommand(ws, Line2PadChanges(), {layer}));
+    return pad;
+}
+
+bool JobHolds(ZrGLWidget* view, const ZrLayer* layer) {
+    const std::vector<ZrLayer*> layers = view->winMsg->workspace->GetCurJob()->GetLayers();
+    return std::find(layers.begin(), layers.end(), layer) != layers.end();
+}
+
+TEST_F(BoardDialogs, ARunKeepsTheUndoHistoryAndTakesTheLastRunsStepBackFirst) {
+    ZrAuditWidget* w = OpenWithQuickRuns();
     ZrUndoStack* edits = View(w)->winMsg->workspace->GetUndoStack();
-    // Nothing to undo: no question.
-    w->OnShowAuditPreDlg();
-    ASSERT_TRUE(WaitRunEnd(w));
-    EXPECT_TRUE(undoQuestions.isEmpty());
-    w->preview->close();
-    // An edit: the user keeps it, and no run starts.
+    const size_t features = Step(w)->GetAllLayerref().front()->GetAllEntity().size();
+    // An edit, then two runs: no question, and the edit stays undoable.
     w->leftPanel->onAffectedAll();
     {
         BoxAnswerer ok;
         Q_EMIT w->actDelete->triggered(false);
     }
-    ASSERT_TRUE(edits->canUndo());
-    clearUndoAnswer = false;
+    ASSERT_EQ(edits->count(), 1);
+    w->OnShowAuditPreDlg();
+    ASSERT_TRUE(WaitRunEnd(w));
     w->OnStopAnalysis(false);
+    ASSERT_TRUE(WaitRunEnd(w));
+    EXPECT_TRUE(undoQuestions.isEmpty());
+    EXPECT_EQ(slowStarted.load(), 2);
+    ASSERT_GE(edits->count(), 1);
+    EXPECT_NE(dynamic_cast<DeleteShapCommand*>(edits->command(0)), nullptr);
+
+    // An earlier run's step is taken back before the next run, under the
+    // user's edit; the edit is still undone last.
+    ZrLayer* added = PushRunStepWithALayer(View(w))->GetOwnerLayer()->GetLayer();
+    const int before = edits->count();
+    w->OnStopAnalysis(false);
+    ASSERT_TRUE(WaitRunEnd(w));
+    EXPECT_TRUE(undoQuestions.isEmpty());
+    EXPECT_EQ(edits->count(), before - 1);
+    EXPECT_FALSE(JobHolds(View(w), added));
+    while (edits->canUndo()) edits->undo();
+    EXPECT_EQ(Step(w)->GetAllLayerref().front()->GetAllEntity().size(), features);
+}
+
+TEST_F(BoardDialogs, AnEditOfWhatARunAddedIsKeptUnlessTheUserLetsTheHistoryGo) {
+    ZrAuditWidget* w = OpenWithQuickRuns();
+    ZrUndoStack* edits = View(w)->winMsg->workspace->GetUndoStack();
+    ZrFlash* pad = PushRunStepWithALayer(View(w));
+    ZrLayer* added = pad->GetOwnerLayer()->GetLayer();
+    // The user moves the pad of the run's layer: the step cannot be taken
+    // back under the move.
+    pad->Offset(1, 0);
+    View(w)->winMsg->workspace->ItemMoved(View(w)->winMsg->workspace, pad->GetOwnerLayer(), {pad}, AcGeVector2d(1, 0));
+    clearUndoAnswer = false;
+    w->OnShowAuditPreDlg();
     EXPECT_EQ(undoQuestions.size(), 1);
     EXPECT_FALSE(w->RunInProgress());
-    EXPECT_EQ(slowStarted.load(), 1);
-    EXPECT_TRUE(edits->canUndo());
-    // The user lets it go: the run starts on the edited board.
+    EXPECT_EQ(slowStarted.load(), 0);
+    EXPECT_EQ(edits->count(), 2);
+    EXPECT_TRUE(JobHolds(View(w), added));
+    // The user lets the history go: the run's layer goes with it and the run
+    // starts.
     clearUndoAnswer = true;
     w->OnShowAuditPreDlg();
     ASSERT_TRUE(WaitRunEnd(w));
     EXPECT_EQ(undoQuestions.size(), 2);
-    EXPECT_EQ(slowStarted.load(), 2);
+    EXPECT_EQ(slowStarted.load(), 1);
     EXPECT_EQ(edits->count(), 0);
+    EXPECT_FALSE(JobHolds(View(w), added));
 }
 
 TEST_F(BoardDialogs, NoneOfADesignsToolStateReachesTheNext) {
