@@ -1,6 +1,7 @@
 #include "auditcore/copper/AreaAnalyze.h"
 
 #include <algorithm>
+#include <map>
 #include <cmath>
 #include <memory>
 #include <optional>
@@ -24,14 +25,21 @@ namespace area_raster {
 // The bitmaps a run's rasters draw into, kept from band to band and from
 // raster to raster (the last band of a raster may be shorter): the band the
 // layers are ORed into and the picture of one layer.
+// The layer that every raster of the run draws (the drill) keeps its band
+// pictures, so that the second side's raster ORs them in again instead of
+// drawing them a second time.
 struct BandPictures {
     std::unique_ptr<platform::Bitmap> band;
     std::unique_ptr<platform::Bitmap> layer;
     platform::MemoryDC bandDc;
     platform::MemoryDC layerDc;
+    platform::MemoryDC sharedDc;
+    ZrLayerref* shared = nullptr;
+    std::map<std::pair<int, std::uint32_t>, std::unique_ptr<platform::Bitmap>> sharedBands;  // (first row, colour)
     ~BandPictures() {
         bandDc.SelectBitmap(nullptr);
         layerDc.SelectBitmap(nullptr);
+        sharedDc.SelectBitmap(nullptr);
     }
 };
 
@@ -55,7 +63,7 @@ bool Interrupted() {
 // Rows of a band: the raster is drawn band by band, each at most this many
 // pixels, so that the pictures and the renderer's buffers stay small
 // whatever the board's size.
-constexpr std::int64_t kBandPixels = 512 * 1024;
+constexpr std::int64_t kBandPixels = 2048 * 1024;
 // Rows added on either side of a feature's box when telling which bands it
 // reaches: a line or point thinner than a pixel may light the pixel next to
 // its box.
@@ -99,6 +107,31 @@ platform::MemoryDC& PictureOfSize(std::unique_ptr<platform::Bitmap>& bitmap, pla
 }
 
 
+// The band picture of one layer: drawn into `layerDc`, or for the run's
+// shared layer kept from the raster that drew it first; null when it could
+// not be drawn.
+const platform::MemoryDC* LayerBand(BandPictures& pictures, platform::MemoryDC& layerDc,
+                                    const std::pair<ZrLayerref*, std::uint32_t>& layer, const BoundBox& bandView,
+                                    int first, int width, int rows) {
+    if (layer.first != pictures.shared)
+        return DrawLayersOnDc(&layerDc, {layer.first}, bandView, width, rows, 0, layer.second, true) ? &layerDc
+                                                                                                      : nullptr;
+    std::unique_ptr<platform::Bitmap>& kept = pictures.sharedBands[{first, layer.second}];
+    if (!kept || kept->Width() != width || kept->Height() != rows) {
+        kept = ZrCreateBitmapMemory(nullptr, width, rows);
+        platform::MemoryDC dc;
+        dc.SelectBitmap(kept.get());
+        const bool ok = kept && DrawLayersOnDc(&dc, {layer.first}, bandView, width, rows, 0, layer.second, true);
+        dc.SelectBitmap(nullptr);
+        if (!ok) {
+            kept.reset();
+            return nullptr;
+        }
+    }
+    pictures.sharedDc.SelectBitmap(kept.get());
+    return &pictures.sharedDc;
+}
+
 // The layers ORed into one raster over the box and the pixel counts of the
 // channel masks; false when interrupted or when a picture could not be made.
 // The raster is drawn in bands of rows, each layer's band a picture of those
@@ -128,9 +161,9 @@ bool Raster(const BoundBox& box, int width, int height,
         for (std::size_t i = 0; i < layers.size(); ++i) {
             if (!layers[i].first || !reached[i][static_cast<std::size_t>(band)]) continue;
             // Each layer on a band of its own cleared to 0, then ORed in.
-            if (!DrawLayersOnDc(&layerDc, {layers[i].first}, BandView(view, height, first, bandRows), width, bandRows,
-                                0, layers[i].second, true) ||
-                !bandDc.BitBlt(0, 0, width, bandRows, layerDc, 0, 0, platform::RasterOp::kOr, false))
+            const platform::MemoryDC* drawn = LayerBand(pictures, layerDc, layers[i], BandView(view, height, first, bandRows),
+                                                        first, width, bandRows);
+            if (!drawn || !bandDc.BitBlt(0, 0, width, bandRows, *drawn, 0, 0, platform::RasterOp::kOr, false))
                 return false;
         }
         const std::vector<std::int64_t> bandCounts =
@@ -273,6 +306,7 @@ int AreaAnalyze::StartAnalyze() {
     }
     AnalyzeDrillWall();
     RasterScratch scratch;
+    scratch.pictures.shared = pDrillLayer;
     if (bGoldArea) AnalyzeGoldArea(width, height, scratch);
     if (bCopperArea) AnalyzeCopperArea(width, height, scratch);
     StatisticsData();

@@ -598,18 +598,18 @@ std::int64_t OnePassGoldPixels(const std::vector<ColouredLayer>& layers, const B
 // bands no copper reaches and a hole give the pixels of the one-pass raster
 // (to a pixel row: the bands are pictures of their own).
 TEST(AreaAnalyze, BandedRasterCountsThePixelsOfOnePass) {
-    const BoundBox box(0, 60, 0, 40);
+    const BoundBox box(0, 80, 0, 60);
     AreaBoard b(box);
-    b.board.AddRectRegion(b.gtl, BoundBox(3.01, 41.7, 2.03, 37.9));
-    b.board.AddLine(b.gtl, AcGePoint2d(44, 3), AcGePoint2d(58, 36.5), 0.8);
-    b.board.AddLine(b.gtl, AcGePoint2d(45, 20.013), AcGePoint2d(59, 20.013), 0.02);  // thinner than a pixel
-    b.board.AddRectRegion(b.gts, BoundBox(0, 60, 8.3, 31.1));
-    b.board.AddRectRegion(b.gts, BoundBox(0, 60, 38.5, 40));  // above all copper
-    b.board.AddLine(b.drl, AcGePoint2d(20, 10), AcGePoint2d(20, 30), 1.1);
+    b.board.AddRectRegion(b.gtl, BoundBox(3.01, 41.7, 2.03, 45.9));
+    b.board.AddLine(b.gtl, AcGePoint2d(44, 3), AcGePoint2d(58, 46.5), 0.8);
+    b.board.AddLine(b.gtl, AcGePoint2d(45, 20.013), AcGePoint2d(79, 20.013), 0.02);  // thinner than a pixel
+    b.board.AddRectRegion(b.gts, BoundBox(0, 80, 8.3, 41.1));
+    b.board.AddRectRegion(b.gts, BoundBox(0, 80, 52.5, 60));  // above all copper
+    b.board.AddLine(b.drl, AcGePoint2d(20, 10), AcGePoint2d(20, 40), 1.1);
     b.Refresh();
     int width = 0, height = 0;
     AreaAnalyze::BitmapSize(box, width, height);
-    ASSERT_GT(static_cast<std::int64_t>(width) * height, 4 * 512 * 1024);
+    ASSERT_GT(static_cast<std::int64_t>(width) * height, 2 * 2048 * 1024);
     AreaAnalyze a;
     b.Outer(a);
     a.pBotSignal = a.pBotMask = nullptr;
