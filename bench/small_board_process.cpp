@@ -388,5 +388,7 @@ int main(int argc, char** argv) {
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
     PrintTable();
+    std::error_code ec;
+    fs::remove_all(BenchRoot(), ec);  // the plotted and generated boards
     return 0;
 }
