@@ -15,7 +15,7 @@
 namespace small_board {
 
 // A board generator: `nets` nets on a grid, each two pads on the top joined by
-// a track, a via down to the bottom and, on a 4-layer board, a track on each
+// a track, a via down to the bottom and, on a board of more layers, a track on each
 // inner layer; a pour-free plot with masks, a legend and the outline.
 struct BoardSpec {
     int nets;
@@ -141,10 +141,9 @@ inline std::vector<std::string> WriteBoard(const BoardSpec& spec, const std::str
     double w = 0, h = 0;
     const std::vector<NetGeometry> grid = NetGrid(spec.nets, w, h);
     std::vector<std::pair<std::string, std::string>> files;
-    const char* copperNames[] = {"F_Cu", "In1_Cu", "In2_Cu", "B_Cu"};
     for (int l = 1; l <= spec.copperLayers; ++l) {
-        const char* name = l == spec.copperLayers ? "B_Cu" : copperNames[l - 1];
-        files.emplace_back(std::string("board-") + name + ".gbr", CopperFile(spec, grid, l));
+        const std::string name = l == 1 ? "F_Cu" : l == spec.copperLayers ? "B_Cu" : "In" + std::to_string(l - 1) + "_Cu";
+        files.emplace_back("board-" + name + ".gbr", CopperFile(spec, grid, l));
     }
     files.emplace_back("board-F_Mask.gbr", MaskFile(grid, true));
     files.emplace_back("board-B_Mask.gbr", MaskFile(grid, false));

@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Installs the dependencies, builds the program folder and runs the main job:
+# Installs the dependencies, builds the program folder (the target "program":
+# the programs, their libraries and data files, no tests) and runs the main job:
 # the headless audit of the bundled sample board, or, given a job name and an
 # input path, of that input (bash scripts/run.sh JOB INPUT).
 set -euo pipefail
@@ -10,7 +11,7 @@ source "$root/scripts/build-env.sh"
 
 bash "$root/scripts/install-deps.sh"
 pellora_configure "$build"
-cmake --build "$build" -j "$(nproc)"
+cmake --build "$build" -j "$(nproc)" --target program
 
 launcher="$build/bin/Pellora"
 if [ ! -x "$launcher" ]; then

@@ -1,6 +1,8 @@
 #include "auditcore/copper/AreaAnalyze.h"
 
 #include <algorithm>
+#include <map>
+#include <cmath>
 #include <memory>
 #include <optional>
 #include <set>
@@ -12,12 +14,40 @@
 #include "boardkit/model/ZrJob.h"
 #include "boardkit/model/ZrLayerref.h"
 #include "boardkit/model/ZrStep.h"
+#include "boardkit/model/ZrViewFit.h"
 #include "boardkit/shapes/ZrGeo.h"
 #include "boardkit/shapes/ZrGeoBoolean.h"
 #include "boardkit/shapes/ZrGeoSurface.h"
 #include "platform/Bitmap.h"
 
+namespace area_raster {
+
+// The bitmaps a run's rasters draw into, kept from band to band and from
+// raster to raster (the last band of a raster may be shorter): the band the
+// layers are ORed into and the picture of one layer.
+// The layer that every raster of the run draws (the drill) keeps its band
+// pictures, so that the second side's raster ORs them in again instead of
+// drawing them a second time.
+struct BandPictures {
+    std::unique_ptr<platform::Bitmap> band;
+    std::unique_ptr<platform::Bitmap> layer;
+    platform::MemoryDC bandDc;
+    platform::MemoryDC layerDc;
+    platform::MemoryDC sharedDc;
+    ZrLayerref* shared = nullptr;
+    std::map<std::pair<int, std::uint32_t>, std::unique_ptr<platform::Bitmap>> sharedBands;  // (first row, colour)
+    ~BandPictures() {
+        bandDc.SelectBitmap(nullptr);
+        layerDc.SelectBitmap(nullptr);
+        sharedDc.SelectBitmap(nullptr);
+    }
+};
+
+}  // namespace area_raster
+
 namespace {
+
+using area_raster::BandPictures;
 
 constexpr double kNetGap = 0.000254;
 constexpr std::uint32_t kRed = 255;
@@ -30,32 +60,117 @@ bool Interrupted() {
     return ZrWorkspace::getInterrupt();
 }
 
-// The layers ORed into one bitmap over the box and the pixel counts of the
-// channel masks; false when interrupted after the bitmap was made or when
-// nothing could be drawn. `bitmap` is the run's: kept from raster to raster
-// (making it costs more than drawing a large layer) and cleared for each.
+// Rows of a band: the raster is drawn band by band, each at most this many
+// pixels, so that the pictures and the renderer's buffers stay small
+// whatever the board's size.
+constexpr std::int64_t kBandPixels = 2048 * 1024;
+// Rows added on either side of a feature's box when telling which bands it
+// reaches: a line or point thinner than a pixel may light the pixel next to
+// its box.
+constexpr int kBandMargin = 2;
+
+// For each band of `rows` rows, whether any entity of the layer reaches it.
+std::vector<bool> BandsReached(ZrLayerref* layer, const BoundBox& view, int height, int rows) {
+    const int bands = (height + rows - 1) / rows;
+    std::vector<bool> reached(static_cast<std::size_t>(bands), false);
+    if (!layer || !view.IsValid() || view.Height() <= 0) return reached;
+    const double pixel = view.Height() / height;
+    for (ZrEntity* e : layer->GetAllEntity()) {
+        const BoundBox b = e->GetBoundBox();
+        if (!b.IsValid()) continue;
+        const double low = std::floor((b.miny - view.miny) / pixel) - kBandMargin;
+        const double high = std::floor((b.maxy - view.miny) / pixel) + kBandMargin;
+        if (high < 0 || low >= height) continue;
+        const int first = static_cast<int>(std::max(0.0, low)) / rows;
+        const int last = static_cast<int>(std::min(height - 1.0, high)) / rows;
+        for (int band = first; band <= last; ++band) reached[static_cast<std::size_t>(band)] = true;
+    }
+    return reached;
+}
+
+// The rows [first, first + rows) of the fitted view of a picture `height`
+// rows tall, counted from the bottom.
+BoundBox BandView(const BoundBox& view, int height, int first, int rows) {
+    const double pixel = view.Height() / height;
+    return BoundBox(view.minx, view.maxx, view.miny + first * pixel, view.miny + (first + rows) * pixel);
+}
+
+// A picture of the size in the kept slot, made again only for a new size.
+platform::MemoryDC& PictureOfSize(std::unique_ptr<platform::Bitmap>& bitmap, platform::MemoryDC& dc, int width,
+                                  int height) {
+    if (!bitmap || bitmap->Width() != width || bitmap->Height() != height) {
+        dc.SelectBitmap(nullptr);
+        bitmap = ZrCreateBitmapMemory(&dc, width, height);
+    }
+    dc.SelectBitmap(bitmap.get());
+    return dc;
+}
+
+
+// The band picture of one layer: drawn into `layerDc`, or for the run's
+// shared layer kept from the raster that drew it first; null when it could
+// not be drawn.
+const platform::MemoryDC* LayerBand(BandPictures& pictures, platform::MemoryDC& layerDc,
+                                    const std::pair<ZrLayerref*, std::uint32_t>& layer, const BoundBox& bandView,
+                                    int first, int width, int rows) {
+    if (layer.first != pictures.shared)
+        return DrawLayersOnDc(&layerDc, {layer.first}, bandView, width, rows, 0, layer.second, true) ? &layerDc
+                                                                                                      : nullptr;
+    std::unique_ptr<platform::Bitmap>& kept = pictures.sharedBands[{first, layer.second}];
+    if (!kept || kept->Width() != width || kept->Height() != rows) {
+        kept = ZrCreateBitmapMemory(nullptr, width, rows);
+        platform::MemoryDC dc;
+        dc.SelectBitmap(kept.get());
+        const bool ok = kept && DrawLayersOnDc(&dc, {layer.first}, bandView, width, rows, 0, layer.second, true);
+        dc.SelectBitmap(nullptr);
+        if (!ok) {
+            kept.reset();
+            return nullptr;
+        }
+    }
+    pictures.sharedDc.SelectBitmap(kept.get());
+    return &pictures.sharedDc;
+}
+
+// The layers ORed into one raster over the box and the pixel counts of the
+// channel masks; false when interrupted or when a picture could not be made.
+// The raster is drawn in bands of rows, each layer's band a picture of those
+// rows of the box (the pixels of one pass over the box, but for a pixel whose
+// centre lies on an edge, which may go the other way); the counts are summed
+// over the bands. Every mask holds the first layer's
+// channel (the signal's), so a band that no signal feature reaches counts
+// nothing and is not drawn, and a layer no feature of which reaches a band
+// adds nothing to it: the work follows the copper, not the box.
 bool Raster(const BoundBox& box, int width, int height,
             const std::vector<std::pair<ZrLayerref*, std::uint32_t>>& layers, const std::vector<int>& masks,
-            std::vector<std::int64_t>& counts, std::unique_ptr<platform::Bitmap>& bitmap) {
+            std::vector<std::int64_t>& counts, BandPictures& pictures) {
     counts.assign(masks.size(), 0);
-    platform::MemoryDC dc;
-    if (bitmap && bitmap->Width() == width && bitmap->Height() == height)
-        bitmap->Fill(0);
-    else
-        bitmap = ZrCreateBitmapMemory(&dc, width, height);
-    if (!bitmap) return false;
-    platform::Bitmap* old = dc.SelectBitmap(bitmap.get());
-    bool ok = !Interrupted();
-    if (ok) {
-        // One drawing context for all the layers of the run.
-        std::vector<ColouredLayer> drawn;
-        for (const auto& layer : layers)
-            if (layer.first) drawn.push_back(layer);
-        AppendLayersToBitmap(&dc, drawn, 0, box, width, height, platform::RasterOp::kOr, false);
+    if (layers.empty() || !layers.front().first) return !Interrupted();
+    const int rows = static_cast<int>(std::max<std::int64_t>(1, std::min<std::int64_t>(height, kBandPixels / width)));
+    const BoundBox view = ZrFitViewToWindow(box, width, height);
+    std::vector<std::vector<bool>> reached;
+    for (const auto& layer : layers) reached.push_back(BandsReached(layer.first, view, height, rows));
+    for (int first = 0, band = 0; first < height; first += rows, ++band) {
+        if (Interrupted()) return false;
+        if (!reached.front()[static_cast<std::size_t>(band)]) continue;
+        const int bandRows = std::min(rows, height - first);
+        platform::MemoryDC& bandDc = PictureOfSize(pictures.band, pictures.bandDc, width, bandRows);
+        platform::MemoryDC& layerDc = PictureOfSize(pictures.layer, pictures.layerDc, width, bandRows);
+        if (!pictures.band || !pictures.layer) return false;
+        pictures.band->Fill(0);
+        for (std::size_t i = 0; i < layers.size(); ++i) {
+            if (!layers[i].first || !reached[i][static_cast<std::size_t>(band)]) continue;
+            // Each layer on a band of its own cleared to 0, then ORed in.
+            const platform::MemoryDC* drawn = LayerBand(pictures, layerDc, layers[i], BandView(view, height, first, bandRows),
+                                                        first, width, bandRows);
+            if (!drawn || !bandDc.BitBlt(0, 0, width, bandRows, *drawn, 0, 0, platform::RasterOp::kOr, false))
+                return false;
+        }
+        const std::vector<std::int64_t> bandCounts =
+            AreaAnalyze::CountChannelPixels(pictures.band.get(), width, bandRows, masks);
+        for (std::size_t i = 0; i < counts.size(); ++i) counts[i] += bandCounts[i];
     }
-    if (ok) counts = AreaAnalyze::CountChannelPixels(bitmap.get(), width, height, masks);
-    dc.SelectBitmap(old);
-    return ok;
+    return true;
 }
 
 // Board net ids carried by the positive shapes of the layer's nets.
@@ -85,12 +200,12 @@ ZrLayerref* BusiestDrill(const LayerAnalyze& layers) {
 
 }  // namespace
 
-// What a run keeps between its rasters: the bitmap they are drawn into (on
-// the process's kept canvas), and the copper shares of the sides whose gold
+// What a run keeps between its rasters: the pictures they are drawn into,
+// and the copper shares of the sides whose gold
 // raster it has drawn: that raster holds the signal and drill channels the
 // copper pass would draw again, so the copper pass counts them from it.
 struct AreaAnalyze::RasterScratch {
-    std::unique_ptr<platform::Bitmap> bitmap;
+    area_raster::BandPictures pictures;
     std::optional<double> topCopper;
     std::optional<double> botCopper;
 };
@@ -191,6 +306,7 @@ int AreaAnalyze::StartAnalyze() {
     }
     AnalyzeDrillWall();
     RasterScratch scratch;
+    scratch.pictures.shared = pDrillLayer;
     if (bGoldArea) AnalyzeGoldArea(width, height, scratch);
     if (bCopperArea) AnalyzeCopperArea(width, height, scratch);
     StatisticsData();
@@ -269,7 +385,7 @@ double AreaAnalyze::AnalyzeGoldArea(ZrLayerref* signal, ZrLayerref* mask, ZrLaye
     std::vector<int> masks = {1 | 2, 1 | 2 | 4};
     if (copper) masks.insert(masks.end(), {1, 1 | 4});
     std::vector<std::int64_t> counts;
-    if (!Raster(box, width, height, {{signal, kRed}, {mask, kGreen}, {drill, kBlue}}, masks, counts, scratch.bitmap))
+    if (!Raster(box, width, height, {{signal, kRed}, {mask, kGreen}, {drill, kBlue}}, masks, counts, scratch.pictures))
         return 0;
     const double pixels = static_cast<double>(width) * height;
     if (copper) *copper = static_cast<double>(counts[2] - counts[3]) / pixels;
@@ -279,7 +395,7 @@ double AreaAnalyze::AnalyzeGoldArea(ZrLayerref* signal, ZrLayerref* mask, ZrLaye
 double AreaAnalyze::AnalyzeCopperArea(ZrLayerref* signal, ZrLayerref* drill, int width, int height,
                                       RasterScratch& scratch) {
     std::vector<std::int64_t> counts;
-    if (!Raster(box, width, height, {{signal, kRed}, {drill, kBlue}}, {1, 1 | 4}, counts, scratch.bitmap)) return 0;
+    if (!Raster(box, width, height, {{signal, kRed}, {drill, kBlue}}, {1, 1 | 4}, counts, scratch.pictures)) return 0;
     return static_cast<double>(counts[0] - counts[1]) / (static_cast<double>(width) * height);
 }
 

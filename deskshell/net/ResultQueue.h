@@ -33,5 +33,5 @@ bool CopyFirstEntry(const QMap<QString, T>& queue, QString& key, T& value) {
 // the worker to end.
 void WaitThreadFinished(QThread& thread);
 
-// The queue pass's pause of both result threads.
+// How often WaitThreadFinished looks whether the thread has ended.
 inline constexpr unsigned long kResultPassSleepMs = 10;

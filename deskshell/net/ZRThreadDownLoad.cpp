@@ -48,6 +48,13 @@ ZRThreadDownLoad::ZRThreadDownLoad(QObject* parent, const QString& key) : QThrea
 void ZRThreadDownLoad::AddResult(const QString& key, const ResultData& result) {
     QMutexLocker lock(&m_mutex);
     InsertWithUniqueKey(m_queue, key, result);
+    m_changed.wakeAll();
+}
+
+void ZRThreadDownLoad::SetStop() {
+    QMutexLocker lock(&m_mutex);
+    m_stop.store(true);
+    m_changed.wakeAll();
 }
 
 void ZRThreadDownLoad::SetKey(const QString& key) {
@@ -64,23 +71,24 @@ void ZRThreadDownLoad::WaitFinished() {
     WaitThreadFinished(*this);
 }
 
-bool ZRThreadDownLoad::TakeFirst(QString& key, ResultData& result) const {
+bool ZRThreadDownLoad::WaitForFirst(QString& key, ResultData& result) {
     QMutexLocker lock(&m_mutex);
-    return CopyFirstEntry(m_queue, key, result);
+    while (!m_stop.load()) {
+        if (CopyFirstEntry(m_queue, key, result)) return true;
+        m_changed.wait(&m_mutex);
+    }
+    return false;
 }
 
 // The flag starts cleared at construction, so a stop requested before the
 // loop began still ends it at once.
 void ZRThreadDownLoad::run() {
-    while (!m_stop.load()) {
-        QString key;
-        ResultData result;
-        if (TakeFirst(key, result)) {
-            ProcessDownResult(result);
-            QMutexLocker lock(&m_mutex);
-            m_queue.remove(key);
-        }
-        QThread::msleep(kResultPassSleepMs);
+    QString key;
+    ResultData result;
+    while (WaitForFirst(key, result)) {
+        ProcessDownResult(result);
+        QMutexLocker lock(&m_mutex);
+        m_queue.remove(key);
     }
 }
 

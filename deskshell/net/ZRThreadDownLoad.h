@@ -4,6 +4,7 @@
 
 #include <QMap>
 #include <QMutex>
+#include <QWaitCondition>
 #include <QString>
 #include <QThread>
 
@@ -15,7 +16,8 @@
 // archives, unpacks them with the service key into folders below
 // "tmpDownDir" of the cache folder and emits the result with those folders
 // in place of the URLs. A stop ends a transfer in progress at once (the
-// kind then fails).
+// kind then fails). With nothing queued the thread sleeps on a condition
+// that a new result and the stop wake.
 class ZRThreadDownLoad : public QThread, public ResultDownloadWorker {
     Q_OBJECT
 public:
@@ -24,7 +26,7 @@ public:
     void AddResult(const QString& key, const ResultData& result) override;
     void SetKey(const QString& key) override;
 
-    void SetStop() override { m_stop.store(true); }
+    void SetStop() override;
     void WaitFinished() override;
     void ScheduleDeletion() override { deleteLater(); }
 
@@ -57,10 +59,13 @@ protected:
     void run() override;
 
 private:
-    bool TakeFirst(QString& key, ResultData& result) const;
+    // Waits for a queued result and gives the first, left queued; false
+    // once stopping.
+    bool WaitForFirst(QString& key, ResultData& result);
     QString Key() const;
 
     mutable QMutex m_mutex;
+    QWaitCondition m_changed;  // a result was queued or the stop was asked
     QMap<QString, ResultData> m_queue;
     QString m_key;
     std::atomic<bool> m_stop{false};

@@ -16,6 +16,11 @@ std::int64_t NowSeconds() {
         .count();
 }
 
+std::int64_t NowMs() {
+    return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::system_clock::now().time_since_epoch())
+        .count();
+}
+
 constexpr const char* kDispatchFailedCode = "1106";
 
 }  // namespace
@@ -29,6 +34,7 @@ void ZRThreadGetResult::PushData(const QString& key, const ZrGetResultCmd& comma
     {
         QMutexLocker lock(&m_mutex);
         used = InsertWithUniqueKey(m_queue, key, command);
+        m_changed.wakeAll();
     }
     if (!used.isEmpty()) ServiceLog("pushdata : " + QStringToAnsi(used));
 }
@@ -36,6 +42,13 @@ void ZRThreadGetResult::PushData(const QString& key, const ZrGetResultCmd& comma
 void ZRThreadGetResult::RemoveCmd(const QString& key) {
     QMutexLocker lock(&m_mutex);
     m_queue.remove(key);
+    m_changed.wakeAll();
+}
+
+void ZRThreadGetResult::SetStop() {
+    QMutexLocker lock(&m_mutex);
+    m_stop.store(true);
+    m_changed.wakeAll();
 }
 
 bool ZRThreadGetResult::GetFirstCmd(QString& key, ZrGetResultCmd& command) const {
@@ -64,12 +77,25 @@ void ZRThreadGetResult::WaitFinished() {
 // The flag starts cleared at construction, so a stop requested before the
 // loop began still ends it at once.
 void ZRThreadGetResult::run() {
+    QString key;
+    ZrGetResultCmd command;
+    while (WaitForDueCmd(key, command)) Poll(key, command);
+}
+
+bool ZRThreadGetResult::WaitForDueCmd(QString& key, ZrGetResultCmd& command) {
+    QMutexLocker lock(&m_mutex);
     while (!m_stop.load()) {
-        QString key;
-        ZrGetResultCmd command;
-        if (GetFirstCmd(key, command) && (command.force || NowSeconds() >= command.due)) Poll(key, command);
-        QThread::msleep(kResultPassSleepMs);
+        if (!CopyFirstEntry(m_queue, key, command)) {
+            m_changed.wait(&m_mutex);
+            continue;
+        }
+        // Due once the clock's second reaches the command's.
+        const std::int64_t left = command.force ? 0 : command.due * 1000 - NowMs();
+        if (left <= 0) return true;
+        // Woken early by a change of the queue; else the command is due.
+        m_changed.wait(&m_mutex, static_cast<unsigned long>(left));
     }
+    return false;
 }
 
 void ZRThreadGetResult::Poll(const QString& key, const ZrGetResultCmd& command) {

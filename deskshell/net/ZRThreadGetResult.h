@@ -4,6 +4,7 @@
 
 #include <QMap>
 #include <QMutex>
+#include <QWaitCondition>
 #include <QString>
 #include <QThread>
 
@@ -14,7 +15,9 @@
 // the first one in key order is due (or forced), asks the dispatch service
 // for its result and hands the answer to the client's slot through a
 // blocking queued connection. One poll at a time; a command not yet due
-// holds back the commands behind it.
+// holds back the commands behind it. While nothing is due the thread sleeps
+// on a condition that a new or removed command and the stop wake, or until
+// the first command falls due.
 class ZRThreadGetResult : public QThread, public ResultPollWorker {
     Q_OBJECT
 public:
@@ -29,7 +32,7 @@ public:
     void EmitHttpData(const QString& answer) override;
     void AbortDispatch() override;
 
-    void SetStop() override { m_stop.store(true); }
+    void SetStop() override;
     void WaitFinished() override;
     void ScheduleDeletion() override { deleteLater(); }
 
@@ -40,10 +43,14 @@ protected:
     void run() override;
 
 private:
+    // Waits until the first command is due (forced, or its time reached) and
+    // gives it; false once stopping.
+    bool WaitForDueCmd(QString& key, ZrGetResultCmd& command);
     void Poll(const QString& key, const ZrGetResultCmd& command);
     std::string Query(const ZrGetResultCmd& command, const std::string& md5);
 
     mutable QMutex m_mutex;
+    QWaitCondition m_changed;  // the queue or the stop flag changed
     QMap<QString, ZrGetResultCmd> m_queue;
     std::atomic<bool> m_stop{false};
     DispatchAbort m_abort;

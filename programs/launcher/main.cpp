@@ -24,6 +24,11 @@ public:
     void SetAppStatus(bool status) override { BoardKitManage::GetInstance()->SetAppStatus(status); }
     void ShowNoLoginWidget() override { BoardKitManage::GetInstance()->ShowNoLoginWidget(); }
     int RunNoUI(const std::string& jobName, const std::string& inputPath) override {
+        // The run draws its pictures one after another on this thread; the
+        // software renderer's worker threads (one per core unless told)
+        // would only add their start and a hand-over to every picture. A
+        // count the user set stays.
+        ::setenv("LP_NUM_THREADS", "0", 0);
         return BoardKitManage::GetInstance()->RunNoUI(QString::fromLocal8Bit(jobName.c_str()),
                                                       QString::fromLocal8Bit(inputPath.c_str()));
     }

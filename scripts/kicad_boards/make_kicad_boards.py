@@ -218,7 +218,7 @@ def fix_stamps(folder):
     a second run of the script byte for byte the same."""
     for root, _, files in os.walk(folder):
         for file in files:
-            if file.endswith(".txt"):
+            if file.endswith((".txt", ".kicad_pcb")):
                 continue
             path = os.path.join(root, file)
             with open(path, "r", encoding="utf-8", errors="surrogateescape") as f:

@@ -1,6 +1,10 @@
 #include <gtest/gtest.h>
 
 #include <QElapsedTimer>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
 #include <QTemporaryDir>
 
 #include "deskshell/net/ResultQueue.h"
@@ -192,4 +196,61 @@ TEST_F(PollFixture, WaitFinishedServesAnEmissionInProgress) {
     m_poll.WaitFinished();
     EXPECT_TRUE(m_poll.isFinished());
     EXPECT_EQ(m_collector.answers.size(), 1);
+}
+
+namespace {
+
+// The voluntary context switches of this process's thread named `name` (Qt
+// names a started thread by its object name); -1 when there is none.
+long ThreadSwitches(const std::string& name) {
+    for (const auto& task : std::filesystem::directory_iterator("/proc/self/task")) {
+        std::ifstream comm(task.path() / "comm");
+        std::string taskName;
+        std::getline(comm, taskName);
+        if (taskName != name) continue;
+        std::ifstream status(task.path() / "status");
+        for (std::string line; std::getline(status, line);)
+            if (line.rfind("voluntary_ctxt_switches:", 0) == 0) return std::stol(line.substr(24));
+    }
+    return -1;
+}
+
+}  // namespace
+
+// Idle, both threads sleep until there is work: a few wake-ups in half a
+// second, where a pass every 10 ms made fifty.
+TEST(ResultThreads, IdleThreadsDoNotWake) {
+    ZRThreadGetResult poll;
+    ZRThreadDownLoad download;
+    poll.setObjectName(QStringLiteral("idle-poll"));
+    download.setObjectName(QStringLiteral("idle-download"));
+    poll.start();
+    download.start();
+    ASSERT_TRUE(WaitUntil([] { return ThreadSwitches("idle-poll") >= 0 && ThreadSwitches("idle-download") >= 0; }));
+    QThread::msleep(50);
+    const long pollBefore = ThreadSwitches("idle-poll"), downloadBefore = ThreadSwitches("idle-download");
+    QThread::msleep(500);
+    EXPECT_LE(ThreadSwitches("idle-poll") - pollBefore, 3);
+    EXPECT_LE(ThreadSwitches("idle-download") - downloadBefore, 3);
+    // A stop wakes them.
+    QElapsedTimer timer;
+    timer.start();
+    poll.SetStop();
+    download.SetStop();
+    poll.WaitFinished();
+    download.WaitFinished();
+    EXPECT_LT(timer.elapsed(), 1000);
+}
+
+// A command that falls due while the thread waits is polled then, without
+// anything else waking the thread.
+TEST_F(PollFixture, CommandIsPolledWhenItFallsDue) {
+    DispatchTestServer server;
+    server.SetAnswer("GetTransResultRequest", "answer");
+    Start(server.Port());
+    m_poll.PushData("later", Command("T", 2));
+    Passes(500);
+    EXPECT_TRUE(server.Calls().empty());
+    ASSERT_TRUE(WaitUntil([&] { return m_collector.answers.size() == 1; }));
+    EXPECT_EQ(PolledMd5(server.Calls().at(0)), "later");
 }

@@ -577,3 +577,50 @@ TEST(AreaAnalyze, RealTopCopperIsStableAcrossRunsAndThreads) {
 }
 
 }  // namespace
+
+namespace {
+
+// The gold pixels of one side drawn as one picture per layer over the whole
+// box and ORed (the raster as one pass), for comparing with the banded run.
+std::int64_t OnePassGoldPixels(const std::vector<ColouredLayer>& layers, const BoundBox& box, int width, int height) {
+    std::unique_ptr<platform::Bitmap> bitmap = platform::Bitmap::Create(width, height);
+    platform::MemoryDC dc;
+    dc.SelectBitmap(bitmap.get());
+    EXPECT_TRUE(AppendLayersToBitmap(&dc, layers, 0, box, width, height, platform::RasterOp::kOr, false));
+    const std::vector<std::int64_t> counts = AreaAnalyze::CountChannelPixels(bitmap.get(), width, height, {3, 7});
+    dc.SelectBitmap(nullptr);
+    return counts[0] - counts[1];
+}
+
+}  // namespace
+
+// A box of several bands: features across the band edges, a mask opening in
+// bands no copper reaches and a hole give the pixels of the one-pass raster
+// (to a pixel row: the bands are pictures of their own).
+TEST(AreaAnalyze, BandedRasterCountsThePixelsOfOnePass) {
+    const BoundBox box(0, 80, 0, 60);
+    AreaBoard b(box);
+    b.board.AddRectRegion(b.gtl, BoundBox(3.01, 41.7, 2.03, 45.9));
+    b.board.AddLine(b.gtl, AcGePoint2d(44, 3), AcGePoint2d(58, 46.5), 0.8);
+    b.board.AddLine(b.gtl, AcGePoint2d(45, 20.013), AcGePoint2d(79, 20.013), 0.02);  // thinner than a pixel
+    b.board.AddRectRegion(b.gts, BoundBox(0, 80, 8.3, 41.1));
+    b.board.AddRectRegion(b.gts, BoundBox(0, 80, 52.5, 60));  // above all copper
+    b.board.AddLine(b.drl, AcGePoint2d(20, 10), AcGePoint2d(20, 40), 1.1);
+    b.Refresh();
+    int width = 0, height = 0;
+    AreaAnalyze::BitmapSize(box, width, height);
+    ASSERT_GT(static_cast<std::int64_t>(width) * height, 2 * 2048 * 1024);
+    AreaAnalyze a;
+    b.Outer(a);
+    a.pBotSignal = a.pBotMask = nullptr;
+    a.box = box;
+    ASSERT_EQ(a.StartAnalyze(), 0);
+    const std::int64_t expected =
+        OnePassGoldPixels({{b.gtl, 255}, {b.gts, 65280}, {b.drl, 16711680}}, box, width, height);
+    EXPECT_GT(expected, 0);
+    // Each band is a picture of its own rows of the box: a pixel whose centre
+    // lies on a feature's edge may go the other way at a band's edge; fewer
+    // than one pixel row in all.
+    const double pixels = static_cast<double>(width) * height;
+    EXPECT_NEAR(a.dTopGoldRatio - 0.5 * a.dExposedWallRatio, static_cast<double>(expected) / pixels, width / pixels);
+}
