@@ -17,6 +17,7 @@ PACKAGES=(
   python3 python3-xlwt python3-openpyxl python3-xlrd python3-thrift poppler-utils locales qttranslations5-l10n openssl zip unzip
   libgeos-dev
   libcpp-httplib-dev libsodium-dev libsqlite3-dev libssl-dev
+  gerbv
 )
 # The fuzz build (scripts/fuzz.sh, "install-deps.sh --fuzz") needs clang and
 # its libFuzzer and sanitizer runtimes; the tests do not.

@@ -453,8 +453,56 @@ void ZrContext::EmitBufferedLoops(unsigned int primitive) {
     }
 }
 
+namespace {
+
+constexpr std::size_t kFanRun = 8;
+
+// Emits triangles whose even-odd count is the even-odd fill of the closed
+// loop of `n` points (x, y pairs). One fan from the first point over a long
+// winding loop lays long thin triangles across the figure, each pixel under
+// many of them. Instead the loop is cut into runs of kFanRun edges, each
+// filled as a fan from its first point (a small figure, where the run lies),
+// and the loop through the runs' first points, which closes them, is filled
+// the same way: the loops' parities add up to the whole loop's, since their
+// edges are the loop's edges and the closing edges twice, in opposite
+// directions.
+void EmitLoopParity(const float* xy, std::size_t n) {
+    if (n < 3) return;
+    if (n <= kFanRun + 1) {
+        for (std::size_t i = 1; i + 1 < n; ++i) {
+            glVertex2f(xy[0], xy[1]);
+            glVertex2f(xy[2 * i], xy[2 * i + 1]);
+            glVertex2f(xy[2 * i + 2], xy[2 * i + 3]);
+        }
+        return;
+    }
+    std::vector<float> pivots;
+    pivots.reserve(2 * (n / kFanRun + 1));
+    for (std::size_t k = 0; k < n; k += kFanRun) {
+        const std::size_t end = std::min(k + kFanRun, n);
+        for (std::size_t i = k + 1; i < end; ++i) {
+            const std::size_t j = (i + 1) % n;
+            glVertex2f(xy[2 * k], xy[2 * k + 1]);
+            glVertex2f(xy[2 * i], xy[2 * i + 1]);
+            glVertex2f(xy[2 * j], xy[2 * j + 1]);
+        }
+        pivots.push_back(xy[2 * k]);
+        pivots.push_back(xy[2 * k + 1]);
+    }
+    EmitLoopParity(pivots.data(), pivots.size() / 2);
+}
+
+}  // namespace
+
 void ZrContext::EmitBufferedFans() {
-    EmitBufferedLoops(GL_TRIANGLE_FAN);
+    const std::size_t loops = m_loopStarts.size();
+    glBegin(GL_TRIANGLES);
+    for (std::size_t i = 0; i < loops; ++i) {
+        const std::size_t begin = m_loopStarts[i];
+        const std::size_t end = i + 1 < loops ? m_loopStarts[i + 1] : m_vertices.size();
+        if (end > begin) EmitLoopParity(m_vertices.data() + begin, (end - begin) / 2);
+    }
+    glEnd();
 }
 
 void ZrContext::StencilFillBuffer() {
