@@ -30,6 +30,7 @@
 #include <random>
 #include <string>
 
+#include "auditcore/outline/AutoPCBSize.h"
 #include "auditcore/workspace/ZrWorkspace.h"
 #include "boardkit/model/ZrContext.h"
 #include "boardkit/model/ZrJob.h"
@@ -253,15 +254,48 @@ void BM_OpenToFirstPicture(benchmark::State& state) {
         QElapsedTimer clock;
         clock.start();
         rig.openClock = &clock;
+        const int framesBefore = rig.frames;
         rig.Open(urls);
         rig.Settle();
         if (rig.firstPictureMs < 0) rig.WaitFrame(rig.frames, clock);
         first += rig.firstPictureMs;
         rig.openClock = nullptr;
+        state.counters["frames"] += rig.frames - framesBefore;
         state.SetIterationTime(clock.nsecsElapsed() / 1e9);
         state.counters["cpu_ms"] += (ProcessCpuSeconds() - cpu0) * 1e3;
     }
     Finish(state, first, load, state.range(0));
+}
+
+// What the loading thread does for the open, on the calling thread and
+// without a view: GerberFileOpen (reading, layer naming, ordering,
+// classification, pad recognition, drill format repair), then the board
+// size it reports ("board_size_cpu_ms"), for the part of the open that is
+// not the view's.
+void BM_ImportWithoutView(benchmark::State& state) {
+    const fs::path set = SetOf(state);
+    if (!fs::is_directory(set)) return state.SkipWithError("no test data");
+    std::wstring paths;
+    for (const QUrl& url : FolderUrls(set)) paths += url.toLocalFile().toStdWString() + L"\n";
+    const double load = LoadAverage();
+    for (auto _ : state) {
+        Rigs().clear();
+        ZrWorkspace* ws = ZrWorkspace::Create();
+        const double cpu0 = ProcessCpuSeconds();
+        QElapsedTimer clock;
+        clock.start();
+        ws->GerberFileOpen(paths, nullptr, nullptr, true);
+        state.SetIterationTime(clock.nsecsElapsed() / 1e9);
+        const double cpu1 = ProcessCpuSeconds();
+        state.counters["cpu_ms"] += (cpu1 - cpu0) * 1e3;
+        // The board size the loading thread reports after the import.
+        BoundBox box;
+        if (ZrStep* step = ws->GetCurJob()->GetWorkStep()) AutoPCBSize::BoardBox(step, box);
+        state.counters["board_size_cpu_ms"] += (ProcessCpuSeconds() - cpu1) * 1e3;
+        ws->Release();
+    }
+    state.counters["board_size_cpu_ms"] /= static_cast<double>(state.iterations());
+    Finish(state, 0, load, state.range(0));
 }
 
 // Opens the state's set (once for all its steps), fits it with every layer
@@ -340,7 +374,8 @@ int main(int argc, char** argv) {
             const char* name;
             void (*run)(benchmark::State&);
             int iterations;
-        } steps[] = {{"BM_OpenToFirstPicture", BM_OpenToFirstPicture, 2},
+        } steps[] = {{"BM_ImportWithoutView", BM_ImportWithoutView, 2},
+                     {"BM_OpenToFirstPicture", BM_OpenToFirstPicture, 2},
                      {"BM_FullRedraw", BM_FullRedraw, 4},
                      {"BM_ShowLayerStep", BM_ShowLayerStep, 6},
                      {"BM_PanStep", BM_PanStep, 6},

@@ -188,7 +188,10 @@ bool ZrLayerPictures::Render(ZrStep* step, ZrContext* context, const Enough& eno
     const std::set<const ZrLayerref*> present(layers.begin(), layers.end());
     for (auto it = m_pictures.begin(); it != m_pictures.end();)
         it = present.count(it->first) ? std::next(it) : m_pictures.erase(it);
+    // A piece larger than a band's area is drawn band by band; a strip that a
+    // pan brought into view, at once.
     const int band = std::max(1, (m_settings.height + kBands - 1) / kBands);
+    const long bandArea = static_cast<long>(band) * m_settings.width;
     for (ZrLayerref* layer : layers) {
         if (!layer->IsShow() || !layer->GetLayer()) continue;
         Picture& p = PictureOf(layer);
@@ -196,7 +199,7 @@ bool ZrLayerPictures::Render(ZrStep* step, ZrContext* context, const Enough& eno
             Rect r = p.missing.back();
             // The lowest band of the piece now, the rest later.
             Rect strip = r;
-            strip.y1 = std::min(r.y1, r.y0 + band);
+            if (static_cast<long>(r.x1 - r.x0) * (r.y1 - r.y0) > bandArea) strip.y1 = std::min(r.y1, r.y0 + band);
             if (strip.y1 < r.y1) {
                 p.missing.back().y0 = strip.y1;
             } else {

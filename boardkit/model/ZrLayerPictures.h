@@ -21,8 +21,8 @@ class ZrStep;
 // columns, so moving is a change of origin) and draws only the strips that
 // came into view; showing or hiding a layer only merges again. The features,
 // colours and flags of the layers are not watched: whoever changes them calls
-// Invalidate. Drawing goes in strips of at most a quarter of the window, so
-// that a caller with a deadline gets control back between strips.
+// Invalidate. Drawing goes in strips of at most a quarter of the window's
+// area, so that a caller with a deadline gets control back between strips.
 //
 // Used on the thread on which the context is current; no OpenGL state is
 // kept between calls but the context's own.

@@ -134,14 +134,12 @@ TEST(ViewPictures, APanDrawsOnlyTheStripsThatCameIntoView) {
     for (ZrLayerref* l : v.Step()->GetAllLayerref()) shown += l->IsShow() && l->GetLayer();
 
     // Keys pan by a tenth of the window less 10 pixels and bring one strip
-    // of each layer into view: a band of rows is drawn at once, a band of
-    // columns in pieces of a quarter of the window's height.
+    // of each layer into view.
     for (int key : {vk::kRight, vk::kUp, vk::kLeft, vk::kDown}) {
         const long before = v.Strips();
         v.ws->MsgWndProc(ViewEvent::Key(key));
         v.Settle();
-        const bool columns = key == vk::kRight || key == vk::kLeft;
-        EXPECT_EQ(v.Strips() - before, columns ? 4 * shown : shown) << key;
+        EXPECT_EQ(v.Strips() - before, shown) << key;
         const std::vector<std::uint32_t> panned = v.Shown();
         // Drawn at the new view, a pixel on the edge of a feature may round
         // the other way than in the moved picture: a few in a thousand at most.
