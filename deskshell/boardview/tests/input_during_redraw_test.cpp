@@ -65,8 +65,11 @@ TEST(InputDuringRedraw, ALayerRowClickAndAKeyMadeWhileTheViewDrawsAreHandledInOr
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&row));
     ASSERT_TRUE(layer->IsShow());
 
+    QSignalSpy frames(window, &ZrBoardWindow::FrameShown);
     ws->Zoom(platform::Point{800, 500}, 0.5);
     ASSERT_TRUE(ws->IsDrawing()) << "the zoomed picture fitted one slice";
+    // The first frame of the step: the picture before it, scaled.
+    ASSERT_TRUE(frames.wait(5000));
     Keep(window->Frame(), "zoom-coarse");
     const double before = ws->GetActiveContext()->GetViewMatrix().minx;
     // A single click on the name: its delay passes while the slices run.
