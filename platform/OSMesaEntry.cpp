@@ -123,6 +123,10 @@ PELLORA_GL_FORWARD(void, glTexImage2D,
                    (GLenum target, GLint level, GLint internalFormat, GLsizei width, GLsizei height, GLint border,
                     GLenum format, GLenum type, const GLvoid* pixels),
                    (target, level, internalFormat, width, height, border, format, type, pixels))
+PELLORA_GL_FORWARD(void, glTexSubImage2D,
+                   (GLenum target, GLint level, GLint xoffset, GLint yoffset, GLsizei width, GLsizei height,
+                    GLenum format, GLenum type, const GLvoid* pixels),
+                   (target, level, xoffset, yoffset, width, height, format, type, pixels))
 PELLORA_GL_FORWARD(void, glTexParameteri, (GLenum target, GLenum pname, GLint param), (target, pname, param))
 PELLORA_GL_FORWARD(void, glTranslated, (GLdouble x, GLdouble y, GLdouble z), (x, y, z))
 PELLORA_GL_FORWARD(void, glVertex2d, (GLdouble x, GLdouble y), (x, y))

@@ -22,6 +22,8 @@ PACKAGES=(
   # The local service's design conversion plots KiCad boards with KiCad's own
   # pcbnew module; its test converts a demo board.
   kicad kicad-demos
+  # The board view test compares a layer with gerbv's render of its file.
+  gerbv
 )
 # The fuzz build (scripts/fuzz.sh, "install-deps.sh --fuzz") needs clang and
 # its libFuzzer and sanitizer runtimes; the tests do not.

@@ -32,6 +32,7 @@ class ZrEntity;
 class ZrFontParse;
 class ZrJob;
 class ZrLayerref;
+class ZrLayerPictures;
 class ZrSpirit;
 class ZrSpiritMeasure;
 class ZrSpiritMouse;
@@ -190,6 +191,18 @@ public:
     void ZoomHome();
     void MidZoomHome();
     void WorldRedraw();
+    // The view moved or scaled, or layers were shown or hidden, and nothing
+    // else changed: the picture is made again from the layer pictures that
+    // still fit (a pan keeps them and draws the strips that came into view).
+    // On the view's thread with a window, what cannot be drawn at once is
+    // drawn in slices between the window's events, over a coarse picture
+    // shown meanwhile; the next step stops them. Elsewhere, or with changed
+    // layers, it is WorldRedraw.
+    void ViewRedraw();
+    // Whether the picture of the last step is still being drawn in slices.
+    bool IsDrawing() const { return m_drawing; }
+    // The layer pictures of the view; null before the first redraw.
+    const ZrLayerPictures* GetLayerPictures() const { return m_pictures.get(); }
     void ReDraw();
     void ViewPortRedraw();
     void SwitchNegViewState();
@@ -393,6 +406,9 @@ private:
     bool DeferRedraw(Redraw kind);
     void RunRedraw(Redraw kind);
     void WorldRedrawNow();
+    ZrLayerPictures& Pictures();
+    void PostDrawSlice(int generation);
+    void DrawSlice(int generation);
     void ZoomHomeNow();
     void ReDrawNow();
     void Invalidate(bool erase);
@@ -421,6 +437,12 @@ private:
     void CursorFollow(platform::Point p);
 
     platform::ViewHost* clientWnd = nullptr;
+    // The layer pictures of the view, made on first use; the number of the
+    // last redraw step, which a pending slice must carry to go on; whether
+    // slices are pending.
+    std::shared_ptr<ZrLayerPictures> m_pictures;
+    int m_drawGeneration = 0;
+    bool m_drawing = false;
     platform::MessageTarget* msgWnd = nullptr;
     ZrContext* context = nullptr;
     ZrJob* job = nullptr;

@@ -143,7 +143,7 @@ bool ZrWorkspace::ProcMsgMouseWheel(const ViewEvent& e) {
         context->Panning(0, delta > 0 ? h / 10 - 10 : 10 - h / 10);
     else
         context->Panning(delta > 0 ? 10 - w / 10 : w / 10 - 10, 0);
-    WorldRedraw();
+    ViewRedraw();
     return true;
 }
 
@@ -194,19 +194,19 @@ bool ZrWorkspace::ProcMsgKeyDown(int key) {
             break;
         case vk::kLeft:
             context->Panning(shift ? 10 - w : 10 - w / 10, 0);
-            WorldRedraw();
+            ViewRedraw();
             break;
         case vk::kUp:
             context->Panning(0, shift ? h - 10 : h / 10 - 10);
-            WorldRedraw();
+            ViewRedraw();
             break;
         case vk::kRight:
             context->Panning(shift ? w - 10 : w / 10 - 10, 0);
-            WorldRedraw();
+            ViewRedraw();
             break;
         case vk::kDown:
             context->Panning(0, shift ? 10 - h : 10 - h / 10);
-            WorldRedraw();
+            ViewRedraw();
             break;
         case 'T':
             if (!picture) CycleRoutLoops();
@@ -351,7 +351,7 @@ void ZrWorkspace::MyProcMsgMouseMove(platform::Point p) {
     if (isPan && context) {
         if (clientWnd) clientWnd->setCursor(platform::CursorShape::SizeAll);
         context->Panning(lastX - p.x, p.y - lastY);
-        WorldRedraw();
+        ViewRedraw();
     }
     if (isZoom) {
         const platform::Point back{cursorScreenX, cursorScreenY};

@@ -1,5 +1,7 @@
 // The board window: drawing context and overlays, redraws, view control,
 // snapping and input routing.
+#include <time.h>
+
 #include <cmath>
 #include <cstdio>
 
@@ -12,6 +14,7 @@
 #include "boardkit/model/ZrContext.h"
 #include "boardkit/model/ZrFlash.h"
 #include "boardkit/model/ZrJob.h"
+#include "boardkit/model/ZrLayerPictures.h"
 #include "boardkit/model/ZrLayerref.h"
 #include "boardkit/model/ZrSeg.h"
 #include "boardkit/model/ZrSpirit.h"
@@ -154,17 +157,100 @@ void ZrWorkspace::WorldRedraw() {
 }
 
 void ZrWorkspace::WorldRedrawNow() {
+    // A step still drawn in slices is overtaken by this one.
+    ++m_drawGeneration;
+    m_drawing = false;
     ZrStep* step = WorkStep();
     if (step && context) {
         context->SetCurrentDc();
         if (context->GetShowImage()) {
             UpdateImage();
+            step->Render(context);
         } else {
             for (ZrLayerref* l : step->GetAllLayerref()) l->Update();
+            Pictures().Invalidate();
+            if (!Pictures().Render(step, context)) step->Render(context);
         }
-        step->Render(context);
     }
     Invalidate(false);
+}
+
+namespace {
+
+// How long the first slice of a view step may draw before a coarse picture
+// is shown instead, and how long each later slice may draw before the
+// window's events are served: CPU time of the drawing thread, so that a
+// busy machine does not cut a small board's picture into slices, or four
+// times that in wall time, for a renderer that draws on threads of its own.
+constexpr double kFirstSliceSeconds = 0.030;
+constexpr double kSliceSeconds = 0.012;
+constexpr double kWallPerCpu = 4.0;
+
+double Seconds(clockid_t clock) {
+    timespec t{};
+    clock_gettime(clock, &t);
+    return static_cast<double>(t.tv_sec) + t.tv_nsec * 1e-9;
+}
+
+// True once the thread has drawn for the seconds from now on.
+ZrLayerPictures::Enough Budget(double seconds) {
+    const double cpuEnd = Seconds(CLOCK_THREAD_CPUTIME_ID) + seconds;
+    const double wallEnd = Seconds(CLOCK_MONOTONIC) + kWallPerCpu * seconds;
+    return [cpuEnd, wallEnd] {
+        return Seconds(CLOCK_THREAD_CPUTIME_ID) >= cpuEnd || Seconds(CLOCK_MONOTONIC) >= wallEnd;
+    };
+}
+
+bool AnyLayerChanged(ZrStep* step) {
+    for (ZrLayerref* l : step->GetAllLayerref())
+        if (l->IsDirty()) return true;
+    return false;
+}
+
+}  // namespace
+
+ZrLayerPictures& ZrWorkspace::Pictures() {
+    if (!m_pictures) m_pictures = std::make_shared<ZrLayerPictures>();
+    return *m_pictures;
+}
+
+void ZrWorkspace::ViewRedraw() {
+    ZrStep* step = WorkStep();
+    if (IsImporting() || !clientWnd || !clientWnd->isGuiThread() || !step || !context || context->GetShowImage() ||
+        AnyLayerChanged(step))
+        return WorldRedraw();
+    const int generation = ++m_drawGeneration;
+    if (Pictures().Render(step, context, Budget(kFirstSliceSeconds))) {
+        m_drawing = false;
+    } else {
+        Pictures().ShowCoarse(context);
+        m_drawing = true;
+        PostDrawSlice(generation);
+    }
+    Invalidate(false);
+}
+
+void ZrWorkspace::PostDrawSlice(int generation) {
+    std::weak_ptr<int> alive = m_alive;
+    clientWnd->postToGui([this, alive, generation] {
+        if (!alive.expired() && generation == m_drawGeneration) DrawSlice(generation);
+    });
+}
+
+void ZrWorkspace::DrawSlice(int generation) {
+    ZrStep* step = WorkStep();
+    if (IsImporting() || !clientWnd || !step || !context || context->GetShowImage()) {
+        // What comes next (the end of the import, a new job) redraws.
+        m_drawing = false;
+        return;
+    }
+    if (AnyLayerChanged(step)) return WorldRedrawNow();
+    if (Pictures().Render(step, context, Budget(kSliceSeconds))) {
+        m_drawing = false;
+        Invalidate(false);
+        return;
+    }
+    PostDrawSlice(generation);
 }
 
 void ZrWorkspace::ReDraw() {
@@ -245,7 +331,7 @@ void ZrWorkspace::Zoom(platform::Point point, double factor) {
     const BoundBox view = context->GetViewMatrix();
     if (b.x < view.minx || b.x > view.maxx || b.y < view.miny || b.y > view.maxy) return;
     context->ZoomViewMatrix(w, factor);
-    WorldRedraw();
+    ViewRedraw();
 }
 
 void ZrWorkspace::ZoomHome() {

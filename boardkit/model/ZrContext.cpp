@@ -453,8 +453,89 @@ void ZrContext::EmitBufferedLoops(unsigned int primitive) {
     }
 }
 
+namespace {
+
+constexpr std::size_t kFanRun = 8;
+
+// Emits triangles whose even-odd count is the even-odd fill of the closed
+// loop of `n` points (x, y pairs). One fan from the first point over a long
+// winding loop lays long thin triangles across the figure, each pixel under
+// many of them. Instead the loop is cut into runs of kFanRun edges, each
+// filled as a fan from its first point (a small figure, where the run lies),
+// and the loop through the runs' first points, which closes them, is filled
+// the same way: the loops' parities add up to the whole loop's, since their
+// edges are the loop's edges and the closing edges twice, in opposite
+// directions.
+void EmitLoopParity(const float* xy, std::size_t n) {
+    if (n < 3) return;
+    if (n <= kFanRun + 1) {
+        for (std::size_t i = 1; i + 1 < n; ++i) {
+            glVertex2f(xy[0], xy[1]);
+            glVertex2f(xy[2 * i], xy[2 * i + 1]);
+            glVertex2f(xy[2 * i + 2], xy[2 * i + 3]);
+        }
+        return;
+    }
+    std::vector<float> pivots;
+    pivots.reserve(2 * (n / kFanRun + 1));
+    for (std::size_t k = 0; k < n; k += kFanRun) {
+        const std::size_t end = std::min(k + kFanRun, n);
+        for (std::size_t i = k + 1; i < end; ++i) {
+            const std::size_t j = (i + 1) % n;
+            glVertex2f(xy[2 * k], xy[2 * k + 1]);
+            glVertex2f(xy[2 * i], xy[2 * i + 1]);
+            glVertex2f(xy[2 * j], xy[2 * j + 1]);
+        }
+        pivots.push_back(xy[2 * k]);
+        pivots.push_back(xy[2 * k + 1]);
+    }
+    EmitLoopParity(pivots.data(), pivots.size() / 2);
+}
+
+}  // namespace
+
+namespace {
+
+// The board area under the scissor box when drawing is cut to one (a strip
+// of a layer picture), with a pixel of slack; false without a scissor box.
+bool ScissorArea(const BoundBox& view, int width, int height, BoundBox& area) {
+    GLint on = 0;
+    glGetIntegerv(GL_SCISSOR_TEST, &on);
+    if (!on || width <= 0 || height <= 0) return false;
+    GLint box[4] = {0, 0, 0, 0};
+    glGetIntegerv(GL_SCISSOR_BOX, box);
+    const double px = view.Width() / width, py = view.Height() / height;
+    area = BoundBox(view.minx + (box[0] - 1) * px, view.minx + (box[0] + box[2] + 1) * px,
+                    view.miny + (box[1] - 1) * py, view.miny + (box[1] + box[3] + 1) * py);
+    return true;
+}
+
+// Whether the loop of n points (x, y pairs) lies wholly outside the area.
+bool LoopOutside(const float* xy, std::size_t n, const BoundBox& area) {
+    BoundBox box;
+    for (std::size_t i = 0; i < n; ++i) box.Combine(xy[2 * i], xy[2 * i + 1]);
+    return !box.IsOverLap(area);
+}
+
+}  // namespace
+
 void ZrContext::EmitBufferedFans() {
-    EmitBufferedLoops(GL_TRIANGLE_FAN);
+    // A loop outside the scissor box lays its triangles within its own box,
+    // outside the box: leaving it out changes no pixel drawn. (Within a band
+    // the projection is the whole picture's, so nothing is left out there.)
+    BoundBox area;
+    const bool cut = m_nBandPictureHeight == 0 && ScissorArea(m_viewBox, m_nWindowWidth, m_nWindowHeight, area);
+    const std::size_t loops = m_loopStarts.size();
+    glBegin(GL_TRIANGLES);
+    for (std::size_t i = 0; i < loops; ++i) {
+        const std::size_t begin = m_loopStarts[i];
+        const std::size_t end = i + 1 < loops ? m_loopStarts[i + 1] : m_vertices.size();
+        if (end <= begin) continue;
+        const std::size_t n = (end - begin) / 2;
+        if (cut && LoopOutside(m_vertices.data() + begin, n, area)) continue;
+        EmitLoopParity(m_vertices.data() + begin, n);
+    }
+    glEnd();
 }
 
 void ZrContext::StencilFillBuffer() {

@@ -586,22 +586,35 @@ void ZrLayerref::DrawAllHighLight(ZrContext* context, bool clip) {
     context->EndScence();
 }
 
-void ZrLayerref::DrawEntitys(ZrContext* context, bool clip) {
+std::uint32_t ZrLayerref::PassColour() const {
     const ZrStep* step = dynamic_cast<const ZrStep*>(GetParent());
     std::uint32_t layerColour = m_pLayer ? m_pLayer->GetColor() : 0xFFFFFF;
     if (step && step->GetNetBoardMode() && step->GetColorRate() < 1.0) layerColour = GetEntORColor();
-    DrawEntitys(context, clip, layerColour);
+    return layerColour;
+}
+
+void ZrLayerref::DrawEntitys(ZrContext* context, bool clip) {
+    DrawEntityPass(context, clip, context->GetViewMatrix(), PassColour());
 }
 
 void ZrLayerref::DrawEntitys(ZrContext* context, bool clip, std::uint32_t layerColour) {
+    DrawEntityPass(context, clip, context->GetViewMatrix(), layerColour);
+}
+
+int ZrLayerref::DrawEntitysIn(ZrContext* context, const BoundBox& area) {
+    return DrawEntityPass(context, true, area, PassColour());
+}
+
+int ZrLayerref::DrawEntityPass(ZrContext* context, bool clip, const BoundBox& view, std::uint32_t layerColour) {
     glDisable(GL_LIGHTING);
     glDisable(GL_COLOR_LOGIC_OP);
-    const BoundBox view = context->GetViewMatrix();
     SetGlColour(layerColour);
     const bool filled = context->GetDrawMode() == 0;
+    int drawn = 0;
     for (list_head* p = m_entities.next; p != &m_entities; p = p->next) {
         ZrEntity* e = EntityOf(p);
         if (!PassesFilters(e, clip, view)) continue;
+        ++drawn;
         e->SetUsersymboldraw(false);
         if (e->IsPositive() || !filled) {
             // The colour is set for every entity: the one before may have
@@ -621,26 +634,47 @@ void ZrLayerref::DrawEntitys(ZrContext* context, bool clip, std::uint32_t layerC
             glDisable(GL_POLYGON_STIPPLE);
         }
     }
+    return drawn;
 }
 
 void ZrLayerref::DrawHighLightEntitys(ZrContext* context, bool clip) {
+    DrawHighLightPass(context, clip, context->GetViewMatrix());
+}
+
+int ZrLayerref::DrawHighLightEntitysIn(ZrContext* context, const BoundBox& area) {
+    return DrawHighLightPass(context, true, area);
+}
+
+int ZrLayerref::DrawHighLightPass(ZrContext* context, bool clip, const BoundBox& view) {
     glDisable(GL_COLOR_LOGIC_OP);
     glColor3ub(255, 255, 255);
-    const BoundBox view = context->GetViewMatrix();
+    int drawn = 0;
     for (list_head* p = m_entities.next; p != &m_entities; p = p->next) {
         ZrEntity* e = EntityOf(p);
-        if (!PassesFilters(e, clip, view) || !(e->IsSelected() || e->IsHighLight())) continue;
+        if (!(e->IsSelected() || e->IsHighLight()) || !PassesFilters(e, clip, view)) continue;
+        ++drawn;
         e->SetUsersymboldraw(true);
         e->Draw(context);
     }
+    return drawn;
 }
 
 void ZrLayerref::DrawGeoShape(ZrContext* context, bool clip) {
     if (!m_pLayer) return;
     context->Clear();
+    DrawShapePass(context, clip, context->GetViewMatrix());
+    context->Draw();
+    context->SaveContext();
+}
+
+int ZrLayerref::DrawSelectedGeoShapesIn(ZrContext* context, const BoundBox& area) {
+    return DrawShapePass(context, true, area);
+}
+
+int ZrLayerref::DrawShapePass(ZrContext* context, bool clip, const BoundBox& view) {
     glDisable(GL_COLOR_LOGIC_OP);
     glColor3ub(255, 255, 255);
-    const BoundBox view = context->GetViewMatrix();
+    int drawn = 0;
     for (list_head* p = m_shapes.next; p != &m_shapes; p = p->next) {
         ZrGeoShape* shape = ZrGeoShape::FromLink(p);
         ZrGeo* geo = shape->GetGeoRef();
@@ -650,8 +684,8 @@ void ZrLayerref::DrawGeoShape(ZrContext* context, bool clip) {
             const bool pad = source->GetEntityType() == ENTITY_FLASH;
             if (pad ? !m_bShowFlashes : !m_bShowTraces) continue;
         }
+        ++drawn;
         context->DrawGeo(geo);
     }
-    context->Draw();
-    context->SaveContext();
+    return drawn;
 }

@@ -253,6 +253,14 @@ public:
     // Draws the selected shapes in white as one merged pass; nothing without
     // a layer.
     void DrawGeoShape(ZrContext* context, bool clip);
+    // The three passes' drawing alone, over what meets the area (board
+    // units; entities by ConnectWithBoundbox, shapes by their box), without
+    // clearing or merging: the layer pictures of the view draw a strip of a
+    // layer with them. The entity pass draws in the colour DrawEntitys(context,
+    // clip) takes. Each returns how many features it drew.
+    int DrawEntitysIn(ZrContext* context, const BoundBox& area);
+    int DrawHighLightEntitysIn(ZrContext* context, const BoundBox& area);
+    int DrawSelectedGeoShapesIn(ZrContext* context, const BoundBox& area);
     // The layer's colour, each channel scaled by the step's colour rate in
     // net board mode; white without a step or a layer.
     std::uint32_t GetEntORColor() const;
@@ -262,6 +270,10 @@ protected:
 
 private:
     bool PassesFilters(ZrEntity* entity, bool clip, const BoundBox& view) const;
+    std::uint32_t PassColour() const;
+    int DrawEntityPass(ZrContext* context, bool clip, const BoundBox& area, std::uint32_t layerColour);
+    int DrawHighLightPass(ZrContext* context, bool clip, const BoundBox& area);
+    int DrawShapePass(ZrContext* context, bool clip, const BoundBox& area);
     void DropIndexes();
     void LinkSymbol(ZrSymbol* symbol);
     // Marks the lookups by index and by size stale.

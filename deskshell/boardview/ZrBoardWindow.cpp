@@ -182,6 +182,7 @@ void ZrBoardWindow::Flush() {
     }
     m_store->endPaint();
     m_store->flush(area);
+    Q_EMIT FrameShown();
 }
 
 void ZrBoardWindow::resizeEvent(QResizeEvent* event) {

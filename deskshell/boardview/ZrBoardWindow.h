@@ -79,6 +79,10 @@ public:
     // it painted on the window's thread.
     void Publish(const platform::Bitmap& front);
 
+Q_SIGNALS:
+    // A frame went to the window (after its backing store was flushed).
+    void FrameShown();
+
 protected:
     bool event(QEvent* event) override;
     void exposeEvent(QExposeEvent* event) override;

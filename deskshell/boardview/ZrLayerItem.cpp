@@ -117,6 +117,10 @@ void ZrLayerItem::WorldRedraw() const {
     if (winMsg && winMsg->workspace) winMsg->workspace->WorldRedraw();
 }
 
+void ZrLayerItem::ShownRedraw() const {
+    if (winMsg && winMsg->workspace) winMsg->workspace->ViewRedraw();
+}
+
 bool ZrLayerItem::BoardHeld() const {
     return winMsg && winMsg->workspace && winMsg->workspace->GetBanMsg();
 }
@@ -201,7 +205,7 @@ void ZrLayerItem::ShowCellPress(QMouseEvent* event) {
     if (event->button() != Qt::LeftButton) return;
     if (!m_layerref->IsShow()) {
         m_layerref->SetShow(true);
-        WorldRedraw();
+        ShownRedraw();
         Q_EMIT UpdateAll();
     } else if (winMsg->layerClickMode != 0) {
         // Only the work flag moves; what the board shows stays the same.
@@ -263,9 +267,14 @@ void ZrLayerItem::OnSingleClick() {
     if (BoardHeld()) return;
     ZrStep* step = WorkStep();
     if (!step || !m_layerref) return;
+    const bool hadSelection = !m_layerref->IsAffectLayer() && m_layerref->CountSelectedEntity() > 0;
     step->SetShowLayerref(m_layerref, !m_layerref->IsShow());
     if (!m_layerref->IsAffectLayer()) m_layerref->ClearEntitySelected();
-    WorldRedraw();
+    // Clearing a selection changes the layer's highlight pass.
+    if (hadSelection)
+        WorldRedraw();
+    else
+        ShownRedraw();
     Q_EMIT UpdateAll();
 }
 

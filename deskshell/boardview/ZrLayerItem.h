@@ -95,6 +95,8 @@ private:
     void ChooseColour();
     ZrStep* WorkStep() const;
     void WorldRedraw() const;
+    // The layers shown changed and nothing else.
+    void ShownRedraw() const;
 
     ZrLayer* m_layer = nullptr;
     ZrLayerref* m_layerref = nullptr;

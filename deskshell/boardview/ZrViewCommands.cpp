@@ -41,7 +41,7 @@ void ZrViewCommands::Pan(int stepsX, int stepsY) {
     const int dx = stepsX * PanStep(context->GetWindowWidth());
     const int dy = stepsY * PanStep(context->GetWindowHeight());
     context->Panning(dx, dy);
-    ws->WorldRedraw();
+    ws->ViewRedraw();
 }
 
 void ZrViewCommands::ZoomAboutCentre(double factor) {
@@ -51,7 +51,7 @@ void ZrViewCommands::ZoomAboutCentre(double factor) {
     const platform::Point centre{static_cast<int>(std::trunc(context->GetWindowWidth() * 0.5)),
                                  static_cast<int>(std::trunc(context->GetWindowHeight() * 0.5))};
     ws->Zoom(centre, factor);
-    ws->WorldRedraw();
+    ws->ViewRedraw();
 }
 
 void ZrViewCommands::ShowPicture(bool topSide) {

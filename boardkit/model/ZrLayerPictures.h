@@ -1,0 +1,104 @@
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <vector>
+
+#include "boardkit/shapes/BoundBox.h"
+
+class ZrContext;
+class ZrLayerref;
+class ZrStep;
+
+// The pictures of a step's layers at the drawing context's present view, each
+// layer drawn once into its own picture and the shown ones merged into the
+// context's screen texture, with the pixels ZrStep::Render gives (its passes
+// are merged by XOR, in any order alike).
+//
+// A picture is kept while the scale, the window and the drawing settings stay:
+// a pan by whole pixels moves the pictures (each is a ring of rows and
+// columns, so moving is a change of origin) and draws only the strips that
+// came into view; showing or hiding a layer only merges again. The features,
+// colours and flags of the layers are not watched: whoever changes them calls
+// Invalidate. Drawing goes in strips of at most a quarter of the window's
+// area, so that a caller with a deadline gets control back between strips.
+//
+// Used on the thread on which the context is current; no OpenGL state is
+// kept between calls but the context's own.
+class ZrLayerPictures {
+public:
+    // Asked after each strip: true ends the call with the rest still to draw.
+    using Enough = std::function<bool()>;
+
+    // Drops every picture: the layers' features, colours or flags changed.
+    void Invalidate();
+    // Brings the pictures of the step's shown layers to the context's view,
+    // drawing what they lack strip by strip. When `enough` says so after a
+    // strip it returns false with the rest still to draw; when all is
+    // drawn it merges the shown layers and the step's profile into the
+    // context's screen texture, as ZrStep::Render leaves it, and returns
+    // true. A context without a window size or a bound renderer gives false.
+    bool Render(ZrStep* step, ZrContext* context, const Enough& enough = {});
+    // Puts the last merged picture, resampled to the context's present view
+    // (what it did not cover in the background), into the screen texture: a
+    // coarse picture while the refined one is drawn. False without one.
+    bool ShowCoarse(ZrContext* context);
+    // The number of strips drawn since construction (tests and benchmarks).
+    long StripsDrawn() const { return m_strips; }
+    // The last merged picture as the screen texture holds it (bytes R, G, B,
+    // A; rows bottom first), its width and its height; empty before one.
+    const std::vector<std::uint32_t>& Merged() const { return m_merged; }
+    int MergedWidth() const { return m_mergedWidth; }
+    int MergedHeight() const { return m_mergedHeight; }
+
+private:
+    struct Rect {
+        int x0, y0, x1, y1;  // window pixels, rows counted from the bottom, half-open
+        bool Empty() const { return x0 >= x1 || y0 >= y1; }
+    };
+    struct Key {
+        std::uint32_t colour = 0;
+        bool traces = true, flashes = true;
+        bool operator==(const Key& o) const { return colour == o.colour && traces == o.traces && flashes == o.flashes; }
+    };
+    struct Picture {
+        Key key;
+        std::vector<std::uint32_t> pixels;  // W x H, the view's pixel (x, y) at ((x + ox) % W, (y + oy) % H)
+        int ox = 0, oy = 0;
+        std::vector<Rect> missing;
+    };
+    struct Settings {
+        int width = 0, height = 0;
+        int drawMode = 0;
+        bool negative = false;
+        std::uint32_t background = 0;
+        bool operator==(const Settings& o) const {
+            // The scale is compared with the view's size, within rounding.
+            return width == o.width && height == o.height && drawMode == o.drawMode &&
+                   negative == o.negative && background == o.background;
+        }
+    };
+
+    // Moves the pictures to the context's view, or drops them when the view
+    // is not the last one moved by whole pixels.
+    void Follow(ZrContext* context);
+    void Shift(int sx, int sy);
+    static Key KeyOf(ZrLayerref* layer);
+    Picture& PictureOf(ZrLayerref* layer);
+    void DrawStrip(ZrLayerref* layer, Picture& picture, const Rect& r, ZrContext* context);
+    void ReadInto(Picture& picture, const Rect& r, bool merge);
+    void MergeBackground(Picture& picture, const Rect& r);
+    void Merge(ZrStep* step, ZrContext* context);
+    std::uint32_t BackgroundPixel() const;
+
+    Settings m_settings;
+    BoundBox m_view;
+    std::map<const ZrLayerref*, Picture> m_pictures;
+    std::vector<std::uint32_t> m_read;
+    // The last merged picture (as the screen texture holds it) and its view.
+    std::vector<std::uint32_t> m_merged;
+    BoundBox m_mergedView;
+    int m_mergedWidth = 0, m_mergedHeight = 0;
+    long m_strips = 0;
+};
