@@ -19,6 +19,8 @@ PACKAGES=(
   libcpp-httplib-dev libsodium-dev libsqlite3-dev libssl-dev
   # bench/impedance_solver: the solvers it compares with, and X11 to drive transcalc
   atlc transcalc libx11-dev
+  # tests/desktop: a small window manager on the flows' Xvfb screen
+  evilwm
 )
 # The fuzz build (scripts/fuzz.sh, "install-deps.sh --fuzz") needs clang and
 # its libFuzzer and sanitizer runtimes; the tests do not.

@@ -1,0 +1,176 @@
+// The desktop driven as a person drives it, from the start of the program
+// through the login to a board on screen: each flow in its own process,
+// with its own service and folders, and a picture of every step in
+// build/desktop-shots/.
+#include "tests/desktop/desktop_session.h"
+
+#include <QCheckBox>
+#include <QSet>
+
+#include "boardkit/model/ZrLayer.h"
+
+#include "deskshell/auditwindow/ZrAuditLP.h"
+#include "deskshell/boardview/ZrLayerItem.h"
+
+namespace desktop {
+namespace {
+
+// How many pixels differ from the picture's corner colour (the background).
+int DrawnPixels(const QImage& image) {
+    if (image.isNull()) return 0;
+    const QRgb background = image.pixel(0, 0);
+    int drawn = 0;
+    for (int y = 0; y < image.height(); y += 2)
+        for (int x = 0; x < image.width(); x += 2) drawn += image.pixel(x, y) != background;
+    return drawn;
+}
+
+int Colours(const QImage& image) {
+    QSet<QRgb> colours;
+    for (int y = 0; y < image.height(); y += 2)
+        for (int x = 0; x < image.width(); x += 2) colours.insert(image.pixel(x, y));
+    return colours.size();
+}
+
+QStringList LayerNames(ZrJob* job) {
+    QStringList names;
+    if (job)
+        for (ZrLayer* layer : job->GetLayers()) names << QString::fromWCharArray(layer->GetName());
+    return names;
+}
+
+QStringList RowNames(ZrAuditLP* panel) {
+    QStringList names;
+    for (int i = 0; i < panel->RowCount(); ++i)
+        if (ZrLayerItem* row = panel->Row(i)) names << row->GetName();
+    return names;
+}
+
+}  // namespace
+
+DESKTOP_FLOW(DesktopLogin, FirstStartLogOutAndBackInWithRemember) {
+    Step(QStringLiteral("first start login dialog"));
+    ASSERT_TRUE(LogIn(QStringLiteral("new.user@example.com"), QStringLiteral("a new password"), true)) << At();
+    EXPECT_TRUE(ZrNetConnect::GetInstance()->IsFirstLogin()) << At();
+    Step(QStringLiteral("main window after login"));
+    EXPECT_TRUE(window->isVisible()) << At();
+
+    // The user button of the tab bar, then "Switch user", then "Yes".
+    auto* user = window->TabWidget()->findChild<QPushButton*>(QStringLiteral("loginSettingBtn"));
+    ASSERT_NE(user, nullptr) << At();
+    QString asked;
+    AnswerBox(QMessageBox::Yes, &asked);
+    WhenShown<QMenu>([this](QMenu* menu) {
+        Step(QStringLiteral("user menu"));
+        for (QAction* action : menu->actions())
+            if (action->text() == QStringLiteral("Switch user")) {
+                const QPoint at = menu->actionGeometry(action).center();
+                QTest::mouseMove(menu, at);
+                QTest::mouseClick(menu, Qt::LeftButton, Qt::NoModifier, at);
+            }
+    });
+    ASSERT_TRUE(user->isVisible()) << At();
+    QTest::mouseClick(user, Qt::LeftButton);
+    ASSERT_TRUE(QTest::qWaitFor([] { return ZrNetConnect::GetInstance()->GetLoginState() == 0; }, 10000)) << At();
+    EXPECT_EQ(asked, QStringLiteral("exit login?")) << At();
+    ASSERT_TRUE(QTest::qWaitFor([] { return Shown<ZrLogin>() != nullptr; }, 10000)) << At();
+    Step(QStringLiteral("logged out login dialog"));
+
+    // "Remember" kept the address and the password: a click on "Login" is all.
+    ZrLogin* login = Shown<ZrLogin>();
+    EXPECT_EQ(login->Form().lineEdit->text(), QStringLiteral("new.user@example.com")) << At();
+    EXPECT_FALSE(login->Form().lineEdit_2->text().isEmpty()) << At();
+    EXPECT_TRUE(login->Form().checkBox->isChecked()) << At();
+    QTest::mouseClick(login->Form().btn_ok, Qt::LeftButton);
+    ASSERT_TRUE(QTest::qWaitFor([] { return ZrNetConnect::GetInstance()->GetLoginState() == 1 && !Shown<ZrLogin>(); },
+                                20000))
+        << At();
+    EXPECT_FALSE(ZrNetConnect::GetInstance()->IsFirstLogin()) << At();
+    Step(QStringLiteral("logged in again"));
+}
+
+DESKTOP_FLOW(DesktopBoard, TheSampleOpenedFromTheFileMenuIsDrawn) {
+    ASSERT_TRUE(LogIn(QStringLiteral("board@example.com"), QStringLiteral("password"), false)) << At();
+    ASSERT_TRUE(OpenAndWait(Sample(), SampleNames())) << At();
+    QTest::qWait(300);
+    Step(QStringLiteral("sample drawn"));
+    ZrJob* job = Job();
+    ASSERT_NE(job, nullptr) << At();
+    EXPECT_EQ(job->GetLayers().size(), 7u) << At();
+    const QImage frame = Frame();
+    EXPECT_GT(Colours(frame), 5) << At();
+    EXPECT_GT(DrawnPixels(frame), frame.width() * frame.height() / 4 / 20) << At();
+    // The layer panel names each layer as the board holds it.
+    EXPECT_EQ(RowNames(Audit()->leftPanel), LayerNames(job)) << At();
+}
+
+DESKTOP_FLOW(DesktopBadInput, EachBadInputHasOneMessageAndTheDesignStays) {
+    ASSERT_TRUE(LogIn(QStringLiteral("bad.input@example.com"), QStringLiteral("password"), false)) << At();
+    ASSERT_TRUE(OpenAndWait(Sample(), SampleNames())) << At();
+    const QStringList layers = LayerNames(Job());
+    ASSERT_EQ(layers.size(), 7) << At();
+
+    const QString root = work.path() + QStringLiteral("/bad");
+    QDir().mkpath(root + "/no-board");
+    auto write = [](const QString& path, const QByteArray& bytes) {
+        QFile file(path);
+        return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
+    };
+    ASSERT_TRUE(write(root + "/no-board/readme.txt", "notes, no board\n"));
+    QFile sample(Sample() + "/arduino-uno.cmp");
+    ASSERT_TRUE(sample.open(QIODevice::ReadOnly));
+    ASSERT_TRUE(write(root + "/truncated.gbr", sample.read(sample.size() / 3)));
+    // A folder is dropped on the window (the open dialog picks files).
+    // An empty zip: its end-of-central-directory record alone.
+    ASSERT_TRUE(write(root + "/empty.zip", QByteArray("PK\x05\x06", 4) + QByteArray(18, '\0')));
+    ASSERT_TRUE(write(root + "/picture.gbr", QByteArray("\x89PNG\r\n\x1a\n\0\0\0\rIHDR", 16) + QByteArray(64, '\x01')));
+
+    // The truncated Gerber is loaded as far as it goes, after its message,
+    // in place of the design (as any file opened in the tab): it comes last.
+    const struct {
+        const char* name;
+        QString file;
+        const char* message;
+        bool keepsDesign;
+    } cases[] = {{"folder without board data", QStringLiteral("no-board"), "No board data was found in the folder", true},
+                 {"empty zip", QStringLiteral("empty.zip"), "", true},
+                 {"PNG named gbr", QStringLiteral("picture.gbr"), "is not a Gerber, Excellon or ODB++ file", true},
+                 {"truncated Gerber", QStringLiteral("truncated.gbr"), "ends early", false}};
+    for (const auto& c : cases) {
+        QStringList texts;
+        auto* collect = new QTimer(qApp);
+        QObject::connect(collect, &QTimer::timeout, [&texts] {
+            if (QMessageBox* box = ShownBox()) {
+                texts << box->text().trimmed();
+                QTest::mouseClick(box->buttons().first(), Qt::LeftButton);
+            }
+        });
+        collect->start(50);
+        if (QFileInfo(root + "/" + c.file).isDir())
+            DropOnWindow(root + "/" + c.file);
+        else
+            OpenThroughDialog(root, {c.file});
+        QTest::qWait(1500);
+        ZrGLWidget* view = View();
+        QTest::qWaitFor([view] { return view->winMsg->ready && !view->IsLoading(); }, 30000);
+        QTest::qWait(500);
+        Step(QString::fromLatin1(c.name));
+        delete collect;
+        const std::string said = texts.join(" | ").toStdString();
+        ASSERT_EQ(texts.size(), 1) << c.name << ": " << said << " " << At();
+        EXPECT_TRUE(texts.first().contains(QString::fromLatin1(c.message))) << c.name << ": " << said << " " << At();
+        if (c.keepsDesign) {
+            EXPECT_EQ(LayerNames(Job()), layers) << c.name << " " << At();
+        } else {
+            EXPECT_EQ(LayerNames(Job()), QStringList{c.file}) << c.name << " " << At();
+        }
+        EXPECT_GT(DrawnPixels(Frame()), 0) << c.name << " " << At();
+    }
+}
+
+// An order needs the service's prices; until it offers them the flow says so.
+DESKTOP_FLOW(DesktopOrder, APriceAnOrderAndItsJobInANewTab) {
+    GTEST_SKIP() << "the local service offers no prices or orders yet";
+}
+
+}  // namespace desktop
