@@ -168,6 +168,72 @@ DESKTOP_FLOW(DesktopBadInput, EachBadInputHasOneMessageAndTheDesignStays) {
     }
 }
 
+// Answers the next box with its first button of `buttons` and keeps its text.
+void AnswerWith(std::initializer_list<QMessageBox::StandardButton> buttons, QString* text) {
+    const QList<QMessageBox::StandardButton> list(buttons);
+    WhenShown<QMessageBox>([list, text](QMessageBox* box) {
+        if (text) *text = box->text().trimmed();
+        for (QMessageBox::StandardButton b : list)
+            if (QAbstractButton* button = box->button(b)) return QTest::mouseClick(button, Qt::LeftButton);
+    });
+}
+
+DESKTOP_FLOW(DesktopView, ZoomPanDeleteUndoRedo) {
+    ASSERT_TRUE(LogIn(QStringLiteral("view@example.com"), QStringLiteral("password"), false)) << At();
+    ASSERT_TRUE(OpenAndWait(Sample(), SampleNames())) << At();
+    Step(QStringLiteral("opened"));
+    const QImage home = Frame();
+    ZrAuditWidget* audit = Audit();
+
+    ClickTool(audit->tbZoomIn);
+    Step(QStringLiteral("zoomed in"));
+    const QImage zoomed = Frame();
+    EXPECT_NE(zoomed, home) << At();
+    ClickTool(audit->tbLeft);
+    Step(QStringLiteral("panned left"));
+    EXPECT_NE(Frame(), zoomed) << At();
+    ClickTool(audit->tbHome);
+    Step(QStringLiteral("home view"));
+    EXPECT_EQ(Frame(), home) << At();
+
+    // Edit > Delete with nothing selected asks, then takes every feature of
+    // the work layer; the toolbar's undo brings them back, its redo takes them
+    // again.
+    QString asked;
+    AnswerWith({QMessageBox::Ok}, &asked);
+    ClickMenu(audit->menuBar(), audit->menuEdit, audit->actDelete);
+    Step(QStringLiteral("work layer deleted"));
+    EXPECT_EQ(asked, QStringLiteral("Will delete all item !")) << At();
+    const QImage deleted = Frame();
+    EXPECT_NE(deleted, home) << At();
+    ClickTool(audit->tbUndo);
+    Step(QStringLiteral("undone"));
+    EXPECT_EQ(Frame(), home) << At();
+    ClickTool(audit->tbRedo);
+    Step(QStringLiteral("redone"));
+    EXPECT_EQ(Frame(), deleted) << At();
+}
+
+DESKTOP_FLOW(DesktopClose, AnUnsavedEditAsksBeforeTheWindowCloses) {
+    ASSERT_TRUE(LogIn(QStringLiteral("close@example.com"), QStringLiteral("password"), false)) << At();
+    ASSERT_TRUE(OpenAndWait(Sample(), SampleNames())) << At();
+    ZrAuditWidget* audit = Audit();
+    AnswerWith({QMessageBox::Ok}, nullptr);
+    ClickMenu(audit->menuBar(), audit->menuEdit, audit->actDelete);
+    Step(QStringLiteral("an edit"));
+
+    auto* close = window->TabWidget()->findChild<QPushButton*>(QStringLiteral("closebtn"));
+    ASSERT_NE(close, nullptr) << At();
+    QString asked;
+    AnswerWith({QMessageBox::Cancel, QMessageBox::No}, &asked);
+    QTest::mouseClick(close, Qt::LeftButton);
+    QTest::qWait(300);
+    Step(QStringLiteral("close cancelled"));
+    EXPECT_TRUE(asked.contains(QStringLiteral("has edits that are not saved"))) << asked.toStdString() << " " << At();
+    EXPECT_TRUE(window->isVisible()) << At();
+    EXPECT_EQ(LayerNames(Job()).size(), 7) << At();
+}
+
 // An order needs the service's prices; until it offers them the flow says so.
 DESKTOP_FLOW(DesktopOrder, APriceAnOrderAndItsJobInANewTab) {
     GTEST_SKIP() << "the local service offers no prices or orders yet";

@@ -125,6 +125,16 @@ void Session::ClickMenu(QMenuBar* bar, QMenu* menu, QAction* action) {
     ClickAt(menu, place.center());
 }
 
+void Session::ClickTool(QAction* action) {
+    for (QToolBar* bar : Audit()->findChildren<QToolBar*>())
+        if (QWidget* button = bar->widgetForAction(action)) {
+            ASSERT_TRUE(button->isVisible() && button->isEnabled()) << action->toolTip().toStdString() << " " << At();
+            ClickAt(button, button->rect().center());
+            return;
+        }
+    FAIL() << "no toolbar button for " << action->toolTip().toStdString() << " " << At();
+}
+
 void Session::OpenThroughDialog(const QString& folder, const QStringList& names) {
     WhenShown<QFileDialog>([this, folder, names](QFileDialog* dialog) {
         Step(QStringLiteral("open dialog"));

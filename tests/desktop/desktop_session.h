@@ -30,6 +30,7 @@
 #include <QTcpServer>
 #include <QTest>
 #include <QTimer>
+#include <QToolBar>
 
 #include <functional>
 #include <string>
@@ -169,6 +170,8 @@ public:
     bool LogIn(const QString& email, const QString& password, bool remember);
     // Clicks the menu's title in the window's menu bar, then its action.
     void ClickMenu(QMenuBar* bar, QMenu* menu, QAction* action);
+    // Clicks the toolbar button of the action.
+    void ClickTool(QAction* action);
     // File ▸ Open, answered in the file dialog by typing the names of files
     // of `folder` (one name, or several as the dialog takes them).
     void OpenThroughDialog(const QString& folder, const QStringList& names);
