@@ -10,6 +10,11 @@
 #include "boardkit/model/ZrLayer.h"
 
 #include "deskshell/auditwindow/ZrAuditLP.h"
+#include "deskshell/auditwindow/ZrAuditLPForm.h"
+#include "deskshell/auditwindow/ZrAuditOP.h"
+#include "deskshell/auditwindow/ZrAuditPreview.h"
+#include "deskshell/orders/ZrScoringReport.h"
+#include <QTableWidget>
 #include "deskshell/boardview/ZrLayerItem.h"
 
 namespace desktop {
@@ -232,6 +237,69 @@ DESKTOP_FLOW(DesktopClose, AnUnsavedEditAsksBeforeTheWindowCloses) {
     EXPECT_TRUE(asked.contains(QStringLiteral("has edits that are not saved"))) << asked.toStdString() << " " << At();
     EXPECT_TRUE(window->isVisible()) << At();
     EXPECT_EQ(LayerNames(Job()).size(), 7) << At();
+}
+
+// The text of a program run to its end (pdftotext, pdftoppm).
+QString RunTool(const QString& program, const QStringList& args) {
+    QProcess tool;
+    tool.start(program, args);
+    if (!tool.waitForFinished(60000) || tool.exitCode() != 0) return QStringLiteral("<failed>");
+    return QString::fromUtf8(tool.readAllStandardOutput());
+}
+
+DESKTOP_FLOW(DesktopDfm, TheRunItsScoreAndTheReports) {
+    ASSERT_TRUE(LogIn(QStringLiteral("dfm@example.com"), QStringLiteral("password"), false)) << At();
+    ASSERT_TRUE(OpenAndWait(Sample(), SampleNames())) << At();
+    ZrAuditWidget* audit = Audit();
+    QTest::mouseClick(audit->leftPanel->ui->btn_dfm, Qt::LeftButton);
+    ASSERT_TRUE(QTest::qWaitFor([audit] { return audit->RunInProgress(); }, 10000)) << At();
+    Step(QStringLiteral("run started"));
+    ASSERT_TRUE(QTest::qWaitFor([audit] { return !audit->RunInProgress() && audit->RunView() == nullptr; }, 200000))
+        << At();
+    Step(QStringLiteral("score dialog"));
+    EXPECT_TRUE(audit->preview->isVisible()) << At();
+    const int score = audit->preview->Score();
+    EXPECT_GE(score, 0) << At();
+    EXPECT_LE(score, 100) << At();
+    EXPECT_TRUE(audit->HasFinishedRun(View())) << At();
+    // Every item of the result panel has its result text.
+    auto* table = audit->rightPanel->findChild<QTableWidget*>();
+    ASSERT_NE(table, nullptr) << At();
+    for (int row = 2; row < table->rowCount(); ++row)
+        if (QTableWidgetItem* item = table->item(row, 1))
+            // (The netlist comparison needs a netlist, which the sample has not.)
+            if (!table->item(row, 0) || !table->item(row, 0)->text().contains(QStringLiteral("IPC")))
+                EXPECT_NE(item->text(), QStringLiteral("No analysis")) << row << " " << At();
+
+    // File > Export DFM Report, then the layer PDF.
+    const QString report = work.path() + QStringLiteral("/report.pdf");
+    audit->preview->hide();
+    ClickMenu(audit->menuBar(), audit->menuFile, audit->actExportReport);
+    ASSERT_TRUE(QTest::qWaitFor([audit] { return audit->scoringReport && audit->scoringReport->isVisible(); }, 10000))
+        << At();
+    Step(QStringLiteral("report window"));
+    AnswerFileDialog(work.path(), {QStringLiteral("report.pdf")});
+    QTest::mouseClick(audit->scoringReport->outputButton, Qt::LeftButton);
+    ASSERT_TRUE(QTest::qWaitFor([report] { return QFileInfo(report).size() > 0; }, 60000)) << At();
+    QTest::qWait(1000);
+    Step(QStringLiteral("report written"));
+    const QString text = RunTool(QStringLiteral("pdftotext"), {report, QStringLiteral("-")});
+    EXPECT_TRUE(text.contains(QStringLiteral("arduino-uno"))) << text.left(2000).toStdString() << At();
+    // The report holds no score; it lists the warned items with the results
+    // the panel shows (the electrical signal check's among them).
+    QString electrical;
+    for (int row = 0; row < table->rowCount(); ++row)
+        if (table->item(row, 0) && table->item(row, 0)->text().startsWith(QStringLiteral("Electrical")) &&
+            table->item(row, 1))
+            electrical = table->item(row, 1)->text();
+    EXPECT_FALSE(electrical.isEmpty()) << At();
+    EXPECT_TRUE(text.contains(QStringLiteral("Electrical"))) << At();
+    EXPECT_TRUE(text.contains(electrical)) << electrical.toStdString() << " " << At();
+    EXPECT_NE(RunTool(QStringLiteral("pdftoppm"), {QStringLiteral("-r"), QStringLiteral("30"), QStringLiteral("-png"),
+                                                     report, work.path() + QStringLiteral("/page")}),
+              QStringLiteral("<failed>"))
+        << At();
+    EXPECT_FALSE(QDir(work.path()).entryList({QStringLiteral("page*.png")}).isEmpty()) << At();
 }
 
 // An order needs the service's prices; until it offers them the flow says so.

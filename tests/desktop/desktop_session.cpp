@@ -55,6 +55,9 @@ void Session::WriteSettings() {
 
 void Session::Begin(const QString& flow) {
     m_flow = flow;
+    // The pictures of an earlier run of this flow go first.
+    QDir shots(QString::fromUtf8(PELLORA_DESKTOP_SHOTS));
+    for (const QString& old : shots.entryList({flow + QStringLiteral("_*.png")}, QDir::Files)) shots.remove(old);
     LinkServiceBesideTest();
     WriteSettings();
     if (::testing::Test::HasFatalFailure()) return;
@@ -83,12 +86,14 @@ QString Session::Step(const QString& name) {
     QString file = name;
     file.replace(QRegularExpression(QStringLiteral("[^A-Za-z0-9]+")), QStringLiteral("_"));
     m_picture = QStringLiteral("%1/%2_%3_%4.png").arg(folder, m_flow).arg(m_steps, 2, 10, QLatin1Char('0')).arg(file);
-    // A dialog in front is what the user sees: the whole screen.
+    // The windows in front of the main window are part of what the user sees.
     QImage shot = WindowPicture();
-    if (QWidget* modal = QApplication::activeModalWidget()) {
+    if (window) {
         QPainter painter(&shot);
-        const QPoint at = window ? window->mapFromGlobal(modal->mapToGlobal(QPoint(0, 0))) : QPoint();
-        painter.drawImage(at, modal->grab().toImage());
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (w != window && w->isVisible() && w->isWindow() && !qobject_cast<QMenu*>(w) &&
+                w->windowType() != Qt::ToolTip)
+                painter.drawImage(window->mapFromGlobal(w->mapToGlobal(QPoint(0, 0))), w->grab().toImage());
     }
     shot.save(m_picture);
     std::fprintf(stderr, "[ desktop  ] step %d '%s': %s\n", m_steps, qPrintable(name), qPrintable(m_picture));
@@ -136,6 +141,11 @@ void Session::ClickTool(QAction* action) {
 }
 
 void Session::OpenThroughDialog(const QString& folder, const QStringList& names) {
+    AnswerFileDialog(folder, names);
+    ClickMenu(Audit()->menuBar(), Audit()->menuFile, Audit()->actOpen);
+}
+
+void Session::AnswerFileDialog(const QString& folder, const QStringList& names) {
     WhenShown<QFileDialog>([this, folder, names](QFileDialog* dialog) {
         Step(QStringLiteral("open dialog"));
         dialog->setDirectory(folder);
@@ -154,7 +164,6 @@ void Session::OpenThroughDialog(const QString& folder, const QStringList& names)
             if (left && left->isVisible()) left->reject();
         });
     });
-    ClickMenu(Audit()->menuBar(), Audit()->menuFile, Audit()->actOpen);
 }
 
 void Session::DropOnWindow(const QString& path) {

@@ -175,6 +175,8 @@ public:
     // File ▸ Open, answered in the file dialog by typing the names of files
     // of `folder` (one name, or several as the dialog takes them).
     void OpenThroughDialog(const QString& folder, const QStringList& names);
+    // Answers the next file dialog by typing the names in `folder`.
+    void AnswerFileDialog(const QString& folder, const QStringList& names);
     // Drags the file or folder from a file manager onto the window.
     void DropOnWindow(const QString& path);
     // Opens the files and waits until the design is ready.
