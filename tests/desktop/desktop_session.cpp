@@ -1,6 +1,7 @@
 #include "tests/desktop/desktop_session.h"
 
 #include <QCheckBox>
+#include "deskshell/impedance/StackUpRules.h"
 #include <QDragEnterEvent>
 #include <QMimeData>
 #include <QSignalSpy>
@@ -59,6 +60,9 @@ void Session::Begin(const QString& flow) {
     QDir shots(QString::fromUtf8(PELLORA_DESKTOP_SHOTS));
     for (const QString& old : shots.entryList({flow + QStringLiteral("_*.png")}, QDir::Files)) shots.remove(old);
     LinkServiceBesideTest();
+    // The impedance calculator reads its templates and materials from the
+    // program folder, where the program runs; this test runs elsewhere.
+    stackup::SetProgramFolder(QString::fromUtf8(PELLORA_PROGRAM_DIR));
     WriteSettings();
     if (::testing::Test::HasFatalFailure()) return;
     BoardKitManage::GetInstance()->ShowNoLoginWidget();
@@ -115,8 +119,24 @@ bool Session::LogIn(const QString& email, const QString& password, bool remember
     if (form.checkBox->isChecked() != remember) QTest::mouseClick(form.checkBox, Qt::LeftButton);
     Step(QStringLiteral("login typed"));
     QTest::mouseClick(form.btn_ok, Qt::LeftButton);
-    return QTest::qWaitFor([] { return ZrNetConnect::GetInstance()->GetLoginState() == 1 && !Shown<ZrLogin>(); },
-                           20000);
+    if (!QTest::qWaitFor([] { return ZrNetConnect::GetInstance()->GetLoginState() == 1 && !Shown<ZrLogin>(); }, 20000))
+        return false;
+    SkipTutorial();
+    return true;
+}
+
+void Session::SkipTutorial() {
+    QTest::qWait(300);
+    for (QWidget* w : QApplication::topLevelWidgets()) {
+        if (!w->isVisible() || w == window) continue;
+        for (QPushButton* button : w->findChildren<QPushButton*>())
+            if (button->isVisible() && button->text() == QStringLiteral("Skip")) {
+                Step(QStringLiteral("tutorial"));
+                QTest::mouseClick(button, Qt::LeftButton);
+                QTest::qWait(200);
+                return;
+            }
+    }
 }
 
 void Session::ClickMenu(QMenuBar* bar, QMenu* menu, QAction* action) {

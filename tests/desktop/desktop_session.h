@@ -167,7 +167,10 @@ public:
     std::string At() const;
 
     // Types into the login dialog and clicks "Login"; true when logged in.
+    // The first login's tutorial is skipped as a user who knows the program
+    // skips it.
     bool LogIn(const QString& email, const QString& password, bool remember);
+    void SkipTutorial();
     // Clicks the menu's title in the window's menu bar, then its action.
     void ClickMenu(QMenuBar* bar, QMenu* menu, QAction* action);
     // Clicks the toolbar button of the action.
