@@ -16,6 +16,8 @@
 #include "deskshell/orders/ZrScoringReport.h"
 #include "deskshell/impedance/zrImpedanceCalcu.h"
 #include <QComboBox>
+#include "deskshell/bom/zrBomFileAnalysis.h"
+#include "ui_zrBomFileAnalysis.h"
 #include <QTableWidget>
 #include "deskshell/boardview/ZrLayerItem.h"
 
@@ -351,6 +353,35 @@ DESKTOP_FLOW(DesktopImpedance, OneRowOfEachOuterStructureIsComputedByTheService)
         EXPECT_LT(z, 200) << At();
         EXPECT_TRUE(refused.isEmpty()) << refused.toStdString() << " " << At();
     }
+}
+
+// A small BOM as an EDA tool exports it, loaded from the BOM window's start
+// page through its file dialog, every column recognised.
+DESKTOP_FLOW(DesktopBom, ABomLoadedInTheBomWindowOfTheSample) {
+    ASSERT_TRUE(LogIn(QStringLiteral("bom@example.com"), QStringLiteral("password"), false)) << At();
+    ASSERT_TRUE(OpenAndWait(Sample(), SampleNames())) << At();
+    {
+        QFile bom(work.path() + QStringLiteral("/uno-bom.csv"));
+        ASSERT_TRUE(bom.open(QIODevice::WriteOnly));
+        bom.write("Designator,Value,Footprint,Quantity,Manufacturer,Manufacturer Part Number\r\n"
+                  "\"C1,C2\",100nF,0603,2,Murata,GRM188R71H104KA93D\r\n"
+                  "\"R1,R2,R3\",10k,0603,3,Yageo,RC0603FR-0710KL\r\n"
+                  "U1,ATMEGA328P-AU,TQFP-32,1,Microchip,ATMEGA328P-AU\r\n");
+    }
+    ZrAuditWidget* audit = Audit();
+    ClickMenu(audit->menuBar(), audit->menuTool, audit->actBomAnalysis);
+    ASSERT_TRUE(QTest::qWaitFor([audit] { return audit->bomAnalysis && audit->bomAnalysis->isVisible(); }, 10000))
+        << At();
+    zrBomFileAnalysis* window = audit->bomAnalysis;
+    Step(QStringLiteral("BOM window"));
+    AnswerFileDialog(work.path(), {QStringLiteral("uno-bom.csv")});
+    QTest::mouseClick(window->ui()->pushButtonLoadFile, Qt::LeftButton);
+    ASSERT_TRUE(QTest::qWaitFor([window] { return window->currentColumnTitles().size() >= 6; }, 30000)) << At();
+    QTest::qWait(500);
+    Step(QStringLiteral("BOM loaded"));
+    const QStringList titles = window->currentColumnTitles();
+    EXPECT_EQ(titles.count(zrBomFileAnalysis::standardColumnName(5, 1)), 1) << titles.join('|').toStdString() << At();
+    EXPECT_GE(window->ui()->tableWidgetExcelDisplay->rowCount(), 3) << At();
 }
 
 // An order needs the service's prices; until it offers them the flow says so.
