@@ -7,6 +7,8 @@
 #include <QCheckBox>
 #include <QSet>
 
+#include <cstdio>
+
 #include "boardkit/model/ZrLayer.h"
 
 #include "deskshell/auditwindow/ZrAuditLP.h"
@@ -142,7 +144,7 @@ DESKTOP_FLOW(DesktopBadInput, EachBadInputHasOneMessageAndTheDesignStays) {
         const char* message;
         bool keepsDesign;
     } cases[] = {{"folder without board data", QStringLiteral("no-board"), "No board data was found in the folder", true},
-                 {"empty zip", QStringLiteral("empty.zip"), "", true},
+                 {"empty zip", QStringLiteral("empty.zip"), "The archive holds no board data", true},
                  {"PNG named gbr", QStringLiteral("picture.gbr"), "is not a Gerber, Excellon or ODB++ file", true},
                  {"truncated Gerber", QStringLiteral("truncated.gbr"), "ends early", false}};
     for (const auto& c : cases) {
@@ -166,6 +168,7 @@ DESKTOP_FLOW(DesktopBadInput, EachBadInputHasOneMessageAndTheDesignStays) {
         Step(QString::fromLatin1(c.name));
         delete collect;
         const std::string said = texts.join(" | ").toStdString();
+        std::fprintf(stderr, "[ desktop  ] %s: %s\n", c.name, said.c_str());
         ASSERT_EQ(texts.size(), 1) << c.name << ": " << said << " " << At();
         EXPECT_TRUE(texts.first().contains(QString::fromLatin1(c.message))) << c.name << ": " << said << " " << At();
         if (c.keepsDesign) {
