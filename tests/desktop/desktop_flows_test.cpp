@@ -14,6 +14,9 @@
 #include "deskshell/auditwindow/ZrAuditLP.h"
 #include "deskshell/auditwindow/ZrAuditLPForm.h"
 #include "deskshell/auditwindow/ZrAuditOP.h"
+#include "deskshell/auditwindow/ZrAuditOPForm.h"
+#include <QLabel>
+#include "deskshell/auditwindow/CTabWidget.h"
 #include "deskshell/auditwindow/ZrAuditPreview.h"
 #include "deskshell/orders/ZrScoringReport.h"
 #include "deskshell/impedance/zrImpedanceCalcu.h"
@@ -387,9 +390,40 @@ DESKTOP_FLOW(DesktopBom, ABomLoadedInTheBomWindowOfTheSample) {
     EXPECT_GE(window->ui()->tableWidgetExcelDisplay->rowCount(), 3) << At();
 }
 
-// An order needs the service's prices; until it offers them the flow says so.
+// The order panel's price, "Order" and the order's job in a new tab. The
+// flow runs once the service answers the valuation with a price; a service
+// without prices (its valuation answers "not available") skips it.
 DESKTOP_FLOW(DesktopOrder, APriceAnOrderAndItsJobInANewTab) {
-    GTEST_SKIP() << "the local service offers no prices or orders yet";
+    ASSERT_TRUE(LogIn(QStringLiteral("order@example.com"), QStringLiteral("password"), false)) << At();
+    ASSERT_TRUE(OpenAndWait(Sample(), SampleNames())) << At();
+    ZrAuditWidget* audit = Audit();
+    QLabel* price = audit->rightPanel->ui->original_price_label_5;
+    const bool priced =
+        QTest::qWaitFor([price] { return price->text() != QStringLiteral("--") && !price->text().isEmpty(); }, 15000);
+    Step(QStringLiteral("valuation"));
+    if (!priced) GTEST_SKIP() << "the local service answers no price for the sample, so no order can be placed";
+    bool number = false;
+    EXPECT_GT(price->text().toDouble(&number), 0) << At();
+    EXPECT_TRUE(number) << price->text().toStdString() << " " << At();
+    const int tabs = audit->tabWidget->count();
+    auto* boxes = new QTimer(qApp);
+    QStringList said;
+    QObject::connect(boxes, &QTimer::timeout, [&said] {
+        if (QMessageBox* box = ShownBox()) {
+            said << box->text().trimmed();
+            QTest::mouseClick(box->buttons().first(), Qt::LeftButton);
+        }
+    });
+    boxes->start(50);
+    QTest::mouseClick(audit->rightPanel->ui->btn_order, Qt::LeftButton);
+    const bool opened = QTest::qWaitFor([audit, tabs] { return audit->tabWidget->count() > tabs; }, 60000);
+    delete boxes;
+    Step(QStringLiteral("order placed"));
+    ASSERT_TRUE(opened) << said.join(" | ").toStdString() << " " << At();
+    ZrGLWidget* view = View();
+    ASSERT_TRUE(QTest::qWaitFor([view] { return view && view->winMsg->ready && !view->IsLoading(); }, 60000)) << At();
+    Step(QStringLiteral("order's job"));
+    EXPECT_FALSE(LayerNames(Job()).isEmpty()) << At();
 }
 
 }  // namespace desktop
