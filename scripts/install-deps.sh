@@ -24,6 +24,8 @@ PACKAGES=(
   kicad kicad-demos
   # The board view test compares a layer with gerbv's render of its file.
   gerbv
+  # tests/desktop: a small window manager on the flows' Xvfb screen
+  evilwm
 )
 # The fuzz build (scripts/fuzz.sh, "install-deps.sh --fuzz") needs clang and
 # its libFuzzer and sanitizer runtimes; the tests do not.

@@ -1,0 +1,240 @@
+#include "tests/desktop/desktop_session.h"
+
+#include <QCheckBox>
+#include "deskshell/impedance/StackUpRules.h"
+#include <QDragEnterEvent>
+#include <QMimeData>
+#include <QSignalSpy>
+#include <QStandardPaths>
+
+#include <cstdio>
+
+namespace desktop {
+namespace {
+
+// The interactive start takes the service from its own folder: the program
+// folder's service stands beside this test program as a link.
+void LinkServiceBesideTest() {
+    const QString link = QCoreApplication::applicationDirPath() + "/PelloraService";
+    const QString target = QString::fromUtf8(PELLORA_PROGRAM_DIR) + "/PelloraService";
+    if (QFileInfo(link).symLinkTarget() == target) return;
+    const QString partial = link + ".link-" + QString::number(::getpid());
+    QFile::remove(partial);
+    ASSERT_TRUE(QFile::link(target, partial));
+    ASSERT_EQ(std::rename(partial.toLocal8Bit().constData(), link.toLocal8Bit().constData()), 0);
+}
+
+void ClickAt(QWidget* widget, const QPoint& at) {
+    QTest::mouseMove(widget, at);
+    QTest::mouseClick(widget, Qt::LeftButton, Qt::NoModifier, at);
+}
+
+}  // namespace
+
+QStringList Session::SampleNames() {
+    return QDir(Sample()).entryList(QStringList{QStringLiteral("arduino-uno.*")}, QDir::Files);
+}
+
+void Session::WriteSettings() {
+    ASSERT_TRUE(work.isValid());
+    ASSERT_TRUE(QDir().mkpath(work.path() + "/app"));
+    const int http = FreePort();
+    QFile ini(work.path() + "/app/DataTransManagement.ini");
+    ASSERT_TRUE(ini.open(QIODevice::WriteOnly));
+    ini.write(QStringLiteral("[service]\napi_host=http://127.0.0.1:%1\nshop_api_host=https://127.0.0.1:%2\n")
+                  .arg(http)
+                  .arg(FreePort())
+                  .toUtf8());
+    ini.close();
+    ServiceClientSettings& settings = ServiceClientSettings::Instance();
+    settings.SetAppDir((work.path() + "/app").toStdString());
+    ZrApp::GetInstance()->InitDataFolder();
+    ZrNetConnect::GetInstance();
+    settings.SetService("127.0.0.1", FreePort(), 2000, 20000);
+    settings.SetUploadUrl(QStringLiteral("http://127.0.0.1:%1/upload").arg(http).toStdString());
+}
+
+void Session::Begin(const QString& flow) {
+    m_flow = flow;
+    // The pictures of an earlier run of this flow go first.
+    QDir shots(QString::fromUtf8(PELLORA_DESKTOP_SHOTS));
+    for (const QString& old : shots.entryList({flow + QStringLiteral("_*.png")}, QDir::Files)) shots.remove(old);
+    LinkServiceBesideTest();
+    // The impedance calculator reads its templates and materials from the
+    // program folder, where the program runs; this test runs elsewhere.
+    stackup::SetProgramFolder(QString::fromUtf8(PELLORA_PROGRAM_DIR));
+    WriteSettings();
+    if (::testing::Test::HasFatalFailure()) return;
+    BoardKitManage::GetInstance()->ShowNoLoginWidget();
+    window = Shown<ZrMainWindow>();
+    ASSERT_NE(window, nullptr);
+    window->resize(1500, 950);
+    const ZrLocalService::Endpoints endpoints = ZrLocalService::ConfiguredEndpoints();
+    ASSERT_TRUE(ZrLocalService::Answers("127.0.0.1", endpoints.apiPort, 3000)) << "the service did not start";
+    ASSERT_TRUE(QTest::qWaitFor([] { return Shown<ZrLogin>() != nullptr; }, 10000)) << "no login dialog";
+}
+
+void Session::End() {
+    if (::testing::Test::HasFailure()) Step(QStringLiteral("failed"));
+    for (auto* service : QCoreApplication::instance()->findChildren<ZrLocalService*>()) service->Stop();
+    delete window.data();
+    ServiceClientSettings::Instance().SetAppDir(std::string());
+}
+
+QString Session::Step(const QString& name) {
+    QTest::qWait(150);
+    m_step = name;
+    ++m_steps;
+    const QString folder = QString::fromUtf8(PELLORA_DESKTOP_SHOTS);
+    QDir().mkpath(folder);
+    QString file = name;
+    file.replace(QRegularExpression(QStringLiteral("[^A-Za-z0-9]+")), QStringLiteral("_"));
+    m_picture = QStringLiteral("%1/%2_%3_%4.png").arg(folder, m_flow).arg(m_steps, 2, 10, QLatin1Char('0')).arg(file);
+    // The windows in front of the main window are part of what the user sees.
+    QImage shot = WindowPicture();
+    if (window) {
+        QPainter painter(&shot);
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (w != window && w->isVisible() && w->isWindow() && !qobject_cast<QMenu*>(w) &&
+                w->windowType() != Qt::ToolTip)
+                painter.drawImage(window->mapFromGlobal(w->mapToGlobal(QPoint(0, 0))), w->grab().toImage());
+    }
+    shot.save(m_picture);
+    std::fprintf(stderr, "[ desktop  ] step %d '%s': %s\n", m_steps, qPrintable(name), qPrintable(m_picture));
+    return m_picture;
+}
+
+std::string Session::At() const {
+    return QStringLiteral("at step %1 '%2', picture %3").arg(m_steps).arg(m_step, m_picture).toStdString();
+}
+
+bool Session::LogIn(const QString& email, const QString& password, bool remember) {
+    if (!QTest::qWaitFor([] { return Shown<ZrLogin>() != nullptr; }, 10000)) return false;
+    ZrLogin* login = Shown<ZrLogin>();
+    const ZrLoginForm& form = login->Form();
+    form.lineEdit->clear();
+    QTest::keyClicks(form.lineEdit, email);
+    form.lineEdit_2->clear();
+    QTest::keyClicks(form.lineEdit_2, password);
+    if (form.checkBox->isChecked() != remember) QTest::mouseClick(form.checkBox, Qt::LeftButton);
+    Step(QStringLiteral("login typed"));
+    QTest::mouseClick(form.btn_ok, Qt::LeftButton);
+    if (!QTest::qWaitFor([] { return ZrNetConnect::GetInstance()->GetLoginState() == 1 && !Shown<ZrLogin>(); }, 20000))
+        return false;
+    SkipTutorial();
+    return true;
+}
+
+void Session::SkipTutorial() {
+    QTest::qWait(300);
+    for (QWidget* w : QApplication::topLevelWidgets()) {
+        if (!w->isVisible() || w == window) continue;
+        for (QPushButton* button : w->findChildren<QPushButton*>())
+            if (button->isVisible() && button->text() == QStringLiteral("Skip")) {
+                Step(QStringLiteral("tutorial"));
+                QTest::mouseClick(button, Qt::LeftButton);
+                QTest::qWait(200);
+                return;
+            }
+    }
+}
+
+void Session::ClickMenu(QMenuBar* bar, QMenu* menu, QAction* action) {
+    ASSERT_NE(bar, nullptr);
+    ClickAt(bar, bar->actionGeometry(menu->menuAction()).center());
+    ASSERT_TRUE(QTest::qWaitFor([menu] { return menu->isVisible(); }, 3000)) << At();
+    Step(menu->title() + QStringLiteral(" menu"));
+    ASSERT_TRUE(action->isEnabled()) << action->text().toStdString() << " " << At();
+    const QRect place = menu->actionGeometry(action);
+    ASSERT_TRUE(place.isValid()) << action->text().toStdString() << " " << At();
+    ClickAt(menu, place.center());
+}
+
+void Session::ClickTool(QAction* action) {
+    for (QToolBar* bar : Audit()->findChildren<QToolBar*>())
+        if (QWidget* button = bar->widgetForAction(action)) {
+            ASSERT_TRUE(button->isVisible() && button->isEnabled()) << action->toolTip().toStdString() << " " << At();
+            ClickAt(button, button->rect().center());
+            return;
+        }
+    FAIL() << "no toolbar button for " << action->toolTip().toStdString() << " " << At();
+}
+
+void Session::OpenThroughDialog(const QString& folder, const QStringList& names) {
+    AnswerFileDialog(folder, names);
+    ClickMenu(Audit()->menuBar(), Audit()->menuFile, Audit()->actOpen);
+}
+
+void Session::AnswerFileDialog(const QString& folder, const QStringList& names) {
+    WhenShown<QFileDialog>([this, folder, names](QFileDialog* dialog) {
+        Step(QStringLiteral("open dialog"));
+        dialog->setDirectory(folder);
+        auto* edit = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+        if (!edit) return dialog->reject();
+        QString typed = names.size() == 1 ? names.first() : QString();
+        if (names.size() > 1)
+            for (const QString& name : names) typed += QStringLiteral("\"%1\" ").arg(name);
+        QTest::keyClicks(edit, typed);
+        Step(QStringLiteral("names typed"));
+        QTest::keyClick(edit, Qt::Key_Return);
+        // A dialog that took the names as a folder to enter stays: it is
+        // closed, so that the flow fails on its check instead of waiting.
+        QPointer<QFileDialog> left(dialog);
+        QTimer::singleShot(3000, dialog, [left] {
+            if (left && left->isVisible()) left->reject();
+        });
+    });
+}
+
+void Session::DropOnWindow(const QString& path) {
+    ZrAuditWidget* audit = Audit();
+    QMimeData data;
+    data.setUrls({QUrl::fromLocalFile(path)});
+    const QPoint at = View()->mapTo(audit, View()->rect().center());
+    QDragEnterEvent enter(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(audit, &enter);
+    QDropEvent drop(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(audit, &drop);
+}
+
+bool Session::OpenAndWait(const QString& folder, const QStringList& names) {
+    ZrGLWidget* view = View();
+    if (!view) return false;
+    QSignalSpy done(view, &ZrGLWidget::CloseProgressDlg);
+    OpenThroughDialog(folder, names);
+    if (done.isEmpty() && !done.wait(120000)) return false;
+    return QTest::qWaitFor([view] { return view->winMsg->ready && !view->IsLoading(); }, 60000);
+}
+
+ZrAuditWidget* Session::Audit() const {
+    return window ? qobject_cast<ZrAuditWidget*>(window->TabWidget()->AuditWindow()) : nullptr;
+}
+
+ZrGLWidget* Session::View() const {
+    ZrAuditWidget* audit = Audit();
+    return audit ? audit->GetCurrentGLWidget() : nullptr;
+}
+
+ZrJob* Session::Job() const {
+    ZrGLWidget* view = View();
+    return view ? view->winMsg->workspace->GetCurJob() : nullptr;
+}
+
+QImage Session::Frame() const {
+    ZrGLWidget* view = View();
+    return view ? view->BoardWindow()->Frame() : QImage();
+}
+
+QImage Session::WindowPicture() const {
+    if (!window) return QImage();
+    QImage shot = window->grab().toImage();
+    ZrGLWidget* view = View();
+    if (view && view->isVisible()) {
+        QPainter painter(&shot);
+        painter.drawImage(view->mapTo(window, QPoint(0, 0)),
+                          Frame().scaled(view->size() * shot.devicePixelRatio()));
+    }
+    return shot;
+}
+
+}  // namespace desktop
