@@ -224,7 +224,12 @@ TEST_F(NavigatorWindowTest, ARunThatReplacesTheRoutLayersDropsTheEditsOnThemFirs
     ASSERT_NE(Record()->context, nullptr);
     EXPECT_FALSE(Record()->items.empty());
     EXPECT_TRUE(Record()->auditStarted);
+    // The run's own changes are one step: undo takes its layers out again,
+    // redo brings them back as the run made them.
+    EXPECT_EQ(ws->GetUndoStack()->count(), 1);
     ws->GetUndoStack()->undo();
+    EXPECT_EQ(Step()->GetLayerrefByName(L"Defaultrou"), nullptr);
+    ws->GetUndoStack()->redo();
     ZrLayerref* remade = Step()->GetLayerrefByName(L"Defaultrou");
     ASSERT_NE(remade, nullptr);
     EXPECT_EQ(remade->GetAllEntity().size(), features);
