@@ -25,7 +25,8 @@ phase() {
   local cpu
   child_cpu > "$times_file.cpu"
   cpu=$(cat "$times_file.cpu")
-  echo "== $1: $((SECONDS - phase_start)) s wall, $((cpu - phase_cpu)) s CPU"
+  phase_used=$((cpu - phase_cpu))
+  echo "== $1: $((SECONDS - phase_start)) s wall, $phase_used s CPU"
   phase_start=$SECONDS
   phase_cpu=$cpu
 }
@@ -33,12 +34,18 @@ phase() {
 bash "$root/scripts/install-deps.sh"
 phase "install check"
 
+# build_report TREE: where the build just done in TREE spent its CPU time
+# (its steps' share of the phase's CPU seconds); log_size TREE before it.
+log_size() { stat -c %s "$1/.ninja_log" 2>/dev/null || echo 0; }
+build_report() { python3 "$root/scripts/build_times.py" "$1" --since "$log_before" --cpu "$phase_used"; }
+
 # Benchmarks are built by scripts/bench.sh, not by the test command.
 pellora_configure "$build" -DPELLORA_BUILD_BENCH=OFF
 phase "configure"
+log_before=$(log_size "$build")
 cmake --build "$build" -j "$jobs"
 phase "build"
-python3 "$root/scripts/build_times.py" "$build"
+build_report "$build"
 
 # Tests write nothing outside the build tree.
 export XDG_RUNTIME_DIR=${XDG_RUNTIME_DIR:-$build/xdg-runtime}
@@ -93,9 +100,11 @@ if [ "${#sanitized[@]}" -gt 0 ]; then
   # as fast as at -O1 (measured). Assertions stay on.
   pellora_configure "$asan" -DPELLORA_SANITIZE=ON -DPELLORA_BUILD_BENCH=OFF \
     -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG="-O0 -g1" -DCMAKE_C_FLAGS_DEBUG="-O0 -g1"
+  phase "sanitized configure"
+  log_before=$(log_size "$asan")
   cmake --build "$asan" -j "$jobs" --target "${sanitized[@]}"
   phase "sanitized build"
-  python3 "$root/scripts/build_times.py" "$asan"
+  build_report "$asan"
   export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=0}
   export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
   failed=0
@@ -113,8 +122,11 @@ if [ "${#threaded[@]}" -gt 0 ]; then
   tsan="$build/thread-sanitized"
   pellora_configure "$tsan" -DPELLORA_SANITIZE_THREAD=ON -DPELLORA_BUILD_BENCH=OFF \
     -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG="-O1 -g1" -DCMAKE_C_FLAGS_DEBUG="-O1 -g1"
+  phase "thread-sanitized configure"
+  log_before=$(log_size "$tsan")
   cmake --build "$tsan" -j "$jobs" --target "${threaded[@]}"
   phase "thread-sanitized build"
+  build_report "$tsan"
   export TSAN_OPTIONS=${TSAN_OPTIONS:-halt_on_error=0:second_deadlock_stack=1:exitcode=66}
   failed=0
   run_listed thread-sanitized "$tsan" "${threaded[@]}" || failed=1
