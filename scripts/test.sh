@@ -56,9 +56,14 @@ export XDG_CONFIG_HOME=${XDG_CONFIG_HOME:-$build/xdg-config}
 # trees testing at once never share a scratch folder.
 export TEST_TMPDIR=${TEST_TMPDIR:-$build/tmp}
 export TMPDIR=${TMPDIR:-$build/tmp}
-export MESA_SHADER_CACHE_DISABLE=true
+# One shader cache for the run's drawing tests (see
+# platform/testsupport/TestShaderCache.h): each GL context compiled the same
+# shaders again, about half of a drawing test's CPU time.
+export MESA_SHADER_CACHE_DIR=${MESA_SHADER_CACHE_DIR:-$build/mesa-shader-cache}
+export MESA_SHADER_CACHE_DISABLE=false
 export QT_QPA_PLATFORM=${QT_QPA_PLATFORM:-offscreen}
-mkdir -p "$XDG_RUNTIME_DIR" "$XDG_CACHE_HOME" "$XDG_DATA_HOME" "$XDG_CONFIG_HOME" "$TEST_TMPDIR" "$TMPDIR"
+mkdir -p "$XDG_RUNTIME_DIR" "$XDG_CACHE_HOME" "$XDG_DATA_HOME" "$XDG_CONFIG_HOME" "$TEST_TMPDIR" "$TMPDIR" \
+  "$MESA_SHADER_CACHE_DIR"
 chmod 700 "$XDG_RUNTIME_DIR"
 
 # Each test program runs once with all of its registered cases (a process
@@ -105,6 +110,10 @@ if [ "${#sanitized[@]}" -gt 0 ]; then
   cmake --build "$asan" -j "$jobs" --target "${sanitized[@]}"
   phase "sanitized build"
   build_report "$asan"
+  # The shader cache's writer thread is not vouched for under the
+  # sanitizers: their runs compile their shaders as before.
+  unset MESA_SHADER_CACHE_DIR
+  export MESA_SHADER_CACHE_DISABLE=true
   export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=0}
   export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
   failed=0
