@@ -49,9 +49,12 @@ def props(test):
 
 
 def load_tests(build):
-    out = subprocess.run(["ctest", "--show-only=json-v1"], cwd=build, check=True,
-                         capture_output=True, text=True).stdout
-    return json.loads(out)["tests"]
+    listed = subprocess.run(["ctest", "--show-only=json-v1"], cwd=build, capture_output=True, text=True)
+    if listed.returncode != 0:
+        # The cases are listed by running each program (PRE_TEST discovery).
+        sys.stderr.write(listed.stderr)
+        sys.exit("run_tests: ctest could not list the tests (exit status %d)" % listed.returncode)
+    return json.loads(listed.stdout)["tests"]
 
 
 def plain_test(test):
