@@ -1,20 +1,28 @@
 #!/usr/bin/env python3
-"""build_times.py <build folder> [COUNT]: where the last builds of a tree spent
-their time, from ninja's log: the seconds of the build steps by kind (library
-and test compiles, moc, precompiled headers, links) and the COUNT (10) targets
-whose steps took longest. The seconds are those of each step from start to
-end, so on a loaded machine they grow with the load; their shares hold."""
+"""build_times.py <build folder> [COUNT] [--since BYTES] [--cpu SECONDS]: where
+the builds of a tree spent their time, from ninja's log: the seconds of the
+build steps by kind (library and test compiles, moc, precompiled headers,
+links) and the COUNT (10) targets whose steps took longest. The seconds are
+those of each step from start to end, so on a loaded machine they grow with
+the load; their shares hold. --since counts only the steps that ninja logged
+after the log's first BYTES (the log's size before a build: that build's
+steps); --cpu gives the CPU seconds that build took, which are then shared
+out by the steps' seconds."""
+import argparse
 import collections
 import os
 import re
 import sys
 
 
-def steps(build):
+def steps(build, since=0):
     """One entry per step: (start ms, end ms) -> outputs (the latest record of
     each output)."""
     latest = {}
     with open(os.path.join(build, ".ninja_log")) as f:
+        f.seek(since if since <= os.path.getsize(f.name) else 0)
+        if since:
+            f.readline()  # a line cut by the seek, or the one it ends
         for line in f:
             if line.startswith("#"):
                 continue
@@ -65,23 +73,32 @@ def test_targets(build):
 
 
 def main():
-    build = sys.argv[1]
-    count = int(sys.argv[2]) if len(sys.argv) > 2 else 10
+    ap = argparse.ArgumentParser()
+    ap.add_argument("build")
+    ap.add_argument("count", nargs="?", type=int, default=10)
+    ap.add_argument("--since", type=int, default=0, help="the log's size in bytes before the build")
+    ap.add_argument("--cpu", type=float, default=0, help="CPU seconds of the build")
+    args = ap.parse_args()
+    build = args.build
     if not os.path.exists(os.path.join(build, ".ninja_log")):
         return 0
     tests = test_targets(build)
     kinds, per_kind, per_target = collections.Counter(), collections.Counter(), collections.Counter()
-    for (start, end), outs in steps(build).items():
+    for (start, end), outs in steps(build, args.since).items():
         kind, name = kind_of(sorted(outs)[0], tests)
         kinds[kind] += (end - start) / 1000
         per_kind[kind] += 1
         per_target[name] += (end - start) / 1000
-    print("== build steps by kind (seconds of all steps run so far in %s):" % build)
+    total = sum(kinds.values()) or 1
+    # CPU seconds of a kind or target: its share of the steps' seconds.
+    share = (lambda s: "  %6.0f s CPU" % (args.cpu * s / total)) if args.cpu else (lambda s: "")
+    what = "this build's steps" if args.since else "all steps run so far"
+    print("== build steps by kind (seconds of %s in %s):" % (what, build))
     for kind, seconds in kinds.most_common():
-        print("   %-20s %7.0f s in %d steps" % (kind, seconds, per_kind[kind]))
+        print("   %-20s %7.0f s in %4d steps%s" % (kind, seconds, per_kind[kind], share(seconds)))
     print("== slowest targets:")
-    for name, seconds in per_target.most_common(count):
-        print("   %7.0f s  %s" % (seconds, name))
+    for name, seconds in per_target.most_common(args.count):
+        print("   %7.0f s%s  %s" % (seconds, share(seconds), name))
     return 0
 
 

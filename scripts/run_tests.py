@@ -1,7 +1,6 @@
 #!/usr/bin/env python3
 """Runs the test suite of a build tree: every GoogleTest program once with all
-of its registered cases, side by side, then the other CTest tests through
-ctest.
+of its registered cases and the other CTest tests side by side.
 
 CTest lists every case of the test programs as a test of its own (`ctest -N`,
 `ctest -R <case>`), and running them that way starts a process per case. A
@@ -9,15 +8,24 @@ DeskShell test program spends more time starting (libraries, application
 object, platform plugin) than most of its cases take, so the test command
 runs each program once with a filter of exactly its registered cases, in the
 program's working folder, with its environment and its time limit (the sum of
-its cases' limits, up to half an hour). A program whose cases are marked RUN_SERIAL runs alone,
-after the others. The cases that failed are named with the ctest command
-that runs one alone.
+its cases' limits, up to half an hour). The CTest tests that are not cases
+of a program (runs under xvfb-run or another locale) run in the same pool
+when they need nothing of CTest but their command, folder, environment and
+time limit; the others run through ctest at the end. A program whose cases
+are marked RUN_SERIAL runs alone, after the others. The cases that failed are
+named with the ctest command that runs one alone.
+
+Each run's CPU seconds (user + system, with the processes it waited for) are
+measured by the runner; the last lines give the phase's total and the
+slowest runs, so that the figures hold on a loaded machine too.
 
 usage: run_tests.py <build folder> [-j JOBS] [--timeout SECONDS]
 """
 import argparse
 import json
 import os
+import re
+import signal
 import subprocess
 import sys
 import tempfile
@@ -30,6 +38,10 @@ FILTER = "--gtest_filter="
 MAX_FILTER = 60000  # characters of one filter argument
 TIMES_FILE = "program-times.json"
 SUM_LIMIT = 1800  # seconds: the most a program's run may take unless one case may take longer
+# Properties of a test that is not a case that the runner itself honours;
+# a test with any other property runs through ctest.
+PLAIN_PROPERTIES = {"WORKING_DIRECTORY", "TIMEOUT", "ENVIRONMENT", "LABELS"}
+SLOWEST = 10
 
 
 def props(test):
@@ -37,21 +49,35 @@ def props(test):
 
 
 def load_tests(build):
-    out = subprocess.run(["ctest", "--show-only=json-v1"], cwd=build, check=True,
-                         capture_output=True, text=True).stdout
-    return json.loads(out)["tests"]
+    listed = subprocess.run(["ctest", "--show-only=json-v1"], cwd=build, capture_output=True, text=True)
+    if listed.returncode != 0:
+        # The cases are listed by running each program (PRE_TEST discovery).
+        sys.stderr.write(listed.stderr)
+        sys.exit("run_tests: ctest could not list the tests (exit status %d)" % listed.returncode)
+    return json.loads(listed.stdout)["tests"]
+
+
+def plain_test(test):
+    """Whether the runner can run a test that is not a case itself: it has a
+    command and no property but folder, environment, time limit and labels."""
+    p = props(test)
+    return bool(test.get("command")) and not test["name"].endswith("_NOT_BUILT") and set(p) <= PLAIN_PROPERTIES
 
 
 def group_cases(tests):
     """The registered cases grouped by program run (program, folder,
-    environment, serial); returns the groups and whether any test is not a
-    case."""
+    environment, serial); returns the groups, the plain tests that are not
+    cases (see plain_test) and whether any other test is not a case."""
     groups = {}
+    plain = []
     others = False
     for test in tests:
         p = props(test)
         cmd = test.get("command") or []
         labels = p.get("LABELS", [])
+        if CASE_LABEL not in labels and plain_test(test):
+            plain.append(test)
+            continue
         if CASE_LABEL not in labels or p.get("DISABLED") or len(cmd) < 2 or not cmd[1].startswith(FILTER):
             others = others or CASE_LABEL not in labels
             continue
@@ -62,7 +88,7 @@ def group_cases(tests):
         limit = float(p.get("TIMEOUT", 0) or 0)
         group["timeout"] += limit
         group["longest"] = max(group["longest"], limit)
-    return groups, others
+    return groups, plain, others
 
 
 def chunks(cases):
@@ -75,6 +101,59 @@ def chunks(cases):
         size += len(case) + 1
     if part:
         yield part
+
+
+def run_process(cmd, folder, environ, log, timeout):
+    """Runs cmd into log; returns its exit code (-1 when stopped at the time
+    limit) and the CPU seconds it and the processes it waited for used."""
+    proc = subprocess.Popen(cmd, cwd=folder or None, env=environ, stdout=log, stderr=subprocess.STDOUT,
+                            start_new_session=True)
+    stopped = threading.Event()
+
+    def stop():
+        stopped.set()
+        try:
+            os.killpg(proc.pid, signal.SIGKILL)
+        except OSError:
+            pass
+
+    timer = threading.Timer(max(timeout, 1), stop)
+    timer.start()
+    try:
+        _pid, status, usage = os.wait4(proc.pid, 0)
+    finally:
+        timer.cancel()
+    proc.returncode = os.waitstatus_to_exitcode(status)
+    cpu = usage.ru_utime + usage.ru_stime
+    return (-1 if stopped.is_set() else proc.returncode), cpu
+
+
+def record(lock, results, name, ok, ran, skipped, failed, seconds, cpu, log_path):
+    with lock:
+        results.append((name, ok, ran, skipped, failed, seconds, log_path, cpu))
+        state = "passed" if ok else "FAILED"
+        print("== %s: %s, %d cases, %d skipped, %.0f s, %.1f s CPU" % (name, state, ran + skipped, skipped, seconds,
+                                                                       cpu), flush=True)
+
+
+def run_plain(test, default_timeout, logs, lock, results):
+    """A CTest test that is not a case, run as ctest would: passed when its
+    command exits with 0 within its time limit."""
+    p = props(test)
+    environ = dict(os.environ)
+    for item in p.get("ENVIRONMENT", []):
+        k, _, v = item.partition("=")
+        environ[k] = v
+    name = test["name"]
+    limit = float(p.get("TIMEOUT", 0) or 0) or default_timeout
+    log_path = os.path.join(logs, name + ".log")
+    start = time.monotonic()
+    with open(log_path, "w") as log:
+        code, cpu = run_process(test["command"], p.get("WORKING_DIRECTORY", ""), environ, log, limit)
+        if code == -1:
+            log.write("\n== %s: stopped after %.0f s\n" % (name, limit))
+    ok = code == 0
+    record(lock, results, name, ok, 1, 0, [] if ok else [name], time.monotonic() - start, cpu, log_path)
 
 
 def run_group(key, group, default_timeout, logs, lock, results):
@@ -90,30 +169,24 @@ def run_group(key, group, default_timeout, logs, lock, results):
     # within half an hour (or its longest case's limit).
     limit = min(group["timeout"] or default_timeout * len(group["cases"]), max(SUM_LIMIT, group["longest"]))
     start = time.monotonic()
-    failed, ran, skipped, ok = [], 0, 0, True
+    failed, ran, skipped, ok, cpu = [], 0, 0, True, 0.0
     log_path = os.path.join(logs, name + ".log")
     with open(log_path, "w") as log:
         for n, part in enumerate(chunks(group["cases"])):
             report = os.path.join(logs, "%s.%d.json" % (name, n))
             cmd = [program, FILTER + ":".join(part), "--gtest_also_run_disabled_tests",
                    "--gtest_output=json:" + report] + list(extra)
-            try:
-                code = subprocess.run(cmd, cwd=folder or None, env=environ, stdout=log, stderr=subprocess.STDOUT,
-                                      timeout=max(limit - (time.monotonic() - start), 1)).returncode
-            except subprocess.TimeoutExpired:
+            code, used = run_process(cmd, folder, environ, log, limit - (time.monotonic() - start))
+            cpu += used
+            if code == -1:
                 log.write("\n== %s: stopped after %.0f s\n" % (name, limit))
-                code = -1
             r_ran, r_skipped, r_failed = read_report(report, part)
             ran += r_ran
             skipped += r_skipped
             failed += r_failed
             if code != 0 or r_ran + r_skipped < len(part):
                 ok = False
-    seconds = time.monotonic() - start
-    with lock:
-        results.append((name, ok, ran, skipped, failed, seconds, log_path))
-        state = "passed" if ok else "FAILED"
-        print("== %s: %s, %d cases, %d skipped, %.0f s" % (name, state, ran + skipped, skipped, seconds), flush=True)
+    record(lock, results, name, ok, ran, skipped, failed, time.monotonic() - start, cpu, log_path)
 
 
 def read_report(path, part):
@@ -146,7 +219,7 @@ def main():
     build = os.path.abspath(args.build)
     tests = load_tests(build)
     missing = [t["name"] for t in tests if t["name"].endswith("_NOT_BUILT")]
-    groups, others = group_cases(tests)
+    groups, plain, others = group_cases(tests)
     logs = tempfile.mkdtemp(prefix="test-logs-", dir=build)
     times_path = os.path.join(build, "Testing", TIMES_FILE)
     try:
@@ -155,8 +228,8 @@ def main():
     except (OSError, ValueError):
         last = {}
 
-    # The longest programs first (by their last run, else their case count),
-    # so that no long one starts last.
+    # The longest runs first (by their last run, else their case count), so
+    # that no long one starts last.
     def weight(key):
         return last.get(os.path.basename(key[0]), len(groups[key]["cases"]))
 
@@ -166,12 +239,21 @@ def main():
         base = os.path.basename(key[0])
         groups[key]["run"] = seen.get(base, 0)
         seen[base] = groups[key]["run"] + 1
-    parallel = sorted((k for k in groups if not k[4]), key=weight, reverse=True)
+    # A test that is not a case weighs as the program it runs again.
+    program_weight = {os.path.basename(k[0]): weight(k) for k in groups}
+
+    def plain_weight(test):
+        named = [program_weight[os.path.basename(a)] for a in test["command"] if os.path.basename(a) in program_weight]
+        return last.get(test["name"], max(named, default=1))
+
+    jobs = [(weight(k), run_group, k, groups[k]) for k in groups if not k[4]]
+    jobs += [(plain_weight(t), run_plain, t) for t in plain]
+    jobs.sort(key=lambda job: job[0], reverse=True)
     serial = [k for k in groups if k[4]]
     lock = threading.Lock()
     results = []
     with ThreadPoolExecutor(max_workers=max(args.jobs, 1)) as pool:
-        runs = [pool.submit(run_group, key, groups[key], args.timeout, logs, lock, results) for key in parallel]
+        runs = [pool.submit(job[1], *job[2:], args.timeout, logs, lock, results) for job in jobs]
         for run in runs:
             run.result()
     for key in serial:
@@ -179,10 +261,13 @@ def main():
 
     status = 0
     if others:
-        # The tests that are not cases of a program (other commands, other
-        # environments, programs under xvfb-run).
-        code = subprocess.run(["ctest", "--output-on-failure", "-j", str(args.jobs), "--timeout",
-                               str(int(args.timeout)), "-LE", CASE_LABEL], cwd=build).returncode
+        # The tests that are not cases of a program and need more of CTest
+        # than their command (fixtures, expected output and the like).
+        command = ["ctest", "--output-on-failure", "-j", str(args.jobs), "--timeout", str(int(args.timeout)),
+                   "-LE", CASE_LABEL]
+        if plain:
+            command += ["-E", "^(%s)$" % "|".join(re.escape(t["name"]) for t in plain)]
+        code = subprocess.run(command, cwd=build).returncode
         status = status or code
     os.makedirs(os.path.dirname(times_path), exist_ok=True)
     with open(times_path, "w") as f:
@@ -190,7 +275,7 @@ def main():
 
     cases = sum(r[2] + r[3] for r in results)
     bad = [r for r in results if not r[1]]
-    for name, _ok, _ran, _skipped, failed, _s, log_path in bad:
+    for name, _ok, _ran, _skipped, failed, _s, log_path, _cpu in bad:
         print("== %s output:" % name)
         with open(log_path, errors="replace") as f:
             lines = f.readlines()
@@ -199,8 +284,11 @@ def main():
             print("== failed: %s (alone: ctest -R '^%s$')" % (case, case.replace(".", "\\.")))
     for name in missing:
         print("== not built: %s" % name)
-    print("== %d programs, %d cases (%d skipped), %d programs failed" % (
-        len(results), cases, sum(r[3] for r in results), len(bad)))
+    print("== slowest runs (CPU seconds, wall seconds):")
+    for r in sorted(results, key=lambda r: r[7], reverse=True)[:SLOWEST]:
+        print("   %6.0f s CPU %6.0f s  %s" % (r[7], r[5], r[0]))
+    print("== %d runs, %d cases (%d skipped), %d runs failed, %.0f s CPU" % (
+        len(results), cases, sum(r[3] for r in results), len(bad), sum(r[7] for r in results)))
     skipped = sum(r[3] for r in results)
     failed_cases = sum(max(len(r[4]), 0 if r[1] else 1) for r in results)
     print("tests: %d passed, %d failed, %d skipped" % (cases - skipped - failed_cases, failed_cases, skipped))

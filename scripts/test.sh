@@ -25,7 +25,8 @@ phase() {
   local cpu
   child_cpu > "$times_file.cpu"
   cpu=$(cat "$times_file.cpu")
-  echo "== $1: $((SECONDS - phase_start)) s wall, $((cpu - phase_cpu)) s CPU"
+  phase_used=$((cpu - phase_cpu))
+  echo "== $1: $((SECONDS - phase_start)) s wall, $phase_used s CPU"
   phase_start=$SECONDS
   phase_cpu=$cpu
 }
@@ -33,12 +34,18 @@ phase() {
 bash "$root/scripts/install-deps.sh"
 phase "install check"
 
+# build_report TREE: where the build just done in TREE spent its CPU time
+# (its steps' share of the phase's CPU seconds); log_size TREE before it.
+log_size() { stat -c %s "$1/.ninja_log" 2>/dev/null || echo 0; }
+build_report() { python3 "$root/scripts/build_times.py" "$1" --since "$log_before" --cpu "$phase_used"; }
+
 # Benchmarks are built by scripts/bench.sh, not by the test command.
 pellora_configure "$build" -DPELLORA_BUILD_BENCH=OFF
 phase "configure"
+log_before=$(log_size "$build")
 cmake --build "$build" -j "$jobs"
 phase "build"
-python3 "$root/scripts/build_times.py" "$build"
+build_report "$build"
 
 # Tests write nothing outside the build tree.
 export XDG_RUNTIME_DIR=${XDG_RUNTIME_DIR:-$build/xdg-runtime}
@@ -49,9 +56,14 @@ export XDG_CONFIG_HOME=${XDG_CONFIG_HOME:-$build/xdg-config}
 # trees testing at once never share a scratch folder.
 export TEST_TMPDIR=${TEST_TMPDIR:-$build/tmp}
 export TMPDIR=${TMPDIR:-$build/tmp}
-export MESA_SHADER_CACHE_DISABLE=true
+# One shader cache for the run's drawing tests (see
+# platform/testsupport/TestShaderCache.h): each GL context compiled the same
+# shaders again, about half of a drawing test's CPU time.
+export MESA_SHADER_CACHE_DIR=${MESA_SHADER_CACHE_DIR:-$build/mesa-shader-cache}
+export MESA_SHADER_CACHE_DISABLE=false
 export QT_QPA_PLATFORM=${QT_QPA_PLATFORM:-offscreen}
-mkdir -p "$XDG_RUNTIME_DIR" "$XDG_CACHE_HOME" "$XDG_DATA_HOME" "$XDG_CONFIG_HOME" "$TEST_TMPDIR" "$TMPDIR"
+mkdir -p "$XDG_RUNTIME_DIR" "$XDG_CACHE_HOME" "$XDG_DATA_HOME" "$XDG_CONFIG_HOME" "$TEST_TMPDIR" "$TMPDIR" \
+  "$MESA_SHADER_CACHE_DIR"
 chmod 700 "$XDG_RUNTIME_DIR"
 
 # Each test program runs once with all of its registered cases (a process
@@ -93,9 +105,15 @@ if [ "${#sanitized[@]}" -gt 0 ]; then
   # as fast as at -O1 (measured). Assertions stay on.
   pellora_configure "$asan" -DPELLORA_SANITIZE=ON -DPELLORA_BUILD_BENCH=OFF \
     -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG="-O0 -g1" -DCMAKE_C_FLAGS_DEBUG="-O0 -g1"
+  phase "sanitized configure"
+  log_before=$(log_size "$asan")
   cmake --build "$asan" -j "$jobs" --target "${sanitized[@]}"
   phase "sanitized build"
-  python3 "$root/scripts/build_times.py" "$asan"
+  build_report "$asan"
+  # The shader cache's writer thread is not vouched for under the
+  # sanitizers: their runs compile their shaders as before.
+  unset MESA_SHADER_CACHE_DIR
+  export MESA_SHADER_CACHE_DISABLE=true
   export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=0}
   export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
   failed=0
@@ -113,8 +131,11 @@ if [ "${#threaded[@]}" -gt 0 ]; then
   tsan="$build/thread-sanitized"
   pellora_configure "$tsan" -DPELLORA_SANITIZE_THREAD=ON -DPELLORA_BUILD_BENCH=OFF \
     -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG="-O1 -g1" -DCMAKE_C_FLAGS_DEBUG="-O1 -g1"
+  phase "thread-sanitized configure"
+  log_before=$(log_size "$tsan")
   cmake --build "$tsan" -j "$jobs" --target "${threaded[@]}"
   phase "thread-sanitized build"
+  build_report "$tsan"
   export TSAN_OPTIONS=${TSAN_OPTIONS:-halt_on_error=0:second_deadlock_stack=1:exitcode=66}
   failed=0
   run_listed thread-sanitized "$tsan" "${threaded[@]}" || failed=1

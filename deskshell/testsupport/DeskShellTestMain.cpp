@@ -17,6 +17,7 @@
 #include <memory>
 
 #include "platform/testsupport/TestPaths.h"
+#include "platform/testsupport/TestShaderCache.h"
 
 #ifdef PELLORA_TEST_WIDGETS
 #include <QApplication>
@@ -51,7 +52,7 @@ std::unique_ptr<QTemporaryDir> MakeOwnHome()
     // Qt refuses a runtime folder that others may read.
     QFile::setPermissions(base + QStringLiteral("/runtime"),
                           QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
-    qputenv("MESA_SHADER_CACHE_DISABLE", "true");
+    platform::testing::UseTestShaderCache();
     if (qEnvironmentVariableIsEmpty("FONTCONFIG_FILE")) qputenv("FONTCONFIG_FILE", PELLORA_TEST_FONTS_CONF);
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     return home;

@@ -7,6 +7,7 @@
 #include <cstdlib>
 
 #include "platform/OSMesaSurface.h"
+#include "platform/testsupport/TestShaderCache.h"
 
 #if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
 #include <sanitizer/allocator_interface.h>
@@ -19,7 +20,7 @@ using platform::PixelFormatRequest;
 
 namespace {
 
-const bool kShaderCacheOff = (setenv("MESA_SHADER_CACHE_DISABLE", "true", 0), true);
+const bool kShaderCache = (platform::testing::UseTestShaderCache(), true);
 
 // Fills the whole target with one colour and waits for the picture.
 void ClearTo(float r, float g, float b) {
@@ -31,7 +32,7 @@ void ClearTo(float r, float g, float b) {
 }  // namespace
 
 TEST(OSMesaBitmapContext, RendersIntoTheBitmapBottomRowFirst) {
-    ASSERT_TRUE(kShaderCacheOff);
+    ASSERT_TRUE(kShaderCache);
     auto bitmap = Bitmap::Create(8, 4);
     PixelFormatRequest wrongDepth;
     wrongDepth.colorBits = 24;

@@ -87,9 +87,15 @@ TEST(RingToolGeos, RandomPairsMatchGeosDistanceAndContainment) {
                 Made inner = innerKind.second(geos.h, rng, 0.5);
                 GEOSGeometry* boundary = GEOSBoundary_r(geos.h, outer.geom);
                 GEOSGeometry* innerEdge = GEOSBoundary_r(geos.h, inner.geom);
+                // The indexed facet distance is the exact least distance
+                // between the segments of the flattened outlines, found through
+                // a tree of them instead of every pair of segments (four
+                // fifths of this test's time). Between the outer boundary and
+                // an inner shape that the outer one contains it is the
+                // distance to the inner area too: the boundary lies outside it.
                 double gap = 0, toBoundary = 0;
-                GEOSDistance_r(geos.h, boundary, innerEdge, &gap);
-                GEOSDistance_r(geos.h, boundary, inner.geom, &toBoundary);
+                GEOSDistanceIndexed_r(geos.h, boundary, innerEdge, &gap);
+                GEOSDistanceIndexed_r(geos.h, boundary, inner.geom, &toBoundary);
                 const bool contained = GEOSContains_r(geos.h, outer.geom, inner.geom) == 1;
                 // Near-touching pairs are left out: the flattened arcs cannot
                 // decide them.

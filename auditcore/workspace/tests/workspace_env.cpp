@@ -8,6 +8,7 @@
 #include <sstream>
 
 #include "boardkit/model/ZrLayer.h"
+#include "platform/testsupport/TestShaderCache.h"
 
 namespace workspace_env {
 namespace {
@@ -24,7 +25,7 @@ public:
         setenv("XDG_DATA_HOME", (g_home + "/data").c_str(), 1);
         setenv("XDG_CACHE_HOME", (g_home + "/cache").c_str(), 1);
         setenv("XDG_RUNTIME_DIR", g_home.c_str(), 1);
-        setenv("MESA_SHADER_CACHE_DISABLE", "true", 1);
+        platform::testing::UseTestShaderCache();
     }
     void TearDown() override {
         std::error_code ec;

@@ -23,6 +23,7 @@
 #include <vector>
 
 #include "deskshell/shell/BoardKitManage.h"
+#include "platform/testsupport/TestShaderCache.h"
 
 extern char** environ;
 
@@ -80,7 +81,7 @@ std::vector<std::string> RunEnvironment() {
     env.push_back("XDG_CACHE_HOME=" + (home / "cache").string());
     env.push_back("XDG_DATA_HOME=" + (home / "data").string());
     env.push_back("XDG_CONFIG_HOME=" + (home / "config").string());
-    env.push_back("MESA_SHADER_CACHE_DISABLE=true");
+    env.push_back(std::string("MESA_SHADER_CACHE_DISABLE=") + platform::testing::TestShaderCacheDisable());
     return env;
 }
 
