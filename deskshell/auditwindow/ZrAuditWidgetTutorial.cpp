@@ -118,7 +118,11 @@ void ZrAuditWidget::OnCurrentStep(int step) {
     }
 }
 
-void ZrAuditWidget::CloseTutorial() { tutorial->close(); }
+void ZrAuditWidget::CloseTutorial() {
+    // The open step pops its menu up beside the overlay: it goes with it.
+    tutorialMenu->hide();
+    tutorial->close();
+}
 
 QRect ZrAuditWidget::TutorialRectangle() const {
     return QRect(mapToGlobal(QPoint(0, 0)), size()).adjusted(0, 0, 0, kOverlayExtra);

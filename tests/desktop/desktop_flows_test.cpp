@@ -62,10 +62,7 @@ QStringList RowNames(ZrAuditLP* panel) {
 
 }  // namespace
 
-// Held back: since the order area of the local service came in, "Switch user" no
-// longer logs the session out in this flow (the login state stays 1); open in
-// the flows' issue until found.
-DESKTOP_FLOW(DesktopLogin, DISABLED_FirstStartLogOutAndBackInWithRemember) {
+DESKTOP_FLOW(DesktopLogin, FirstStartLogOutAndBackInWithRemember) {
     Step(QStringLiteral("first start login dialog"));
     ASSERT_TRUE(LogIn(QStringLiteral("new.user@example.com"), QStringLiteral("a new password"), true)) << At();
     EXPECT_TRUE(ZrNetConnect::GetInstance()->IsFirstLogin()) << At();
@@ -396,9 +393,7 @@ DESKTOP_FLOW(DesktopBom, ABomLoadedInTheBomWindowOfTheSample) {
 // The order panel's price, "Order" and the order's job in a new tab. The
 // flow runs once the service answers the valuation with a price; a service
 // without prices (its valuation answers "not available") skips it.
-// Held back: written before the service priced orders and not yet passing
-// against it (service_order_desktop_test drives the same order by itself).
-DESKTOP_FLOW(DesktopOrder, DISABLED_APriceAnOrderAndItsJobInANewTab) {
+DESKTOP_FLOW(DesktopOrder, APriceAnOrderAndItsJobInANewTab) {
     ASSERT_TRUE(LogIn(QStringLiteral("order@example.com"), QStringLiteral("password"), false)) << At();
     ASSERT_TRUE(OpenAndWait(Sample(), SampleNames())) << At();
     ZrAuditWidget* audit = Audit();
@@ -406,7 +401,7 @@ DESKTOP_FLOW(DesktopOrder, DISABLED_APriceAnOrderAndItsJobInANewTab) {
     const bool priced =
         QTest::qWaitFor([price] { return price->text() != QStringLiteral("--") && !price->text().isEmpty(); }, 15000);
     Step(QStringLiteral("valuation"));
-    if (!priced) GTEST_SKIP() << "the local service answers no price for the sample, so no order can be placed";
+    ASSERT_TRUE(priced) << "the local service answered no price for the sample " << At();
     bool number = false;
     EXPECT_GT(price->text().toDouble(&number), 0) << At();
     EXPECT_TRUE(number) << price->text().toStdString() << " " << At();

@@ -2,6 +2,7 @@
 
 #include <QCheckBox>
 #include "deskshell/impedance/StackUpRules.h"
+#include "fetchagent/FetchCommon.h"
 #include <QDragEnterEvent>
 #include <QMimeData>
 #include <QSignalSpy>
@@ -46,6 +47,13 @@ void Session::WriteSettings() {
                   .arg(FreePort())
                   .toUtf8());
     ini.close();
+    // The job loader's settings name the flow's service as its job server.
+    ASSERT_TRUE(QDir().mkpath(work.path() + "/program"));
+    QFile client(work.path() + "/program/clientConfig.ini");
+    ASSERT_TRUE(client.open(QIODevice::WriteOnly));
+    client.write(QStringLiteral("[Client]\ndomainUrl=http://127.0.0.1:%1\n").arg(http).toUtf8());
+    client.close();
+    fetchagent::SetProgramFolderForTests((work.path() + "/program").toStdString());
     ServiceClientSettings& settings = ServiceClientSettings::Instance();
     settings.SetAppDir((work.path() + "/app").toStdString());
     ZrApp::GetInstance()->InitDataFolder();
