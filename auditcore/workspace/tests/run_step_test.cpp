@@ -112,12 +112,15 @@ TEST(RunStep, RunStepsAreTakenBackUnderTheUsersEditsWhichStayUndoable) {
     b.ws->ItemMoved(b.ws, b.affected, {b.track}, AcGeVector2d(0, 5));
     ASSERT_EQ(b.Undo()->count(), 3);
 
+    // Taking the step back releases the layer it added: only its address is
+    // looked for afterwards.
+    ZrLayer* addedLayer = b.added->GetLayer();
     ASSERT_TRUE(takeBackRunSteps(b.Undo()));
     EXPECT_EQ(b.Undo()->count(), 2);
     EXPECT_EQ(b.Undo()->index(), 2);
     EXPECT_EQ(OfType(b.layer, ENTITY_SEG).size(), 3u);
     EXPECT_TRUE(OfType(b.layer, ENTITY_SURFACE).empty());
-    EXPECT_FALSE(InJob(b, b.added->GetLayer()));
+    EXPECT_FALSE(InJob(b, addedLayer));
     // The user's two edits are still there to undo, the last first.
     b.Undo()->undo();
     EXPECT_NEAR(b.track->GetStartPoint().y, 20.0, 1e-9);
