@@ -19,7 +19,7 @@ seconds=${2:?usage: fuzz.sh TARGET SECONDS [libFuzzer options]}
 shift 2
 [ -f "$root/fuzz/targets/$target.cpp" ] || { echo "fuzz.sh: no target $target" >&2; exit 2; }
 
-bash "$root/scripts/install-deps.sh" --fuzz
+bash "$root/scripts/install-deps.sh"
 build=${PELLORA_BUILD_DIR:-$root/build}/fuzz
 mkdir -p "$build"
 CC=clang-14 CXX=clang++-14 pellora_configure "$build" -DPELLORA_FUZZ=ON -DPELLORA_BUILD_TESTS=OFF \

@@ -27,9 +27,10 @@ PACKAGES=(
   # tests/desktop: a small window manager on the flows' Xvfb screen
   evilwm
 )
-# The fuzz build (scripts/fuzz.sh, "install-deps.sh --fuzz") needs clang and
-# its libFuzzer and sanitizer runtimes; the tests do not.
-if [ "${1:-}" = "--fuzz" ]; then PACKAGES+=(clang-14 libclang-rt-14-dev); fi
+# The sanitized test builds (scripts/test.sh) and the fuzz build
+# (scripts/fuzz.sh) compile with clang, against its sanitizer and libFuzzer
+# runtimes.
+PACKAGES+=(clang-14 libclang-rt-14-dev)
 
 missing=()
 for p in "${PACKAGES[@]}"; do

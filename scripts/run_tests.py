@@ -19,7 +19,11 @@ Each run's CPU seconds (user + system, with the processes it waited for) are
 measured by the runner; the last lines give the phase's total and the
 slowest runs, so that the figures hold on a loaded machine too.
 
-usage: run_tests.py <build folder> [-j JOBS] [--timeout SECONDS]
+With --programs NAME..., it runs those programs of the tree's tests/ folder
+whole instead (as the sanitized passes do), each with all of its cases, in the
+same pool and order, and passes when every one exits with 0.
+
+usage: run_tests.py <build folder> [-j JOBS] [--timeout SECONDS] [--programs NAME...]
 """
 import argparse
 import json
@@ -37,6 +41,7 @@ CASE_LABEL = "pellora_case"
 FILTER = "--gtest_filter="
 MAX_FILTER = 60000  # characters of one filter argument
 TIMES_FILE = "program-times.json"
+SHIPPED_TIMES = "test-times.json"  # beside this script: the times of a recent run
 SUM_LIMIT = 1800  # seconds: the most a program's run may take unless one case may take longer
 # Properties of a test that is not a case that the runner itself honours;
 # a test with any other property runs through ctest.
@@ -210,23 +215,93 @@ def read_report(path, part):
     return ran, skipped, failed
 
 
+def read_times(path):
+    """The wall seconds of each run of an earlier test run, by name."""
+    try:
+        with open(path) as f:
+            return json.load(f)
+    except (OSError, ValueError):
+        return {}
+
+
+def run_program(name, folder, limit, logs, lock, results):
+    """A test program run whole; passed when it exits with 0 in time."""
+    log_path = os.path.join(logs, name + ".log")
+    report = os.path.join(logs, name + ".json")
+    start = time.monotonic()
+    with open(log_path, "w") as log:
+        code, cpu = run_process([os.path.join(folder, name), "--gtest_brief=1", "--gtest_output=json:" + report],
+                                folder, dict(os.environ), log, limit)
+        if code == -1:
+            log.write("\n== %s: stopped after %.0f s\n" % (name, limit))
+    ran, skipped, failed = read_report(report, [])
+    ok = code == 0
+    record(lock, results, name, ok, ran, skipped, failed or ([] if ok else [name]), time.monotonic() - start, cpu,
+           log_path)
+
+
+def print_slowest(results):
+    print("== slowest runs (CPU seconds, wall seconds):")
+    for r in sorted(results, key=lambda r: r[7], reverse=True)[:SLOWEST]:
+        print("   %6.0f s CPU %6.0f s  %s" % (r[7], r[5], r[0]))
+
+
+def save_times(times_path, last, results):
+    os.makedirs(os.path.dirname(times_path), exist_ok=True)
+    with open(times_path, "w") as f:
+        json.dump({**last, **{r[0]: round(r[5], 1) for r in results}}, f, indent=0, sort_keys=True)
+
+
+def run_programs(build, names, jobs, logs, times_path, last):
+    """The --programs mode: each named program whole, the longest first."""
+    folder = os.path.join(build, "tests")
+    lock = threading.Lock()
+    results = []
+    order = sorted(names, key=lambda n: last.get(n, 0), reverse=True)
+    with ThreadPoolExecutor(max_workers=max(jobs, 1)) as pool:
+        runs = [pool.submit(run_program, n, folder, SUM_LIMIT, logs, lock, results) for n in order]
+        for run in runs:
+            run.result()
+    save_times(times_path, last, results)
+    bad = [r for r in results if not r[1]]
+    for r in bad:
+        print("== %s output:" % r[0])
+        with open(r[6], errors="replace") as f:
+            sys.stdout.write(f.read())
+    print_slowest(results)
+    print("== %d programs passed, %d failed, %.0f s CPU" % (len(results) - len(bad), len(bad),
+                                                           sum(r[7] for r in results)))
+    return 1 if bad else 0
+
+
+def last_times(times_path):
+    """The times of the tree's last run; a fresh tree orders its runs by the
+    times kept beside this script (a recent run's), else the longest runs,
+    which have few cases, start last and the phase ends with one of them
+    running alone."""
+    return read_times(times_path) or read_times(os.path.join(os.path.dirname(os.path.abspath(__file__)),
+                                                             SHIPPED_TIMES))
+
+
 def main():
     ap = argparse.ArgumentParser()
     ap.add_argument("build")
     ap.add_argument("-j", "--jobs", type=int, default=os.cpu_count() or 1)
     ap.add_argument("--timeout", type=float, default=600, help="seconds of a case without a limit of its own")
+    ap.add_argument("--programs", nargs="+", help="run these test programs whole instead")
     args = ap.parse_args()
     build = os.path.abspath(args.build)
+    if args.programs:
+        times_path = os.path.join(build, "Testing", TIMES_FILE)
+        last = last_times(times_path)
+        logs = tempfile.mkdtemp(prefix="test-logs-", dir=build)
+        return run_programs(build, args.programs, args.jobs, logs, times_path, last)
     tests = load_tests(build)
     missing = [t["name"] for t in tests if t["name"].endswith("_NOT_BUILT")]
     groups, plain, others = group_cases(tests)
     logs = tempfile.mkdtemp(prefix="test-logs-", dir=build)
     times_path = os.path.join(build, "Testing", TIMES_FILE)
-    try:
-        with open(times_path) as f:
-            last = json.load(f)
-    except (OSError, ValueError):
-        last = {}
+    last = last_times(times_path)
 
     # The longest runs first (by their last run, else their case count), so
     # that no long one starts last.
@@ -269,9 +344,7 @@ def main():
             command += ["-E", "^(%s)$" % "|".join(re.escape(t["name"]) for t in plain)]
         code = subprocess.run(command, cwd=build).returncode
         status = status or code
-    os.makedirs(os.path.dirname(times_path), exist_ok=True)
-    with open(times_path, "w") as f:
-        json.dump({**last, **{r[0]: round(r[5], 1) for r in results}}, f, indent=0, sort_keys=True)
+    save_times(times_path, last, results)
 
     cases = sum(r[2] + r[3] for r in results)
     bad = [r for r in results if not r[1]]
@@ -284,9 +357,7 @@ def main():
             print("== failed: %s (alone: ctest -R '^%s$')" % (case, case.replace(".", "\\.")))
     for name in missing:
         print("== not built: %s" % name)
-    print("== slowest runs (CPU seconds, wall seconds):")
-    for r in sorted(results, key=lambda r: r[7], reverse=True)[:SLOWEST]:
-        print("   %6.0f s CPU %6.0f s  %s" % (r[7], r[5], r[0]))
+    print_slowest(results)
     print("== %d runs, %d cases (%d skipped), %d runs failed, %.0f s CPU" % (
         len(results), cases, sum(r[3] for r in results), len(bad), sum(r[7] for r in results)))
     skipped = sum(r[3] for r in results)

@@ -66,79 +66,117 @@ mkdir -p "$XDG_RUNTIME_DIR" "$XDG_CACHE_HOME" "$XDG_DATA_HOME" "$XDG_CONFIG_HOME
   "$MESA_SHADER_CACHE_DIR"
 chmod 700 "$XDG_RUNTIME_DIR"
 
+# The sanitized builds are compiled by clang where it is installed: at -O0 it
+# generates code in about 60 % of the time gcc takes, and its sanitizers are
+# the reference ones (scripts/install-deps.sh installs it).
+sanitizer_compiler=()
+if command -v clang++-14 >/dev/null 2>&1 && command -v clang-14 >/dev/null 2>&1; then
+  sanitizer_compiler=(-DCMAKE_C_COMPILER=clang-14 -DCMAKE_CXX_COMPILER=clang++-14)
+fi
+listed() { sed -e 's/#.*//' -e '/^[[:space:]]*$/d' "$root/scripts/$1"; }
+# The readers of outside files run a second time under AddressSanitizer and
+# UndefinedBehaviorSanitizer: the test programs listed in
+# scripts/sanitized-tests.txt, built in a build tree of their own. The
+# threaded programs run a third time under ThreadSanitizer: those listed in
+# scripts/thread-sanitized-tests.txt, in a third tree.
+mapfile -t sanitized < <(listed sanitized-tests.txt)
+mapfile -t threaded < <(listed thread-sanitized-tests.txt)
+asan="$build/sanitized"
+tsan="$build/thread-sanitized"
+if [ "${#sanitized[@]}" -gt 0 ]; then
+  # Unoptimised with line tables only: the sanitizers' reports keep file and
+  # line, the build costs half of an -O1 one, and these programs run about
+  # as fast as at -O1 (measured). Assertions stay on.
+  pellora_configure "$asan" "${sanitizer_compiler[@]}" -DPELLORA_SANITIZE=ON -DPELLORA_BUILD_BENCH=OFF \
+    -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG="-O0 -g1" -DCMAKE_C_FLAGS_DEBUG="-O0 -g1"
+  phase "sanitized configure"
+fi
+if [ "${#threaded[@]}" -gt 0 ]; then
+  # At -O1: fast enough, stacks still exact.
+  pellora_configure "$tsan" "${sanitizer_compiler[@]}" -DPELLORA_SANITIZE_THREAD=ON -DPELLORA_BUILD_BENCH=OFF \
+    -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG="-O1 -g1" -DCMAKE_C_FLAGS_DEBUG="-O1 -g1"
+  phase "thread-sanitized configure"
+fi
+
+# side_build LABEL TREE TARGET...: builds the targets of TREE into
+# TREE.build.log and writes what it cost into TREE.build.report (wall and CPU
+# seconds, then where the build spent them); fails as the build fails.
+side_build() {
+  local label=$1 tree=$2 start=$SECONDS cpu0 cpu1 before status=0
+  shift 2
+  before=$(log_size "$tree")
+  cpu0=$(child_cpu)
+  cmake --build "$tree" -j "$jobs" --target "$@" > "$tree.build.log" 2>&1 || status=$?
+  cpu1=$(child_cpu)
+  {
+    echo "== $label: $((SECONDS - start)) s wall, $((cpu1 - cpu0)) s CPU (beside the tests)"
+    python3 "$root/scripts/build_times.py" "$tree" --since "$before" --cpu "$((cpu1 - cpu0))"
+  } > "$tree.build.report" 2>&1
+  return "$status"
+}
+# The sanitized builds run beside the release tests at the lowest priority:
+# the tests leave cores idle while they wait for windows, servers and the last
+# long programs, and the builds take that time instead of a phase of their own.
+side_builds() {
+  if [ "${#sanitized[@]}" -gt 0 ]; then side_build "sanitized build" "$asan" "${sanitized[@]}" || return 1; fi
+  if [ "${#threaded[@]}" -gt 0 ]; then side_build "thread-sanitized build" "$tsan" "${threaded[@]}" || return 2; fi
+}
+rm -f "$asan.build.report" "$tsan.build.report"
+( trap - EXIT; times_file=$(mktemp); trap 'rm -f "$times_file"' EXIT; renice -n 19 $BASHPID > /dev/null; side_builds ) &
+side_pid=$!
+
 # Each test program runs once with all of its registered cases (a process
 # per case spent most of the phase starting programs), then the tests that
 # are not cases of a program run through ctest; `ctest -R <case>` still runs
 # one case alone.
-python3 "$root/scripts/run_tests.py" "$build" -j "$jobs" --timeout 600
+tests_status=0
+python3 "$root/scripts/run_tests.py" "$build" -j "$jobs" --timeout 600 || tests_status=$?
 phase "tests"
+side_status=0
+wait "$side_pid" || side_status=$?
+phase "sanitized builds, waited for after the tests (CPU: the whole builds)"
+for tree in "$asan" "$tsan"; do
+  if [ -f "$tree.build.report" ]; then cat "$tree.build.report"; fi
+done
+if [ "$side_status" -ne 0 ]; then
+  failed_tree=$asan
+  [ "$side_status" -eq 2 ] && failed_tree=$tsan
+  echo "== the build of $failed_tree failed:"
+  grep -v '^\[[0-9]*/[0-9]*\] ' "$failed_tree.build.log" | tail -300
+  exit 1
+fi
+[ "$tests_status" -eq 0 ] || exit "$tests_status"
 
-# run_listed LABEL TREE NAME...: runs the test programs NAME of build tree
-# TREE side by side, each into a log of its own that is shown when it fails;
-# fails when any failed.
+# run_listed TREE NAME...: runs the test programs NAME of build tree TREE
+# whole, side by side and the longest first, each into a log of its own that
+# is shown when it fails; fails when any failed.
 run_listed() {
-  local label=$1 tree=$2 name failed=0
-  shift 2
-  local logs="$tree/logs"
-  rm -rf "$logs" && mkdir -p "$logs"
-  printf '%s\n' "$@" | xargs -P "$jobs" -I{} \
-    sh -c 'cd "$1/tests" && if ./"$2" --gtest_brief=1 > "$3/$2.log" 2>&1; then echo "== $2 ($4): passed"; else echo "== $2 ($4): FAILED"; touch "$3/$2.failed"; fi' \
-    _ "$tree" {} "$logs" "$label"
-  for name in "$@"; do
-    if [ -e "$logs/$name.failed" ]; then
-      failed=1
-      echo "== $name ($label) output:"
-      cat "$logs/$name.log"
-    fi
-  done
-  return "$failed"
+  local tree=$1
+  shift
+  python3 "$root/scripts/run_tests.py" "$tree" -j "$jobs" --programs "$@"
 }
 
-# The readers of outside files run a second time under AddressSanitizer and
-# UndefinedBehaviorSanitizer: the test programs listed in
-# scripts/sanitized-tests.txt, built in a build tree of their own.
-mapfile -t sanitized < <(sed -e 's/#.*//' -e '/^[[:space:]]*$/d' "$root/scripts/sanitized-tests.txt")
 if [ "${#sanitized[@]}" -gt 0 ]; then
-  asan="$build/sanitized"
-  # Unoptimised with line tables only: the sanitizers' reports keep file and
-  # line, the build costs half of an -O1 one, and these programs run about
-  # as fast as at -O1 (measured). Assertions stay on.
-  pellora_configure "$asan" -DPELLORA_SANITIZE=ON -DPELLORA_BUILD_BENCH=OFF \
-    -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG="-O0 -g1" -DCMAKE_C_FLAGS_DEBUG="-O0 -g1"
-  phase "sanitized configure"
-  log_before=$(log_size "$asan")
-  cmake --build "$asan" -j "$jobs" --target "${sanitized[@]}"
-  phase "sanitized build"
-  build_report "$asan"
   # The shader cache's writer thread is not vouched for under the
   # sanitizers: their runs compile their shaders as before.
   unset MESA_SHADER_CACHE_DIR
   export MESA_SHADER_CACHE_DISABLE=true
-  export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=0}
+  # A global defined in two of our modules (the small platform library is
+  # linked into more than one shared library) is one object to the loader;
+  # only two definitions of different sizes are a fault.
+  export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=0:detect_odr_violation=1}
   export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
   failed=0
-  run_listed sanitized "$asan" "${sanitized[@]}" || failed=1
+  run_listed "$asan" "${sanitized[@]}" || failed=1
   phase "sanitized tests"
   [ "$failed" -eq 0 ] || { echo "sanitized tests failed" >&2; exit 1; }
 fi
 
-# The threaded programs run a third time under ThreadSanitizer: those listed
-# in scripts/thread-sanitized-tests.txt, built alone in a tree of their own at
-# -O1 (fast enough, stacks still exact). Any report fails its program (exit
-# status 66) and so the run.
-mapfile -t threaded < <(sed -e 's/#.*//' -e '/^[[:space:]]*$/d' "$root/scripts/thread-sanitized-tests.txt")
+# Any ThreadSanitizer report fails its program (exit status 66) and so the run.
 if [ "${#threaded[@]}" -gt 0 ]; then
-  tsan="$build/thread-sanitized"
-  pellora_configure "$tsan" -DPELLORA_SANITIZE_THREAD=ON -DPELLORA_BUILD_BENCH=OFF \
-    -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG="-O1 -g1" -DCMAKE_C_FLAGS_DEBUG="-O1 -g1"
-  phase "thread-sanitized configure"
-  log_before=$(log_size "$tsan")
-  cmake --build "$tsan" -j "$jobs" --target "${threaded[@]}"
-  phase "thread-sanitized build"
-  build_report "$tsan"
   export TSAN_OPTIONS=${TSAN_OPTIONS:-halt_on_error=0:second_deadlock_stack=1:exitcode=66}
   failed=0
-  run_listed thread-sanitized "$tsan" "${threaded[@]}" || failed=1
+  run_listed "$tsan" "${threaded[@]}" || failed=1
   phase "thread-sanitized tests"
   [ "$failed" -eq 0 ] || { echo "thread-sanitized tests failed" >&2; exit 1; }
 fi

@@ -116,7 +116,8 @@ TEST(StartAnalyze, DataLayerNameAndReplacement) {
         ASSERT_NE(second.dataLayer, nullptr);
         const auto layers = b.job()->GetLayers();
         EXPECT_EQ(
-            std::count_if(layers.begin(), layers.end(), [&](ZrLayer* l) { return std::wstring(l->GetName()) == data; }),
+            std::count_if(layers.begin(), layers.end(),
+                          [&name = data](ZrLayer* l) { return std::wstring(l->GetName()) == name; }),
             1);
         EXPECT_EQ(b.step()->GetLayerrefByName(data.c_str()), second.dataLayer);
         EXPECT_EQ(HandedOver(second.dataLayer).size(), second.nets.size());
