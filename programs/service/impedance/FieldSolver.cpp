@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstddef>
 
 namespace impedance {
 
@@ -199,10 +200,13 @@ double FieldSolver::SolveAndEnergy() {
         if (e < 0.25 * diag[k]) e = diag[k];
         p[k] = 1.0 / std::sqrt(e);
     }
+    // Signed node numbers here: the neighbours of the first row lie before
+    // the node arrays' starts, in their padding.
+    const std::ptrdiff_t nodes = static_cast<std::ptrdiff_t>(n);
     auto multiply = [&](const std::vector<double>& u, std::vector<double>& out) {
         const double* v = u.data() + pad;
         double* o = out.data() + pad;
-        for (size_t k = 0; k < n; ++k)
+        for (std::ptrdiff_t k = 0; k < nodes; ++k)
             o[k] = diag[k] * v[k] - west[k] * v[k - 1] - east[k] * v[k + 1] - south[k] * v[k - nx] - north[k] * v[k + nx];
     };
     std::vector<double> q(n + 2 * pad, 0.0);
@@ -210,9 +214,10 @@ double FieldSolver::SolveAndEnergy() {
         double* qq = q.data() + pad;
         const double* rr = r.data() + pad;
         double* zz = z.data() + pad;
-        for (size_t k = 0; k < n; ++k)
+        for (std::ptrdiff_t k = 0; k < nodes; ++k)
             qq[k] = (rr[k] + west[k] * p[k - 1] * qq[k - 1] + south[k] * p[k - nx] * qq[k - nx]) * p[k];
-        for (size_t k = n; k-- > 0;) zz[k] = (qq[k] + (east[k] * zz[k + 1] + north[k] * zz[k + nx]) * p[k]) * p[k];
+        for (std::ptrdiff_t k = nodes; k-- > 0;)
+            zz[k] = (qq[k] + (east[k] * zz[k + 1] + north[k] * zz[k + nx]) * p[k]) * p[k];
     };
     auto dot = [&](const std::vector<double>& a, const std::vector<double>& c) {
         double s = 0;
