@@ -77,7 +77,13 @@ public:
             }
         }
     }
-    void Pad() { Line("D%d*\nX%dY%dD03*\n", 12 + Pick(3), X(), Y()); }
+    // The draws are taken last argument first, the order in which gcc
+    // evaluated the arguments when the recorded digests were taken (the
+    // order of a call's arguments is the compiler's choice).
+    void Pad() {
+        const int y = Y(), x = X(), aperture = 12 + Pick(3);
+        Line("D%d*\nX%dY%dD03*\n", aperture, x, y);
+    }
     // A round pad on every pin.
     void PinPads() {
         Line("D13*\n");
@@ -107,7 +113,10 @@ public:
         const int lo = -offset, hiX = kBoardW + offset, hiY = kBoardH + offset;
         Line("D15*\nX%dY%dD02*\nX%dY%dD01*\nX%dY%dD01*\nX%dY%dD01*\nX%dY%dD01*\n", lo, lo, hiX, lo, hiX, hiY, lo,
              hiY, lo, lo);
-        for (int i = 0; i < 50; ++i) Line("X%dY%dD02*\nX%dY%dD01*\n", X(), Y(), lo + Pick(offset), lo);
+        for (int i = 0; i < 50; ++i) {
+            const int end = lo + Pick(offset), y = Y(), x = X();  // last argument first, as in Pad
+            Line("X%dY%dD02*\nX%dY%dD01*\n", x, y, end, lo);
+        }
     }
     void Write(const fs::path& path) {
         Line("M02*\n");
