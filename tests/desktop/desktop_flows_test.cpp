@@ -3,9 +3,9 @@
 // with its own service and folders, and a picture of every step in
 // build/desktop-shots/.
 #include "tests/desktop/desktop_session.h"
+#include "tests/desktop/desktop_checks.h"
 
 #include <QCheckBox>
-#include <QSet>
 
 #include <cstdio>
 
@@ -27,40 +27,6 @@
 #include "deskshell/boardview/ZrLayerItem.h"
 
 namespace desktop {
-namespace {
-
-// How many pixels differ from the picture's corner colour (the background).
-int DrawnPixels(const QImage& image) {
-    if (image.isNull()) return 0;
-    const QRgb background = image.pixel(0, 0);
-    int drawn = 0;
-    for (int y = 0; y < image.height(); y += 2)
-        for (int x = 0; x < image.width(); x += 2) drawn += image.pixel(x, y) != background;
-    return drawn;
-}
-
-int Colours(const QImage& image) {
-    QSet<QRgb> colours;
-    for (int y = 0; y < image.height(); y += 2)
-        for (int x = 0; x < image.width(); x += 2) colours.insert(image.pixel(x, y));
-    return colours.size();
-}
-
-QStringList LayerNames(ZrJob* job) {
-    QStringList names;
-    if (job)
-        for (ZrLayer* layer : job->GetLayers()) names << QString::fromWCharArray(layer->GetName());
-    return names;
-}
-
-QStringList RowNames(ZrAuditLP* panel) {
-    QStringList names;
-    for (int i = 0; i < panel->RowCount(); ++i)
-        if (ZrLayerItem* row = panel->Row(i)) names << row->GetName();
-    return names;
-}
-
-}  // namespace
 
 DESKTOP_FLOW(DesktopLogin, FirstStartLogOutAndBackInWithRemember) {
     Step(QStringLiteral("first start login dialog"));
@@ -183,16 +149,6 @@ DESKTOP_FLOW(DesktopBadInput, EachBadInputHasOneMessageAndTheDesignStays) {
     }
 }
 
-// Answers the next box with its first button of `buttons` and keeps its text.
-void AnswerWith(std::initializer_list<QMessageBox::StandardButton> buttons, QString* text) {
-    const QList<QMessageBox::StandardButton> list(buttons);
-    WhenShown<QMessageBox>([list, text](QMessageBox* box) {
-        if (text) *text = box->text().trimmed();
-        for (QMessageBox::StandardButton b : list)
-            if (QAbstractButton* button = box->button(b)) return QTest::mouseClick(button, Qt::LeftButton);
-    });
-}
-
 DESKTOP_FLOW(DesktopView, ZoomPanDeleteUndoRedo) {
     ASSERT_TRUE(LogIn(QStringLiteral("view@example.com"), QStringLiteral("password"), false)) << At();
     ASSERT_TRUE(OpenAndWait(Sample(), SampleNames())) << At();
@@ -247,14 +203,6 @@ DESKTOP_FLOW(DesktopClose, AnUnsavedEditAsksBeforeTheWindowCloses) {
     EXPECT_TRUE(asked.contains(QStringLiteral("has edits that are not saved"))) << asked.toStdString() << " " << At();
     EXPECT_TRUE(window->isVisible()) << At();
     EXPECT_EQ(LayerNames(Job()).size(), 7) << At();
-}
-
-// The text of a program run to its end (pdftotext, pdftoppm).
-QString RunTool(const QString& program, const QStringList& args) {
-    QProcess tool;
-    tool.start(program, args);
-    if (!tool.waitForFinished(60000) || tool.exitCode() != 0) return QStringLiteral("<failed>");
-    return QString::fromUtf8(tool.readAllStandardOutput());
 }
 
 DESKTOP_FLOW(DesktopDfm, TheRunItsScoreAndTheReports) {

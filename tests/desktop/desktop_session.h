@@ -38,6 +38,7 @@
 #include <unistd.h>
 
 #include "auditcore/workspace/ZrWorkspace.h"
+#include "geometry/AcGePoint2d.h"
 #include "boardkit/model/ZrJob.h"
 #include "deskshell/auditwindow/ZrAuditWidget.h"
 #include "deskshell/boardview/ZrBoardWindow.h"
@@ -97,6 +98,16 @@ inline void AnswerBox(QMessageBox::StandardButton button, QString* text = nullpt
             if (QAbstractButton* b = box->button(button)) QTest::mouseClick(b, Qt::LeftButton);
         },
         ms);
+}
+
+// Answers the next box with its first button of `buttons` and keeps its text.
+inline void AnswerWith(std::initializer_list<QMessageBox::StandardButton> buttons, QString* text) {
+    const QList<QMessageBox::StandardButton> list(buttons);
+    WhenShown<QMessageBox>([list, text](QMessageBox* box) {
+        if (text) *text = box->text().trimmed();
+        for (QMessageBox::StandardButton b : list)
+            if (QAbstractButton* button = box->button(b)) return QTest::mouseClick(button, Qt::LeftButton);
+    });
 }
 
 // Starts this same test program for one flow under Xvfb (with a window
@@ -184,6 +195,22 @@ public:
     void DropOnWindow(const QString& path);
     // Opens the files and waits until the design is ready.
     bool OpenAndWait(const QString& folder, const QStringList& names);
+
+    // File ▸ New, then the files opened in the new tab as above.
+    bool OpenInNewTab(const QString& folder, const QStringList& names);
+    // Setting ▸ Shortcut Setting: double-clicks the row named `row`, presses
+    // the key in the key dialog, "OK", and closes the settings with "Ok".
+    void AssignShortcut(const QString& row, Qt::Key key, Qt::KeyboardModifiers modifiers);
+    // Presses the key in the board view, where the user's keys go.
+    void PressKey(Qt::Key key, Qt::KeyboardModifiers modifiers);
+
+    // The pixel of the board view (its own coordinates) over a board point.
+    QPoint ViewPointOf(const AcGePoint2d& board) const;
+    // The board point under a pixel of the board view.
+    AcGePoint2d BoardPointAt(const QPoint& at) const;
+    // A left click on the board view, waited for as the view takes it (a
+    // click is told from a double click after a short delay).
+    void ClickBoard(const QPoint& at);
 
     ZrAuditWidget* Audit() const;
     ZrGLWidget* View() const;
