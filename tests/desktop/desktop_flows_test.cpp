@@ -25,6 +25,12 @@
 #include "ui_zrBomFileAnalysis.h"
 #include <QTableWidget>
 #include "deskshell/boardview/ZrLayerItem.h"
+#include "deskshell/audititems/ZrAuditItem.h"
+#include "deskshell/auditwindow/ZrAuditSol.h"
+#include "deskshell/auditwindow/tests/result_record_box.h"
+#include "deskshell/shell/ZrPreItemWidget.h"
+#include "boardkit/model/ZrContext.h"
+#include <QListView>
 
 namespace desktop {
 
@@ -205,6 +211,52 @@ DESKTOP_FLOW(DesktopClose, AnUnsavedEditAsksBeforeTheWindowCloses) {
     EXPECT_EQ(LayerNames(Job()).size(), 7) << At();
 }
 
+// Opens the navigator from the score dialog's tile of the first item that
+// lists findings there, picks the finding in the middle of its list and
+// checks that the view is centred on it and shows it whole.
+void PickAFindingInTheNavigator(Session& s) {
+    ZrAuditWidget* audit = s.Audit();
+    ZrAuditSol* nav = audit->navigator;
+    QStringList listed;
+    for (ZrAuditItem* item : s.View()->AuditState()->items)
+        if (item->GetResultViewKind() == 0) listed << item->GetName();
+    // Closing the navigator brings the score dialog back with new tiles: they
+    // are looked up again for each item.
+    const auto tileOf = [audit](const QString& name) -> ZrPreItemWidget* {
+        for (ZrPreItemWidget* tile : audit->preview->findChildren<ZrPreItemWidget*>())
+            if (tile->isVisible() && tile->label_name->text() == name) return tile;
+        return nullptr;
+    };
+    for (const QString& name : listed) {
+        ZrPreItemWidget* tile = tileOf(name);
+        if (!tile) continue;
+        QTest::mouseClick(tile->label_icon, Qt::LeftButton);
+        if (QTest::qWaitFor([nav] { return nav->isVisible() && nav->ResultList()->model()->rowCount() > 0; }, 2000))
+            break;
+        nav->close();
+        QTest::qWaitFor([audit] { return audit->preview->isVisible(); }, 2000);
+    }
+    ASSERT_TRUE(nav->isVisible()) << "no item lists findings in the navigator " << s.At();
+    s.Step(QStringLiteral("navigator of ") + nav->windowTitle());
+    QListView* list = nav->ResultList();
+    const int pick = list->model()->rowCount() / 2;
+    const QModelIndex index = list->model()->index(pick, 0);
+    list->scrollTo(index);
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, Qt::NoModifier, list->visualRect(index).center());
+    QTest::qWait(300);
+    s.Step(QStringLiteral("finding picked"));
+    ASSERT_LT(pick, static_cast<int>(nav->ListedResults().size())) << s.At();
+    const BoundBox finding = navfix::RecordBox(nav->ListedResults()[pick]);
+    ASSERT_TRUE(finding.IsValid()) << s.At();
+    const BoundBox view = s.View()->winMsg->workspace->GetActiveContext()->GetViewMatrix();
+    EXPECT_NEAR(view.Center().x, finding.Center().x, view.Width() / 100) << s.At();
+    EXPECT_NEAR(view.Center().y, finding.Center().y, view.Height() / 100) << s.At();
+    EXPECT_TRUE(view.Contain(finding)) << s.At();
+    EXPECT_GT(DrawnPixels(s.Frame()), 0) << s.At();
+    QTest::mouseClick(nav->findChild<QPushButton*>(QStringLiteral("btn_ok")), Qt::LeftButton);
+    ASSERT_TRUE(QTest::qWaitFor([nav] { return !nav->isVisible(); }, 3000)) << s.At();
+}
+
 DESKTOP_FLOW(DesktopDfm, TheRunItsScoreAndTheReports) {
     ASSERT_TRUE(LogIn(QStringLiteral("dfm@example.com"), QStringLiteral("password"), false)) << At();
     ASSERT_TRUE(OpenAndWait(Sample(), SampleNames())) << At();
@@ -228,6 +280,7 @@ DESKTOP_FLOW(DesktopDfm, TheRunItsScoreAndTheReports) {
             // (The netlist comparison needs a netlist, which the sample has not.)
             if (!table->item(row, 0) || !table->item(row, 0)->text().contains(QStringLiteral("IPC")))
                 EXPECT_NE(item->text(), QStringLiteral("No analysis")) << row << " " << At();
+    PickAFindingInTheNavigator(*this);
 
     // File > Export DFM Report, then the layer PDF.
     const QString report = work.path() + QStringLiteral("/report.pdf");
