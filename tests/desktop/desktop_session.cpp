@@ -190,6 +190,8 @@ void Session::AnswerFileDialog(const QString& folder, const QStringList& names) 
         QString typed = names.size() == 1 ? names.first() : QString();
         if (names.size() > 1)
             for (const QString& name : names) typed += QStringLiteral("\"%1\" ").arg(name);
+        // A save dialog proposes a name: the typed one replaces it.
+        edit->selectAll();
         QTest::keyClicks(edit, typed);
         Step(QStringLiteral("names typed"));
         QTest::keyClick(edit, Qt::Key_Return);
@@ -218,7 +220,15 @@ bool Session::OpenAndWait(const QString& folder, const QStringList& names) {
     if (!view) return false;
     QSignalSpy done(view, &ZrGLWidget::CloseProgressDlg);
     OpenThroughDialog(folder, names);
-    if (done.isEmpty() && !done.wait(120000)) return false;
+    // An archive's load may end before the spy hears of it: a design with
+    // layers in a view that is ready and not loading has been loaded too.
+    const bool loaded = QTest::qWaitFor(
+        [&done, view] {
+            ZrJob* job = view->winMsg->workspace ? view->winMsg->workspace->GetCurJob() : nullptr;
+            return !done.isEmpty() || (view->winMsg->ready && !view->IsLoading() && job && !job->GetLayers().empty());
+        },
+        120000);
+    if (!loaded) return false;
     return QTest::qWaitFor([view] { return view->winMsg->ready && !view->IsLoading(); }, 60000);
 }
 
