@@ -17,26 +17,6 @@
 namespace desktop {
 namespace {
 
-// Collects the text of every message box shown meanwhile and answers it
-// with its first button.
-class BoxAnswers {
-public:
-    BoxAnswers() {
-        QObject::connect(&m_timer, &QTimer::timeout, [this] {
-            if (QMessageBox* box = ShownBox()) {
-                texts << box->text().trimmed();
-                QTest::mouseClick(box->buttons().first(), Qt::LeftButton);
-            }
-        });
-        m_timer.start(50);
-    }
-    QString Said() const { return texts.join(QStringLiteral(" | ")); }
-    QStringList texts;
-
-private:
-    QTimer m_timer;
-};
-
 // "Export PDF" of the dialog, answered in the save dialog with NAME.pdf in
 // the work folder: the text of each page of the file; every page is
 // rendered by pdftoppm and has something drawn on it.

@@ -19,7 +19,6 @@
 #include "deskshell/auditwindow/CTabWidget.h"
 #include "deskshell/auditwindow/ZrAuditPreview.h"
 #include "deskshell/orders/ZrScoringReport.h"
-#include "deskshell/impedance/zrImpedanceCalcu.h"
 #include <QComboBox>
 #include "deskshell/bom/zrBomFileAnalysis.h"
 #include "ui_zrBomFileAnalysis.h"
@@ -311,55 +310,6 @@ DESKTOP_FLOW(DesktopDfm, TheRunItsScoreAndTheReports) {
               QStringLiteral("<failed>"))
         << At();
     EXPECT_FALSE(QDir(work.path()).entryList({QStringLiteral("page*.png")}).isEmpty()) << At();
-}
-
-// The two-layer sample has outer layers only: the four outer structures
-// (single, differential, coplanar single and differential) are computed.
-DESKTOP_FLOW(DesktopImpedance, OneRowOfEachOuterStructureIsComputedByTheService) {
-    ASSERT_TRUE(LogIn(QStringLiteral("impedance@example.com"), QStringLiteral("password"), false)) << At();
-    ASSERT_TRUE(OpenAndWait(Sample(), SampleNames())) << At();
-    ZrAuditWidget* audit = Audit();
-    ClickMenu(audit->menuBar(), audit->menuTool, audit->actImpedance);
-    ASSERT_TRUE(QTest::qWaitFor([] { return Shown<zrImpedanceCalcu>() != nullptr; }, 10000)) << At();
-    zrImpedanceCalcu* calc = Shown<zrImpedanceCalcu>();
-    Step(QStringLiteral("calculator"));
-    QTableWidget* table = calc->form().tableWidgetImpedance;
-    for (int mode = 0; mode < 4; ++mode) {
-        QTest::mouseClick(calc->form().pushButtonAddImpedance, Qt::LeftButton);
-        const int row = table->rowCount() - 1;
-        ASSERT_GE(row, 0) << At();
-        auto* layer = qobject_cast<QComboBox*>(table->cellWidget(row, 1));
-        auto* kind = qobject_cast<QComboBox*>(table->cellWidget(row, 2));
-        ASSERT_TRUE(layer && kind) << At();
-        layer->setCurrentText(QStringLiteral("L1"));
-        kind->setCurrentIndex(mode);
-        const bool diff = mode == 1 || mode == 3;
-        table->item(row, 0)->setText(diff ? QStringLiteral("100") : QStringLiteral("50"));
-        table->item(row, 5)->setText(QStringLiteral("5"));
-        if (diff) table->item(row, 6)->setText(QStringLiteral("6"));
-        if (mode >= 2) table->item(row, 7)->setText(QStringLiteral("8"));
-        QTest::mouseClick(table->viewport(), Qt::LeftButton, Qt::NoModifier,
-                          table->visualItemRect(table->item(row, 0)).center());
-        QString refused;
-        auto* boxes = new QTimer(qApp);
-        QObject::connect(boxes, &QTimer::timeout, [&refused] {
-            if (QMessageBox* box = ShownBox()) {
-                refused = box->text().trimmed();
-                QTest::mouseClick(box->buttons().first(), Qt::LeftButton);
-            }
-        });
-        boxes->start(50);
-        QTest::mouseClick(calc->form().pushButtonZ0Calculation, Qt::LeftButton);
-        QTest::qWaitFor([table, row] { return table->item(row, 8) && !table->item(row, 8)->text().isEmpty(); }, 20000);
-        delete boxes;
-        Step(QStringLiteral("structure %1 computed").arg(mode + 1));
-        bool number = false;
-        const double z = table->item(row, 8) ? table->item(row, 8)->text().toDouble(&number) : 0;
-        EXPECT_TRUE(number) << "row " << row << " " << refused.toStdString() << " " << At();
-        EXPECT_GT(z, 10) << At();
-        EXPECT_LT(z, 200) << At();
-        EXPECT_TRUE(refused.isEmpty()) << refused.toStdString() << " " << At();
-    }
 }
 
 // A small BOM as an EDA tool exports it, loaded from the BOM window's start

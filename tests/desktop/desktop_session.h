@@ -110,6 +110,26 @@ inline void AnswerWith(std::initializer_list<QMessageBox::StandardButton> button
     });
 }
 
+// Collects the text of every message box shown meanwhile and answers it
+// with its first button.
+class BoxAnswers {
+public:
+    BoxAnswers() {
+        QObject::connect(&m_timer, &QTimer::timeout, [this] {
+            if (QMessageBox* box = ShownBox()) {
+                texts << box->text().trimmed();
+                QTest::mouseClick(box->buttons().first(), Qt::LeftButton);
+            }
+        });
+        m_timer.start(50);
+    }
+    QString Said() const { return texts.join(QStringLiteral(" | ")); }
+    QStringList texts;
+
+private:
+    QTimer m_timer;
+};
+
 // Starts this same test program for one flow under Xvfb (with a window
 // manager when the machine has one) and reports its output when it fails.
 inline void RunFlowInOwnProcess() {
@@ -122,6 +142,11 @@ inline void RunFlowInOwnProcess() {
     QStringList args{filter};
     if (!QStandardPaths::findExecutable(QStringLiteral("xvfb-run")).isEmpty()) {
         env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+        // The board view draws through OSMesa into a backing store: no window
+        // needs GLX. Qt's GLX integration would load Mesa's DRI driver,
+        // which keeps an allocation at exit and is unloaded before the leak
+        // checker of the sanitized build could name it.
+        env.insert(QStringLiteral("QT_XCB_GL_INTEGRATION"), QStringLiteral("none"));
         const QString script = QStringLiteral(
             "if command -v evilwm >/dev/null; then evilwm >/dev/null 2>&1 & sleep 0.3; fi; exec \"$@\"");
         args = QStringList{QStringLiteral("-a"), QStringLiteral("-s"), QStringLiteral("-screen 0 1600x1000x24"),
