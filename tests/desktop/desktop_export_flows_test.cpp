@@ -97,10 +97,9 @@ DESKTOP_FLOW(DesktopExport, TheOdbArchiveReopenedInANewTabHasTheSameLayersAndFea
     const QString folder = work.path() + QStringLiteral("/odb");
     ASSERT_TRUE(QDir().mkpath(folder));
     AnswerFileDialog(work.path(), {QStringLiteral("odb")});
-    BoxAnswers boxes;
+    BoxAnswers boxes([this] { Step(QStringLiteral("ODB export message")); });
     PressKey(Qt::Key_T, Qt::ControlModifier);
     ASSERT_TRUE(QTest::qWaitFor([&boxes] { return !boxes.texts.isEmpty(); }, 60000)) << At();
-    Step(QStringLiteral("ODB archive written"));
     EXPECT_EQ(boxes.Said(), QStringLiteral("Export ODB++ sucessed !")) << At();
     const QStringList archives = QDir(folder).entryList({QStringLiteral("*.tgz")}, QDir::Files);
     ASSERT_EQ(archives.size(), 1) << At();
@@ -127,10 +126,9 @@ DESKTOP_FLOW(DesktopExport, GerberLayersWrittenFromTheLayerMenuReopenInANewTab) 
     AssignShortcut(QStringLiteral("ExportGerber"), Qt::Key_G, Qt::ControlModifier);
     if (::testing::Test::HasFatalFailure()) return;
     {
-        BoxAnswers boxes;
+        BoxAnswers boxes([this] { Step(QStringLiteral("Export Gerber message")); });
         PressKey(Qt::Key_G, Qt::ControlModifier);
         ASSERT_TRUE(QTest::qWaitFor([&boxes] { return !boxes.texts.isEmpty(); }, 10000)) << At();
-        Step(QStringLiteral("Export Gerber answered"));
         EXPECT_TRUE(boxes.Said().contains(QStringLiteral("use Export ODB++"))) << boxes.Said().toStdString() << At();
         EXPECT_TRUE(boxes.Said().contains(QStringLiteral("layer's menu"))) << boxes.Said().toStdString() << At();
     }

@@ -111,15 +111,19 @@ inline void AnswerWith(std::initializer_list<QMessageBox::StandardButton> button
 }
 
 // Collects the text of every message box shown meanwhile and answers it
-// with its first button.
+// with its first button; `picture`, when given, is called first (a step's
+// picture of the box).
 class BoxAnswers {
 public:
-    BoxAnswers() {
-        QObject::connect(&m_timer, &QTimer::timeout, [this] {
-            if (QMessageBox* box = ShownBox()) {
-                texts << box->text().trimmed();
-                QTest::mouseClick(box->buttons().first(), Qt::LeftButton);
-            }
+    explicit BoxAnswers(std::function<void()> picture = {}) {
+        QObject::connect(&m_timer, &QTimer::timeout, [this, picture] {
+            QMessageBox* box = m_answering ? nullptr : ShownBox();
+            if (!box) return;
+            m_answering = true;
+            texts << box->text().trimmed();
+            if (picture) picture();
+            QTest::mouseClick(box->buttons().first(), Qt::LeftButton);
+            m_answering = false;
         });
         m_timer.start(50);
     }
@@ -128,6 +132,8 @@ public:
 
 private:
     QTimer m_timer;
+    // The picture waits in an event loop of its own, where the timer fires.
+    bool m_answering = false;
 };
 
 // Starts this same test program for one flow under Xvfb (with a window
