@@ -4,11 +4,14 @@
 // platform leaves its screen (the platform screen, the QScreen with its
 // private part and the guard of a pointer to it) as a cycle at exit, even in
 // a run of no test; an object of ours that owns a leaked private part or
-// guard is still reported through its own allocation. Neither is ours to
-// mend; the address checks stay on.
+// guard is still reported through its own allocation. Under the xcb
+// platform (the desktop flows, each a program of its own under Xvfb) Qt's
+// bus connection leaves a message buffer of libdbus at exit. None is ours
+// to mend; the address checks stay on.
 extern "C" const char* __lsan_default_suppressions() {
     return "leak:libOSMesa.so\n"
            "leak:libqoffscreen.so\n"
+           "leak:libdbus-1.so\n"
            "leak:QWindowSystemInterface::handleScreenAdded\n"
            "leak:QScreen::QScreen\n"
            "leak:QPlatformScreen::QPlatformScreen\n"

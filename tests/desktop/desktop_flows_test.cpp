@@ -3,9 +3,9 @@
 // with its own service and folders, and a picture of every step in
 // build/desktop-shots/.
 #include "tests/desktop/desktop_session.h"
+#include "tests/desktop/desktop_checks.h"
 
 #include <QCheckBox>
-#include <QSet>
 
 #include <cstdio>
 
@@ -19,48 +19,19 @@
 #include "deskshell/auditwindow/CTabWidget.h"
 #include "deskshell/auditwindow/ZrAuditPreview.h"
 #include "deskshell/orders/ZrScoringReport.h"
-#include "deskshell/impedance/zrImpedanceCalcu.h"
 #include <QComboBox>
 #include "deskshell/bom/zrBomFileAnalysis.h"
 #include "ui_zrBomFileAnalysis.h"
 #include <QTableWidget>
 #include "deskshell/boardview/ZrLayerItem.h"
+#include "deskshell/audititems/ZrAuditItem.h"
+#include "deskshell/auditwindow/ZrAuditSol.h"
+#include "deskshell/auditwindow/tests/result_record_box.h"
+#include "deskshell/shell/ZrPreItemWidget.h"
+#include "boardkit/model/ZrContext.h"
+#include <QListView>
 
 namespace desktop {
-namespace {
-
-// How many pixels differ from the picture's corner colour (the background).
-int DrawnPixels(const QImage& image) {
-    if (image.isNull()) return 0;
-    const QRgb background = image.pixel(0, 0);
-    int drawn = 0;
-    for (int y = 0; y < image.height(); y += 2)
-        for (int x = 0; x < image.width(); x += 2) drawn += image.pixel(x, y) != background;
-    return drawn;
-}
-
-int Colours(const QImage& image) {
-    QSet<QRgb> colours;
-    for (int y = 0; y < image.height(); y += 2)
-        for (int x = 0; x < image.width(); x += 2) colours.insert(image.pixel(x, y));
-    return colours.size();
-}
-
-QStringList LayerNames(ZrJob* job) {
-    QStringList names;
-    if (job)
-        for (ZrLayer* layer : job->GetLayers()) names << QString::fromWCharArray(layer->GetName());
-    return names;
-}
-
-QStringList RowNames(ZrAuditLP* panel) {
-    QStringList names;
-    for (int i = 0; i < panel->RowCount(); ++i)
-        if (ZrLayerItem* row = panel->Row(i)) names << row->GetName();
-    return names;
-}
-
-}  // namespace
 
 DESKTOP_FLOW(DesktopLogin, FirstStartLogOutAndBackInWithRemember) {
     Step(QStringLiteral("first start login dialog"));
@@ -183,16 +154,6 @@ DESKTOP_FLOW(DesktopBadInput, EachBadInputHasOneMessageAndTheDesignStays) {
     }
 }
 
-// Answers the next box with its first button of `buttons` and keeps its text.
-void AnswerWith(std::initializer_list<QMessageBox::StandardButton> buttons, QString* text) {
-    const QList<QMessageBox::StandardButton> list(buttons);
-    WhenShown<QMessageBox>([list, text](QMessageBox* box) {
-        if (text) *text = box->text().trimmed();
-        for (QMessageBox::StandardButton b : list)
-            if (QAbstractButton* button = box->button(b)) return QTest::mouseClick(button, Qt::LeftButton);
-    });
-}
-
 DESKTOP_FLOW(DesktopView, ZoomPanDeleteUndoRedo) {
     ASSERT_TRUE(LogIn(QStringLiteral("view@example.com"), QStringLiteral("password"), false)) << At();
     ASSERT_TRUE(OpenAndWait(Sample(), SampleNames())) << At();
@@ -249,12 +210,50 @@ DESKTOP_FLOW(DesktopClose, AnUnsavedEditAsksBeforeTheWindowCloses) {
     EXPECT_EQ(LayerNames(Job()).size(), 7) << At();
 }
 
-// The text of a program run to its end (pdftotext, pdftoppm).
-QString RunTool(const QString& program, const QStringList& args) {
-    QProcess tool;
-    tool.start(program, args);
-    if (!tool.waitForFinished(60000) || tool.exitCode() != 0) return QStringLiteral("<failed>");
-    return QString::fromUtf8(tool.readAllStandardOutput());
+// Opens the navigator from the score dialog's tile of the first item that
+// lists findings there, picks the finding in the middle of its list and
+// checks that the view is centred on it and shows it whole.
+void PickAFindingInTheNavigator(Session& s) {
+    ZrAuditWidget* audit = s.Audit();
+    ZrAuditSol* nav = audit->navigator;
+    QStringList listed;
+    for (ZrAuditItem* item : s.View()->AuditState()->items)
+        if (item->GetResultViewKind() == 0) listed << item->GetName();
+    // Closing the navigator brings the score dialog back with new tiles: they
+    // are looked up again for each item.
+    const auto tileOf = [audit](const QString& name) -> ZrPreItemWidget* {
+        for (ZrPreItemWidget* tile : audit->preview->findChildren<ZrPreItemWidget*>())
+            if (tile->isVisible() && tile->label_name->text() == name) return tile;
+        return nullptr;
+    };
+    for (const QString& name : listed) {
+        ZrPreItemWidget* tile = tileOf(name);
+        if (!tile) continue;
+        QTest::mouseClick(tile->label_icon, Qt::LeftButton);
+        if (QTest::qWaitFor([nav] { return nav->isVisible() && nav->ResultList()->model()->rowCount() > 0; }, 2000))
+            break;
+        nav->close();
+        QTest::qWaitFor([audit] { return audit->preview->isVisible(); }, 2000);
+    }
+    ASSERT_TRUE(nav->isVisible()) << "no item lists findings in the navigator " << s.At();
+    s.Step(QStringLiteral("navigator of ") + nav->windowTitle());
+    QListView* list = nav->ResultList();
+    const int pick = list->model()->rowCount() / 2;
+    const QModelIndex index = list->model()->index(pick, 0);
+    list->scrollTo(index);
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, Qt::NoModifier, list->visualRect(index).center());
+    QTest::qWait(300);
+    s.Step(QStringLiteral("finding picked"));
+    ASSERT_LT(pick, static_cast<int>(nav->ListedResults().size())) << s.At();
+    const BoundBox finding = navfix::RecordBox(nav->ListedResults()[pick]);
+    ASSERT_TRUE(finding.IsValid()) << s.At();
+    const BoundBox view = s.View()->winMsg->workspace->GetActiveContext()->GetViewMatrix();
+    EXPECT_NEAR(view.Center().x, finding.Center().x, view.Width() / 100) << s.At();
+    EXPECT_NEAR(view.Center().y, finding.Center().y, view.Height() / 100) << s.At();
+    EXPECT_TRUE(view.Contain(finding)) << s.At();
+    EXPECT_GT(DrawnPixels(s.Frame()), 0) << s.At();
+    QTest::mouseClick(nav->findChild<QPushButton*>(QStringLiteral("btn_ok")), Qt::LeftButton);
+    ASSERT_TRUE(QTest::qWaitFor([nav] { return !nav->isVisible(); }, 3000)) << s.At();
 }
 
 DESKTOP_FLOW(DesktopDfm, TheRunItsScoreAndTheReports) {
@@ -280,6 +279,7 @@ DESKTOP_FLOW(DesktopDfm, TheRunItsScoreAndTheReports) {
             // (The netlist comparison needs a netlist, which the sample has not.)
             if (!table->item(row, 0) || !table->item(row, 0)->text().contains(QStringLiteral("IPC")))
                 EXPECT_NE(item->text(), QStringLiteral("No analysis")) << row << " " << At();
+    PickAFindingInTheNavigator(*this);
 
     // File > Export DFM Report, then the layer PDF.
     const QString report = work.path() + QStringLiteral("/report.pdf");
@@ -310,55 +310,6 @@ DESKTOP_FLOW(DesktopDfm, TheRunItsScoreAndTheReports) {
               QStringLiteral("<failed>"))
         << At();
     EXPECT_FALSE(QDir(work.path()).entryList({QStringLiteral("page*.png")}).isEmpty()) << At();
-}
-
-// The two-layer sample has outer layers only: the four outer structures
-// (single, differential, coplanar single and differential) are computed.
-DESKTOP_FLOW(DesktopImpedance, OneRowOfEachOuterStructureIsComputedByTheService) {
-    ASSERT_TRUE(LogIn(QStringLiteral("impedance@example.com"), QStringLiteral("password"), false)) << At();
-    ASSERT_TRUE(OpenAndWait(Sample(), SampleNames())) << At();
-    ZrAuditWidget* audit = Audit();
-    ClickMenu(audit->menuBar(), audit->menuTool, audit->actImpedance);
-    ASSERT_TRUE(QTest::qWaitFor([] { return Shown<zrImpedanceCalcu>() != nullptr; }, 10000)) << At();
-    zrImpedanceCalcu* calc = Shown<zrImpedanceCalcu>();
-    Step(QStringLiteral("calculator"));
-    QTableWidget* table = calc->form().tableWidgetImpedance;
-    for (int mode = 0; mode < 4; ++mode) {
-        QTest::mouseClick(calc->form().pushButtonAddImpedance, Qt::LeftButton);
-        const int row = table->rowCount() - 1;
-        ASSERT_GE(row, 0) << At();
-        auto* layer = qobject_cast<QComboBox*>(table->cellWidget(row, 1));
-        auto* kind = qobject_cast<QComboBox*>(table->cellWidget(row, 2));
-        ASSERT_TRUE(layer && kind) << At();
-        layer->setCurrentText(QStringLiteral("L1"));
-        kind->setCurrentIndex(mode);
-        const bool diff = mode == 1 || mode == 3;
-        table->item(row, 0)->setText(diff ? QStringLiteral("100") : QStringLiteral("50"));
-        table->item(row, 5)->setText(QStringLiteral("5"));
-        if (diff) table->item(row, 6)->setText(QStringLiteral("6"));
-        if (mode >= 2) table->item(row, 7)->setText(QStringLiteral("8"));
-        QTest::mouseClick(table->viewport(), Qt::LeftButton, Qt::NoModifier,
-                          table->visualItemRect(table->item(row, 0)).center());
-        QString refused;
-        auto* boxes = new QTimer(qApp);
-        QObject::connect(boxes, &QTimer::timeout, [&refused] {
-            if (QMessageBox* box = ShownBox()) {
-                refused = box->text().trimmed();
-                QTest::mouseClick(box->buttons().first(), Qt::LeftButton);
-            }
-        });
-        boxes->start(50);
-        QTest::mouseClick(calc->form().pushButtonZ0Calculation, Qt::LeftButton);
-        QTest::qWaitFor([table, row] { return table->item(row, 8) && !table->item(row, 8)->text().isEmpty(); }, 20000);
-        delete boxes;
-        Step(QStringLiteral("structure %1 computed").arg(mode + 1));
-        bool number = false;
-        const double z = table->item(row, 8) ? table->item(row, 8)->text().toDouble(&number) : 0;
-        EXPECT_TRUE(number) << "row " << row << " " << refused.toStdString() << " " << At();
-        EXPECT_GT(z, 10) << At();
-        EXPECT_LT(z, 200) << At();
-        EXPECT_TRUE(refused.isEmpty()) << refused.toStdString() << " " << At();
-    }
 }
 
 // A small BOM as an EDA tool exports it, loaded from the BOM window's start

@@ -8,7 +8,15 @@
 #include <QSignalSpy>
 #include <QStandardPaths>
 
+#include <cmath>
 #include <cstdio>
+
+#include <QTreeWidget>
+
+#include "boardkit/model/ZrContext.h"
+#include "deskshell/auditwindow/CTabWidget.h"
+#include "deskshell/settings/zrShortcutKeySettingWidget.h"
+#include "deskshell/settings/zrShortcutWidget.h"
 
 namespace desktop {
 namespace {
@@ -182,6 +190,8 @@ void Session::AnswerFileDialog(const QString& folder, const QStringList& names) 
         QString typed = names.size() == 1 ? names.first() : QString();
         if (names.size() > 1)
             for (const QString& name : names) typed += QStringLiteral("\"%1\" ").arg(name);
+        // A save dialog proposes a name: the typed one replaces it.
+        edit->selectAll();
         QTest::keyClicks(edit, typed);
         Step(QStringLiteral("names typed"));
         QTest::keyClick(edit, Qt::Key_Return);
@@ -210,8 +220,86 @@ bool Session::OpenAndWait(const QString& folder, const QStringList& names) {
     if (!view) return false;
     QSignalSpy done(view, &ZrGLWidget::CloseProgressDlg);
     OpenThroughDialog(folder, names);
-    if (done.isEmpty() && !done.wait(120000)) return false;
+    // An archive's load may end before the spy hears of it: a design with
+    // layers in a view that is ready and not loading has been loaded too.
+    const bool loaded = QTest::qWaitFor(
+        [&done, view] {
+            ZrJob* job = view->winMsg->workspace ? view->winMsg->workspace->GetCurJob() : nullptr;
+            return !done.isEmpty() || (view->winMsg->ready && !view->IsLoading() && job && !job->GetLayers().empty());
+        },
+        120000);
+    if (!loaded) return false;
     return QTest::qWaitFor([view] { return view->winMsg->ready && !view->IsLoading(); }, 60000);
+}
+
+bool Session::OpenInNewTab(const QString& folder, const QStringList& names) {
+    ZrAuditWidget* audit = Audit();
+    const int tabs = audit->tabWidget->count();
+    ClickMenu(audit->menuBar(), audit->menuFile, audit->actNew);
+    if (!QTest::qWaitFor([audit, tabs] { return audit->tabWidget->count() > tabs && audit->GetCurrentGLWidget(); },
+                         10000))
+        return false;
+    QTest::qWaitFor([this] { return View()->winMsg->ready; }, 10000);
+    Step(QStringLiteral("new tab"));
+    return OpenAndWait(folder, names);
+}
+
+void Session::AssignShortcut(const QString& row, Qt::Key key, Qt::KeyboardModifiers modifiers) {
+    ZrAuditWidget* audit = Audit();
+    ClickMenu(audit->menuBar(), audit->menuSetting, audit->actShortcutSetting);
+    zrShortcutWidget* editor = audit->shortcutEditor;
+    ASSERT_TRUE(QTest::qWaitFor([editor] { return editor && editor->isVisible(); }, 5000)) << At();
+    auto* tree = editor->findChild<QTreeWidget*>(QStringLiteral("treeWidget"));
+    ASSERT_NE(tree, nullptr) << At();
+    const QList<QTreeWidgetItem*> rows = tree->findItems(row, Qt::MatchExactly | Qt::MatchRecursive, 0);
+    ASSERT_EQ(rows.size(), 1) << row.toStdString() << " " << At();
+    QTreeWidgetItem* item = rows.first();
+    if (item->parent()) item->parent()->setExpanded(true);
+    tree->scrollToItem(item);
+    QTest::qWait(100);
+    const QPoint at = tree->visualItemRect(item).center();
+    QTest::mouseClick(tree->viewport(), Qt::LeftButton, Qt::NoModifier, at);
+    QTest::mouseDClick(tree->viewport(), Qt::LeftButton, Qt::NoModifier, at);
+    zrShortcutKeySettingWidget* keys = editor->KeyDialog();
+    ASSERT_TRUE(QTest::qWaitFor([keys] { return keys->isVisible(); }, 5000)) << At();
+    keys->activateWindow();
+    QTest::qWaitFor([keys] { return keys->isActiveWindow(); }, 2000);
+    QTest::keyClick(keys, key, modifiers);
+    Step(QStringLiteral("key pressed for ") + row);
+    QTest::mouseClick(keys->findChild<QPushButton*>(QStringLiteral("pushButton_ok")), Qt::LeftButton);
+    const QString shown = QKeySequence(static_cast<int>(key) | static_cast<int>(modifiers)).toString();
+    EXPECT_EQ(item->text(1), shown) << At();
+    Step(QStringLiteral("shortcut set for ") + row);
+    QTest::mouseClick(editor->findChild<QPushButton*>(QStringLiteral("pushButton_ok")), Qt::LeftButton);
+    ASSERT_TRUE(QTest::qWaitFor([editor] { return !editor->isVisible(); }, 5000)) << At();
+}
+
+void Session::PressKey(Qt::Key key, Qt::KeyboardModifiers modifiers) {
+    window->activateWindow();
+    QTest::qWaitFor([this] { return window->isActiveWindow(); }, 2000);
+    QWidget* target = QApplication::focusWidget() ? QApplication::focusWidget() : window.data();
+    QTest::keyClick(target, key, modifiers);
+}
+
+QPoint Session::ViewPointOf(const AcGePoint2d& board) const {
+    ZrContext* context = View()->winMsg->workspace->GetActiveContext();
+    const BoundBox box = context->GetViewMatrix();
+    const double pixel = context->GetPixelWidth();
+    const qreal ratio = View()->devicePixelRatioF();
+    return QPoint(static_cast<int>(std::lround((board.x - box.minx) / pixel / ratio)),
+                  static_cast<int>(std::lround((box.maxy - board.y) / pixel / ratio)));
+}
+
+AcGePoint2d Session::BoardPointAt(const QPoint& at) const {
+    const qreal ratio = View()->devicePixelRatioF();
+    return View()->winMsg->workspace->GetActiveContext()->Window2View(AcGePoint2d(at.x() * ratio, at.y() * ratio));
+}
+
+void Session::ClickBoard(const QPoint& at) {
+    QWindow* board = View()->BoardWindow();
+    QTest::mouseMove(board, at);
+    QTest::mouseClick(board, Qt::LeftButton, Qt::NoModifier, at);
+    QTest::qWait(400);
 }
 
 ZrAuditWidget* Session::Audit() const {

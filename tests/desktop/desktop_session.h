@@ -38,6 +38,7 @@
 #include <unistd.h>
 
 #include "auditcore/workspace/ZrWorkspace.h"
+#include "geometry/AcGePoint2d.h"
 #include "boardkit/model/ZrJob.h"
 #include "deskshell/auditwindow/ZrAuditWidget.h"
 #include "deskshell/boardview/ZrBoardWindow.h"
@@ -99,6 +100,42 @@ inline void AnswerBox(QMessageBox::StandardButton button, QString* text = nullpt
         ms);
 }
 
+// Answers the next box with its first button of `buttons` and keeps its text.
+inline void AnswerWith(std::initializer_list<QMessageBox::StandardButton> buttons, QString* text) {
+    const QList<QMessageBox::StandardButton> list(buttons);
+    WhenShown<QMessageBox>([list, text](QMessageBox* box) {
+        if (text) *text = box->text().trimmed();
+        for (QMessageBox::StandardButton b : list)
+            if (QAbstractButton* button = box->button(b)) return QTest::mouseClick(button, Qt::LeftButton);
+    });
+}
+
+// Collects the text of every message box shown meanwhile and answers it
+// with its first button; `picture`, when given, is called first (a step's
+// picture of the box).
+class BoxAnswers {
+public:
+    explicit BoxAnswers(std::function<void()> picture = {}) {
+        QObject::connect(&m_timer, &QTimer::timeout, [this, picture] {
+            QMessageBox* box = m_answering ? nullptr : ShownBox();
+            if (!box) return;
+            m_answering = true;
+            texts << box->text().trimmed();
+            if (picture) picture();
+            QTest::mouseClick(box->buttons().first(), Qt::LeftButton);
+            m_answering = false;
+        });
+        m_timer.start(50);
+    }
+    QString Said() const { return texts.join(QStringLiteral(" | ")); }
+    QStringList texts;
+
+private:
+    QTimer m_timer;
+    // The picture waits in an event loop of its own, where the timer fires.
+    bool m_answering = false;
+};
+
 // Starts this same test program for one flow under Xvfb (with a window
 // manager when the machine has one) and reports its output when it fails.
 inline void RunFlowInOwnProcess() {
@@ -111,6 +148,11 @@ inline void RunFlowInOwnProcess() {
     QStringList args{filter};
     if (!QStandardPaths::findExecutable(QStringLiteral("xvfb-run")).isEmpty()) {
         env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+        // The board view draws through OSMesa into a backing store: no window
+        // needs GLX. Qt's GLX integration would load Mesa's DRI driver,
+        // which keeps an allocation at exit and is unloaded before the leak
+        // checker of the sanitized build could name it.
+        env.insert(QStringLiteral("QT_XCB_GL_INTEGRATION"), QStringLiteral("none"));
         const QString script = QStringLiteral(
             "if command -v evilwm >/dev/null; then evilwm >/dev/null 2>&1 & sleep 0.3; fi; exec \"$@\"");
         args = QStringList{QStringLiteral("-a"), QStringLiteral("-s"), QStringLiteral("-screen 0 1600x1000x24"),
@@ -184,6 +226,22 @@ public:
     void DropOnWindow(const QString& path);
     // Opens the files and waits until the design is ready.
     bool OpenAndWait(const QString& folder, const QStringList& names);
+
+    // File ▸ New, then the files opened in the new tab as above.
+    bool OpenInNewTab(const QString& folder, const QStringList& names);
+    // Setting ▸ Shortcut Setting: double-clicks the row named `row`, presses
+    // the key in the key dialog, "OK", and closes the settings with "Ok".
+    void AssignShortcut(const QString& row, Qt::Key key, Qt::KeyboardModifiers modifiers);
+    // Presses the key in the board view, where the user's keys go.
+    void PressKey(Qt::Key key, Qt::KeyboardModifiers modifiers);
+
+    // The pixel of the board view (its own coordinates) over a board point.
+    QPoint ViewPointOf(const AcGePoint2d& board) const;
+    // The board point under a pixel of the board view.
+    AcGePoint2d BoardPointAt(const QPoint& at) const;
+    // A left click on the board view, waited for as the view takes it (a
+    // click is told from a double click after a short delay).
+    void ClickBoard(const QPoint& at);
 
     ZrAuditWidget* Audit() const;
     ZrGLWidget* View() const;

@@ -8,6 +8,7 @@
 #include "deskshell/audititems/ZrAuditItem.h"
 #include "deskshell/auditrules/AuditRuleFile.h"
 #include "deskshell/auditwindow/tests/result_navigator_fixture.h"
+#include "deskshell/auditwindow/tests/result_record_box.h"
 
 namespace navfix {
 namespace {
@@ -35,25 +36,6 @@ protected:
         }
     }
     ZrViewAuditState* Record() const { return View()->AuditState(); }
-    // The box of what a record shows on the board: its gap, its boxes or its
-    // features (invalid for a whole layer).
-    static BoundBox RecordBox(ResultBase* record) {
-        BoundBox box;
-        if (auto* gap = dynamic_cast<ResultShowSegSpirit*>(record)) {
-            box.Combine(gap->firstPoint.x, gap->firstPoint.y);
-            box.Combine(gap->secondPoint.x, gap->secondPoint.y);
-        } else if (auto* one = dynamic_cast<ResultShowBoundboxSpirit*>(record)) {
-            box.Combine(one->box);
-        } else if (auto* many = dynamic_cast<ResultShowBoundboxSpirits*>(record)) {
-            for (const BoundBox& b : many->boxes) box.Combine(b);
-        } else if (auto* feature = dynamic_cast<ResultShowEntity*>(record)) {
-            if (feature->entity) box.Combine(feature->entity->GetBoundBox());
-        } else if (auto* features = dynamic_cast<ResultShowEntities*>(record)) {
-            for (ZrEntity* entity : features->entities)
-                if (entity) box.Combine(entity->GetBoundBox());
-        }
-        return box;
-    }
     // The run, its records and everything the navigator showed of them are gone.
     void ExpectRecordsLetGo() const {
         EXPECT_EQ(Record()->context, nullptr);
