@@ -119,7 +119,7 @@ std::string KindsText(const QMap<QString, int>& kinds)
 
 // A board exported as ODB++ and read again is the same board to the audit:
 // the layers are recognised from the matrix (not from their names), the
-// coordinates and sizes come back to well under a nanometre, and the
+// coordinates come back to well under a nanometre and the sizes exactly, and the
 // findings are the same item by item and kind by kind.
 TEST(HeadlessRunRealData, AKiCadBoardExportedAsOdbAndReadAgainGivesTheSameFindingsItemByItem)
 {
