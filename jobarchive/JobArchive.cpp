@@ -4,7 +4,9 @@
 #include <cwchar>
 #include <filesystem>
 
+#include "boardkit/model/BoardNet.h"
 #include "boardkit/model/ZrColor.h"
+#include "boardkit/model/ZrEntity.h"
 #include "boardkit/model/ZrJob.h"
 #include "boardkit/model/ZrLayer.h"
 #include "boardkit/model/ZrLayerref.h"
@@ -65,6 +67,17 @@ std::wstring FindStepsFolder(const fs::path& folder, int depth) {
 // The archive formats an input name stands for: ".tgz" a tar file (plain or
 // gzip-compressed), ".zip" a zip file, either in any letter case; 0 for a
 // folder or any other name.
+// A drill layer whose every hole is ".drill" non_plated is a non-plated
+// drill layer, as a separate non-plated drill file is.
+void MarkNonPlatedDrillLayer(ZrLayerref* ref) {
+    ZrLayer* layer = ref->GetLayer();
+    if (!layer || layer->GetLayerType() != LAYER_DRILL) return;
+    const std::vector<ZrEntity*> holes = ref->GetAllEntity();
+    if (holes.empty()) return;
+    if (std::all_of(holes.begin(), holes.end(), [](const ZrEntity* e) { return e->GetDrillAttribute() == 1; }))
+        SetDrillLayerKind(layer, 1);
+}
+
 unsigned ArchiveFormatsOf(const std::wstring& input) {
     auto endsWith = [&input](const wchar_t* tail) {
         const std::size_t n = std::wcslen(tail);
@@ -295,6 +308,7 @@ bool JobArchive::Parse(std::atomic<int>& done, std::atomic<int>& total) {
                 if (!parser.GetDropCounts().empty())
                     m_drops[ZrWStringToString(name) + "/" + LowerAscii(Value(lists.layers[i], "NAME"))] =
                         parser.GetDropCounts();
+                MarkNonPlatedDrillLayer(ref);
             }
             ref->Update();
         }

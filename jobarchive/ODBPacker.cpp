@@ -10,6 +10,7 @@
 #include <set>
 #include <sstream>
 
+#include "boardkit/model/BoardNet.h"
 #include "boardkit/model/ZrArc.h"
 #include "boardkit/model/ZrFlash.h"
 #include "boardkit/model/ZrJob.h"
@@ -471,6 +472,14 @@ bool ODBPacker::AddDirInStepLayers(ZrStep* step, const std::string& layersFolder
     return ok;
 }
 
+int ODBPacker::HoleKindCode(const ZrLayer* layer, const ZrEntity* entity) {
+    const int type = layer ? layer->GetLayerType() : -1;
+    if (type != LAYER_DRILL && type != LAYER_ROUT && type != LAYER_ROUTING) return -1;
+    if (IsNonPlatedDrillLayer(layer)) return kDrillNonPlated;
+    const int kind = entity->GetDrillAttribute();
+    return kind == kDrillPlated || kind == kDrillNonPlated || kind == kDrillVia ? kind : -1;
+}
+
 bool ODBPacker::AddFileInLayerFeature(ZrLayerref* layerref, const std::string& path) {
     std::ofstream out(path, std::ios::binary | std::ios::trunc);
     if (!out) return Fail("cannot write " + path);
@@ -478,13 +487,22 @@ bool ODBPacker::AddFileInLayerFeature(ZrLayerref* layerref, const std::string& p
     list_head* head = layerref->GetEntityHead();
     for (list_head* p = head->next; p != head; p = p->next)
         entities.push_back(static_cast<ZrEntity*>(ZrObject::FromLink(p)));
-    WriteFeatures(out, layerref->GetAllSymbol(), entities);
+    WriteFeatures(out, layerref->GetAllSymbol(), entities, layerref->GetLayer());
     if (!out) return Fail("cannot write " + path);
     return true;
 }
 
+std::string ODBPacker::WithHoleKind(std::string record, int code) {
+    if (code < 0 || record.empty()) return record;
+    // On the record's first line: a surface's contours follow its "S" line.
+    const std::size_t end = record.find(kEol);
+    record.insert(end == std::string::npos ? record.size() : end, " ;" + std::to_string(kDrillAttributeNumber) +
+                                                                      "=" + std::to_string(code));
+    return record;
+}
+
 void ODBPacker::WriteFeatures(std::ostream& out, const std::vector<ZrSymbol*>& symbols,
-                              const std::vector<ZrEntity*>& entities) {
+                              const std::vector<ZrEntity*>& entities, const ZrLayer* holeLayer) {
     m_symbolNumbers.clear();
     std::vector<ZrSymbol*> table;
     auto enter = [&](ZrSymbol* s) {
@@ -513,11 +531,20 @@ void ODBPacker::WriteFeatures(std::ostream& out, const std::vector<ZrSymbol*>& s
     for (std::size_t n = 0; n < table.size(); ++n)
         text += "$" + std::to_string(n) + " " + SymbolRecordName(table[n]) + kEol;
     text += kEol;
+    // The holes of a drill or rout layer say whether they are plated,
+    // non-plated or vias with the standard attribute ".drill" (options
+    // plated, non_plated, via); a hole of no known kind goes without it.
+    const bool holeKinds = std::any_of(entities.begin(), entities.end(),
+                                       [&](const ZrEntity* e) { return HoleKindCode(holeLayer, e) >= 0; });
+    if (holeKinds)
+        text += std::string("#") + kEol + "#Feature attribute names" + kEol + "#" + kEol + "@" +
+                std::to_string(kDrillAttributeNumber) + " .drill" + kEol + kEol;
     text += std::string("#") + kEol + "#Feature features" + kEol + "#" + kEol;
     out << text;
     std::string record;
     for (ZrEntity* e : entities) {
         record = ChangeODBLineFor(e);
+        if (holeKinds) record = WithHoleKind(std::move(record), HoleKindCode(holeLayer, e));
         record += kEol;
         out << record;
     }
@@ -734,7 +761,7 @@ bool ODBPacker::PackageSymbols() {
             if (symbol->GetSymbolType() == SYMBOL_USER) {
                 const std::vector<ZrEntity*>& members = static_cast<ZrSymbolUser*>(symbol)->GetEntities();
                 std::vector<ZrSymbol*> used;
-                WriteFeatures(out, used, members);
+                WriteFeatures(out, used, members, nullptr);
             } else {
                 std::string text = std::string("#") + kEol + "#Symbol Feature features" + kEol + "#" + kEol;
                 for (ZrGeoSurface* s : static_cast<ZrSymbolDiy*>(symbol)->GetSurfaceVec()) {

@@ -37,6 +37,13 @@ enum PackStatus : int {
 // name. Runs on any thread; it starts no program.
 class ODBPacker {
 public:
+    // The hole kinds of the model that ".drill" options stand for, and the
+    // number the attribute name gets in a features file.
+    static constexpr int kDrillPlated = 0;
+    static constexpr int kDrillNonPlated = 1;
+    static constexpr int kDrillVia = 2;
+    static constexpr int kDrillAttributeNumber = 0;
+
     explicit ODBPacker(std::wstring workFolder);
 
     PackStatus PackageAllInfo(ZrJob* job);
@@ -81,8 +88,20 @@ private:
     bool AddFileInStepProfile(ZrStep* step, const std::string& path);
     bool AddFileInStepStephdr(ZrStep* step, const std::string& path);
     bool AddDirInStepLayers(ZrStep* step, const std::string& layersFolder);
+    // Writes a features file: the symbol table, the attribute name table
+    // when a hole of `holeLayer` (the layer the features belong to; null for
+    // a symbol's features) carries its kind, and the records.
     void WriteFeatures(std::ostream& out, const std::vector<ZrSymbol*>& symbols,
-                       const std::vector<ZrEntity*>& entities);
+                       const std::vector<ZrEntity*>& entities, const ZrLayer* holeLayer);
+    // The option of ".drill" a feature of the layer is written with: 1
+    // (non_plated) for every feature of a layer marked non-plated, else the
+    // hole's own kind when it is 0 (plated), 1 or 2 (via); -1 (no
+    // attribute) for a hole of no known kind and for a feature of a layer
+    // that is no drill or rout layer.
+    static int HoleKindCode(const ZrLayer* layer, const ZrEntity* entity);
+    // The record with ";<n>=<code>" at the end of its first line; the record
+    // as it is for a negative code.
+    static std::string WithHoleKind(std::string record, int code);
     // The name written for a symbol in a features file.
     std::string SymbolRecordName(ZrSymbol* symbol);
     std::string CollectUserSymbol(ZrSymbol* symbol, const std::string& wanted);

@@ -17,6 +17,7 @@
 #include "boardkit/camio/ExtrepParse.h"
 #include "boardkit/camio/FileFormat.h"
 #include "boardkit/model/Attribute.h"
+#include "boardkit/model/BoardNet.h"
 #include "boardkit/model/ZrJob.h"
 #include "boardkit/model/ZrLayer.h"
 #include "boardkit/model/ZrStep.h"
@@ -94,15 +95,6 @@ std::vector<std::string> ExtrepSignalLayers(const ExtrepParse* extrep) {
         if (rename_text::Found(ZrStringToWString(ext[i]), DrillPatterns()[kExtrepSignal])) names.push_back(layer[i]);
     }
     return names;
-}
-
-void SetDrillAttribute(ZrLayer* layer, int value) {
-    Attribute* attribute = layer->GetObjectAttribute();
-    if (!attribute) {
-        attribute = Attribute::Create();
-        layer->SetObjectAttribute(attribute);
-    }
-    attribute->SetValue("int_DrillLayer_Attri", _variant_t::FromInt(value));
 }
 
 std::wstring Numbered(EnumStandardLayer entry, int counter) {
@@ -339,10 +331,10 @@ void LayerAutoRename::DrillLayerRename() {
         } else if (Searched(old, kSquareHole)) {
             record.category = L"方孔";
             layer->SetName(Numbered(STD_SQDRL, square++).c_str());
-            SetDrillAttribute(layer, 2);
+            SetDrillLayerKind(layer, 2);
         } else if (IsBlindDrill(layer)) {
             record.category = L"盲埋";
-            SetDrillAttribute(layer, 3);
+            SetDrillLayerKind(layer, 3);
             drillLog.push_back(record);
             continue;
         } else {
@@ -350,10 +342,10 @@ void LayerAutoRename::DrillLayerRename() {
             (Searched(old, kNonPlated) ? nonPlated : plated).push_back(layer);
         }
         if (Searched(old, kNonPlated)) {
-            SetDrillAttribute(layer, 1);
+            SetDrillLayerKind(layer, 1);
             record.plating = L"非金属";
         } else if (Searched(old, kPlated)) {
-            SetDrillAttribute(layer, 0);
+            SetDrillLayerKind(layer, 0);
             record.plating = L"金属";
         }
         drillLog.push_back(record);

@@ -16,6 +16,7 @@
 #include "boardkit/model/ZrSymbolUser.h"
 #include "boardkit/model/ZrText.h"
 #include "boardkit/model/Attribute.h"
+#include "boardkit/model/BoardNet.h"
 #include "boardkit/shapes/ZrGeoLoop.h"
 #include "boardkit/shapes/ZrGeoSeg.h"
 #include "boardkit/shapes/ZrGeoSurface.h"
@@ -77,15 +78,7 @@ ZrLayerref* TestBoard::AddDrill(const std::wstring& name, int kind, int spanStar
     return ref;
 }
 
-void TestBoard::SetDrillLayerKind(ZrLayerref* drill, int kind) {
-    ZrLayer* layer = drill->GetLayer();
-    Attribute* attribute = layer->GetObjectAttribute();
-    if (!attribute) {
-        attribute = Attribute::Create();
-        layer->SetObjectAttribute(attribute);
-    }
-    attribute->SetValue("int_DrillLayer_Attri", _variant_t::FromInt(kind));
-}
+void TestBoard::SetDrillLayerKind(ZrLayerref* drill, int kind) { ::SetDrillLayerKind(drill->GetLayer(), kind); }
 
 ZrSymbol* TestBoard::User(ZrLayerref* layer, const std::wstring& name, const std::vector<AcGePoint2d>& pads,
                           double diameter) {

@@ -92,6 +92,16 @@ bool IsNonPlatedDrillLayer(const ZrLayer* layer) {
     return a && a->GetValue("int_DrillLayer_Attri", value) && value.GetInt32() == 1;
 }
 
+void SetDrillLayerKind(ZrLayer* layer, int kind) {
+    if (!layer) return;
+    Attribute* attribute = layer->GetObjectAttribute();
+    if (!attribute) {
+        attribute = Attribute::Create();
+        layer->SetObjectAttribute(attribute);
+    }
+    attribute->SetValue("int_DrillLayer_Attri", _variant_t::FromInt(kind));
+}
+
 bool IsNonPlatedHole(const ZrLayerref* drill, const ZrGeoShape* hole) {
     if (drill && IsNonPlatedDrillLayer(drill->GetLayer())) return true;
     const ZrEntity* e = hole ? hole->GetSourceEntity() : nullptr;

@@ -91,6 +91,10 @@ int GetBoardNetIdOfNet(ZrLayerref* layerref, int netId);
 // Whether a drill layer is marked non-plated (layer attribute
 // "int_DrillLayer_Attri" 1).
 bool IsNonPlatedDrillLayer(const ZrLayer* layer);
+// Marks the kind of a drill layer's holes (layer attribute
+// "int_DrillLayer_Attri": 0 plated, 1 non-plated, 2 square holes, 3 blind or
+// buried), making the layer's attribute table when it has none.
+void SetDrillLayerKind(ZrLayer* layer, int kind);
 // Whether a hole shape is non-plated: its drill layer is marked non-plated or
 // its entity carries drill attribute 1.
 bool IsNonPlatedHole(const ZrLayerref* drill, const ZrGeoShape* hole);

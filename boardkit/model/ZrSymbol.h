@@ -107,8 +107,10 @@ protected:
     // "<prefix><w>x<h>" in micrometres, or in mil, each an OdbSizeText.
     static std::wstring OdbPairText(const wchar_t* prefix, double w, double h, ZRUnitType unit);
     // A size of millimetres in a symbol name: in mil, or in micrometres for
-    // any other unit, with ten significant digits, so that a job written and
-    // read again has its sizes to well under a nanometre.
+    // any other unit, with ten significant digits or as many more as make the
+    // number read back (times 0.0254 mm a mil, 0.001 mm a micrometre) give
+    // the same size exactly, so that a job written and read again keeps a
+    // size that lies on a limit on its side of it.
     static std::wstring OdbSizeText(double mm, ZRUnitType unit);
 
 private:

@@ -1,11 +1,12 @@
 #include "deskshell/settings/ZrIniSalvage.h"
 
+#include <QCoreApplication>
+#include <QDir>
 #include <QFile>
 #include <QList>
 #include <QSaveFile>
 
-#include "deskshell/settings/ZrJsonSalvage.h"
-#include "deskshell/shell/ZrLog.h"
+#include "deskshell/settings/ZrDamagedFileNotice.h"
 
 namespace {
 
@@ -63,12 +64,17 @@ bool repairIniFile(const QString& path) {
     if (dropped == 0) return false;
     const bool kept = WriteWhole(path + QStringLiteral(".bad"), bytes);
     const bool written = WriteWhole(path, sound);
-    if (firstWordOnDamagedFile(path))
-        ZrLogWarn(QStringLiteral("the settings file %1 is damaged: %2 damaged lines were left out, the other settings "
-                                 "kept%3%4")
-                      .arg(path)
-                      .arg(dropped)
-                      .arg(kept ? QStringLiteral("; its bytes are kept in %1.bad").arg(path) : QString())
-                      .arg(written ? QString() : QStringLiteral("; the file could not be written again")));
+    const QString shown = QDir::toNativeSeparators(path);
+    QString text = QCoreApplication::translate("ZrIniSalvage",
+                                               "The settings file %1 is damaged: %2 damaged lines were left out "
+                                               "and their settings taken from the defaults; the other settings "
+                                               "were kept.")
+                       .arg(shown)
+                       .arg(dropped);
+    if (kept) text += QLatin1Char(' ') + QCoreApplication::translate("ZrIniSalvage", "Its old content is kept in %1.")
+                                             .arg(shown + QStringLiteral(".bad"));
+    if (!written)
+        text += QLatin1Char(' ') + QCoreApplication::translate("ZrIniSalvage", "The file could not be written again.");
+    noteDamagedFile(path, text);
     return true;
 }

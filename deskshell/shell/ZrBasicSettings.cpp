@@ -1,5 +1,6 @@
 #include "deskshell/shell/ZrBasicSettings.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -7,6 +8,7 @@
 #include <QJsonParseError>
 #include <QSaveFile>
 
+#include "deskshell/settings/ZrDamagedFileNotice.h"
 #include "deskshell/settings/ZrJsonSalvage.h"
 #include "deskshell/shell/ZrApp.h"
 #include "deskshell/shell/ZrLog.h"
@@ -55,11 +57,13 @@ QJsonObject ZrBasicSettings::ParseOrSalvage(const QByteArray& bytes, bool* damag
     // The settings before the damage are kept; the others fall back to
     // their defaults.
     const QJsonObject sound = soundObjectMembers(bytes);
-    if (firstWordOnDamagedFile(m_file))
-        ZrLogWarn(QStringLiteral("the settings file %1 is damaged: the %2 settings before the damage were read, the "
-                                 "others are the defaults; the file is written whole at the next change")
-                      .arg(m_file)
-                      .arg(sound.size()));
+    noteDamagedFile(m_file, QCoreApplication::translate("ZrBasicSettings",
+                                                        "The settings file %1 is damaged: the %2 settings before the "
+                                                        "damage were read, the others were taken from the defaults. "
+                                                        "The file is written again whole at the next change of a "
+                                                        "setting.")
+                                .arg(QDir::toNativeSeparators(m_file))
+                                .arg(sound.size()));
     return sound;
 }
 

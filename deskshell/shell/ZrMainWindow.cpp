@@ -10,17 +10,20 @@
 
 #include "deskshell/net/ZrNetConnect.h"
 #include "deskshell/orders/ZrNavigationBar.h"
+#include "deskshell/settings/ZrDamagedFileNotice.h"
 #include "deskshell/settings/ZrSetting.h"
 #include "deskshell/shell/DeskShell.h"
 #include "deskshell/shell/ZrApp.h"
 #include "deskshell/shell/ZrIconHelper.h"
 #include "deskshell/shell/ZrLogin.h"
+#include "deskshell/shell/ZrMessageBox.h"
 #include "deskshell/shell/ZrMainTabWidget.h"
 #include "deskshell/shell/zrWebSiteMangement.h"
 
 namespace {
 
 const char* const kTrayIcon = ":/icon/img/tool_img/corvane_icon.png";
+constexpr int kNoticeWidth = 450;
 
 bool (*g_trayCheck)() = nullptr;
 
@@ -72,6 +75,7 @@ ZrMainWindow::ZrMainWindow(QWidget* parent) : MainWindowX(parent)
 
 ZrMainWindow::~ZrMainWindow()
 {
+    setDamagedFileTeller(nullptr);
     m_tray->hide();
     m_tray->deleteLater();
 }
@@ -177,6 +181,15 @@ void ZrMainWindow::SaveGeometry() const
     settings.SetTabCurrentIndex(m_tabs->currentIndex());
 }
 
+void ZrMainWindow::TellDamagedFile(const QString& text)
+{
+    ZrMessageBox box(this);
+    box.setText(text);
+    box.addButton(QMessageBox::Ok);
+    box.setBoxWidth(kNoticeWidth);
+    box.exec();
+}
+
 void ZrMainWindow::ShowTutorialOnFirstLogin()
 {
     ZrNetConnect* net = ZrNetConnect::GetInstance();
@@ -196,6 +209,9 @@ void ZrMainWindow::onShowMaximized()
     RestoreGeometry();
     StartAuditWindow();
     m_tray->show();
+    // Settings files read before the window showed, and those read later,
+    // are told of over it.
+    setDamagedFileTeller([this](const QString& text) { TellDamagedFile(text); });
     ShowTutorialOnFirstLogin();
     m_heartbeat->start(kHeartbeatMs);
 }

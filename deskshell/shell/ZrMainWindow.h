@@ -18,7 +18,8 @@ class ZrSetting;
 
 // The program's one top-level window: frameless, filled by the main tab
 // widget (whose first tab is the audit window), with a tray icon and its
-// menu. It remembers its geometry in "basic.json", shows the login dialog
+// menu. It remembers its geometry in "basic.json", tells once of each
+// damaged settings file (from its first show on), shows the login dialog
 // when asked, sends a usage heartbeat every 30 seconds while somebody is
 // logged in, and on closing quits or, when the settings ask for it and a
 // system tray exists, hides to the tray.
@@ -87,6 +88,9 @@ private:
     void Quit();
     // The tutorial over the audit window after an account's first login.
     void ShowTutorialOnFirstLogin();
+    // A modal message over the window: a settings file of the user's was
+    // damaged (the text names it and says what was read).
+    void TellDamagedFile(const QString& text);
 
     ZrMainTabWidget* m_tabs = nullptr;
     QPointer<ZrLogin> m_login;

@@ -5,6 +5,8 @@
 #include <map>
 #include <sstream>
 
+#include "boardkit/model/BoardNet.h"
+#include "boardkit/model/ZrEntity.h"
 #include "boardkit/model/ZrSymbolCircle.h"
 #include "boardkit/model/ZrSymbolDiy.h"
 #include "boardkit/shapes/ZrGeoLoop.h"
@@ -508,6 +510,46 @@ TEST(Packer, DrillSpansAndContextsComeBack) {
         EXPECT_EQ(back->DrillThroughSignal(read[d.name], read[L"top"]), d.startBack <= 1);
         EXPECT_EQ(back->DrillThroughSignal(read[d.name], read[L"in2"]), d.endBack < 0 || d.endBack >= 3);
     }
+}
+
+// Whether a hole is non-plated or a via travels as the ".drill" attribute:
+// every hole of a layer marked non-plated (a separate non-plated drill file
+// whose name no longer says so) and the holes marked one by one. A layer
+// whose every hole is non-plated reads back marked non-plated; a hole of no
+// known kind stays so.
+TEST(Packer, HoleKindsComeBack) {
+    TestJobDir dir;
+    JobPtr job = NamedJob(L"holes");
+    ZrStep* step = AddStep(job.get(), L"pcb");
+    AddRef(step, AddLayer(job.get(), L"top"));
+    AddRef(step, AddLayer(job.get(), L"bottom"));
+    ZrLayer* npth = AddLayer(job.get(), L"drl1", LAYER_DRILL);
+    SetDrillLayerKind(npth, 1);
+    ZrLayerref* npthRef = AddRef(step, npth);
+    ZrLayerref* mixed = AddRef(step, AddLayer(job.get(), L"drl", LAYER_DRILL));
+    ZrSymbolCircle* hole = Round(0.5);
+    ZrSymbolCircle* mount = Round(2.0);
+    mixed->AppendSymbol(hole);
+    npthRef->AppendSymbol(mount);
+    AddPad(npthRef, mount, {5, 5}, 0);
+    AddPad(npthRef, mount, {25, 5}, 0);
+    const int kinds[] = {0, 1, 2, 4};  // plated, non-plated, via, not known
+    for (int k = 0; k < 4; ++k) AddPad(mixed, hole, {10.0 + k, 10}, 0)->SetDrillAttribute(kinds[k]);
+    const std::string archive = Pack(job.get(), dir.Path("work"), kResources);
+    ASSERT_FALSE(archive.empty());
+    JobPtr back = ReadBack(archive, dir.Path("read"));
+    ZrStep* read = back->GetStep(L"pcb");
+    ASSERT_NE(read, nullptr);
+    std::map<std::wstring, ZrLayerref*> refs;
+    for (ZrLayerref* ref : read->GetAllLayerref())
+        if (ref->GetLayer()) refs[ref->GetLayer()->GetName()] = ref;
+    ASSERT_TRUE(refs.count(L"drl1") && refs.count(L"drl"));
+    EXPECT_TRUE(IsNonPlatedDrillLayer(refs[L"drl1"]->GetLayer()));
+    for (ZrEntity* e : refs[L"drl1"]->GetAllEntity()) EXPECT_EQ(e->GetDrillAttribute(), 1);
+    EXPECT_FALSE(IsNonPlatedDrillLayer(refs[L"drl"]->GetLayer()));
+    std::vector<int> kindsBack;
+    for (ZrEntity* e : refs[L"drl"]->GetAllEntity()) kindsBack.push_back(e->GetDrillAttribute());
+    EXPECT_EQ(kindsBack, std::vector<int>(std::begin(kinds), std::end(kinds)));
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include "boardkit/model/ZrSymbolDiy.h"
 #include "boardkit/model/ZrSymbolObRound.h"
 #include "boardkit/model/ZrSymbolRect.h"
+#include "boardkit/model/ZrStringUtil.h"
 #include "boardkit/shapes/ZrGeoLoop.h"
 #include "boardkit/shapes/ZrGeoSurface.h"
 #include "jobarchive/OdbSymbolNames.h"
@@ -75,6 +76,25 @@ bool HasArc(ZrSymbol* s) {
     for (ZrGeoVertex* v = l->GetFirstVertex(); v; v = l->GetNextVertex(v))
         if (v->IsArc()) return true;
     return false;
+}
+
+// A size written into a name reads back as the very same size, in mils and
+// in microns: a hole of 1.0 mm on the limit between two hole classes stays
+// on its side of the limit through an ODB++ round trip.
+TEST(OdbSymbolNames, SizesWrittenReadBackExactly) {
+    const double sizes[] = {1.0, 0.51, 0.3, 1.3, 4.3, 0.6, 0.2, 1.27, 0.254, 0.1524, 2.0};
+    const std::pair<ZRUnitType, int> units[] = {{ZR_UNIT_INCH, ODB_UNIT_MIL}, {ZR_UNIT_MM, ODB_UNIT_MICRON}};
+    for (const double mm : sizes) {
+        for (const auto& [unit, code] : units) {
+            ZrSymbolCircle* hole = ZrSymbolCircle::Create();
+            hole->SetRadius(mm / 2);
+            const std::string name = ZrWStringToString(hole->GetODBName(unit));
+            hole->Release();
+            Made back(name, code);
+            ASSERT_NE(back.p, nullptr) << name;
+            EXPECT_EQ(static_cast<ZrSymbolCircle*>(back.p)->GetRadius() * 2, mm) << name;
+        }
+    }
 }
 
 TEST(OdbSymbolNames, CornersOfRectangles) {

@@ -96,11 +96,11 @@ TEST(ZrSymbolText, NamesAndSizesIgnoreTheLocale) {
         const wchar_t *format, *size, *odb;
     } cases[] = {
         {circle.get(), ZR_UNIT_MM, L"r0.2mm", L"r0.2mm", L"r200"},
-        {circle.get(), ZR_UNIT_INCH, L"r7.87402mil", L"r7.87402mil", L"r7.874015748"},
+        {circle.get(), ZR_UNIT_INCH, L"r7.87402mil", L"r7.87402mil", L"r7.874015748031496"},
         {rect.get(), ZR_UNIT_MM, L"rect0.5X0.3mm", L"0.5X0.3mm", L"rect500x300"},
-        {rect.get(), ZR_UNIT_INCH, L"rect19.685X11.811mil", L"19.685X11.811mil", L"rect19.68503937x11.81102362"},
+        {rect.get(), ZR_UNIT_INCH, L"rect19.685X11.811mil", L"19.685X11.811mil", L"rect19.68503937007874x11.811023622047244"},
         {oval.get(), ZR_UNIT_MM, L"ovil0.5X0.3mm", L"0.5X0.3mm", L"oval500x300"},
-        {oval.get(), ZR_UNIT_INCH, L"ovil19.685X11.811mil", L"19.685X11.811mil", L"oval19.68503937x11.81102362"},
+        {oval.get(), ZR_UNIT_INCH, L"ovil19.685X11.811mil", L"19.685X11.811mil", L"oval19.68503937007874x11.811023622047244"},
         // Any unit other than inch is millimetre.
         {circle.get(), static_cast<ZRUnitType>(7), L"r0.2mm", L"r0.2mm", L"r200"},
     };

@@ -54,6 +54,42 @@ bool HostBranchItem(const QString& key) {
            key == QLatin1String("StandardsCheck");
 }
 
+// Item name -> the headless audit's summary of it, on the folder's board.
+using HeadlessFigures = std::map<QString, ZrAnalysisItemSol>;
+
+HeadlessFigures HeadlessFiguresOf(const QString& folder, const QString& rules) {
+    HeadlessFigures headless;
+    ZrWorkspace* workspace = ImportHeadlessSet(folder);
+    if (!workspace) return headless;
+    RunHeadlessAuditOnJob(workspace->GetCurJob(), folder, rules, {},
+                          [&headless](const std::vector<ZrAuditItem*>& items) {
+                              for (ZrAuditItem* item : items)
+                                  headless[item->GetName()] = summarizeAuditItem(item, item->GetState());
+                          });
+    workspace->Release();
+    return headless;
+}
+
+// Compares a window run's rows with the headless figures, item by item (the
+// items whose window branch asks the window are left out); the number
+// compared.
+int ExpectHeadlessFigures(const QVector<ZrAnalysisItemSol>& rows, const HeadlessFigures& headless) {
+    int compared = 0;
+    for (const ZrAnalysisItemSol& row : rows) {
+        SCOPED_TRACE(row.key.toStdString());
+        if (HostBranchItem(row.key)) continue;
+        auto it = headless.find(row.name);
+        EXPECT_NE(it, headless.end());
+        if (it == headless.end()) continue;
+        EXPECT_EQ(row.state, it->second.state);
+        EXPECT_EQ(row.result.toString(), it->second.result.toString());
+        EXPECT_EQ(row.valuePrefix, it->second.valuePrefix);
+        EXPECT_FLOAT_EQ(row.value, it->second.value);
+        ++compared;
+    }
+    return compared;
+}
+
 TEST_F(AuditWindowRunTest, ARealBoardGivesTheFiguresOfTheHeadlessAudit) {
     const QString board = QString::fromUtf8(PELLORA_TESTDATA_DIR) + QStringLiteral("/gerbonara/tests/resources/kicad-older");
     if (!QDir(board).exists()) GTEST_SKIP() << "no test data at " << board.toStdString();
@@ -63,15 +99,7 @@ TEST_F(AuditWindowRunTest, ARealBoardGivesTheFiguresOfTheHeadlessAudit) {
         ASSERT_TRUE(QFile::copy(board + QLatin1Char('/') + name, copy + QLatin1Char('/') + name));
     CopyShippedRules(ProgramDir());
 
-    std::map<QString, ZrAnalysisItemSol> headless;
-    ZrWorkspace* workspace = ImportHeadlessSet(copy);
-    ASSERT_NE(workspace, nullptr);
-    RunHeadlessAuditOnJob(workspace->GetCurJob(), copy, ProgramDir() + QStringLiteral("/sys.json"), {},
-                          [&headless](const std::vector<ZrAuditItem*>& items) {
-                              for (ZrAuditItem* item : items)
-                                  headless[item->GetName()] = summarizeAuditItem(item, item->GetState());
-                          });
-    workspace->Release();
+    const HeadlessFigures headless = HeadlessFiguresOf(copy, ProgramDir() + QStringLiteral("/sys.json"));
     ASSERT_FALSE(headless.empty());
 
     ZrAuditWidget* w = Make();
@@ -83,19 +111,7 @@ TEST_F(AuditWindowRunTest, ARealBoardGivesTheFiguresOfTheHeadlessAudit) {
     const ZrViewAuditState* record = View(w)->AuditState();
     EXPECT_DOUBLE_EQ(record->context->copperFactor, 0.0);
     ASSERT_FALSE(record->results.isEmpty());
-    int compared = 0;
-    for (const ZrAnalysisItemSol& row : record->results) {
-        SCOPED_TRACE(row.key.toStdString());
-        if (HostBranchItem(row.key)) continue;
-        auto it = headless.find(row.name);
-        ASSERT_NE(it, headless.end());
-        EXPECT_EQ(row.state, it->second.state);
-        EXPECT_EQ(row.result.toString(), it->second.result.toString());
-        EXPECT_EQ(row.valuePrefix, it->second.valuePrefix);
-        EXPECT_FLOAT_EQ(row.value, it->second.value);
-        ++compared;
-    }
-    EXPECT_GT(compared, 5);
+    EXPECT_GT(ExpectHeadlessFigures(record->results, headless), 5);
     // The user closes the progress dialog.
     w->preview->close();
     ASSERT_TRUE(QTest::qWaitFor([w] { return !w->preview->isVisible(); }, 10000));
@@ -103,8 +119,8 @@ TEST_F(AuditWindowRunTest, ARealBoardGivesTheFiguresOfTheHeadlessAudit) {
 }
 
 // A second run on the unchanged board gives what the first gave, item by
-// item, and starts on the board as it was loaded: the layers the first run
-// added for its measuring are gone.
+// item, and what the headless run gives, and starts on the board as it was
+// loaded: the layers the first run added for its measuring are gone.
 // The number of features of each layer of the job, in layer order.
 std::vector<size_t> FeatureCounts(ZrJob* job) {
     std::vector<size_t> counts;
@@ -130,6 +146,8 @@ TEST_P(TwoRunsTest, ASecondRunOnTheSameBoardGivesTheFiguresOfTheFirst) {
     for (const QString& name : QDir(board).entryList(QDir::Files))
         ASSERT_TRUE(QFile::copy(board + QLatin1Char('/') + name, copy + QLatin1Char('/') + name));
     CopyShippedRules(ProgramDir());
+    const HeadlessFigures headless = HeadlessFiguresOf(copy, ProgramDir() + QStringLiteral("/sys.json"));
+    ASSERT_FALSE(headless.empty());
     ZrAuditWidget* w = Make();
     Show(w);
     OpenFolder(w, copy);
@@ -155,6 +173,7 @@ TEST_P(TwoRunsTest, ASecondRunOnTheSameBoardGivesTheFiguresOfTheFirst) {
         std::vector<ZrLayer*> expected = loaded;
         expected.insert(expected.end(), step->AddedLayers().begin(), step->AddedLayers().end());
         EXPECT_EQ(job->GetLayers(), expected);
+        EXPECT_GT(ExpectHeadlessFigures(record->results, headless), 5);
         runs.push_back(record->results);
     }
     // Undo after the run: the board is as loaded, feature for feature, and

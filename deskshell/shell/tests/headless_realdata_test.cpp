@@ -119,22 +119,30 @@ std::string KindsText(const QMap<QString, int>& kinds)
 
 // A board exported as ODB++ and read again is the same board to the audit:
 // the layers are recognised from the matrix (not from their names), the
-// coordinates and sizes come back to well under a nanometre, and the
+// coordinates come back to well under a nanometre and the sizes exactly, and the
 // findings are the same item by item and kind by kind.
 TEST(HeadlessRunRealData, AKiCadBoardExportedAsOdbAndReadAgainGivesTheSameFindingsItemByItem)
 {
-    // KiCad sets with a separate non-plated drill file (the demo boards of
-    // testdata/kicad-boards) are not in the table: the packed job does not
-    // carry that a drill layer is non-plated.
+    // Beside a KiCad set with its holes in one drill file, a KiCad demo board
+    // with a separate non-plated drill file (the packed job marks its holes
+    // non-plated). The demo board's IPC-D-356 netlist, which lies beside its
+    // files and which the packed job does not hold, is left out of both
+    // runs: it decides hole kinds and the netlist check.
     const QStringList boards = {
         kTestData + QStringLiteral("/gerbonara/tests/resources/kicad-older"),
+        QString::fromUtf8(PELLORA_SOURCE_DIR) + QStringLiteral("/testdata/kicad-boards/pic_programmer/clean"),
     };
     int ran = 0;
-    for (const QString& input : boards) {
-        if (!QFileInfo(input).isDir()) continue;
+    for (const QString& board : boards) {
+        if (!QFileInfo(board).isDir()) continue;
         ++ran;
-        SCOPED_TRACE(input.toStdString());
+        SCOPED_TRACE(board.toStdString());
         QTemporaryDir work;
+        const QString input = work.filePath(QStringLiteral("board"));
+        QDir().mkpath(input);
+        for (const QFileInfo& file : QDir(board).entryInfoList(QDir::Files))
+            if (file.suffix() != QLatin1String("d356"))
+                ASSERT_TRUE(QFile::copy(file.filePath(), input + QLatin1Char('/') + file.fileName()));
         // The board as the import leaves it, before any run measured it.
         ZrWorkspace* imported = ZrWorkspace::Create();
         imported->GerberFileOpen((QDir::toNativeSeparators(input) + QLatin1Char('\n')).toStdWString(), nullptr,

@@ -8,11 +8,16 @@
 #include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMessageBox>
+#include <QPainter>
 #include <QPushButton>
+#include <QTest>
 #include <QTimer>
 
 #include "auditcore/workspace/ZrWorkspace.h"
+#include "deskshell/settings/QShortcutManagement.h"
 #include "deskshell/shell/BoardKitManage.h"
+#include "deskshell/shell/ZrBasicSettings.h"
 #include "deskshell/shell/ZrCredentialsFile.h"
 #include "deskshell/shell/tests/main_window_fixture.h"
 
@@ -134,6 +139,90 @@ TEST_F(InteractiveStart, AnUnreadableSettingsFileStartsNormally)
     EXPECT_NE(StartedWindow(), nullptr);
     EXPECT_TRUE(QFileInfo(Basic()).isDir());
     QDir(Basic()).removeRecursively();
+}
+
+// Answers every modal message box with OK, keeping its text; the first is
+// shot over the window it belongs to.
+class NoticeAnswerer {
+public:
+    explicit NoticeAnswerer(const QString& shot) : m_shot(shot)
+    {
+        m_timer.setInterval(5);
+        QObject::connect(&m_timer, &QTimer::timeout, [this] { Answer(); });
+        m_timer.start();
+    }
+    QStringList texts;
+
+private:
+    void Answer()
+    {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        if (!box || !box->isVisible() || !box->button(QMessageBox::Ok)) return;
+        if (texts.isEmpty()) Shoot(box);
+        texts.append(box->text().trimmed());
+        box->button(QMessageBox::Ok)->click();
+    }
+    void Shoot(QWidget* box) const
+    {
+        QWidget* window = nullptr;
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (qobject_cast<ZrMainWindow*>(w) && w->isVisible()) window = w;
+        if (!window) window = box;
+        QPixmap picture = window->grab();
+        QPainter painter(&picture);
+        painter.drawPixmap(box->mapToGlobal(QPoint()) - window->mapToGlobal(QPoint()), box->grab());
+        painter.end();
+        QDir().mkpath(QFileInfo(m_shot).absolutePath());
+        picture.save(m_shot);
+    }
+    QString m_shot;
+    QTimer m_timer;
+};
+
+// A damaged settings file of the user's is read as far as it is sound and
+// told of once, in the window: those read before the window showed (the
+// stored geometry in "basic.json", the shortcut file) at its start, one
+// first read later when it is read. Reading them again tells nothing more.
+TEST_F(InteractiveStart, DamagedSettingsFilesAreToldOfOnceOverTheWindow)
+{
+    StoreCredentials();
+    AnswerLogin("0");
+    WriteBasic(R"({"Cache_time": 5, "keep": 3, "Window": {"x": )");
+    const QString keys = QShortcutManagement::UserFilePath();
+    WriteFileBytes(keys, QByteArray("[shortcut]\nZoomIn=Ctrl+I\n[broken\nno equals sign\n"));
+    NoticeAnswerer boxes(QCoreApplication::applicationDirPath() + QStringLiteral("/shots/damaged_settings.png"));
+    BoardKitManage::GetInstance()->ShowNoLoginWidget();
+    ZrMainWindow* window = StartedWindow();
+    ASSERT_NE(window, nullptr);
+    ASSERT_TRUE(QTest::qWaitFor([&boxes] { return boxes.texts.size() == 2; }, 10000)) << boxes.texts.size();
+    const QString both = boxes.texts.join(QLatin1Char('\n'));
+    EXPECT_EQ(boxes.texts.filter(QDir::toNativeSeparators(Basic())).size(), 1) << both.toStdString();
+    EXPECT_EQ(boxes.texts.filter(QDir::toNativeSeparators(keys)).size(), 1) << both.toStdString();
+    EXPECT_EQ(boxes.texts.filter(QStringLiteral("taken from the defaults")).size(), 2) << both.toStdString();
+    EXPECT_TRUE(both.contains(QStringLiteral("2 damaged lines"))) << both.toStdString();
+    EXPECT_EQ(ZrBasicSettings().GetCacheTime(), 5);
+
+    // A file first read while the window shows is told of at once.
+    const QString later = m_dir.path() + QStringLiteral("/later/basic.json");
+    QDir().mkpath(QFileInfo(later).absolutePath());
+    WriteFileBytes(later, QByteArray(R"({"keep": 3, "Cache)"));
+    QJsonObject read;
+    EXPECT_TRUE(ZrBasicSettings::ForFile(later).Read(read));
+    EXPECT_EQ(read.value(QStringLiteral("keep")).toInt(), 3);
+    ASSERT_TRUE(QTest::qWaitFor([&boxes] { return boxes.texts.size() == 3; }, 10000));
+    EXPECT_TRUE(boxes.texts[2].contains(QDir::toNativeSeparators(later))) << boxes.texts[2].toStdString();
+
+    // Once per file: the next reads say nothing.
+    WriteBasic(R"({"keep": )");
+    EXPECT_TRUE(ZrBasicSettings().Read(read));
+    EXPECT_TRUE(read.isEmpty());
+    EXPECT_TRUE(ZrBasicSettings::ForFile(later).Read(read));
+    WriteFileBytes(keys, QByteArray("[broken\n"));
+    QShortcutManagement(window).LoadShortcuts(QString());
+    QTest::qWait(100);
+    EXPECT_EQ(boxes.texts.size(), 3);
+    QFile::remove(keys);
+    QFile::remove(keys + QStringLiteral(".bad"));
 }
 
 TEST_F(InteractiveStart, SetCurrentWidgetActivatesADocumentWindowOnly)
