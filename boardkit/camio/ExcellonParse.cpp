@@ -535,7 +535,7 @@ void ExcellonParse::MarkPlating(ZrEntity* hole) const {
 void ExcellonParse::AddFlash() {
     double ox = 0.0, oy = 0.0;
     m_pFormat->GetOffset(ox, oy);
-    if (!AllowFeatures(m_bRepeat ? m_repeatCount : 1)) return;
+    if (!m_bRepeat && !AllowFeatures(1)) return;
     ZrSymbol* symbol = ToolSymbol(m_tool);
     if (!m_bRepeat) {
         ZrFlash* pad = ZrFlash::Create();
@@ -546,8 +546,10 @@ void ExcellonParse::AddFlash() {
         if (m_bRecording) m_pattern.push_back(pad->Clone());
         return;
     }
+    // A repeat that passes a bound makes the holes that fit, then stops.
+    const long long fit = m_bStopped ? 0 : m_budget.TakeUpTo(m_repeatCount, 1, kFeatureBytes);
     double x = m_prevX + ox, y = m_prevY + oy;
-    for (int n = 0; n < m_repeatCount; ++n) {
+    for (long long n = 0; n < fit; ++n) {
         x += m_repeatX;
         y += m_repeatY;
         ZrFlash* pad = ZrFlash::Create();
@@ -558,6 +560,9 @@ void ExcellonParse::AddFlash() {
     }
     m_curX = x - ox;
     m_curY = y - oy;
+    if (fit < m_repeatCount)
+        Stop(m_budget.Exceeded() + ": " + std::to_string(fit) + " of the " + std::to_string(m_repeatCount) +
+             " holes of a repeat are loaded");
 }
 
 void ExcellonParse::ParseSpecialCode() {

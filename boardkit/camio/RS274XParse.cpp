@@ -450,7 +450,8 @@ void RS274XParse::PlaceEntity(ZrEntity* entity) {
     // The copies of a step-and-repeat block count against the file's bounds
     // before any is made, each with the memory it takes. A region counts once
     // per vertex of its loops and costs its vertices: otherwise a few copies
-    // of a long outline could exhaust memory well inside the bounds.
+    // of a long outline could exhaust memory well inside the bounds. Copies
+    // that pass a bound are cut: those that fit are made, then the file stops.
     const long long copies = m_bStepRepeat ? static_cast<long long>(m_nRepeatX) * m_nRepeatY : 1;
     long long weight = 1;
     long long bytes = kFeatureBytes;
@@ -459,7 +460,8 @@ void RS274XParse::PlaceEntity(ZrEntity* entity) {
         weight = std::max(1LL, vertices);
         bytes = kRegionBytes + kVertexBytes * vertices;
     }
-    if (m_bStopped || !m_budget.Take(copies * weight, copies * bytes)) {
+    const long long fit = m_bStopped ? 0 : m_budget.TakeUpTo(copies, weight, bytes);
+    if (fit == 0) {
         Stop(m_budget.Exceeded());
         entity->Release();
         return;
@@ -468,17 +470,23 @@ void RS274XParse::PlaceEntity(ZrEntity* entity) {
     // which the layer that holds the entity then owns.
     m_pLayerref->AppendEntity(entity);
     if (m_transform != AcGeMatrix2d::kIdentity) entity->TransFormBy(m_transform);
-    if (m_bStepRepeat) TreatSrEntity(entity);
+    if (m_bStepRepeat) TreatSrEntity(entity, fit);
+    if (fit < copies)
+        Stop(m_budget.Exceeded() + ": " + std::to_string(fit) + " of the " + std::to_string(copies) +
+             " copies of a step-and-repeat block are loaded");
 }
 
-void RS274XParse::TreatSrEntity(ZrEntity* entity) {
+void RS274XParse::TreatSrEntity(ZrEntity* entity, long long copies) {
     if (!m_bStepRepeat || !entity || !m_pLayerref) return;
     const double scale = UnitScale();
-    for (int c = 0; c < m_nRepeatX; ++c) {
-        for (int r = 0; r < m_nRepeatY; ++r) {
+    // Column by column, the entity itself first.
+    long long made = 1;
+    for (int c = 0; c < m_nRepeatX && made < copies; ++c) {
+        for (int r = 0; r < m_nRepeatY && made < copies; ++r) {
             if (c == 0 && r == 0) continue;
             ZrEntity* copy = entity->Clone();
             if (!copy) continue;
+            ++made;
             // The copies are part of the image, so the image transform turns
             // the step between them as well (translation excluded).
             const double sx = c * m_stepI * scale;

@@ -67,8 +67,10 @@ public:
     void HandleDCode(int code);
     void ParseMCode(const char* block);
     void ParseCode(const char* block);
-    // Makes the step-and-repeat copies of an entity already on the layer.
-    void TreatSrEntity(ZrEntity* entity);
+    // Makes the step-and-repeat copies of an entity already on the layer,
+    // up to `copies` places of the grid in all (the entity is the first),
+    // column by column.
+    void TreatSrEntity(ZrEntity* entity, long long copies);
 
     // False once the file marked the layer negative.
     bool GetLayerPolarity() const { return m_bLayerPolarity; }

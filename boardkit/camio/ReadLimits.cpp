@@ -1,5 +1,6 @@
 #include "boardkit/camio/ReadLimits.h"
 
+#include <algorithm>
 #include <atomic>
 
 #include "boardkit/camio/FileFormat.h"
@@ -38,6 +39,17 @@ bool FeatureBudget::Take(long long n, long long bytes) {
     m_used += n;
     m_bytesUsed += bytes;
     return true;
+}
+
+long long FeatureBudget::TakeUpTo(long long count, long long n, long long bytes) {
+    if (count <= 0 || n < 0 || bytes < 0) return 0;
+    const long long byFeatures = n > 0 ? (m_limit - m_used) / n : count;
+    const long long byBytes = bytes > 0 ? (m_byteLimit - m_bytesUsed) / bytes : count;
+    const long long fit = std::max(0LL, std::min({count, byFeatures, byBytes}));
+    m_used += fit * n;
+    m_bytesUsed += fit * bytes;
+    m_bytesPassed = byBytes < count && byBytes <= byFeatures;
+    return fit;
 }
 
 std::string FeatureBudget::Exceeded() const {

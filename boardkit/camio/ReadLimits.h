@@ -9,7 +9,8 @@ class FileFormat;
 // around every flash) cannot exhaust memory or stall the program. Past a
 // bound the reader stops that file with an error that names the file and
 // line (FileFormat::GetReadError); what it read before stays, and so do the
-// other layers.
+// other layers. Of the copies that one repeat makes, those that fit are
+// made, and the error says how many.
 struct ReadLimits {
     // Features of one file, repeated and stepped copies included; a region
     // counts once per vertex of its loops.
@@ -44,9 +45,14 @@ public:
     // Takes n more features of `bytes` in all (kFeatureBytes each when not
     // given); false, taking none, when they would pass a bound.
     bool Take(long long n, long long bytes = -1);
+    // Takes as many as fit of `count` items of n features and `bytes` each,
+    // and returns how many it took; when that is fewer than count, Exceeded
+    // names the bound they would have passed.
+    long long TakeUpTo(long long count, long long n, long long bytes);
     long long Limit() const { return m_limit; }
     long long ByteLimit() const { return m_byteLimit; }
-    // The bound that the last refused Take would have passed, as text.
+    // The bound that the last refused Take, or TakeUpTo short of its count,
+    // would have passed, as text.
     std::string Exceeded() const;
 
 private:

@@ -187,6 +187,49 @@ std::uint32_t Step16(double v, double lo, double side) {
     return t >= 65535.0 ? 65535u : static_cast<std::uint32_t>(t);
 }
 
+// Sorts the items by their keys as std::sort by key would, for keys that
+// are distinct and grow with the place in the list where their high 32 bits
+// are equal (a sort of distinct keys has one result): a stable radix sort of
+// the high 32 bits, 16 at a time, of (high bits, place) pairs, then each item
+// moved once into its place along the cycles of that permutation. Linear in
+// the items, where a comparison sort of a layer of a million features was a
+// large part of indexing it.
+template <class Item>
+void SortByKey(std::vector<Item>& items) {
+    const std::size_t n = items.size();
+    if (n < 2) return;
+    constexpr std::uint64_t kLow = 0xFFFFFFFFu;
+    std::vector<std::uint64_t> keys(n), spare(n);
+    for (std::size_t k = 0; k < n; ++k) keys[k] = (items[k].key & ~kLow) | k;
+    std::vector<std::size_t> start(65537);
+    for (int shift = 32; shift < 64; shift += 16) {
+        std::fill(start.begin(), start.end(), 0);
+        for (const std::uint64_t key : keys) ++start[((key >> shift) & 0xFFFF) + 1];
+        // One digit for all: the pass would move nothing.
+        if (start[((keys[0] >> shift) & 0xFFFF) + 1] == n) continue;
+        for (std::size_t d = 1; d < start.size(); ++d) start[d] += start[d - 1];
+        for (const std::uint64_t key : keys) spare[start[(key >> shift) & 0xFFFF]++] = key;
+        keys.swap(spare);
+    }
+    // The low bits of keys[j] are the place of the item that goes to j; a
+    // place filled is marked with a value no pair has.
+    constexpr std::uint64_t kDone = ~std::uint64_t{0};
+    for (std::size_t j = 0; j < n; ++j) {
+        if (keys[j] == kDone) continue;
+        Item held = std::move(items[j]);
+        for (std::size_t at = j;;) {
+            const auto from = static_cast<std::size_t>(keys[at] & kLow);
+            keys[at] = kDone;
+            if (from == j) {
+                items[at] = std::move(held);
+                break;
+            }
+            items[at] = std::move(items[from]);
+            at = from;
+        }
+    }
+}
+
 }  // namespace
 
 void QuadTreeIndex::InsertAll(const std::vector<void*>& items, InserterInterface* inserter) {
@@ -222,7 +265,9 @@ void QuadTreeIndex::InsertAll(const std::vector<void*>& items, InserterInterface
             SpreadBits(Step16(c.x, root.minx, root.side)) | (SpreadBits(Step16(c.y, root.miny, root.side)) << 1);
         keyed.push_back({(static_cast<std::uint64_t>(z) << 32) | entry.order, entry, box});
     }
-    std::sort(keyed.begin(), keyed.end(), [](const auto& a, const auto& b) { return a.key < b.key; });
+    // The keys are distinct, and those of one cell grow with the insertion
+    // order, which is the order of the list.
+    SortByKey(keyed);
     const std::size_t placed = keyed.size();
     keyed.insert(keyed.end(), outside.begin(), outside.end());
     std::vector<PlacingItem>().swap(outside);

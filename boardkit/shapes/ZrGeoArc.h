@@ -45,5 +45,9 @@ public:
     double DistanceToVertex(ZrGeoVertex* vertex, AcGePoint2d& p1, AcGePoint2d& p2);
 
 private:
+    // DistanceToPoint with the radius and the start and end angles given:
+    // the box asks it of four points of one arc.
+    double DistanceToPoint(AcGePoint2d p, double r, double s, double e, AcGePoint2d& nearest) const;
+
     double m_halfWidth = 0.0;
 };

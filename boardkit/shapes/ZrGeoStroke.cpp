@@ -109,8 +109,10 @@ BoundBox ZrGeoArc::GetBoundBox() {
     BoundBox box;
     const AcGePoint2d axis[4] = {{c.x, c.y + r}, {c.x + r, c.y}, {c.x, c.y - r}, {c.x - r, c.y}};
     AcGePoint2d unused;
+    const double s = GetStartAng();
+    const double e = GetEndAng();
     for (const AcGePoint2d& a : axis) {
-        if (DistanceToPoint(a, unused) < 1e-8) box.Combine(a.x, a.y);
+        if (DistanceToPoint(a, r, s, e, unused) < 1e-8) box.Combine(a.x, a.y);
     }
     box.Combine(m_start.x, m_start.y);
     box.Combine(m_end.x, m_end.y);
@@ -119,11 +121,12 @@ BoundBox ZrGeoArc::GetBoundBox() {
 }
 
 double ZrGeoArc::DistanceToPoint(AcGePoint2d p, AcGePoint2d& nearest) {
+    return DistanceToPoint(p, GetRadius(), GetStartAng(), GetEndAng(), nearest);
+}
+
+double ZrGeoArc::DistanceToPoint(AcGePoint2d p, double r, double s, double e, AcGePoint2d& nearest) const {
     AcGeVector2d v = p - m_centre;
     if (v.length() <= 0.000254) v.set(0, 1);
-    const double r = GetRadius();
-    const double s = GetStartAng();
-    const double e = GetEndAng();
     AcGePoint2d q;
     if (m_circle && std::fabs(s - e) < 1e-8) {
         q = m_centre + v.normal() * r;

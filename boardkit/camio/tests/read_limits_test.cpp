@@ -34,6 +34,7 @@ protected:
 struct Read {
     std::size_t features = 0;
     std::string error;
+    std::vector<AcGePoint2d> pads;  // the flashes' positions, in order
 };
 
 Read ReadAs(FileType type, const std::string& text, const wchar_t* path) {
@@ -48,7 +49,9 @@ Read ReadAs(FileType type, const std::string& text, const wchar_t* path) {
     } else {
         RS274XParse(format, layer).ImprotRs274x();
     }
-    Read out{layer->GetAllEntity().size(), format->GetReadError()};
+    Read out{layer->GetAllEntity().size(), format->GetReadError(), {}};
+    for (ZrEntity* e : layer->GetAllEntity())
+        if (e->GetEntityType() == ENTITY_FLASH) out.pads.push_back(static_cast<ZrFlash*>(e)->GetPosition());
     layer->Release();
     return out;
 }
@@ -96,21 +99,22 @@ TEST_F(ReadLimitsTest, FilesJustUnderABoundReadWholeAndJustOverStopAtTheLine) {
         {"grid at the copy bound", FILE_RS274X, kGerberHead + "%SRX3Y4I1J1*%\n" + Flashes(3), 36, 0},
         {"grid over the copy bound", FILE_RS274X, kGerberHead + Flashes(2) + "%SRX13Y1I1J1*%\n" + Flashes(1), 2,
          head + 3},
-        // Each flash is stepped 12 times: the fourth passes 40 features.
-        {"stepped copies over the file bound", FILE_RS274X, kGerberHead + "%SRX3Y4I1J1*%\n" + Flashes(4), 36,
+        // Each flash is stepped 12 times: the fourth passes 40 features, and
+        // the four of its copies that fit are loaded.
+        {"stepped copies over the file bound", FILE_RS274X, kGerberHead + "%SRX3Y4I1J1*%\n" + Flashes(4), 40,
          head + 5},
         // A region counts once per vertex; a square's loop holds five, its
         // closing point included, so eight squares are the bound.
         {"regions at the bound", FILE_RS274X, kGerberHead + "G01*\n" + Squares(8), 8, 0},
         {"one region over", FILE_RS274X, kGerberHead + "G01*\n" + Squares(9), 8, head + 1 + 63},
-        {"a stepped region over the file bound", FILE_RS274X, kGerberHead + "G01*\n%SRX3Y4I1J1*%\n" + Squares(1), 0,
+        {"a stepped region over the file bound", FILE_RS274X, kGerberHead + "G01*\n%SRX3Y4I1J1*%\n" + Squares(1), 8,
          head + 2 + 7},
         {"holes at the bound", FILE_EXCELLON, kDrillHead + Holes(40), 40, 0},
         {"one hole over", FILE_EXCELLON, kDrillHead + Holes(41), 40, 5 + 41},
         {"repeat at the copy bound", FILE_EXCELLON, kDrillHead + "X0.0Y0.0\nR12X1.0\n", 13, 0},
         {"repeat over the copy bound", FILE_EXCELLON, kDrillHead + "X0.0Y0.0\nR13X1.0\nX5.0Y5.0\n", 1, 7},
         {"repeats over the file bound", FILE_EXCELLON, kDrillHead + "X0.0Y0.0\nR12X1.0\nR12X1.0\nR12X1.0\nR12X1.0\n",
-         37, 10},
+         40, 10},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -144,7 +148,7 @@ TEST_F(ReadLimitsTest, FeatureMemoryBoundsAFile) {
     } cases[] = {
         {"flashes at the bound", kGerberHead + Flashes(40), 40, false},
         {"one flash over", kGerberHead + Flashes(41), 40, true},
-        {"copies of a flash over", kGerberHead + Flashes(1) + "%SRX8Y5I1J1*%\n" + Flashes(1), 1, true},
+        {"copies of a flash over", kGerberHead + Flashes(1) + "%SRX8Y5I1J1*%\n" + Flashes(1), 40, true},
         // 100 vertices cost more than 40 flashes, though they count 100 of 20 million.
         {"one long outline over", kGerberHead + "G01*\n" + outline, 0, true},
     };
@@ -160,6 +164,47 @@ TEST_F(ReadLimitsTest, FeatureMemoryBoundsAFile) {
         EXPECT_NE(r.error.find("features of more than " + std::to_string(40 * kFeatureBytes) + " bytes"),
                   std::string::npos)
             << r.error;
+    }
+}
+
+// A step-and-repeat block or an Excellon repeat whose copies pass a bound
+// loads the copies that fit, in the order of its grid (column by column),
+// and the error names the file and says how many of them were loaded.
+TEST_F(ReadLimitsTest, CopiesOverABoundLoadWhatFitsAndSayTheyWereCut) {
+    ReadLimits limits;
+    limits.maxFeatures = 40;
+    SetReadLimits(limits);
+    struct Case {
+        const char* what;
+        FileType type;
+        std::string text;
+        std::vector<AcGePoint2d> pads;
+        std::string error;
+    };
+    // A 10 x 7 grid stepped 2 mm by 3 mm: five whole columns and five of the sixth.
+    std::vector<AcGePoint2d> grid;
+    for (int c = 0; c < 10; ++c)
+        for (int r = 0; r < 7; ++r)
+            if (grid.size() < 40) grid.emplace_back(2.0 * c, 3.0 * r);
+    std::vector<AcGePoint2d> row;
+    for (int k = 0; k < 40; ++k) row.emplace_back(1.0 * k, 0.0);
+    const Case cases[] = {
+        {"gerber grid", FILE_RS274X, kGerberHead + "%SRX10Y7I2J3*%\nX0Y0D03*\n%SR*%\nX5000Y5000D03*\n", grid,
+         "top.gbr, line 6: more than 40 features: 40 of the 70 copies of a step-and-repeat block are loaded; "
+         "the rest of the file is not read"},
+        {"excellon repeat", FILE_EXCELLON, kDrillHead + "X0.0Y0.0\nR45X1.0\nX50.0Y0.0\n", row,
+         "board.drl, line 7: more than 40 features: 39 of the 45 holes of a repeat are loaded; "
+         "the rest of the file is not read"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const Read r = ReadAs(c.type, c.text, c.type == FILE_EXCELLON ? L"/job/board.drl" : L"/job/top.gbr");
+        EXPECT_EQ(r.error, c.error);
+        ASSERT_EQ(r.pads.size(), c.pads.size());
+        for (std::size_t k = 0; k < c.pads.size(); ++k) {
+            EXPECT_NEAR(r.pads[k].x, c.pads[k].x, 1e-9) << k;
+            EXPECT_NEAR(r.pads[k].y, c.pads[k].y, 1e-9) << k;
+        }
     }
 }
 
