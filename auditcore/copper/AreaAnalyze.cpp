@@ -107,23 +107,22 @@ platform::MemoryDC& PictureOfSize(std::unique_ptr<platform::Bitmap>& bitmap, pla
 }
 
 
-// The band picture of one layer: drawn into `layerDc`, or for the run's
-// shared layer kept from the raster that drew it first; null when it could
-// not be drawn.
+// The band picture of one layer: drawn into `layerDc`'s picture, or for the
+// run's shared layer kept from the raster that drew it first; null when it
+// could not be drawn. Drawn on the CPU with the renderer's pixels: a run
+// makes no rendering context.
 const platform::MemoryDC* LayerBand(BandPictures& pictures, platform::MemoryDC& layerDc,
                                     const std::pair<ZrLayerref*, std::uint32_t>& layer, const BoundBox& bandView,
                                     int first, int width, int rows) {
-    if (layer.first != pictures.shared)
-        return DrawLayersOnDc(&layerDc, {layer.first}, bandView, width, rows, 0, layer.second, true) ? &layerDc
-                                                                                                      : nullptr;
+    if (layer.first != pictures.shared) {
+        platform::Bitmap* picture = layerDc.GetBitmap();
+        return picture && DrawLayersOnPicture(*picture, {layer.first}, bandView, 0, layer.second, true) ? &layerDc
+                                                                                                         : nullptr;
+    }
     std::unique_ptr<platform::Bitmap>& kept = pictures.sharedBands[{first, layer.second}];
     if (!kept || kept->Width() != width || kept->Height() != rows) {
         kept = ZrCreateBitmapMemory(nullptr, width, rows);
-        platform::MemoryDC dc;
-        dc.SelectBitmap(kept.get());
-        const bool ok = kept && DrawLayersOnDc(&dc, {layer.first}, bandView, width, rows, 0, layer.second, true);
-        dc.SelectBitmap(nullptr);
-        if (!ok) {
+        if (!kept || !DrawLayersOnPicture(*kept, {layer.first}, bandView, 0, layer.second, true)) {
             kept.reset();
             return nullptr;
         }

@@ -16,6 +16,7 @@
 #include "boardkit/model/ZrEntity.h"
 #include "boardkit/model/ZrLayer.h"
 #include "boardkit/model/ZrLayerref.h"
+#include "boardkit/model/ZrSoftRaster.h"
 #include "platform/DrawingSurface.h"
 
 namespace {
@@ -438,6 +439,21 @@ bool DrawLayersOnDc(platform::MemoryDC* dc, const std::vector<ZrLayerref*>& laye
 bool DrawGeoShapeOnDc(platform::MemoryDC* dc, const std::vector<ZrGeoShape*>& shapes, const BoundBox& view,
                       int width, int height, std::uint32_t backgroundColour, std::uint32_t shapeColour) {
     return DrawGeoShapeOnDc(dc, shapes, PictureRows{view, height, 0}, width, height, backgroundColour, shapeColour);
+}
+
+bool DrawLayersOnPicture(platform::Bitmap& picture, const std::vector<ZrLayerref*>& layers, const BoundBox& view,
+                         std::uint32_t backgroundColour, std::uint32_t colour, bool highlight) {
+    if (picture.Width() <= 0 || picture.Height() <= 0) return false;
+    ZrSoftRaster raster(picture);
+    const ZrSoftRaster::Scope current(&raster);
+    ZrContext* ctx = ZrContext::Create();
+    ctx->Init(&raster);
+    ctx->SetViewMatrix(view);
+    ctx->SetBackgroundColor(backgroundColour);
+    ctx->Clear();
+    for (ZrLayerref* layer : layers) DrawLayerInColour(ctx, layer, colour, highlight);
+    ctx->Release();
+    return true;
 }
 
 bool DrawLayersOnDc(platform::MemoryDC* dc, const std::vector<ZrLayerref*>& layers, const PictureRows& rows, int width,
