@@ -441,10 +441,11 @@ bool DrawGeoShapeOnDc(platform::MemoryDC* dc, const std::vector<ZrGeoShape*>& sh
     return DrawGeoShapeOnDc(dc, shapes, PictureRows{view, height, 0}, width, height, backgroundColour, shapeColour);
 }
 
-bool DrawLayersOnPicture(platform::Bitmap& picture, const std::vector<ZrLayerref*>& layers, const BoundBox& view,
-                         std::uint32_t backgroundColour, std::uint32_t colour, bool highlight) {
-    if (picture.Width() <= 0 || picture.Height() <= 0) return false;
-    ZrSoftRaster raster(picture);
+namespace {
+
+bool DrawLayersOnRaster(ZrSoftRaster& raster, const std::vector<ZrLayerref*>& layers, const BoundBox& view,
+                        std::uint32_t backgroundColour, std::uint32_t colour, bool highlight) {
+    if (raster.Width() <= 0 || raster.Height() <= 0) return false;
     const ZrSoftRaster::Scope current(&raster);
     ZrContext* ctx = ZrContext::Create();
     ctx->Init(&raster);
@@ -454,6 +455,20 @@ bool DrawLayersOnPicture(platform::Bitmap& picture, const std::vector<ZrLayerref
     for (ZrLayerref* layer : layers) DrawLayerInColour(ctx, layer, colour, highlight);
     ctx->Release();
     return true;
+}
+
+}  // namespace
+
+bool DrawLayersOnPicture(platform::Bitmap& picture, const std::vector<ZrLayerref*>& layers, const BoundBox& view,
+                         std::uint32_t backgroundColour, std::uint32_t colour, bool highlight) {
+    ZrSoftRaster raster(picture);
+    return DrawLayersOnRaster(raster, layers, view, backgroundColour, colour, highlight);
+}
+
+bool DrawLayersOnChannels(std::uint8_t* plane, int width, int height, const std::vector<ZrLayerref*>& layers,
+                          const BoundBox& view, std::uint32_t backgroundColour, std::uint32_t colour, bool highlight) {
+    ZrSoftRaster raster(plane, width, height);
+    return DrawLayersOnRaster(raster, layers, view, backgroundColour, colour, highlight);
 }
 
 bool DrawLayersOnDc(platform::MemoryDC* dc, const std::vector<ZrLayerref*>& layers, const PictureRows& rows, int width,

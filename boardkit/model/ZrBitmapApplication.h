@@ -171,6 +171,11 @@ bool DrawLayersOnDc(platform::MemoryDC* dc, const std::vector<ZrLayerref*>& laye
 // False for an empty picture.
 bool DrawLayersOnPicture(platform::Bitmap& picture, const std::vector<ZrLayerref*>& layers, const BoundBox& view,
                          std::uint32_t backgroundColour, std::uint32_t colour, bool highlight);
+// The same drawing into a plane of width x height bytes (rows bottom-up),
+// each the channels the picture's pixel sets: bit 0 red, bit 1 green, bit 2
+// blue (ZrSoftRaster's channel plane).
+bool DrawLayersOnChannels(std::uint8_t* plane, int width, int height, const std::vector<ZrLayerref*>& layers,
+                          const BoundBox& view, std::uint32_t backgroundColour, std::uint32_t colour, bool highlight);
 // Shapes in the shape colour on the background colour.
 bool DrawGeoShapeOnDc(platform::MemoryDC* dc, const std::vector<ZrGeoShape*>& shapes, const BoundBox& view,
                       int width, int height, std::uint32_t backgroundColour, std::uint32_t shapeColour);

@@ -39,7 +39,27 @@ struct ZrSoftRaster::Edge {
 };
 
 ZrSoftRaster::ZrSoftRaster(platform::Bitmap& picture)
-    : m_picture(picture), m_width(picture.Width()), m_height(picture.Height()) {}
+    : m_picture(&picture), m_width(picture.Width()), m_height(picture.Height()) {
+    SetColour(m_colour);
+}
+
+ZrSoftRaster::ZrSoftRaster(std::uint8_t* plane, int width, int height)
+    : m_plane(plane), m_width(plane ? width : 0), m_height(plane ? height : 0) {
+    SetColour(m_colour);
+}
+
+void ZrSoftRaster::Pixel(std::uint32_t colour, std::uint32_t& word, std::uint8_t& bits) const {
+    // Bytes blue, green, red and an opaque fourth, as the renderer writes.
+    const std::uint8_t px[4] = {static_cast<std::uint8_t>(colour >> 16), static_cast<std::uint8_t>(colour >> 8),
+                                static_cast<std::uint8_t>(colour), 255};
+    std::memcpy(&word, px, 4);
+    bits = static_cast<std::uint8_t>((px[2] != 0) | (px[1] != 0) << 1 | (px[0] != 0) << 2);
+}
+
+void ZrSoftRaster::SetColour(std::uint32_t colour) {
+    m_colour = colour;
+    Pixel(colour, m_word, m_bits);
+}
 
 ZrSoftRaster::~ZrSoftRaster() {
     if (g_current == this) g_current = nullptr;
@@ -91,12 +111,15 @@ void ZrSoftRaster::Snap(float x, float y, std::int64_t& sx, std::int64_t& sy) co
 }
 
 void ZrSoftRaster::Clear(std::uint32_t colour) {
-    const std::uint8_t px[4] = {static_cast<std::uint8_t>(colour >> 16), static_cast<std::uint8_t>(colour >> 8),
-                                static_cast<std::uint8_t>(colour), 255};
     std::uint32_t word = 0;
-    std::memcpy(&word, px, 4);
+    std::uint8_t bits = 0;
+    Pixel(colour, word, bits);
+    if (m_plane) {
+        std::memset(m_plane, bits, static_cast<std::size_t>(m_width) * static_cast<std::size_t>(m_height));
+        return;
+    }
     for (int row = 0; row < m_height; ++row) {
-        std::uint32_t* p = reinterpret_cast<std::uint32_t*>(m_picture.ScanLine(row));
+        std::uint32_t* p = reinterpret_cast<std::uint32_t*>(m_picture->ScanLine(row));
         std::fill(p, p + m_width, word);
     }
 }
@@ -105,12 +128,13 @@ void ZrSoftRaster::Span(int row, int first, int end) {
     first = std::max(first, 0);
     end = std::min(end, m_width);
     if (row < 0 || row >= m_height || first >= end) return;
-    const std::uint8_t px[4] = {static_cast<std::uint8_t>(m_colour >> 16), static_cast<std::uint8_t>(m_colour >> 8),
-                                static_cast<std::uint8_t>(m_colour), 255};
-    std::uint32_t word = 0;
-    std::memcpy(&word, px, 4);
-    std::uint32_t* p = reinterpret_cast<std::uint32_t*>(m_picture.ScanLine(row));
-    std::fill(p + first, p + end, word);
+    if (m_plane) {
+        std::memset(m_plane + static_cast<std::size_t>(row) * static_cast<std::size_t>(m_width) + first, m_bits,
+                    static_cast<std::size_t>(end - first));
+        return;
+    }
+    std::uint32_t* p = reinterpret_cast<std::uint32_t*>(m_picture->ScanLine(row));
+    std::fill(p + first, p + end, m_word);
 }
 
 void ZrSoftRaster::Plot(int x, int y) {

@@ -31,6 +31,11 @@ public:
     // Draws into the picture (rows bottom-up, as the renderer's); the pixels
     // outside it are left out.
     explicit ZrSoftRaster(platform::Bitmap& picture);
+    // Draws into a plane of width x height bytes (rows bottom-up), each
+    // pixel the channels its colour sets: bit 0 red, bit 1 green, bit 2
+    // blue. A pixel's bits are those of the picture's pixel's non-zero
+    // channels, in a quarter of the memory.
+    ZrSoftRaster(std::uint8_t* plane, int width, int height);
     ~ZrSoftRaster();
     ZrSoftRaster(const ZrSoftRaster&) = delete;
     ZrSoftRaster& operator=(const ZrSoftRaster&) = delete;
@@ -42,7 +47,7 @@ public:
     // whose bottom row is `firstRow` rows below the picture's (glOrtho and
     // glViewport(0, -firstRow, width, rows)).
     void SetProjection(const BoundBox& box, int width, int rows, int firstRow);
-    void SetColour(std::uint32_t colour) { m_colour = colour; }
+    void SetColour(std::uint32_t colour);
     std::uint32_t Colour() const { return m_colour; }
     // Every pixel to the colour.
     void Clear(std::uint32_t colour);
@@ -82,10 +87,16 @@ private:
     void Span(int row, int first, int end);
     void Plot(int x, int y);
 
-    platform::Bitmap& m_picture;
+    // The pixel written for a colour: four bytes, or one of channel bits.
+    void Pixel(std::uint32_t colour, std::uint32_t& word, std::uint8_t& bits) const;
+
+    platform::Bitmap* m_picture = nullptr;
+    std::uint8_t* m_plane = nullptr;
     int m_width = 0;
     int m_height = 0;
     std::uint32_t m_colour = 0xFFFFFF;
+    std::uint32_t m_word = 0;
+    std::uint8_t m_bits = 0;
     // Single-precision projection, as the renderer keeps it.
     float m_scaleX = 0, m_offsetX = 0, m_scaleY = 0, m_offsetY = 0;
     float m_halfW = 0, m_halfH = 0, m_originY = 0;

@@ -25,9 +25,11 @@ namespace {
 struct Comparison {
     std::int64_t set = 0;     // pixels the renderer set
     std::int64_t differ = 0;  // pixels whose colour differs
+    std::int64_t planeDiffer = 0;  // channel-plane pixels other than the CPU picture's channels
 };
 
-// The layers drawn by the renderer and on the CPU over the view at the size.
+// The layers drawn by the renderer and on the CPU over the view at the size,
+// as a picture and as a channel plane.
 Comparison Compare(const std::vector<ZrLayerref*>& layers, const BoundBox& view, int width, int height) {
     Comparison c;
     std::unique_ptr<platform::Bitmap> gl = platform::Bitmap::Create(width, height);
@@ -37,12 +39,16 @@ Comparison Compare(const std::vector<ZrLayerref*>& layers, const BoundBox& view,
     EXPECT_TRUE(DrawLayersOnDc(&dc, layers, view, width, height, 0, 0x0000FF, true));
     dc.SelectBitmap(nullptr);
     EXPECT_TRUE(DrawLayersOnPicture(*cpu, layers, view, 0, 0x0000FF, true));
+    std::vector<std::uint8_t> plane(static_cast<std::size_t>(width) * height, 0xFF);
+    EXPECT_TRUE(DrawLayersOnChannels(plane.data(), width, height, layers, view, 0, 0x0000FF, true));
     for (int row = 0; row < height; ++row) {
         const std::uint8_t* a = gl->ScanLine(row);
         const std::uint8_t* b = cpu->ScanLine(row);
+        const std::uint8_t* bits = plane.data() + static_cast<std::size_t>(row) * width;
         for (int x = 0; x < width; ++x, a += 4, b += 4) {
             c.set += a[2] != 0;
             c.differ += a[0] != b[0] || a[1] != b[1] || a[2] != b[2];
+            c.planeDiffer += bits[x] != ((b[2] != 0) | (b[1] != 0) << 1 | (b[0] != 0) << 2);
         }
     }
     return c;
@@ -112,6 +118,7 @@ TEST(AreaRaster, EveryPrimitiveDrawsTheRenderersPixels) {
         const Comparison diff = Compare({layer}, box, width, height);
         EXPECT_GT(diff.set, 0);
         EXPECT_EQ(diff.differ, 0) << diff.differ << " of " << diff.set << " pixels differ";
+        EXPECT_EQ(diff.planeDiffer, 0);
     }
 }
 
@@ -131,6 +138,7 @@ void ExpectRealLayersMatch(const std::vector<std::wstring>& paths) {
         // A pixel whose centre lies within 1/256 of a pixel of an edge may
         // go the other way: fewer than one in ten thousand of those set.
         EXPECT_LE(diff.differ, diff.set / 10000) << diff.differ << " of " << diff.set << " pixels differ";
+        EXPECT_EQ(diff.planeDiffer, 0);
         std::printf("[ layer %d ] %lld of %lld pixels differ\n", index - 1, static_cast<long long>(diff.differ),
                     static_cast<long long>(diff.set));
     }
