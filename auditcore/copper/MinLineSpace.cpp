@@ -60,6 +60,14 @@ MinLineSpaceVisitor::~MinLineSpaceVisitor() {
     for (ZrGeoShape* s : m_marked) s->SetSearched(false);
 }
 
+bool MinLineSpaceVisitor::Accepts(void* item) {
+    ZrGeoShape* shape = static_cast<ZrGeoShape*>(item);
+    ZrGeo* geo = shape->GetGeoRef();
+    if (!geo || !m_pSeed->GetGeoRef() || geo->GetGeoType() == GEO_SURFACE) return false;
+    if (shape->GetBoardNetId() == m_pSeed->GetBoardNetId() || shape->IsDeadCopper()) return false;
+    return !(shape->GetBoundBox().Distance(m_pSeed->GetBoundBox()) > m_dLimit);
+}
+
 void MinLineSpaceVisitor::Access(void* item) {
     ZrGeoShape* shape = static_cast<ZrGeoShape*>(item);
     if (shape->IsSearched()) return;

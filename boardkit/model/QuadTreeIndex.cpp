@@ -365,7 +365,7 @@ void QuadTreeIndex::Collect(std::int32_t node, const BoundBox& query, VisitorInt
     std::uint8_t coarse[4];
     CoarseFrame(n, m_scales[static_cast<std::size_t>(n.depth)]).Steps(query, coarse);
     for (const QuadTreeEntry& e : n.entries) {
-        if (!CoarseApart(e.coarse, coarse) && !Apart(BoxOf(e), query)) hits.push_back(&e);
+        if (!CoarseApart(e.coarse, coarse) && !Apart(BoxOf(e), query) && visitor->Accepts(e.item)) hits.push_back(&e);
     }
     for (std::int32_t child : n.child) {
         if (child >= 0 && !CoarseApart(m_nodes[child].held, coarse)) Collect(child, query, visitor, hits);
