@@ -22,25 +22,17 @@
 
 namespace area_raster {
 
-// The bitmaps a run's rasters draw into, kept from band to band and from
-// raster to raster (the last band of a raster may be shorter): the band the
-// layers are ORed into and the picture of one layer.
-// The layer that every raster of the run draws (the drill) keeps its band
-// pictures, so that the second side's raster ORs them in again instead of
-// drawing them a second time.
+// The channel planes a run's rasters draw into (a byte a pixel, bit 0 red,
+// bit 1 green, bit 2 blue: the channels the pixel's colour sets), kept from
+// band to band and from raster to raster: the band the layers are ORed into
+// and the plane of one layer. The layer that every raster of the run draws
+// (the drill) keeps its band planes, so that the second side's raster ORs
+// them in again instead of drawing them a second time.
 struct BandPictures {
-    std::unique_ptr<platform::Bitmap> band;
-    std::unique_ptr<platform::Bitmap> layer;
-    platform::MemoryDC bandDc;
-    platform::MemoryDC layerDc;
-    platform::MemoryDC sharedDc;
+    std::vector<std::uint8_t> band;
+    std::vector<std::uint8_t> layer;
     ZrLayerref* shared = nullptr;
-    std::map<std::pair<int, std::uint32_t>, std::unique_ptr<platform::Bitmap>> sharedBands;  // (first row, colour)
-    ~BandPictures() {
-        bandDc.SelectBitmap(nullptr);
-        layerDc.SelectBitmap(nullptr);
-        sharedDc.SelectBitmap(nullptr);
-    }
+    std::map<std::pair<int, std::uint32_t>, std::vector<std::uint8_t>> sharedBands;  // (first row, colour)
 };
 
 }  // namespace area_raster
@@ -95,41 +87,41 @@ BoundBox BandView(const BoundBox& view, int height, int first, int rows) {
     return BoundBox(view.minx, view.maxx, view.miny + first * pixel, view.miny + (first + rows) * pixel);
 }
 
-// A picture of the size in the kept slot, made again only for a new size.
-platform::MemoryDC& PictureOfSize(std::unique_ptr<platform::Bitmap>& bitmap, platform::MemoryDC& dc, int width,
-                                  int height) {
-    if (!bitmap || bitmap->Width() != width || bitmap->Height() != height) {
-        dc.SelectBitmap(nullptr);
-        bitmap = ZrCreateBitmapMemory(&dc, width, height);
-    }
-    dc.SelectBitmap(bitmap.get());
-    return dc;
+// The band plane of one layer: drawn into the run's layer plane, or for the
+// run's shared layer kept from the raster that drew it first; null when it
+// could not be drawn. Drawn on the CPU with the renderer's pixels: a run
+// makes no rendering context.
+const std::uint8_t* LayerBand(BandPictures& pictures, const std::pair<ZrLayerref*, std::uint32_t>& layer,
+                              const BoundBox& bandView, int first, int width, int rows) {
+    const std::size_t size = static_cast<std::size_t>(width) * static_cast<std::size_t>(rows);
+    const bool shared = layer.first == pictures.shared;
+    std::vector<std::uint8_t>& plane = shared ? pictures.sharedBands[{first, layer.second}] : pictures.layer;
+    if (shared && plane.size() == size) return plane.data();
+    plane.resize(size);
+    if (DrawLayersOnChannels(plane.data(), width, rows, {layer.first}, bandView, 0, layer.second, true))
+        return plane.data();
+    plane.clear();
+    return nullptr;
 }
 
-
-// The band picture of one layer: drawn into `layerDc`, or for the run's
-// shared layer kept from the raster that drew it first; null when it could
-// not be drawn.
-const platform::MemoryDC* LayerBand(BandPictures& pictures, platform::MemoryDC& layerDc,
-                                    const std::pair<ZrLayerref*, std::uint32_t>& layer, const BoundBox& bandView,
-                                    int first, int width, int rows) {
-    if (layer.first != pictures.shared)
-        return DrawLayersOnDc(&layerDc, {layer.first}, bandView, width, rows, 0, layer.second, true) ? &layerDc
-                                                                                                      : nullptr;
-    std::unique_ptr<platform::Bitmap>& kept = pictures.sharedBands[{first, layer.second}];
-    if (!kept || kept->Width() != width || kept->Height() != rows) {
-        kept = ZrCreateBitmapMemory(nullptr, width, rows);
-        platform::MemoryDC dc;
-        dc.SelectBitmap(kept.get());
-        const bool ok = kept && DrawLayersOnDc(&dc, {layer.first}, bandView, width, rows, 0, layer.second, true);
-        dc.SelectBitmap(nullptr);
-        if (!ok) {
-            kept.reset();
-            return nullptr;
-        }
+// The pixels of each combination of set channels (bit 0 red, bit 1 green,
+// bit 2 blue) folded into the counts of the masks: a mask counts the pixels
+// of every combination that holds its bits.
+std::vector<std::int64_t> MaskCounts(const std::int64_t (&byChannels)[8], const std::vector<int>& masks) {
+    std::vector<std::int64_t> counts(masks.size(), 0);
+    for (std::size_t i = 0; i < masks.size(); ++i) {
+        const int wanted = masks[i] & 7;
+        for (int k = 0; k < 8; ++k)
+            if ((k & wanted) == wanted) counts[i] += byChannels[k];
     }
-    pictures.sharedDc.SelectBitmap(kept.get());
-    return &pictures.sharedDc;
+    return counts;
+}
+
+// The counts of the masks over a channel plane of n pixels.
+std::vector<std::int64_t> CountChannelBits(const std::uint8_t* plane, std::size_t n, const std::vector<int>& masks) {
+    std::int64_t byChannels[8] = {0, 0, 0, 0, 0, 0, 0, 0};
+    for (std::size_t i = 0; i < n; ++i) ++byChannels[plane[i] & 7];
+    return MaskCounts(byChannels, masks);
 }
 
 // The layers ORed into one raster over the box and the pixel counts of the
@@ -154,20 +146,25 @@ bool Raster(const BoundBox& box, int width, int height,
         if (Interrupted()) return false;
         if (!reached.front()[static_cast<std::size_t>(band)]) continue;
         const int bandRows = std::min(rows, height - first);
-        platform::MemoryDC& bandDc = PictureOfSize(pictures.band, pictures.bandDc, width, bandRows);
-        platform::MemoryDC& layerDc = PictureOfSize(pictures.layer, pictures.layerDc, width, bandRows);
-        if (!pictures.band || !pictures.layer) return false;
-        pictures.band->Fill(0);
-        for (std::size_t i = 0; i < layers.size(); ++i) {
+        const std::size_t size = static_cast<std::size_t>(width) * static_cast<std::size_t>(bandRows);
+        const BoundBox bandView = BandView(view, height, first, bandRows);
+        // The first layer (the signal) is drawn straight into the band, which
+        // it clears; each other layer on a plane of its own, then ORed in.
+        const bool direct = layers.front().first != pictures.shared;
+        pictures.band.resize(size);
+        if (!direct)
+            std::fill(pictures.band.begin(), pictures.band.end(), std::uint8_t{0});
+        else if (!DrawLayersOnChannels(pictures.band.data(), width, bandRows, {layers.front().first}, bandView, 0,
+                                       layers.front().second, true))
+            return false;
+        for (std::size_t i = direct ? 1 : 0; i < layers.size(); ++i) {
             if (!layers[i].first || !reached[i][static_cast<std::size_t>(band)]) continue;
-            // Each layer on a band of its own cleared to 0, then ORed in.
-            const platform::MemoryDC* drawn = LayerBand(pictures, layerDc, layers[i], BandView(view, height, first, bandRows),
-                                                        first, width, bandRows);
-            if (!drawn || !bandDc.BitBlt(0, 0, width, bandRows, *drawn, 0, 0, platform::RasterOp::kOr, false))
-                return false;
+            const std::uint8_t* drawn = LayerBand(pictures, layers[i], bandView, first, width, bandRows);
+            if (!drawn) return false;
+            std::uint8_t* into = pictures.band.data();
+            for (std::size_t k = 0; k < size; ++k) into[k] |= drawn[k];
         }
-        const std::vector<std::int64_t> bandCounts =
-            AreaAnalyze::CountChannelPixels(pictures.band.get(), width, bandRows, masks);
+        const std::vector<std::int64_t> bandCounts = CountChannelBits(pictures.band.data(), size, masks);
         for (std::size_t i = 0; i < counts.size(); ++i) counts[i] += bandCounts[i];
     }
     return true;
@@ -212,11 +209,9 @@ struct AreaAnalyze::RasterScratch {
 
 std::vector<std::int64_t> AreaAnalyze::CountChannelPixels(const platform::Bitmap* bitmap, int width, int height,
                                                          const std::vector<int>& masks) {
-    std::vector<std::int64_t> counts(masks.size(), 0);
-    if (!bitmap || width <= 0 || height <= 0 || width > bitmap->Width() || height > bitmap->Height()) return counts;
-    // The pixels of each combination of set channels (bit 0 red, bit 1
-    // green, bit 2 blue), counted in one pass; a mask counts the pixels of
-    // every combination that holds its bits.
+    if (!bitmap || width <= 0 || height <= 0 || width > bitmap->Width() || height > bitmap->Height())
+        return std::vector<std::int64_t>(masks.size(), 0);
+    // The pixels of each combination of set channels, counted in one pass.
     std::int64_t byChannels[8] = {0, 0, 0, 0, 0, 0, 0, 0};
     for (int row = 0; row < height; ++row) {
         const std::uint8_t* p = bitmap->ScanLine(row);
@@ -225,12 +220,7 @@ std::vector<std::int64_t> AreaAnalyze::CountChannelPixels(const platform::Bitmap
         for (int x = 0; x < width; ++x, p += 4) ++line[(p[2] != 0) | (p[1] != 0) << 1 | (p[0] != 0) << 2];
         for (int k = 0; k < 8; ++k) byChannels[k] += line[k];
     }
-    for (std::size_t i = 0; i < masks.size(); ++i) {
-        const int wanted = masks[i] & 7;
-        for (int k = 0; k < 8; ++k)
-            if ((k & wanted) == wanted) counts[i] += byChannels[k];
-    }
-    return counts;
+    return MaskCounts(byChannels, masks);
 }
 
 AreaAnalyze* AreaAnalyze::Create() {

@@ -23,9 +23,11 @@ class ZrStep;
 // walls of the drilled holes are added from their girth and the board
 // thickness. Areas are mm², ratios are fractions of the box area.
 //
-// Every run makes its own bitmap and drawing context, shared by the rasters
-// of that run, so two analysers on two steps may run on two threads at once. One step is not shared:
-// the run extracts nets and marks shapes while it searches.
+// The layers are drawn on the CPU with the renderer's pixel rules
+// (DrawLayersOnPicture): a run makes no rendering context. Every run makes
+// its own pictures, shared by the rasters of that run, so two analysers on
+// two steps may run on two threads at once. One step is not shared: the run
+// extracts nets and marks shapes while it searches.
 class AreaAnalyze {
 public:
     static AreaAnalyze* Create();

@@ -60,18 +60,22 @@ MinLineSpaceVisitor::~MinLineSpaceVisitor() {
     for (ZrGeoShape* s : m_marked) s->SetSearched(false);
 }
 
+bool MinLineSpaceVisitor::Accepts(void* item) {
+    ZrGeoShape* shape = static_cast<ZrGeoShape*>(item);
+    ZrGeo* geo = shape->GetGeoRef();
+    if (!geo || !m_pSeed->GetGeoRef() || geo->GetGeoType() == GEO_SURFACE) return false;
+    if (shape->GetBoardNetId() == m_pSeed->GetBoardNetId() || shape->IsDeadCopper()) return false;
+    return !(shape->GetBoundBox().Distance(m_pSeed->GetBoundBox()) > m_dLimit);
+}
+
 void MinLineSpaceVisitor::Access(void* item) {
     ZrGeoShape* shape = static_cast<ZrGeoShape*>(item);
     if (shape->IsSearched()) return;
     shape->SetSearched(true);
     m_marked.push_back(shape);
-    ZrGeo* geo = shape->GetGeoRef();
-    ZrGeo* seedGeo = m_pSeed->GetGeoRef();
-    if (!geo || !seedGeo || geo->GetGeoType() == GEO_SURFACE) return;
-    if (shape->GetBoardNetId() == m_pSeed->GetBoardNetId() || shape->IsDeadCopper()) return;
-    if (shape->GetBoundBox().Distance(m_pSeed->GetBoundBox()) > m_dLimit) return;
+    if (!Accepts(item)) return;
     AcGePoint2d onSeed, onOther;
-    const double d = seedGeo->DistanceTo(geo, onSeed, onOther);
+    const double d = m_pSeed->GetGeoRef()->DistanceTo(shape->GetGeoRef(), onSeed, onOther);
     if (!(d <= m_dLimit && d > kTouch)) return;
     const int a = m_pSeed->GetBoardNetId();
     const int b = shape->GetBoardNetId();

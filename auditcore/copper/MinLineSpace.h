@@ -59,6 +59,9 @@ public:
     MinLineSpaceVisitor& operator=(const MinLineSpaceVisitor&) = delete;
 
     void Access(void* item) override;
+    // Refuses what Access passes over whatever it saw before: surfaces,
+    // shapes of the seed's net, dead copper, boxes beyond the limit.
+    bool Accepts(void* item) override;
     void Release() override { delete this; }
 
 private:

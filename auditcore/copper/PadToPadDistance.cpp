@@ -98,17 +98,23 @@ PadToPadSpaceVisitor::PadToPadSpaceVisitor(ZrLayerref* pads, ZrLayerref* signal,
       m_pResults(results),
       m_pTable(table) {}
 
-void PadToPadSpaceVisitor::Access(void* item) {
+bool PadToPadSpaceVisitor::Accepts(void* item) {
     ZrGeoShape* shape = static_cast<ZrGeoShape*>(item);
-    if (!m_pSeed || !MarkSearched(shape)) return;
+    if (!m_pSeed) return false;
     const GeoType kind = KindOf(shape);
-    if (kind == GEO_SURFACE || kind == GEO_SEG || kind == GEO_ARC) return;
-    if (shape->GetNetId() == m_pSeed->GetNetId()) return;
+    if (kind == GEO_SURFACE || kind == GEO_SEG || kind == GEO_ARC) return false;
+    if (shape->GetNetId() == m_pSeed->GetNetId()) return false;
     const BoundBox a = m_pSeed->GetBoundBox();
     const BoundBox b = shape->GetBoundBox();
-    if (a.Distance(b) > m_dMargin) return;
-    if (std::fabs(a.Width() - b.Width()) > kSameSize || std::fabs(a.Height() - b.Height()) > kSameSize) return;
-    if (std::fabs(a.miny - b.miny) > kSameSize && std::fabs(a.minx - b.minx) > kSameSize) return;
+    if (a.Distance(b) > m_dMargin) return false;
+    if (std::fabs(a.Width() - b.Width()) > kSameSize || std::fabs(a.Height() - b.Height()) > kSameSize) return false;
+    return !(std::fabs(a.miny - b.miny) > kSameSize && std::fabs(a.minx - b.minx) > kSameSize);
+}
+
+void PadToPadSpaceVisitor::Access(void* item) {
+    ZrGeoShape* shape = static_cast<ZrGeoShape*>(item);
+    if (!m_pSeed || !MarkSearched(shape) || !Accepts(shape)) return;
+    const GeoType kind = KindOf(shape);
     double local = m_dMargin;
     if (KindOf(m_pSeed) == GEO_CIRCLE && kind == GEO_CIRCLE) local -= 0.0508;
     AcGePoint2d p1, p2;

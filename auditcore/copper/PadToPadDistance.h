@@ -54,6 +54,10 @@ public:
                          double sameComp, double diffComp, ZrGeoShape* seed, std::vector<PadSpaceResult*>* results,
                          PairTable* table);
     void Access(void* item) override;
+    // Refuses what Access passes over whatever it saw before: other kinds
+    // than pads, the seed's net, pads beyond the margin or of another size
+    // or row.
+    bool Accepts(void* item) override;
 
 private:
     ZrLayerref* m_pPads;

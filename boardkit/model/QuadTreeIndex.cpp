@@ -410,7 +410,7 @@ void QuadTreeIndex::Collect(std::int32_t node, const BoundBox& query, VisitorInt
     std::uint8_t coarse[4];
     CoarseFrame(n, m_scales[static_cast<std::size_t>(n.depth)]).Steps(query, coarse);
     for (const QuadTreeEntry& e : n.entries) {
-        if (!CoarseApart(e.coarse, coarse) && !Apart(BoxOf(e), query)) hits.push_back(&e);
+        if (!CoarseApart(e.coarse, coarse) && !Apart(BoxOf(e), query) && visitor->Accepts(e.item)) hits.push_back(&e);
     }
     for (std::int32_t child : n.child) {
         if (child >= 0 && !CoarseApart(m_nodes[child].held, coarse)) Collect(child, query, visitor, hits);
@@ -425,14 +425,28 @@ std::uint64_t QuadTreeIndex::OrderKey(const QuadTreeEntry& entry, const BoundBox
     const BoundBox& itemBox = BoxOf(entry);
     BoundBox common;
     if (!itemBox.Intersect(query, common)) common = itemBox;
+    // The quadrants' edges are computed as GetSubBox computes them, here in
+    // line: a search orders every item it finds, so this runs for each.
     std::uint64_t cell = 0;
-    BoundBox box = m_rootBox;
+    double minx = m_rootBox.minx, maxx = m_rootBox.maxx, miny = m_rootBox.miny, maxy = m_rootBox.maxy;
     for (int level = 0; level < OrderGridLevels; ++level) {
-        int q = 0;
-        BoundBox sub = box.GetSubBox(0);
-        while (q < 3 && Apart(sub, common)) sub = box.GetSubBox(++q);
+        const double w = (maxx - minx) / 2;
+        const double h = (maxy - miny) / 2;
+        const double left = minx + 0 * w, right = minx + 1 * w;
+        const double low = miny + 0 * h, high = miny + 1 * h;
+        const bool meetsLeft = !(left > common.maxx || common.minx > left + w);
+        const bool meetsRight = !(right > common.maxx || common.minx > right + w);
+        const bool meetsLow = !(low > common.maxy || common.miny > low + h);
+        const bool meetsHigh = !(high > common.maxy || common.miny > high + h);
+        // The first quadrant (lower left, lower right, upper left) that
+        // meets the common box, else the upper right.
+        const int q = meetsLeft && meetsLow ? 0 : meetsRight && meetsLow ? 1 : meetsLeft && meetsHigh ? 2 : 3;
         cell = 4 * cell + static_cast<std::uint64_t>(q);
-        box = sub;
+        const double x0 = (q & 1) ? right : left, y0 = (q & 2) ? high : low;
+        minx = x0;
+        maxx = x0 + w;
+        miny = y0;
+        maxy = y0 + h;
     }
     return (cell << 32) | entry.order;
 }

@@ -70,6 +70,11 @@ public:
     virtual bool IsInterrupt() { return m_bInterrupt.load(std::memory_order_relaxed); }
     void setIsInterrupt(bool interrupt) { m_bInterrupt.store(interrupt, std::memory_order_relaxed); }
     virtual void Access(void* item) = 0;
+    // Whether Access could do anything with the item. An ordered search
+    // (SearchData) leaves out the items refused here before it orders the
+    // rest, which it hands over in the order they would have had; a visitor
+    // that refuses only items its Access would pass over sees the same.
+    virtual bool Accepts(void* /*item*/) { return true; }
     virtual void Release() = 0;
 
 private:

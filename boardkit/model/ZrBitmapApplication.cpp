@@ -16,6 +16,7 @@
 #include "boardkit/model/ZrEntity.h"
 #include "boardkit/model/ZrLayer.h"
 #include "boardkit/model/ZrLayerref.h"
+#include "boardkit/model/ZrSoftRaster.h"
 #include "platform/DrawingSurface.h"
 
 namespace {
@@ -438,6 +439,36 @@ bool DrawLayersOnDc(platform::MemoryDC* dc, const std::vector<ZrLayerref*>& laye
 bool DrawGeoShapeOnDc(platform::MemoryDC* dc, const std::vector<ZrGeoShape*>& shapes, const BoundBox& view,
                       int width, int height, std::uint32_t backgroundColour, std::uint32_t shapeColour) {
     return DrawGeoShapeOnDc(dc, shapes, PictureRows{view, height, 0}, width, height, backgroundColour, shapeColour);
+}
+
+namespace {
+
+bool DrawLayersOnRaster(ZrSoftRaster& raster, const std::vector<ZrLayerref*>& layers, const BoundBox& view,
+                        std::uint32_t backgroundColour, std::uint32_t colour, bool highlight) {
+    if (raster.Width() <= 0 || raster.Height() <= 0) return false;
+    const ZrSoftRaster::Scope current(&raster);
+    ZrContext* ctx = ZrContext::Create();
+    ctx->Init(&raster);
+    ctx->SetViewMatrix(view);
+    ctx->SetBackgroundColor(backgroundColour);
+    ctx->Clear();
+    for (ZrLayerref* layer : layers) DrawLayerInColour(ctx, layer, colour, highlight);
+    ctx->Release();
+    return true;
+}
+
+}  // namespace
+
+bool DrawLayersOnPicture(platform::Bitmap& picture, const std::vector<ZrLayerref*>& layers, const BoundBox& view,
+                         std::uint32_t backgroundColour, std::uint32_t colour, bool highlight) {
+    ZrSoftRaster raster(picture);
+    return DrawLayersOnRaster(raster, layers, view, backgroundColour, colour, highlight);
+}
+
+bool DrawLayersOnChannels(std::uint8_t* plane, int width, int height, const std::vector<ZrLayerref*>& layers,
+                          const BoundBox& view, std::uint32_t backgroundColour, std::uint32_t colour, bool highlight) {
+    ZrSoftRaster raster(plane, width, height);
+    return DrawLayersOnRaster(raster, layers, view, backgroundColour, colour, highlight);
 }
 
 bool DrawLayersOnDc(platform::MemoryDC* dc, const std::vector<ZrLayerref*>& layers, const PictureRows& rows, int width,

@@ -164,6 +164,18 @@ bool DrawLayerOnDc(platform::MemoryDC* dc, ZrLayerref* layer, const BoundBox& vi
 // Several layers in list order on one clear, all in the one colour.
 bool DrawLayersOnDc(platform::MemoryDC* dc, const std::vector<ZrLayerref*>& layers, const BoundBox& view, int width,
                     int height, std::uint32_t backgroundColour, std::uint32_t colour, bool highlight);
+// The pixels DrawLayersOnDc gives the picture (a pixel whose centre lies
+// within 1/256 of a pixel of an edge may go the other way), drawn on the CPU
+// (ZrSoftRaster): no rendering context is made, and pictures may be drawn on
+// several threads at once. The view box is fitted into the whole picture.
+// False for an empty picture.
+bool DrawLayersOnPicture(platform::Bitmap& picture, const std::vector<ZrLayerref*>& layers, const BoundBox& view,
+                         std::uint32_t backgroundColour, std::uint32_t colour, bool highlight);
+// The same drawing into a plane of width x height bytes (rows bottom-up),
+// each the channels the picture's pixel sets: bit 0 red, bit 1 green, bit 2
+// blue (ZrSoftRaster's channel plane).
+bool DrawLayersOnChannels(std::uint8_t* plane, int width, int height, const std::vector<ZrLayerref*>& layers,
+                          const BoundBox& view, std::uint32_t backgroundColour, std::uint32_t colour, bool highlight);
 // Shapes in the shape colour on the background colour.
 bool DrawGeoShapeOnDc(platform::MemoryDC* dc, const std::vector<ZrGeoShape*>& shapes, const BoundBox& view,
                       int width, int height, std::uint32_t backgroundColour, std::uint32_t shapeColour);

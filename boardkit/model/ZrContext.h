@@ -16,6 +16,8 @@ class MemoryDC;
 class ZrGeo;
 class ZrGeoShape;
 class ZrGeoSurface;
+class ZrSoftRaster;
+class AcGeCircArc2d;
 
 // The drawing surface of a board view or of an off-screen layer picture. It
 // owns one OpenGL 1.x rendering context, bound either to a window (a
@@ -32,6 +34,11 @@ class ZrGeoSurface;
 // A context is used by the thread on which its rendering context is current.
 // Primitives draw in the current OpenGL colour (callers set it with byte
 // components) and do nothing on an unbound context. Colours are 0x00BBGGRR.
+//
+// A context bound to a ZrSoftRaster instead draws every primitive on the CPU
+// with the renderer's pixel rules (no rendering context, no compositing
+// texture, no cached picture); the layer drawing's colour calls reach it
+// while it is the thread's current raster.
 //
 // Contexts are never copied: a copy would share the rendering context and the
 // textures, and releasing either would pull them from under the other.
@@ -70,6 +77,10 @@ public:
     // the rendering context cannot be moved), in which case the context must
     // be released.
     int Retarget(platform::MemoryDC* dc, int width, int height);
+    // Binds to a picture drawn on the CPU, the window its size. 0 on success,
+    // 1 for a null raster or a context already bound. The raster outlives
+    // the context and is made the thread's current one by its caller.
+    int Init(ZrSoftRaster* raster);
 
     void SetHwnd(platform::DrawingSurface* window) { m_pWindow = window; }
     platform::DrawingSurface* GetHwnd() const { return m_pWindow; }
@@ -189,7 +200,18 @@ protected:
     virtual ~ZrContext();
 
 private:
-    bool Bound() const { return m_pRenderingContext != nullptr; }
+    bool Bound() const { return m_pRenderingContext != nullptr || m_pSoft != nullptr; }
+    bool Gl() const { return m_pRenderingContext != nullptr; }
+    // One primitive of the renderer's kinds (GL_POINTS ... GL_QUADS): sent
+    // to the renderer as it comes, or gathered and drawn by the raster at
+    // the end.
+    void BeginPrimitive(unsigned int primitive);
+    void PrimitiveVertex(float x, float y);
+    void PrimitiveVertex(double x, double y);
+    void EndPrimitive();
+    void SoftPrimitive();
+    // The arc's `count` samples as one primitive.
+    void DrawSampled(unsigned int primitive, const AcGeCircArc2d& arc, int count);
     // Creates the rendering context for the request, makes it current and
     // creates the screen texture; 1 when no pixel format fits.
     int SetupPixelFormat(bool window, int colorBits);
@@ -205,6 +227,11 @@ private:
     platform::DrawingSurface* m_pWindow = nullptr;
     platform::MemoryDC* m_pDc = nullptr;
     std::shared_ptr<platform::GLContext> m_pRenderingContext;
+    ZrSoftRaster* m_pSoft = nullptr;
+    // The primitive gathered for the raster: its kind and x, y pairs.
+    unsigned int m_nSoftPrimitive = 0;
+    std::vector<float> m_softPoints;
+    std::vector<float> m_sampled;
     // The context current on the constructing thread at construction.
     std::weak_ptr<platform::GLContext> m_pPreviousContext;
     int m_nWindowWidth = 0;

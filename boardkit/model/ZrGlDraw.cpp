@@ -4,9 +4,21 @@
 
 #include <array>
 
+#include "boardkit/model/ZrSoftRaster.h"
+
 void SetGlColour(std::uint32_t colour) {
+    if (ZrSoftRaster* raster = ZrSoftRaster::Current()) {
+        raster->SetColour(colour & 0xFFFFFF);
+        return;
+    }
     glColor3ub(static_cast<GLubyte>(colour & 0xFF), static_cast<GLubyte>((colour >> 8) & 0xFF),
                static_cast<GLubyte>((colour >> 16) & 0xFF));
+}
+
+void PlainGlColours(bool lighting) {
+    if (ZrSoftRaster::Current()) return;
+    if (lighting) glDisable(GL_LIGHTING);
+    glDisable(GL_COLOR_LOGIC_OP);
 }
 
 const unsigned char* CheckerboardStipple() {

@@ -606,8 +606,7 @@ int ZrLayerref::DrawEntitysIn(ZrContext* context, const BoundBox& area) {
 }
 
 int ZrLayerref::DrawEntityPass(ZrContext* context, bool clip, const BoundBox& view, std::uint32_t layerColour) {
-    glDisable(GL_LIGHTING);
-    glDisable(GL_COLOR_LOGIC_OP);
+    PlainGlColours(true);
     SetGlColour(layerColour);
     const bool filled = context->GetDrawMode() == 0;
     int drawn = 0;
@@ -646,8 +645,8 @@ int ZrLayerref::DrawHighLightEntitysIn(ZrContext* context, const BoundBox& area)
 }
 
 int ZrLayerref::DrawHighLightPass(ZrContext* context, bool clip, const BoundBox& view) {
-    glDisable(GL_COLOR_LOGIC_OP);
-    glColor3ub(255, 255, 255);
+    PlainGlColours(false);
+    SetGlColour(0xFFFFFF);
     int drawn = 0;
     for (list_head* p = m_entities.next; p != &m_entities; p = p->next) {
         ZrEntity* e = EntityOf(p);
@@ -672,8 +671,8 @@ int ZrLayerref::DrawSelectedGeoShapesIn(ZrContext* context, const BoundBox& area
 }
 
 int ZrLayerref::DrawShapePass(ZrContext* context, bool clip, const BoundBox& view) {
-    glDisable(GL_COLOR_LOGIC_OP);
-    glColor3ub(255, 255, 255);
+    PlainGlColours(false);
+    SetGlColour(0xFFFFFF);
     int drawn = 0;
     for (list_head* p = m_shapes.next; p != &m_shapes; p = p->next) {
         ZrGeoShape* shape = ZrGeoShape::FromLink(p);

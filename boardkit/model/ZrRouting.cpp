@@ -1,9 +1,8 @@
 #include "boardkit/model/ZrRouting.h"
 
-#include <GL/gl.h>
-
 #include "boardkit/model/ZrArc.h"
 #include "boardkit/model/ZrContext.h"
+#include "boardkit/model/ZrGlDraw.h"
 #include "boardkit/model/ZrLayer.h"
 #include "boardkit/model/ZrLayerref.h"
 #include "boardkit/model/ZrSeg.h"
@@ -76,7 +75,7 @@ void ZrRouting::Draw(ZrContext* context) {
 }
 
 void ZrRouting::DrawLeadinPoint(ZrContext* context, AcGePoint2d point, double size) {
-    glColor3ub(255, 255, 255);
+    SetGlColour(0xFFFFFF);
     const double h = size / 2;
     const AcGePoint2d left(point.x - h, point.y), right(point.x + h, point.y);
     context->DrawArc(point, left, right, 0, false);
@@ -84,7 +83,7 @@ void ZrRouting::DrawLeadinPoint(ZrContext* context, AcGePoint2d point, double si
     ZrLayerref* layer = GetOwnerLayer();
     if (layer && layer->GetLayer()) {
         const std::uint32_t c = layer->GetLayer()->GetColor();
-        glColor3ub(c & 0xFF, (c >> 8) & 0xFF, (c >> 16) & 0xFF);
+        SetGlColour(c);
     }
 }
 

@@ -39,7 +39,7 @@ void ZrSpirit::DrawShapes(std::size_t first) const {
 
 void ZrSpirit::Draw() {
     if (!m_bShown || !m_pContext) return;
-    glDisable(GL_COLOR_LOGIC_OP);
+    PlainGlColours(false);
     SetGlColour(m_colour);
     DrawShapes(0);
 }
@@ -161,7 +161,7 @@ void ZrSpiritPoint::Update() {
 void ZrSpiritPoint::Draw() {
     if (!IsShow() || !m_pContext || Shapes().empty()) return;
     const int mode = m_pContext->GetDrawMode();
-    glDisable(GL_COLOR_LOGIC_OP);
+    PlainGlColours(false);
     SetGlColour(m_colour);
     m_pContext->SetDrawMode(ZrContext::kDrawFilled);
     m_pContext->DrawGeo(Shapes().front());

@@ -87,7 +87,7 @@ void ZrSymbolUser::DrawAllEntity(ZrContext* ctx, const AcGePoint2d& position, do
 
 void ZrSymbolUser::DrawAllHighLight(ZrContext* ctx, const AcGePoint2d& position, double angle, ZrEntity*) {
     const AcGeMatrix2d placement = Placement(position, angle);
-    glColor3ub(255, 255, 255);
+    SetGlColour(0xFFFFFF);
     for (ZrEntity* e : m_entities) e->Draw(ctx, placement);
 }
 

@@ -277,6 +277,40 @@ TEST(QuadTreeIndexTest, SearchOrderIsTheGridIndexOrder) {
     }
 }
 
+// A visitor that refuses items gets the others in the order the full search
+// hands them over (an ordered search leaves the refused ones out before
+// ordering the rest).
+TEST(QuadTreeIndexTest, RefusedItemsAreLeftOutAndTheRestKeepTheirOrder) {
+    std::mt19937 rng(5);
+    std::uniform_real_distribution<double> pos(0, 100), len(0, 6);
+    std::vector<BoundBox> items;
+    for (int i = 0; i < 3000; ++i) {
+        const double x = pos(rng), y = pos(rng);
+        items.emplace_back(x, x + len(rng), y, y + len(rng));
+    }
+    IndexHolder index;
+    Build(index, items);
+    class Refusing : public Recorder {
+    public:
+        explicit Refusing(const BoundBox* first) : m_first(first) {}
+        bool Accepts(void* item) override { return (static_cast<const BoundBox*>(item) - m_first) % 3 != 0; }
+
+    private:
+        const BoundBox* m_first;
+    };
+    std::uniform_real_distribution<double> q(-5, 105), qs(0, 30);
+    for (int k = 0; k < 300; ++k) {
+        const double x = q(rng), y = q(rng);
+        const BoundBox query(x, x + qs(rng), y, y + qs(rng));
+        Refusing refusing(items.data());
+        index->SearchData(query, &refusing);
+        std::vector<void*> expected;
+        for (void* item : Search(index.index, query))
+            if (refusing.Accepts(item)) expected.push_back(item);
+        ASSERT_EQ(refusing.seen, expected) << k;
+    }
+}
+
 // A stray item far from the board adds only the levels that separate it:
 // the board's items end no deeper than without it, give or take the levels
 // the larger root box needs to come down to the board's scale.

@@ -1,0 +1,105 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+#include "boardkit/shapes/BoundBox.h"
+
+namespace platform {
+class Bitmap;
+}
+
+// A picture drawn on the CPU with the pixels the renderer gives for the
+// primitives a drawing context draws with, for the pictures whose pixels are
+// counted (the area raster): no rendering context, no shaders, no renderer
+// threads. A ZrContext bound to one (ZrContext::Init) draws every figure
+// through it.
+//
+// The rules are the renderer's: vertices go through the single-precision
+// projection and viewport and are snapped to 1/256 of a pixel; a filled
+// figure sets the pixels whose centres lie inside it, by the even-odd rule
+// over all its loops (for a convex figure, its inside), a centre on an edge
+// going to the figure on its left and below it; a line of one pixel sets one
+// pixel per column (or row) it crosses, a point the pixel under it. Colours
+// are 0x00BBGGRR and overwrite what was drawn before.
+//
+// Used on the thread that made it; Current() is the raster a context of the
+// thread is drawing with, which the colour calls of the layer drawing set.
+class ZrSoftRaster {
+public:
+    // Draws into the picture (rows bottom-up, as the renderer's); the pixels
+    // outside it are left out.
+    explicit ZrSoftRaster(platform::Bitmap& picture);
+    // Draws into a plane of width x height bytes (rows bottom-up), each
+    // pixel the channels its colour sets: bit 0 red, bit 1 green, bit 2
+    // blue. A pixel's bits are those of the picture's pixel's non-zero
+    // channels, in a quarter of the memory.
+    ZrSoftRaster(std::uint8_t* plane, int width, int height);
+    ~ZrSoftRaster();
+    ZrSoftRaster(const ZrSoftRaster&) = delete;
+    ZrSoftRaster& operator=(const ZrSoftRaster&) = delete;
+
+    int Width() const { return m_width; }
+    int Height() const { return m_height; }
+
+    // The projection of the board box onto a viewport of width x rows pixels
+    // whose bottom row is `firstRow` rows below the picture's (glOrtho and
+    // glViewport(0, -firstRow, width, rows)).
+    void SetProjection(const BoundBox& box, int width, int rows, int firstRow);
+    void SetColour(std::uint32_t colour);
+    std::uint32_t Colour() const { return m_colour; }
+    // Every pixel to the colour.
+    void Clear(std::uint32_t colour);
+
+    // Loops of x, y pairs (single precision, as the renderer gets them):
+    // loop i runs from starts[i] to starts[i + 1] (the last to the end), in
+    // floats; filled by the even-odd rule over all of them.
+    void FillLoops(const std::vector<float>& xy, const std::vector<std::size_t>& starts);
+    // One closed polygon of n points, filled by the even-odd rule.
+    void FillPolygon(const float* xy, std::size_t n);
+    // A line one pixel wide from a to b, and a polyline of n points.
+    void Line(float ax, float ay, float bx, float by);
+    void LineStrip(const float* xy, std::size_t n);
+    void Point(float x, float y);
+
+    // The raster a drawing context of this thread draws with; null while none.
+    static ZrSoftRaster* Current();
+    // Makes the raster the thread's current one for the life of the object.
+    class Scope {
+    public:
+        explicit Scope(ZrSoftRaster* raster);
+        ~Scope();
+        Scope(const Scope&) = delete;
+        Scope& operator=(const Scope&) = delete;
+
+    private:
+        ZrSoftRaster* m_previous;
+    };
+
+private:
+    struct Edge;
+    // Window position in 1/256 pixel, the pixel centres on multiples of 256.
+    void Snap(float x, float y, std::int64_t& sx, std::int64_t& sy) const;
+    void Window(float x, float y, float& wx, float& wy) const;
+    void AddLoopEdges(const float* xy, std::size_t n);
+    void FillEdges();
+    void Span(int row, int first, int end);
+    void Plot(int x, int y);
+
+    // The pixel written for a colour: four bytes, or one of channel bits.
+    void Pixel(std::uint32_t colour, std::uint32_t& word, std::uint8_t& bits) const;
+
+    platform::Bitmap* m_picture = nullptr;
+    std::uint8_t* m_plane = nullptr;
+    int m_width = 0;
+    int m_height = 0;
+    std::uint32_t m_colour = 0xFFFFFF;
+    std::uint32_t m_word = 0;
+    std::uint8_t m_bits = 0;
+    // Single-precision projection, as the renderer keeps it.
+    float m_scaleX = 0, m_offsetX = 0, m_scaleY = 0, m_offsetY = 0;
+    float m_halfW = 0, m_halfH = 0, m_originY = 0;
+    std::vector<Edge> m_edges;
+    std::vector<std::int32_t> m_crossings;
+};
