@@ -151,6 +151,13 @@ void ZrLayerPictures::MergeBackground(Picture& p, const Rect& r) {
     }
 }
 
+void ZrLayerPictures::ClearStrip(ZrContext* context) {
+    // The colour alone: every fill puts the stencil back to 0 where it
+    // flipped it, so the stencil is already clear.
+    glClear(GL_COLOR_BUFFER_BIT);
+    context->LoadViewMatrix();
+}
+
 void ZrLayerPictures::DrawStrip(ZrLayerref* layer, Picture& p, const Rect& r, ZrContext* context) {
     const double px = m_view.Width() / m_settings.width, py = m_view.Height() / m_settings.height;
     BoundBox area(m_view.minx + (r.x0 - kSlackPixels) * px, m_view.minx + (r.x1 + kSlackPixels) * px,
@@ -158,21 +165,28 @@ void ZrLayerPictures::DrawStrip(ZrLayerref* layer, Picture& p, const Rect& r, Zr
     glScissor(r.x0, r.y0, r.x1 - r.x0, r.y1 - r.y0);
     glEnable(GL_SCISSOR_TEST);
     // The layer's part of the merged picture: its entity pass, its highlight
-    // pass and its shape pass, each over a cleared frame. A pass that drew
-    // nothing is the background alone.
-    context->Clear();
+    // pass and its shape pass, each over a cleared frame. A pass with nothing
+    // to draw is the background alone, and is neither drawn nor read; two of
+    // them merge to nothing.
+    ClearStrip(context);
     layer->DrawEntitysIn(context, area);
     ReadInto(p, r, false);
-    context->Clear();
-    if (layer->DrawHighLightEntitysIn(context, area) > 0)
+    bool background = false;
+    if (layer->HasHighLightIn(area)) {
+        ClearStrip(context);
+        layer->DrawHighLightEntitysIn(context, area);
         ReadInto(p, r, true);
-    else
-        MergeBackground(p, r);
-    context->Clear();
-    if (layer->DrawSelectedGeoShapesIn(context, area) > 0)
+    } else {
+        background = !background;
+    }
+    if (layer->HasSelectedGeoShapeIn(area)) {
+        ClearStrip(context);
+        layer->DrawSelectedGeoShapesIn(context, area);
         ReadInto(p, r, true);
-    else
-        MergeBackground(p, r);
+    } else {
+        background = !background;
+    }
+    if (background) MergeBackground(p, r);
     glDisable(GL_SCISSOR_TEST);
     ++m_strips;
 }
@@ -182,6 +196,11 @@ bool ZrLayerPictures::Render(ZrStep* step, ZrContext* context, const Enough& eno
         context->GetWindowHeight() <= 0)
         return false;
     context->SetCurrentDc();
+    if (m_stencilCleared != context) {
+        // The strips clear the colour alone (see ClearStrip).
+        context->Clear();
+        m_stencilCleared = context;
+    }
     Follow(context);
     const std::vector<ZrLayerref*> layers = step->GetAllLayerref();
     // Pictures of layers that left the step go.
@@ -218,8 +237,11 @@ bool ZrLayerPictures::Render(ZrStep* step, ZrContext* context, const Enough& eno
 
 void ZrLayerPictures::Merge(ZrStep* step, ZrContext* context) {
     const int W = m_settings.width, H = m_settings.height;
-    // The profile, repeats and datum: one pass over the whole window.
+    // The profile, repeats and datum: one pass over the whole window, in
+    // white, as the direct drawing's last shape pass leaves the colour.
     context->Clear();
+    glDisable(GL_COLOR_LOGIC_OP);
+    glColor3ub(255, 255, 255);
     step->DrawProfile(context);
     m_merged.resize(static_cast<std::size_t>(W) * H);
     glPixelStorei(GL_PACK_ALIGNMENT, 4);

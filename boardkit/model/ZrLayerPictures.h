@@ -86,6 +86,7 @@ private:
     void Shift(int sx, int sy);
     static Key KeyOf(ZrLayerref* layer);
     Picture& PictureOf(ZrLayerref* layer);
+    static void ClearStrip(ZrContext* context);
     void DrawStrip(ZrLayerref* layer, Picture& picture, const Rect& r, ZrContext* context);
     void ReadInto(Picture& picture, const Rect& r, bool merge);
     void MergeBackground(Picture& picture, const Rect& r);
@@ -101,4 +102,6 @@ private:
     BoundBox m_mergedView;
     int m_mergedWidth = 0, m_mergedHeight = 0;
     long m_strips = 0;
+    // The context whose stencil was cleared by the first call on it.
+    const ZrContext* m_stencilCleared = nullptr;
 };
