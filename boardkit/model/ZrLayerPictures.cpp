@@ -21,6 +21,10 @@ constexpr int kBands = 4;
 // A view moved by whole pixels differs from the last one by less than this
 // part of a pixel.
 constexpr double kWholePixel = 1e-6;
+// Pixels are read and written in the byte order of the window's frame (the
+// view's contexts draw into B, G, R, A frames), which the renderer copies
+// without converting each pixel; merging by XOR does not depend on it.
+constexpr GLenum kPixelFormat = GL_BGRA;
 
 int Mod(int a, int n) {
     const int m = a % n;
@@ -50,8 +54,9 @@ ZrLayerPictures::Key ZrLayerPictures::KeyOf(ZrLayerref* layer) {
 }
 
 std::uint32_t ZrLayerPictures::BackgroundPixel() const {
-    // A cleared pixel read back as bytes R, G, B, A: the colour is 0x00BBGGRR.
-    return 0xFF000000u | (m_settings.background & 0xFFFFFFu);
+    // A cleared pixel read back as bytes B, G, R, A: the colour is 0x00BBGGRR.
+    const std::uint32_t c = m_settings.background;
+    return 0xFF000000u | ((c & 0xFFu) << 16) | (c & 0xFF00u) | ((c >> 16) & 0xFFu);
 }
 
 void ZrLayerPictures::Follow(ZrContext* context) {
@@ -125,7 +130,7 @@ void ZrLayerPictures::ReadInto(Picture& p, const Rect& r, bool merge) {
     const int w = r.x1 - r.x0, h = r.y1 - r.y0;
     m_read.resize(static_cast<std::size_t>(w) * h);
     glPixelStorei(GL_PACK_ALIGNMENT, 4);
-    glReadPixels(r.x0, r.y0, w, h, GL_RGBA, GL_UNSIGNED_BYTE, m_read.data());
+    glReadPixels(r.x0, r.y0, w, h, kPixelFormat, GL_UNSIGNED_BYTE, m_read.data());
     const int W = m_settings.width, H = m_settings.height;
     for (int y = 0; y < h; ++y) {
         std::uint32_t* row = p.pixels.data() + static_cast<std::size_t>(Mod(r.y0 + y + p.oy, H)) * W;
@@ -245,7 +250,7 @@ void ZrLayerPictures::Merge(ZrStep* step, ZrContext* context) {
     step->DrawProfile(context);
     m_merged.resize(static_cast<std::size_t>(W) * H);
     glPixelStorei(GL_PACK_ALIGNMENT, 4);
-    glReadPixels(0, 0, W, H, GL_RGBA, GL_UNSIGNED_BYTE, m_merged.data());
+    glReadPixels(0, 0, W, H, kPixelFormat, GL_UNSIGNED_BYTE, m_merged.data());
     const std::uint32_t b = BackgroundPixel();
     for (std::uint32_t& v : m_merged) v ^= b;
     for (ZrLayerref* layer : step->GetAllLayerref()) {
@@ -266,7 +271,7 @@ void ZrLayerPictures::Merge(ZrStep* step, ZrContext* context) {
     m_mergedHeight = H;
     glBindTexture(GL_TEXTURE_2D, context->GetScreenTexture());
     glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
-    glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, W, H, GL_RGBA, GL_UNSIGNED_BYTE, m_merged.data());
+    glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, W, H, kPixelFormat, GL_UNSIGNED_BYTE, m_merged.data());
     glBindTexture(GL_TEXTURE_2D, 0);
     context->LoadViewMatrix();
 }
@@ -296,7 +301,7 @@ bool ZrLayerPictures::ShowCoarse(ZrContext* context) {
     }
     glBindTexture(GL_TEXTURE_2D, context->GetScreenTexture());
     glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
-    glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, W, H, GL_RGBA, GL_UNSIGNED_BYTE, coarse.data());
+    glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, W, H, kPixelFormat, GL_UNSIGNED_BYTE, coarse.data());
     glBindTexture(GL_TEXTURE_2D, 0);
     return true;
 }

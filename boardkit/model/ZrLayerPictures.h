@@ -46,7 +46,7 @@ public:
     bool ShowCoarse(ZrContext* context);
     // The number of strips drawn since construction (tests and benchmarks).
     long StripsDrawn() const { return m_strips; }
-    // The last merged picture as the screen texture holds it (bytes R, G, B,
+    // The last merged picture as the screen texture holds it (bytes B, G, R,
     // A; rows bottom first), its width and its height; empty before one.
     const std::vector<std::uint32_t>& Merged() const { return m_merged; }
     int MergedWidth() const { return m_mergedWidth; }
