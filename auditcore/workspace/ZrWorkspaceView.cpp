@@ -261,8 +261,7 @@ void ZrWorkspace::ReDraw() {
 void ZrWorkspace::ReDrawNow() {
     if (!context) return;
     context->SetCurrentDc();
-    context->Clear();
-    context->Draw();
+    context->ShowScreen();
     context->LoadViewMatrix();
     if (originSpirit) {
         originSpirit->Update();

@@ -136,11 +136,21 @@ public:
     // Clears the colour and stencil buffers and loads the view projection.
     void Clear();
     void BeginScence() { Clear(); }
-    // Combines the screen texture over the whole window by XOR; leaves the
-    // window projection loaded.
+    // Combines the screen texture over the whole window by XOR (or, while it
+    // holds a finished frame, lays it over the window); leaves the window
+    // projection loaded.
     void Draw();
     // Copies the frame buffer (window size) into the screen texture.
     void SaveContext();
+    // Shows the screen texture as the window's frame: the cleared window
+    // combined with it by XOR, or the finished frame it holds laid over the
+    // window alone (the software renderer copies such a quad without
+    // shading each pixel).
+    void ShowScreen();
+    // Whoever puts a finished frame (the window's pixels, not to be combined
+    // with the cleared window) into the screen texture says so; SaveContext
+    // ends it.
+    void SetScreenHoldsFrame(bool frame) { m_screenHoldsFrame = frame; }
     void EndScence() {
         Draw();
         SaveContext();
@@ -212,6 +222,7 @@ private:
     int m_nTextureWidth = 0;
     int m_nTextureHeight = 0;
     std::uint32_t m_nScreenTexture = kNoTexture;
+    bool m_screenHoldsFrame = false;
     BoundBox m_viewBox;
     // While a band is shown: the whole picture's view and rows, and the
     // band's first row; m_nBandPictureHeight is 0 otherwise.

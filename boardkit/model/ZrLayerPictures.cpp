@@ -250,9 +250,9 @@ void ZrLayerPictures::Merge(ZrStep* step, ZrContext* context) {
     step->DrawProfile(context);
     m_merged.resize(static_cast<std::size_t>(W) * H);
     glPixelStorei(GL_PACK_ALIGNMENT, 4);
+    // The window shows the cleared window merged with the texture, so the
+    // frame is this pass merged with the layers' pictures alone.
     glReadPixels(0, 0, W, H, kPixelFormat, GL_UNSIGNED_BYTE, m_merged.data());
-    const std::uint32_t b = BackgroundPixel();
-    for (std::uint32_t& v : m_merged) v ^= b;
     for (ZrLayerref* layer : step->GetAllLayerref()) {
         if (!layer->IsShow() || !layer->GetLayer()) continue;
         const Picture& p = m_pictures[layer];
@@ -273,6 +273,7 @@ void ZrLayerPictures::Merge(ZrStep* step, ZrContext* context) {
     glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
     glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, W, H, kPixelFormat, GL_UNSIGNED_BYTE, m_merged.data());
     glBindTexture(GL_TEXTURE_2D, 0);
+    context->SetScreenHoldsFrame(true);
     context->LoadViewMatrix();
 }
 
@@ -282,9 +283,9 @@ bool ZrLayerPictures::ShowCoarse(ZrContext* context) {
     context->SetCurrentDc();
     const BoundBox view = context->GetViewMatrix();
     const BoundBox& old = m_mergedView;
-    std::vector<std::uint32_t> coarse(static_cast<std::size_t>(W) * H, 0);
-    // Nearest pixel of the old picture under each pixel's centre; 0 merges
-    // to the background.
+    std::vector<std::uint32_t> coarse(static_cast<std::size_t>(W) * H, BackgroundPixel());
+    // Nearest pixel of the old picture under each pixel's centre, the
+    // background elsewhere.
     std::vector<int> columns(W);
     for (int x = 0; x < W; ++x) {
         const double bx = view.minx + (x + 0.5) * view.Width() / W;
@@ -303,5 +304,6 @@ bool ZrLayerPictures::ShowCoarse(ZrContext* context) {
     glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
     glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, W, H, kPixelFormat, GL_UNSIGNED_BYTE, coarse.data());
     glBindTexture(GL_TEXTURE_2D, 0);
+    context->SetScreenHoldsFrame(true);
     return true;
 }
