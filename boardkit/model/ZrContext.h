@@ -7,6 +7,9 @@
 #include "boardkit/shapes/BoundBox.h"
 #include "geometry/AcGePoint2d.h"
 
+class AcGeMatrix2d;
+class LoopToBufferCallback;
+
 namespace platform {
 class DrawingSurface;
 class GLContext;
@@ -188,6 +191,9 @@ public:
     void DrawPolyline(const std::vector<AcGePoint2d>& points);
     // A surface with all its loops; holes and islands by the even-odd rule.
     void DrawSurface(ZrGeoSurface* surface);
+    // The same surface moved by a rigid placement (a symbol's flash): its
+    // points are placed as they are flattened, without a placed copy.
+    void DrawSurface(ZrGeoSurface* surface, const AcGeMatrix2d& placement);
     // Any shape by its kind; vertices draw nothing.
     void DrawGeo(ZrGeo* geo);
     // Switches lighting and the colour logic operation off, sets the colour
@@ -211,6 +217,9 @@ private:
     void StencilFillBuffer();
     void EmitBufferedFans();
     void EmitBufferedLoops(unsigned int primitive);
+    // Flattens the surface's loops through `buffer` into the vertex buffer
+    // and fills or outlines them.
+    void DrawSurfaceThrough(ZrGeoSurface* surface, LoopToBufferCallback& buffer);
 
     platform::DrawingSurface* m_pWindow = nullptr;
     platform::MemoryDC* m_pDc = nullptr;
