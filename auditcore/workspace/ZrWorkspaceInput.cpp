@@ -61,8 +61,7 @@ bool ZrWorkspace::MsgWndProc(const ViewEvent& event) {
         if (event.type == ViewEvent::Type::Paint) {
             if (context) {
                 context->SetCurrentDc();
-                context->Clear();
-                context->Draw();
+                context->ShowScreen();
                 context->SwapBuffer();
             }
             if (clientWnd) clientWnd->validate();

@@ -178,11 +178,13 @@ void ZrWorkspace::WorldRedrawNow() {
 namespace {
 
 // How long the first slice of a view step may draw before a coarse picture
-// is shown instead, and how long each later slice may draw before the
-// window's events are served: CPU time of the drawing thread, so that a
-// busy machine does not cut a small board's picture into slices, or four
-// times that in wall time, for a renderer that draws on threads of its own.
-constexpr double kFirstSliceSeconds = 0.030;
+// is shown instead (short: showing a frame takes some 40 ms of a software
+// renderer, and the first picture of a step is due within 50 ms), and how
+// long each later slice may draw before the window's events are served: CPU
+// time of the drawing thread, so that a busy machine does not cut a small
+// board's picture into slices, or four times that in wall time, for a
+// renderer that draws on threads of its own.
+constexpr double kFirstSliceSeconds = 0.008;
 constexpr double kSliceSeconds = 0.012;
 constexpr double kWallPerCpu = 4.0;
 
@@ -261,8 +263,7 @@ void ZrWorkspace::ReDraw() {
 void ZrWorkspace::ReDrawNow() {
     if (!context) return;
     context->SetCurrentDc();
-    context->Clear();
-    context->Draw();
+    context->ShowScreen();
     context->LoadViewMatrix();
     if (originSpirit) {
         originSpirit->Update();

@@ -126,8 +126,10 @@ void ZrContext::CreateScreenTexture() {
     m_nScreenTexture = name;
     glBindTexture(GL_TEXTURE_2D, name);
     glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, m_nTextureWidth, m_nTextureHeight, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    // Draw lays the texture texel for pixel: the nearest texel is the one a
+    // linear filter gives there, at a fraction of a software renderer's cost.
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
     glBindTexture(GL_TEXTURE_2D, 0);
 }
 
@@ -340,8 +342,12 @@ void ZrContext::Draw() {
     glOrtho(0.0, W, 0.0, H, -1.0, 1.0);
     glMatrixMode(GL_MODELVIEW);
     glLoadIdentity();
-    glEnable(GL_COLOR_LOGIC_OP);
-    glLogicOp(GL_XOR);
+    if (m_screenHoldsFrame) {
+        glDisable(GL_COLOR_LOGIC_OP);
+    } else {
+        glEnable(GL_COLOR_LOGIC_OP);
+        glLogicOp(GL_XOR);
+    }
     glEnable(GL_TEXTURE_2D);
     glBindTexture(GL_TEXTURE_2D, m_nScreenTexture);
     glColor3ub(255, 255, 255);
@@ -360,8 +366,16 @@ void ZrContext::Draw() {
     glDisable(GL_COLOR_LOGIC_OP);
 }
 
+void ZrContext::ShowScreen() {
+    if (!Gl()) return;
+    // A finished frame covers the whole window: nothing to clear under it.
+    if (!m_screenHoldsFrame) Clear();
+    Draw();
+}
+
 void ZrContext::SaveContext() {
     if (!Gl()) return;
+    m_screenHoldsFrame = false;
     glBindTexture(GL_TEXTURE_2D, m_nScreenTexture);
     glCopyTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, 0, 0, m_nWindowWidth, m_nWindowHeight);
     glBindTexture(GL_TEXTURE_2D, 0);

@@ -7,6 +7,9 @@
 #include "boardkit/shapes/BoundBox.h"
 #include "geometry/AcGePoint2d.h"
 
+class AcGeMatrix2d;
+class LoopToBufferCallback;
+
 namespace platform {
 class DrawingSurface;
 class GLContext;
@@ -147,11 +150,21 @@ public:
     // Clears the colour and stencil buffers and loads the view projection.
     void Clear();
     void BeginScence() { Clear(); }
-    // Combines the screen texture over the whole window by XOR; leaves the
-    // window projection loaded.
+    // Combines the screen texture over the whole window by XOR (or, while it
+    // holds a finished frame, lays it over the window); leaves the window
+    // projection loaded.
     void Draw();
     // Copies the frame buffer (window size) into the screen texture.
     void SaveContext();
+    // Shows the screen texture as the window's frame: the cleared window
+    // combined with it by XOR, or the finished frame it holds laid over the
+    // window alone (the software renderer copies such a quad without
+    // shading each pixel).
+    void ShowScreen();
+    // Whoever puts a finished frame (the window's pixels, not to be combined
+    // with the cleared window) into the screen texture says so; SaveContext
+    // ends it.
+    void SetScreenHoldsFrame(bool frame) { m_screenHoldsFrame = frame; }
     void EndScence() {
         Draw();
         SaveContext();
@@ -189,6 +202,9 @@ public:
     void DrawPolyline(const std::vector<AcGePoint2d>& points);
     // A surface with all its loops; holes and islands by the even-odd rule.
     void DrawSurface(ZrGeoSurface* surface);
+    // The same surface moved by a rigid placement (a symbol's flash): its
+    // points are placed as they are flattened, without a placed copy.
+    void DrawSurface(ZrGeoSurface* surface, const AcGeMatrix2d& placement);
     // Any shape by its kind; vertices draw nothing.
     void DrawGeo(ZrGeo* geo);
     // Switches lighting and the colour logic operation off, sets the colour
@@ -223,6 +239,9 @@ private:
     void StencilFillBuffer();
     void EmitBufferedFans();
     void EmitBufferedLoops(unsigned int primitive);
+    // Flattens the surface's loops through `buffer` into the vertex buffer
+    // and fills or outlines them.
+    void DrawSurfaceThrough(ZrGeoSurface* surface, LoopToBufferCallback& buffer);
 
     platform::DrawingSurface* m_pWindow = nullptr;
     platform::MemoryDC* m_pDc = nullptr;
@@ -239,6 +258,7 @@ private:
     int m_nTextureWidth = 0;
     int m_nTextureHeight = 0;
     std::uint32_t m_nScreenTexture = kNoTexture;
+    bool m_screenHoldsFrame = false;
     BoundBox m_viewBox;
     // While a band is shown: the whole picture's view and rows, and the
     // band's first row; m_nBandPictureHeight is 0 otherwise.

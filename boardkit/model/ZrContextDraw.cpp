@@ -17,6 +17,7 @@
 #include "boardkit/shapes/ZrGeoSeg.h"
 #include "boardkit/shapes/ZrGeoSurface.h"
 #include "geometry/AcGeCircArc2d.h"
+#include "geometry/AcGeMatrix2d.h"
 #include "geometry/ZrSampleCallback.h"
 
 namespace {
@@ -38,6 +39,21 @@ public:
 
 private:
     std::vector<float>& m_out;
+};
+
+// The same, each point placed first.
+class PlacedBufferSampleXY final : public LoopToBufferCallback {
+public:
+    PlacedBufferSampleXY(std::vector<float>& out, const AcGeMatrix2d& placement) : m_out(out), m_placement(placement) {}
+    void AppendPoint(AcGePoint2d p) override {
+        const AcGePoint2d q = p.Transform(m_placement);
+        m_out.push_back(static_cast<float>(q.x));
+        m_out.push_back(static_cast<float>(q.y));
+    }
+
+private:
+    std::vector<float>& m_out;
+    const AcGeMatrix2d& m_placement;
 };
 
 int ClampCount(int n, int lo) {
@@ -188,6 +204,50 @@ bool ScissorArea(const BoundBox& view, int width, int height, BoundBox& area) {
     area = BoundBox(view.minx + (box[0] - 1) * px, view.minx + (box[0] + box[2] + 1) * px,
                     view.miny + (box[1] - 1) * py, view.miny + (box[1] + box[3] + 1) * py);
     return true;
+}
+
+// Whether the closed loop of n points (x, y pairs) is convex: it turns one
+// way at every corner (repeated and collinear points aside) and goes round
+// once (each coordinate changes its direction at most twice).
+bool ConvexLoop(const float* xy, std::size_t n) {
+    if (n < 3) return false;
+    int turn = 0, xFlips = 0, yFlips = 0;
+    double lastDx = 0, lastDy = 0;  // the last edge of non-zero length
+    double firstDx = 0, firstDy = 0;
+    int xSign = 0, ySign = 0;
+    const auto sign = [](double v) { return (v > 0) - (v < 0); };
+    for (std::size_t i = 0; i <= n; ++i) {
+        const std::size_t a = i % n, b = (i + 1) % n;
+        const double dx = double(xy[2 * b]) - xy[2 * a], dy = double(xy[2 * b + 1]) - xy[2 * a + 1];
+        if (dx == 0 && dy == 0) continue;
+        if (i == n) {
+            // The closing corner, from the last edge to the first.
+            const int t = sign(lastDx * firstDy - lastDy * firstDx);
+            return !(t != 0 && turn != 0 && t != turn);
+        }
+        if (lastDx != 0 || lastDy != 0) {
+            const int t = sign(lastDx * dy - lastDy * dx);
+            if (t != 0) {
+                if (turn != 0 && t != turn) return false;
+                turn = t;
+            }
+        } else {
+            firstDx = dx;
+            firstDy = dy;
+        }
+        const int sx = sign(dx), sy = sign(dy);
+        if (sx != 0) {
+            if (xSign != 0 && sx != xSign && ++xFlips > 2) return false;
+            xSign = sx;
+        }
+        if (sy != 0) {
+            if (ySign != 0 && sy != ySign && ++yFlips > 2) return false;
+            ySign = sy;
+        }
+        lastDx = dx;
+        lastDy = dy;
+    }
+    return false;
 }
 
 // Whether the loop of n points (x, y pairs) lies wholly outside the area.
@@ -372,19 +432,35 @@ void ZrContext::DrawPolyline(const std::vector<AcGePoint2d>& points) {
 
 void ZrContext::DrawSurface(ZrGeoSurface* surface) {
     if (!Bound() || surface == nullptr) return;
-    // Loops are flattened at a tenth of a pixel.
+    BufferSampleXY buffer(m_vertices);
+    DrawSurfaceThrough(surface, buffer);
+}
+
+void ZrContext::DrawSurface(ZrGeoSurface* surface, const AcGeMatrix2d& placement) {
+    if (!Bound() || surface == nullptr) return;
+    PlacedBufferSampleXY buffer(m_vertices, placement);
+    DrawSurfaceThrough(surface, buffer);
+}
+
+void ZrContext::DrawSurfaceThrough(ZrGeoSurface* surface, LoopToBufferCallback& buffer) {
+    // Loops are flattened at a tenth of a pixel (a rigid placement keeps
+    // their sizes).
     const double tolerance = m_pixelWidth / 10;
     m_vertices.clear();
     m_loopStarts.clear();
-    BufferSampleXY buffer(m_vertices);
     for (ZrGeoLoop* loop = surface->GetOutline(); loop; loop = surface->GetNextLoop(loop)) {
         m_loopStarts.push_back(m_vertices.size());
         loop->CallBufferFast(tolerance, buffer);
     }
-    if (m_nDrawMode == kDrawFilled)
-        StencilFillBuffer();
-    else
+    if (m_nDrawMode != kDrawFilled)
         EmitBufferedLoops(GL_LINE_LOOP);
+    else if (!m_pSoft && m_loopStarts.size() == 1 && ConvexLoop(m_vertices.data(), m_vertices.size() / 2))
+        // A fan over a convex loop covers each pixel inside once: the pixels
+        // the even-odd fill gives, without its two stencil passes. (The raster
+        // fills the loops by the even-odd rule itself.)
+        EmitBufferedLoops(GL_TRIANGLE_FAN);
+    else
+        StencilFillBuffer();
 }
 
 void ZrContext::DrawGeo(ZrGeo* geo) {

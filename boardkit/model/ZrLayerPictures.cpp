@@ -21,6 +21,10 @@ constexpr int kBands = 4;
 // A view moved by whole pixels differs from the last one by less than this
 // part of a pixel.
 constexpr double kWholePixel = 1e-6;
+// Pixels are read and written in the byte order of the window's frame (the
+// view's contexts draw into B, G, R, A frames), which the renderer copies
+// without converting each pixel; merging by XOR does not depend on it.
+constexpr GLenum kPixelFormat = GL_BGRA;
 
 int Mod(int a, int n) {
     const int m = a % n;
@@ -50,8 +54,9 @@ ZrLayerPictures::Key ZrLayerPictures::KeyOf(ZrLayerref* layer) {
 }
 
 std::uint32_t ZrLayerPictures::BackgroundPixel() const {
-    // A cleared pixel read back as bytes R, G, B, A: the colour is 0x00BBGGRR.
-    return 0xFF000000u | (m_settings.background & 0xFFFFFFu);
+    // A cleared pixel read back as bytes B, G, R, A: the colour is 0x00BBGGRR.
+    const std::uint32_t c = m_settings.background;
+    return 0xFF000000u | ((c & 0xFFu) << 16) | (c & 0xFF00u) | ((c >> 16) & 0xFFu);
 }
 
 void ZrLayerPictures::Follow(ZrContext* context) {
@@ -125,7 +130,7 @@ void ZrLayerPictures::ReadInto(Picture& p, const Rect& r, bool merge) {
     const int w = r.x1 - r.x0, h = r.y1 - r.y0;
     m_read.resize(static_cast<std::size_t>(w) * h);
     glPixelStorei(GL_PACK_ALIGNMENT, 4);
-    glReadPixels(r.x0, r.y0, w, h, GL_RGBA, GL_UNSIGNED_BYTE, m_read.data());
+    glReadPixels(r.x0, r.y0, w, h, kPixelFormat, GL_UNSIGNED_BYTE, m_read.data());
     const int W = m_settings.width, H = m_settings.height;
     for (int y = 0; y < h; ++y) {
         std::uint32_t* row = p.pixels.data() + static_cast<std::size_t>(Mod(r.y0 + y + p.oy, H)) * W;
@@ -151,6 +156,13 @@ void ZrLayerPictures::MergeBackground(Picture& p, const Rect& r) {
     }
 }
 
+void ZrLayerPictures::ClearStrip(ZrContext* context) {
+    // The colour alone: every fill puts the stencil back to 0 where it
+    // flipped it, so the stencil is already clear.
+    glClear(GL_COLOR_BUFFER_BIT);
+    context->LoadViewMatrix();
+}
+
 void ZrLayerPictures::DrawStrip(ZrLayerref* layer, Picture& p, const Rect& r, ZrContext* context) {
     const double px = m_view.Width() / m_settings.width, py = m_view.Height() / m_settings.height;
     BoundBox area(m_view.minx + (r.x0 - kSlackPixels) * px, m_view.minx + (r.x1 + kSlackPixels) * px,
@@ -158,21 +170,28 @@ void ZrLayerPictures::DrawStrip(ZrLayerref* layer, Picture& p, const Rect& r, Zr
     glScissor(r.x0, r.y0, r.x1 - r.x0, r.y1 - r.y0);
     glEnable(GL_SCISSOR_TEST);
     // The layer's part of the merged picture: its entity pass, its highlight
-    // pass and its shape pass, each over a cleared frame. A pass that drew
-    // nothing is the background alone.
-    context->Clear();
+    // pass and its shape pass, each over a cleared frame. A pass with nothing
+    // to draw is the background alone, and is neither drawn nor read; two of
+    // them merge to nothing.
+    ClearStrip(context);
     layer->DrawEntitysIn(context, area);
     ReadInto(p, r, false);
-    context->Clear();
-    if (layer->DrawHighLightEntitysIn(context, area) > 0)
+    bool background = false;
+    if (layer->HasHighLightIn(area)) {
+        ClearStrip(context);
+        layer->DrawHighLightEntitysIn(context, area);
         ReadInto(p, r, true);
-    else
-        MergeBackground(p, r);
-    context->Clear();
-    if (layer->DrawSelectedGeoShapesIn(context, area) > 0)
+    } else {
+        background = !background;
+    }
+    if (layer->HasSelectedGeoShapeIn(area)) {
+        ClearStrip(context);
+        layer->DrawSelectedGeoShapesIn(context, area);
         ReadInto(p, r, true);
-    else
-        MergeBackground(p, r);
+    } else {
+        background = !background;
+    }
+    if (background) MergeBackground(p, r);
     glDisable(GL_SCISSOR_TEST);
     ++m_strips;
 }
@@ -182,6 +201,11 @@ bool ZrLayerPictures::Render(ZrStep* step, ZrContext* context, const Enough& eno
         context->GetWindowHeight() <= 0)
         return false;
     context->SetCurrentDc();
+    if (m_stencilCleared != context) {
+        // The strips clear the colour alone (see ClearStrip).
+        context->Clear();
+        m_stencilCleared = context;
+    }
     Follow(context);
     const std::vector<ZrLayerref*> layers = step->GetAllLayerref();
     // Pictures of layers that left the step go.
@@ -218,14 +242,17 @@ bool ZrLayerPictures::Render(ZrStep* step, ZrContext* context, const Enough& eno
 
 void ZrLayerPictures::Merge(ZrStep* step, ZrContext* context) {
     const int W = m_settings.width, H = m_settings.height;
-    // The profile, repeats and datum: one pass over the whole window.
+    // The profile, repeats and datum: one pass over the whole window, in
+    // white, as the direct drawing's last shape pass leaves the colour.
     context->Clear();
+    glDisable(GL_COLOR_LOGIC_OP);
+    glColor3ub(255, 255, 255);
     step->DrawProfile(context);
     m_merged.resize(static_cast<std::size_t>(W) * H);
     glPixelStorei(GL_PACK_ALIGNMENT, 4);
-    glReadPixels(0, 0, W, H, GL_RGBA, GL_UNSIGNED_BYTE, m_merged.data());
-    const std::uint32_t b = BackgroundPixel();
-    for (std::uint32_t& v : m_merged) v ^= b;
+    // The window shows the cleared window merged with the texture, so the
+    // frame is this pass merged with the layers' pictures alone.
+    glReadPixels(0, 0, W, H, kPixelFormat, GL_UNSIGNED_BYTE, m_merged.data());
     for (ZrLayerref* layer : step->GetAllLayerref()) {
         if (!layer->IsShow() || !layer->GetLayer()) continue;
         const Picture& p = m_pictures[layer];
@@ -244,8 +271,9 @@ void ZrLayerPictures::Merge(ZrStep* step, ZrContext* context) {
     m_mergedHeight = H;
     glBindTexture(GL_TEXTURE_2D, context->GetScreenTexture());
     glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
-    glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, W, H, GL_RGBA, GL_UNSIGNED_BYTE, m_merged.data());
+    glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, W, H, kPixelFormat, GL_UNSIGNED_BYTE, m_merged.data());
     glBindTexture(GL_TEXTURE_2D, 0);
+    context->SetScreenHoldsFrame(true);
     context->LoadViewMatrix();
 }
 
@@ -255,9 +283,9 @@ bool ZrLayerPictures::ShowCoarse(ZrContext* context) {
     context->SetCurrentDc();
     const BoundBox view = context->GetViewMatrix();
     const BoundBox& old = m_mergedView;
-    std::vector<std::uint32_t> coarse(static_cast<std::size_t>(W) * H, 0);
-    // Nearest pixel of the old picture under each pixel's centre; 0 merges
-    // to the background.
+    std::vector<std::uint32_t> coarse(static_cast<std::size_t>(W) * H, BackgroundPixel());
+    // Nearest pixel of the old picture under each pixel's centre, the
+    // background elsewhere.
     std::vector<int> columns(W);
     for (int x = 0; x < W; ++x) {
         const double bx = view.minx + (x + 0.5) * view.Width() / W;
@@ -274,7 +302,8 @@ bool ZrLayerPictures::ShowCoarse(ZrContext* context) {
     }
     glBindTexture(GL_TEXTURE_2D, context->GetScreenTexture());
     glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
-    glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, W, H, GL_RGBA, GL_UNSIGNED_BYTE, coarse.data());
+    glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, W, H, kPixelFormat, GL_UNSIGNED_BYTE, coarse.data());
     glBindTexture(GL_TEXTURE_2D, 0);
+    context->SetScreenHoldsFrame(true);
     return true;
 }

@@ -13,8 +13,9 @@ class ZrStep;
 
 // The pictures of a step's layers at the drawing context's present view, each
 // layer drawn once into its own picture and the shown ones merged into the
-// context's screen texture, with the pixels ZrStep::Render gives (its passes
-// are merged by XOR, in any order alike).
+// context's screen texture as a finished frame, with the pixels the window
+// shows after ZrStep::Render (its passes are merged by XOR, in any order
+// alike).
 //
 // A picture is kept while the scale, the window and the drawing settings stay:
 // a pan by whole pixels moves the pictures (each is a ring of rows and
@@ -37,8 +38,8 @@ public:
     // drawing what they lack strip by strip. When `enough` says so after a
     // strip it returns false with the rest still to draw; when all is
     // drawn it merges the shown layers and the step's profile into the
-    // context's screen texture, as ZrStep::Render leaves it, and returns
-    // true. A context without a window size or a bound renderer gives false.
+    // context's screen texture as the frame the window shows after
+    // ZrStep::Render, and returns true. A context without a window size or a bound renderer gives false.
     bool Render(ZrStep* step, ZrContext* context, const Enough& enough = {});
     // Puts the last merged picture, resampled to the context's present view
     // (what it did not cover in the background), into the screen texture: a
@@ -46,8 +47,9 @@ public:
     bool ShowCoarse(ZrContext* context);
     // The number of strips drawn since construction (tests and benchmarks).
     long StripsDrawn() const { return m_strips; }
-    // The last merged picture as the screen texture holds it (bytes R, G, B,
-    // A; rows bottom first), its width and its height; empty before one.
+    // The last merged picture, the window's frame as the screen texture
+    // holds it (bytes B, G, R, A; rows bottom first; the window's overlays
+    // not on it), its width and its height; empty before one.
     const std::vector<std::uint32_t>& Merged() const { return m_merged; }
     int MergedWidth() const { return m_mergedWidth; }
     int MergedHeight() const { return m_mergedHeight; }
@@ -86,6 +88,7 @@ private:
     void Shift(int sx, int sy);
     static Key KeyOf(ZrLayerref* layer);
     Picture& PictureOf(ZrLayerref* layer);
+    static void ClearStrip(ZrContext* context);
     void DrawStrip(ZrLayerref* layer, Picture& picture, const Rect& r, ZrContext* context);
     void ReadInto(Picture& picture, const Rect& r, bool merge);
     void MergeBackground(Picture& picture, const Rect& r);
@@ -101,4 +104,6 @@ private:
     BoundBox m_mergedView;
     int m_mergedWidth = 0, m_mergedHeight = 0;
     long m_strips = 0;
+    // The context whose stencil was cleared by the first call on it.
+    const ZrContext* m_stencilCleared = nullptr;
 };

@@ -644,13 +644,23 @@ int ZrLayerref::DrawHighLightEntitysIn(ZrContext* context, const BoundBox& area)
     return DrawHighLightPass(context, true, area);
 }
 
+bool ZrLayerref::InHighLightPass(ZrEntity* e, bool clip, const BoundBox& view) const {
+    return (e->IsSelected() || e->IsHighLight()) && PassesFilters(e, clip, view);
+}
+
+bool ZrLayerref::HasHighLightIn(const BoundBox& area) {
+    for (list_head* p = m_entities.next; p != &m_entities; p = p->next)
+        if (InHighLightPass(EntityOf(p), true, area)) return true;
+    return false;
+}
+
 int ZrLayerref::DrawHighLightPass(ZrContext* context, bool clip, const BoundBox& view) {
     PlainGlColours(false);
     SetGlColour(0xFFFFFF);
     int drawn = 0;
     for (list_head* p = m_entities.next; p != &m_entities; p = p->next) {
         ZrEntity* e = EntityOf(p);
-        if (!(e->IsSelected() || e->IsHighLight()) || !PassesFilters(e, clip, view)) continue;
+        if (!InHighLightPass(e, clip, view)) continue;
         ++drawn;
         e->SetUsersymboldraw(true);
         e->Draw(context);
@@ -670,21 +680,32 @@ int ZrLayerref::DrawSelectedGeoShapesIn(ZrContext* context, const BoundBox& area
     return DrawShapePass(context, true, area);
 }
 
+bool ZrLayerref::InShapePass(ZrGeoShape* shape, bool clip, const BoundBox& view) const {
+    ZrGeo* geo = shape->GetGeoRef();
+    if (!geo || !shape->IsSelected()) return false;
+    if (clip && !geo->GetBoundBox().IsOverLap(view)) return false;
+    if (ZrEntity* source = shape->GetSourceEntity()) {
+        const bool pad = source->GetEntityType() == ENTITY_FLASH;
+        if (pad ? !m_bShowFlashes : !m_bShowTraces) return false;
+    }
+    return true;
+}
+
+bool ZrLayerref::HasSelectedGeoShapeIn(const BoundBox& area) {
+    for (list_head* p = m_shapes.next; p != &m_shapes; p = p->next)
+        if (InShapePass(ZrGeoShape::FromLink(p), true, area)) return true;
+    return false;
+}
+
 int ZrLayerref::DrawShapePass(ZrContext* context, bool clip, const BoundBox& view) {
     PlainGlColours(false);
     SetGlColour(0xFFFFFF);
     int drawn = 0;
     for (list_head* p = m_shapes.next; p != &m_shapes; p = p->next) {
         ZrGeoShape* shape = ZrGeoShape::FromLink(p);
-        ZrGeo* geo = shape->GetGeoRef();
-        if (!geo || !shape->IsSelected()) continue;
-        if (clip && !geo->GetBoundBox().IsOverLap(view)) continue;
-        if (ZrEntity* source = shape->GetSourceEntity()) {
-            const bool pad = source->GetEntityType() == ENTITY_FLASH;
-            if (pad ? !m_bShowFlashes : !m_bShowTraces) continue;
-        }
+        if (!InShapePass(shape, clip, view)) continue;
         ++drawn;
-        context->DrawGeo(geo);
+        context->DrawGeo(shape->GetGeoRef());
     }
     return drawn;
 }

@@ -261,6 +261,10 @@ public:
     int DrawEntitysIn(ZrContext* context, const BoundBox& area);
     int DrawHighLightEntitysIn(ZrContext* context, const BoundBox& area);
     int DrawSelectedGeoShapesIn(ZrContext* context, const BoundBox& area);
+    // Whether the highlight pass or the shape pass would draw anything over
+    // the area: a pass with nothing to draw need not clear the frame.
+    bool HasHighLightIn(const BoundBox& area);
+    bool HasSelectedGeoShapeIn(const BoundBox& area);
     // The layer's colour, each channel scaled by the step's colour rate in
     // net board mode; white without a step or a layer.
     std::uint32_t GetEntORColor() const;
@@ -270,6 +274,8 @@ protected:
 
 private:
     bool PassesFilters(ZrEntity* entity, bool clip, const BoundBox& view) const;
+    bool InHighLightPass(ZrEntity* entity, bool clip, const BoundBox& view) const;
+    bool InShapePass(ZrGeoShape* shape, bool clip, const BoundBox& view) const;
     std::uint32_t PassColour() const;
     int DrawEntityPass(ZrContext* context, bool clip, const BoundBox& area, std::uint32_t layerColour);
     int DrawHighLightPass(ZrContext* context, bool clip, const BoundBox& area);

@@ -35,12 +35,7 @@ BoundBox ZrSymbolDiy::GetBoundBox() {
 void ZrSymbolDiy::Draw(ZrContext* ctx, const AcGePoint2d& position, double angle, ZrEntity*) {
     if (ctx == nullptr) return;
     const AcGeMatrix2d placement = Placement(position, angle);
-    for (ZrGeoSurface* s : m_surfaces) {
-        ZrGeoSurface* placed = s->Clone();
-        placed->TransFormBy(placement);
-        ctx->DrawSurface(placed);
-        placed->Release();
-    }
+    for (ZrGeoSurface* s : m_surfaces) ctx->DrawSurface(s, placement);
 }
 
 void ZrSymbolDiy::TransToGeoShape(AcGePoint2d position, double angle, std::vector<ZrGeoShape*>& out) {

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 #include <vector>
 
 #include "boardkit/model/ZrContext.h"
@@ -343,6 +344,68 @@ TEST(ZrContextFill, PolylineUsesTheEvenOddRule) {
     const platform::Bitmap& pic = c.Picture();
     EXPECT_EQ(At(pic, 50, 50), 0u);
     EXPECT_EQ(At(pic, 50, 85), kWhite) << "in the top point";
+}
+
+// One loop drawn as a surface (a convex one as a plain fan) against the same
+// points filled by the even-odd rule (DrawPolyline), pixel for pixel: convex
+// loops with few and with many corners, with repeated and collinear points,
+// at odd positions, and loops a fan would get wrong (concave, self-crossing,
+// wound twice).
+TEST(ZrContextFill, ASurfaceOfOneLoopEqualsItsEvenOddFill) {
+    const auto ring = [](int n, double turns, double rx, double ry) {
+        std::vector<AcGePoint2d> p;
+        for (int i = 0; i < n; ++i) {
+            const double a = 0.3 + turns * 2 * kPi * i / n;
+            p.emplace_back(50.37 + rx * std::cos(a), 50.61 + ry * std::sin(a));
+        }
+        return p;
+    };
+    const struct {
+        const char* name;
+        std::vector<AcGePoint2d> points;
+        bool empty;  // every point inside is covered twice
+    } cases[] = {
+        {"triangle", {{10.2, 10.7}, {90.4, 20.1}, {40.9, 88.3}}, false},
+        {"octagon", ring(8, 1, 40, 30), false},
+        {"ellipse of 64 corners", ring(64, 1, 44.5, 20.25), false},
+        {"clockwise ellipse", ring(64, -1, 30, 44), false},
+        {"repeated and collinear points",
+         {{10, 10}, {10, 10}, {50, 10}, {90, 10}, {90, 90}, {90, 90}, {10, 90}, {10, 10}},
+         false},
+        {"L shape", {{90, 40}, {40, 40}, {40, 90}, {10, 90}, {10, 10}, {90, 10}}, false},
+        {"pentagram", ring(5, 2, 45, 45), false},
+        {"ellipse wound twice", ring(64, 2, 40, 30), true},
+    };
+    BitmapCanvas c(100, 100);
+    for (const auto& k : cases) {
+        SCOPED_TRACE(k.name);
+        const auto picture = [&c](const std::function<void(ZrContext*)>& draw) {
+            c.ctx->Clear();
+            glColor3ub(255, 255, 255);
+            draw(c.ctx);
+            const platform::Bitmap& b = c.Picture();
+            std::vector<std::uint32_t> out;
+            for (int y = 0; y < 100; ++y)
+                for (int x = 0; x < 100; ++x) out.push_back(b.GetPixel(x, y) & 0xFFFFFFu);
+            return out;
+        };
+        ZrGeoLoop* loop = ZrGeoLoop::Create();
+        for (const AcGePoint2d& p : k.points) loop->AppendVertex(p);
+        Owned<ZrGeoSurface> s(ZrGeoSurface::Create());
+        s->AppendLoop(loop);
+        const std::vector<std::uint32_t> a = picture([&](ZrContext* ctx) { ctx->DrawSurface(s.get()); });
+        const std::vector<std::uint32_t> b = picture([&](ZrContext* ctx) { ctx->DrawPolyline(k.points); });
+        long differing = 0, lit = 0;
+        for (std::size_t i = 0; i < a.size(); ++i) {
+            differing += a[i] != b[i];
+            lit += b[i] != 0;
+        }
+        if (k.empty)
+            EXPECT_EQ(lit, 0);
+        else
+            EXPECT_GT(lit, 100);
+        EXPECT_EQ(differing, 0);
+    }
 }
 
 TEST(ZrContextFill, WideArcAndSegmentCoverTheirStrokes) {
