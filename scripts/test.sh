@@ -136,7 +136,9 @@ if [ "${#threaded[@]}" -gt 0 ]; then
   cmake --build "$tsan" -j "$jobs" --target "${threaded[@]}"
   phase "thread-sanitized build"
   build_report "$tsan"
-  export TSAN_OPTIONS=${TSAN_OPTIONS:-halt_on_error=0:second_deadlock_stack=1:exitcode=66}
+  # Qt, glib, D-Bus and Mesa are not built for the checker: its suppressions
+  # leave their calls unchecked, by library (scripts/thread-sanitizer.supp).
+  export TSAN_OPTIONS=${TSAN_OPTIONS:-halt_on_error=0:second_deadlock_stack=1:exitcode=66:suppressions=$root/scripts/thread-sanitizer.supp}
   failed=0
   run_listed thread-sanitized "$tsan" "${threaded[@]}" || failed=1
   phase "thread-sanitized tests"
