@@ -179,7 +179,9 @@ fi
 
 # Any ThreadSanitizer report fails its program (exit status 66) and so the run.
 if [ "${#threaded[@]}" -gt 0 ]; then
-  export TSAN_OPTIONS=${TSAN_OPTIONS:-halt_on_error=0:second_deadlock_stack=1:exitcode=66}
+  # Qt, glib, D-Bus and Mesa are not built for the checker: its suppressions
+  # leave their calls unchecked, by library (scripts/thread-sanitizer.supp).
+  export TSAN_OPTIONS=${TSAN_OPTIONS:-halt_on_error=0:second_deadlock_stack=1:exitcode=66:suppressions=$root/scripts/thread-sanitizer.supp}
   failed=0
   run_listed "$tsan" "${threaded[@]}" || failed=1
   phase "thread-sanitized tests"

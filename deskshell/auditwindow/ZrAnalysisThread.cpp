@@ -13,6 +13,7 @@
 #include "deskshell/audititems/AuditStepPreparation.h"
 #include "deskshell/audititems/ZrAuditItem.h"
 #include "deskshell/shell/ZrRecentlyFile.h"
+#include "platform/ThreadHandOver.h"
 
 namespace {
 
@@ -27,6 +28,7 @@ struct DrillAnalyzeRelease {
 
 ZrAnalysisThread::ZrAnalysisThread(QObject* parent) : QThread(parent) {
     qRegisterMetaType<ZrAnalysisItemSol>("ZrAnalysisItemSol");
+    platform::ReleaseWhenFinished(this);
     // The recent-file list, which the run asks for the job's netlist, is a
     // child of the application: make it here, on the thread that owns the
     // application, and not on first use inside the run.
@@ -90,11 +92,11 @@ void ZrAnalysisThread::RunItems() {
     }
     stop.store(false);
     interrupted.store(true);
-    Q_EMIT StopState(false);
+    platform::EmitAcross([&] { Q_EMIT StopState(false); });
     ZrJob* job = workspace ? workspace->GetCurJob() : nullptr;
     // Nothing to audit: the run ends as a stopped one.
     if (!job || !job->GetWorkStep()) return;
-    Q_EMIT Pretreatment();
+    platform::EmitAcross([&] { Q_EMIT Pretreatment(); });
     PrepareStep();
     // The flag stays set for whoever raised it.
     if (ZrWorkspace::getInterrupt()) return;
@@ -108,7 +110,7 @@ void ZrAnalysisThread::RunItems() {
 
 void ZrAnalysisThread::EndRun() {
     stop.store(true);
-    Q_EMIT StopState(true);
+    platform::EmitAcross([&] { Q_EMIT StopState(true); });
     currentCategory.clear();
     runEnded.store(true, std::memory_order_release);
 }
@@ -128,14 +130,14 @@ bool ZrAnalysisThread::RunItem(ZrAuditItem* item, int index, int count) {
     const QString category = item->GetCategory();
     if (category != currentCategory) {
         currentCategory = category;
-        Q_EMIT AddEntry(category);
+        platform::EmitAcross([&] { Q_EMIT AddEntry(category); });
     }
-    Q_EMIT AddItem(item->GetName());
+    platform::EmitAcross([&] { Q_EMIT AddItem(item->GetName()); });
     int running = 0;
-    Q_EMIT ItemStateChange(running, item->GetStateIcon(running));
+    platform::EmitAcross([&] { Q_EMIT ItemStateChange(running, item->GetStateIcon(running)); });
     currentItem.store(item);
     item->Run();
-    Q_EMIT scoreChanged(item->GetScore());
+    platform::EmitAcross([&] { Q_EMIT scoreChanged(item->GetScore()); });
     currentItem.store(nullptr);
     // An item that the user interrupted (the stop request, or the process's
     // interrupt flag) before it graded anything reports state 1
@@ -145,15 +147,15 @@ bool ZrAnalysisThread::RunItem(ZrAuditItem* item, int index, int count) {
     if (item->GetState() == 0 && cut) item->SetState(1);
     int state = item->GetState();
     ZrWorkspace::GetGlobalWorkspace()->setInterrupt(false);
-    Q_EMIT ItemStateChange(state, item->GetStateIcon(state));
+    platform::EmitAcross([&] { Q_EMIT ItemStateChange(state, item->GetStateIcon(state)); });
     if (item->GetKey() != QLatin1String(kBoardSizeKey)) {
         ZrAnalysisItemSol sol = summarizeAuditItem(item, state);
         {
             std::lock_guard<std::mutex> lock(resultsLock);
             results.append(sol);
         }
-        Q_EMIT ItemSolAdd(sol);
+        platform::EmitAcross([&] { Q_EMIT ItemSolAdd(sol); });
     }
-    Q_EMIT ProgressRate(index + 1, count);
+    platform::EmitAcross([&] { Q_EMIT ProgressRate(index + 1, count); });
     return cut;
 }

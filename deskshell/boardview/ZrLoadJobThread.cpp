@@ -12,6 +12,7 @@
 #include "boardkit/model/ZrLayer.h"
 #include "boardkit/model/ZrStep.h"
 #include "deskshell/net/ZrNetConnect.h"
+#include "platform/ThreadHandOver.h"
 
 namespace {
 
@@ -34,7 +35,9 @@ constexpr int kUsageLayers = 6;
 
 }  // namespace
 
-ZrLoadJobThread::ZrLoadJobThread(QObject* parent) : QThread(parent) {}
+ZrLoadJobThread::ZrLoadJobThread(QObject* parent) : QThread(parent) {
+    platform::ReleaseWhenFinished(this);
+}
 
 ZrLoadJobThread::~ZrLoadJobThread() {
     // A thread deleted with its owner must not outlive it: stop a waiting
@@ -99,7 +102,7 @@ void ZrLoadJobThread::QueueUsage(int operationId, qint64 firstValue) const {
 void ZrLoadJobThread::run() {
     if (!workspace) return;
     std::wstring paths = PathList(urls);
-    Q_EMIT StartType(0);
+    platform::EmitAcross([&] { Q_EMIT StartType(0); });
     if (append) {
         int before = 0;
         if (ZrJob* job = workspace->GetCurJob()) {
@@ -170,9 +173,10 @@ bool ZrLoadJobThread::ImportOpen(const std::wstring& given) {
     // one only when the read succeeds.
     if (!workspace->TgzImport(QDir::toNativeSeparators(folder).toStdWString(),
                               QDir::toNativeSeparators(archive).toStdWString())) {
-        Q_EMIT OpenFailed(QCoreApplication::translate(
-                              "ZrLoadJobThread", "The ODB++ job cannot be read, it is damaged or incomplete: %1")
-                              .arg(QDir::toNativeSeparators(archive)));
+        const QString text =
+            QCoreApplication::translate("ZrLoadJobThread", "The ODB++ job cannot be read, it is damaged or incomplete: %1")
+                .arg(QDir::toNativeSeparators(archive));
+        platform::EmitAcross([&] { Q_EMIT OpenFailed(text); });
         return false;
     }
     return true;
@@ -192,19 +196,19 @@ bool ZrLoadJobThread::WaitForResult() {
 }
 
 bool ZrLoadJobThread::Convert() {
-    Q_EMIT StartType(1);
+    platform::EmitAcross([&] { Q_EMIT StartType(1); });
     const QString design = urls.front().toLocalFile();
     if (!QFileInfo(design).isFile()) return false;
     QString md5;
     QString designType;
     const int code = UpLoadFile(design, md5, designType);
-    Q_EMIT ConvertCount(code);
+    platform::EmitAcross([&] { Q_EMIT ConvertCount(code); });
     if (code != 0 || !WaitForResult()) return false;
     // The flag was read with acquire: the result's fields are complete.
     const ZrConvertResult result = m_result;
     if (result.result != 0 || result.md5 != md5) return false;
     const std::wstring paths = QDir::toNativeSeparators(result.gerberPath).toStdWString() + L"\n";
-    Q_EMIT StartType(0);
+    platform::EmitAcross([&] { Q_EMIT StartType(0); });
     if (!append) workspace->CloseOldJob();
     quint32 typeCode = 3;
     bool linesToPads = true;
@@ -221,8 +225,8 @@ bool ZrLoadJobThread::Convert() {
         ReportBoardSize();
         if (ZrJob* job = workspace->GetCurJob())
             job->SetJobName(QFileInfo(design).completeBaseName().toStdWString().c_str());
-        Q_EMIT UpdatePCBFileList(jobId, design, urls,
-                                 QStringList{result.gerberPath, result.bomPath, result.coordinatePath}, typeCode);
+        const QStringList paths{result.gerberPath, result.bomPath, result.coordinatePath};
+        platform::EmitAcross([&] { Q_EMIT UpdatePCBFileList(jobId, design, urls, paths, typeCode); });
     }
     QueueUsage(kUsageLayers, SignalLayerCount());
     return true;
@@ -231,9 +235,9 @@ bool ZrLoadJobThread::Convert() {
 void ZrLoadJobThread::ReportTruncatedFiles() {
     QStringList files;
     for (const std::wstring& path : workspace->TruncatedFiles()) files << QString::fromStdWString(path);
-    if (!files.isEmpty()) Q_EMIT FilesEndEarly(files);
+    if (!files.isEmpty()) platform::EmitAcross([&] { Q_EMIT FilesEndEarly(files); });
     const QString damage = ZrGLWidget::ArchiveDamageMessage(workspace->LastArchiveDamage());
-    if (!damage.isEmpty()) Q_EMIT LoadWarning(damage);
+    if (!damage.isEmpty()) platform::EmitAcross([&] { Q_EMIT LoadWarning(damage); });
 }
 
 void ZrLoadJobThread::ReportBoardSize() {
@@ -244,7 +248,7 @@ void ZrLoadJobThread::ReportBoardSize() {
     double width = 0.0;
     double height = 0.0;
     InitialBoardSize(step, width, height);
-    Q_EMIT InitialPCBSize(width, height);
+    platform::EmitAcross([&] { Q_EMIT InitialPCBSize(width, height); });
 }
 
 void ZrLoadJobThread::InitialBoardSize(ZrStep* step, double& width, double& height) {
@@ -260,5 +264,5 @@ void ZrLoadJobThread::InitialBoardSize(ZrStep* step, double& width, double& heig
 
 void ZrLoadJobThread::PlainCompletion() {
     ReportBoardSize();
-    Q_EMIT UpdateFileList(jobId, urls);
+    platform::EmitAcross([&] { Q_EMIT UpdateFileList(jobId, urls); });
 }

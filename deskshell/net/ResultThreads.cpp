@@ -29,6 +29,9 @@ void WaitThreadFinished(QThread& thread) {
         DeliverQueuedCalls();
         thread.wait(kResultPassSleepMs);
     }
+    // Returns at once; a wait that saw the end is what orders the thread's
+    // last writes before ours for the race checker (isRunning does not).
+    thread.wait();
     // What the thread posted just before it ended is delivered too.
     DeliverQueuedCalls();
 }

@@ -2,7 +2,6 @@
 
 #include <QDir>
 #include <QFile>
-#include <QMutexLocker>
 #include <QRegularExpression>
 #include <QUrl>
 
@@ -11,6 +10,7 @@
 #include "deskshell/net/ServiceClientSettings.h"
 #include "deskshell/net/ServiceText.h"
 #include "deskshell/net/ZrZipUtil.h"
+#include "platform/ThreadHandOver.h"
 
 namespace {
 
@@ -43,27 +43,29 @@ QString Extension(const QString& fileName) {
 
 }  // namespace
 
-ZRThreadDownLoad::ZRThreadDownLoad(QObject* parent, const QString& key) : QThread(parent), m_key(key) {}
+ZRThreadDownLoad::ZRThreadDownLoad(QObject* parent, const QString& key) : QThread(parent), m_key(key) {
+    platform::ReleaseWhenFinished(this);
+}
 
 void ZRThreadDownLoad::AddResult(const QString& key, const ResultData& result) {
-    QMutexLocker lock(&m_mutex);
+    std::lock_guard<std::mutex> lock(m_mutex);
     InsertWithUniqueKey(m_queue, key, result);
-    m_changed.wakeAll();
+    m_changed.notify_all();
 }
 
 void ZRThreadDownLoad::SetStop() {
-    QMutexLocker lock(&m_mutex);
+    std::lock_guard<std::mutex> lock(m_mutex);
     m_stop.store(true);
-    m_changed.wakeAll();
+    m_changed.notify_all();
 }
 
 void ZRThreadDownLoad::SetKey(const QString& key) {
-    QMutexLocker lock(&m_mutex);
+    std::lock_guard<std::mutex> lock(m_mutex);
     m_key = key;
 }
 
 QString ZRThreadDownLoad::Key() const {
-    QMutexLocker lock(&m_mutex);
+    std::lock_guard<std::mutex> lock(m_mutex);
     return m_key;
 }
 
@@ -72,10 +74,10 @@ void ZRThreadDownLoad::WaitFinished() {
 }
 
 bool ZRThreadDownLoad::WaitForFirst(QString& key, ResultData& result) {
-    QMutexLocker lock(&m_mutex);
+    std::unique_lock<std::mutex> lock(m_mutex);
     while (!m_stop.load()) {
         if (CopyFirstEntry(m_queue, key, result)) return true;
-        m_changed.wait(&m_mutex);
+        m_changed.wait(lock);
     }
     return false;
 }
@@ -87,7 +89,7 @@ void ZRThreadDownLoad::run() {
     ResultData result;
     while (WaitForFirst(key, result)) {
         ProcessDownResult(result);
-        QMutexLocker lock(&m_mutex);
+        std::lock_guard<std::mutex> lock(m_mutex);
         m_queue.remove(key);
     }
 }
@@ -106,7 +108,7 @@ void ZRThreadDownLoad::ProcessDownResult(ResultData& result) {
             result.*kind.code = kFetchFailed;
         }
     }
-    Q_EMIT processResult(result);
+    platform::EmitAcross([&] { Q_EMIT processResult(result); });
     ServiceLog("processdownresult out " + QStringToAnsi(result.md5));
 }
 

@@ -1,10 +1,10 @@
 #pragma once
 
 #include <atomic>
+#include <condition_variable>
+#include <mutex>
 
 #include <QMap>
-#include <QMutex>
-#include <QWaitCondition>
 #include <QString>
 #include <QThread>
 
@@ -64,8 +64,8 @@ private:
     bool WaitForFirst(QString& key, ResultData& result);
     QString Key() const;
 
-    mutable QMutex m_mutex;
-    QWaitCondition m_changed;  // a result was queued or the stop was asked
+    mutable std::mutex m_mutex;
+    std::condition_variable m_changed;  // a result was queued or the stop was asked
     QMap<QString, ResultData> m_queue;
     QString m_key;
     std::atomic<bool> m_stop{false};

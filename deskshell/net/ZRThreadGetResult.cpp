@@ -2,12 +2,12 @@
 
 #include <chrono>
 
-#include <QMutexLocker>
 
 #include "deskshell/net/ResultQueue.h"
 #include "deskshell/net/ServiceClientSettings.h"
 #include "deskshell/net/ServiceRequests.h"
 #include "deskshell/net/ServiceText.h"
+#include "platform/ThreadHandOver.h"
 
 namespace {
 
@@ -27,32 +27,34 @@ constexpr const char* kDispatchFailedCode = "1106";
 
 ZrGetResultCmd::ZrGetResultCmd() : created(NowSeconds()), due(created) {}
 
-ZRThreadGetResult::ZRThreadGetResult(QObject* parent) : QThread(parent) {}
+ZRThreadGetResult::ZRThreadGetResult(QObject* parent) : QThread(parent) {
+    platform::ReleaseWhenFinished(this);
+}
 
 void ZRThreadGetResult::PushData(const QString& key, const ZrGetResultCmd& command) {
     QString used;
     {
-        QMutexLocker lock(&m_mutex);
+        std::lock_guard<std::mutex> lock(m_mutex);
         used = InsertWithUniqueKey(m_queue, key, command);
-        m_changed.wakeAll();
+        m_changed.notify_all();
     }
     if (!used.isEmpty()) ServiceLog("pushdata : " + QStringToAnsi(used));
 }
 
 void ZRThreadGetResult::RemoveCmd(const QString& key) {
-    QMutexLocker lock(&m_mutex);
+    std::lock_guard<std::mutex> lock(m_mutex);
     m_queue.remove(key);
-    m_changed.wakeAll();
+    m_changed.notify_all();
 }
 
 void ZRThreadGetResult::SetStop() {
-    QMutexLocker lock(&m_mutex);
+    std::lock_guard<std::mutex> lock(m_mutex);
     m_stop.store(true);
-    m_changed.wakeAll();
+    m_changed.notify_all();
 }
 
 bool ZRThreadGetResult::GetFirstCmd(QString& key, ZrGetResultCmd& command) const {
-    QMutexLocker lock(&m_mutex);
+    std::lock_guard<std::mutex> lock(m_mutex);
     return CopyFirstEntry(m_queue, key, command);
 }
 
@@ -63,7 +65,7 @@ QString ZRThreadGetResult::BaseKey(const QString& key) {
 
 void ZRThreadGetResult::EmitHttpData(const QString& answer) {
     QString reply;
-    Q_EMIT processHttpData(answer, &reply);
+    platform::EmitAcross([&] { Q_EMIT processHttpData(answer, &reply); });
 }
 
 void ZRThreadGetResult::AbortDispatch() {
@@ -83,17 +85,17 @@ void ZRThreadGetResult::run() {
 }
 
 bool ZRThreadGetResult::WaitForDueCmd(QString& key, ZrGetResultCmd& command) {
-    QMutexLocker lock(&m_mutex);
+    std::unique_lock<std::mutex> lock(m_mutex);
     while (!m_stop.load()) {
         if (!CopyFirstEntry(m_queue, key, command)) {
-            m_changed.wait(&m_mutex);
+            m_changed.wait(lock);
             continue;
         }
         // Due once the clock's second reaches the command's.
         const std::int64_t left = command.force ? 0 : command.due * 1000 - NowMs();
         if (left <= 0) return true;
         // Woken early by a change of the queue; else the command is due.
-        m_changed.wait(&m_mutex, static_cast<unsigned long>(left));
+        m_changed.wait_for(lock, std::chrono::milliseconds(left));
     }
     return false;
 }

@@ -1,10 +1,10 @@
 #pragma once
 
 #include <atomic>
+#include <condition_variable>
+#include <mutex>
 
 #include <QMap>
-#include <QMutex>
-#include <QWaitCondition>
 #include <QString>
 #include <QThread>
 
@@ -49,8 +49,8 @@ private:
     void Poll(const QString& key, const ZrGetResultCmd& command);
     std::string Query(const ZrGetResultCmd& command, const std::string& md5);
 
-    mutable QMutex m_mutex;
-    QWaitCondition m_changed;  // the queue or the stop flag changed
+    mutable std::mutex m_mutex;
+    std::condition_variable m_changed;  // the queue or the stop flag changed
     QMap<QString, ZrGetResultCmd> m_queue;
     std::atomic<bool> m_stop{false};
     DispatchAbort m_abort;

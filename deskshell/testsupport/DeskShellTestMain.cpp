@@ -16,15 +16,53 @@
 #include <cstdlib>
 #include <memory>
 
+#include "platform/ThreadHandOver.h"
 #include "platform/testsupport/TestPaths.h"
 #include "platform/testsupport/TestShaderCache.h"
 
 #ifdef PELLORA_TEST_WIDGETS
 #include <QApplication>
-using TestApplication = QApplication;
+using BaseApplication = QApplication;
 #else
 #include <QCoreApplication>
-using TestApplication = QCoreApplication;
+using BaseApplication = QCoreApplication;
+#endif
+
+#if defined(PELLORA_THREAD_HAND_OVER)
+#include <QThread>
+#include <dlfcn.h>
+
+// Under ThreadSanitizer every event, on any thread, is delivered after what
+// its sender released (platform/ThreadHandOver.h), and what the receiver did
+// is released in turn (a blocking call's sender goes on after it).
+class TestApplication : public BaseApplication {
+public:
+    using BaseApplication::BaseApplication;
+    bool notify(QObject* receiver, QEvent* event) override {
+        platform::HandOverAcquire();
+        const bool handled = BaseApplication::notify(receiver, event);
+        platform::HandOverRelease();
+        return handled;
+    }
+};
+
+// QThread::wait in place of Qt's, for every caller in the test program and
+// our libraries (the program's definition comes first): Qt's own wait, then
+// what the ended thread released is acquired (our threads release as they
+// finish, platform::ReleaseWhenFinished).
+bool QThread::wait(QDeadlineTimer deadline) {
+    using Wait = bool (*)(QThread*, QDeadlineTimer);
+    static const Wait qtWait = reinterpret_cast<Wait>(dlsym(RTLD_NEXT, "_ZN7QThread4waitE14QDeadlineTimer"));
+    const bool ended = qtWait(this, deadline);
+    if (ended) platform::HandOverAcquire();
+    return ended;
+}
+
+bool QThread::wait(unsigned long time) {
+    return wait(time == ULONG_MAX ? QDeadlineTimer(QDeadlineTimer::Forever) : QDeadlineTimer(time));
+}
+#else
+using TestApplication = BaseApplication;
 #endif
 
 namespace {

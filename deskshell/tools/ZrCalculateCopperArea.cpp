@@ -16,6 +16,7 @@
 #include "boardkit/model/ZrLayer.h"
 #include "boardkit/model/ZrStep.h"
 #include "deskshell/shell/ZrLoadingDialog.h"
+#include "platform/ThreadHandOver.h"
 
 namespace {
 
@@ -139,7 +140,7 @@ void ZrCalculateCopperArea::on_ok_btn_clicked() {
             std::lock_guard<std::mutex> lock(CalculationMutex());
             shares = MeasureJob(job);
         }
-        Q_EMIT anlyzeSucceed(shares);
+        platform::EmitAcross([&] { Q_EMIT anlyzeSucceed(shares); });
     });
     const QPointer<ZrCalculateCopperArea> self(this);
     m_busy->StartMovie();

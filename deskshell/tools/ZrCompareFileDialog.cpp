@@ -22,6 +22,7 @@
 #include "boardkit/model/ZrSpirit.h"
 #include "boardkit/model/ZrStep.h"
 #include "deskshell/shell/ZrMessageBox.h"
+#include "platform/ThreadHandOver.h"
 
 namespace {
 
@@ -208,7 +209,7 @@ void ZrCompareFileDialog::StartComparison() {
             compare.startCompare();
             records = std::move(compare.vecResults);
         }
-        Q_EMIT updateResultSignal(records);
+        platform::EmitAcross([&] { Q_EMIT updateResultSignal(records); });
     });
 }
 

@@ -27,6 +27,7 @@
 #include "deskshell/shell/DeskShell.h"
 #include "deskshell/shell/QPathSelectLineEdit.h"
 #include "deskshell/shell/ZrRecentlyFile.h"
+#include "platform/ThreadHandOver.h"
 
 namespace {
 
@@ -309,11 +310,13 @@ void ZrIPCComparison::Comparison() {
     // On the analysis thread: the board view's record and the widgets are
     // the main thread's, which takes the result over when it gets to it.
     QPointer<ZrGLWidget> target(view);
-    QMetaObject::invokeMethod(
-        this, [this, target, result] {
-            if (target) InstallComparison(target, *result);
-        },
-        Qt::QueuedConnection);
+    platform::EmitAcross([&] {
+        QMetaObject::invokeMethod(
+            this, [this, target, result] {
+                if (target) InstallComparison(target, *result);
+            },
+            Qt::QueuedConnection);
+    });
 }
 
 void ZrIPCComparison::InstallComparison(ZrGLWidget* view, ZrIPCComparisonResult& result) {

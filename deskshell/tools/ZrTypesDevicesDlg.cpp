@@ -23,6 +23,7 @@
 #include "deskshell/boardview/ZrGLWidget.h"
 #include "deskshell/boardview/ZrResultDlg.h"
 #include "deskshell/shell/DeskShell.h"
+#include "platform/ThreadHandOver.h"
 
 namespace {
 
@@ -166,7 +167,9 @@ bool ZrTypesDevicesDlg::analyzeComponents(QString path) {
         // time the main thread takes the result over.
         const ZrComponentAnalysis result = m_last;
         QPointer<ZrGLWidget> target(view);
-        QMetaObject::invokeMethod(this, [this, target, result] { Install(target, result); }, Qt::QueuedConnection);
+        platform::EmitAcross([&] {
+            QMetaObject::invokeMethod(this, [this, target, result] { Install(target, result); }, Qt::QueuedConnection);
+        });
     }
     return m_last.bomRead;
 }

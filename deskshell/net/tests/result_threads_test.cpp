@@ -117,8 +117,10 @@ TEST_F(PollFixture, OnlyTheFirstKeyIsExaminedAndForcedOnesGoAtOnce) {
     DispatchTestServer server;
     server.SetAnswer("GetTransResultRequest", "answer");
     Start(server.Port());
-    m_poll.PushData("bbb", Command("T-b", 0));
+    // The later command goes first, so that the first key is never one that
+    // is due, whenever the thread looks.
     m_poll.PushData("aaa", Command("T-a", 60));
+    m_poll.PushData("bbb", Command("T-b", 0));
     Passes();
     // The first key is a minute away and holds back the one behind it.
     EXPECT_TRUE(server.Calls().empty());

@@ -6,11 +6,12 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QMutexLocker>
 #include <QSslSocket>
 #include <QTcpServer>
 #include <QTimer>
 #include <QUrl>
+
+#include "platform/ThreadHandOver.h"
 
 namespace netkit {
 
@@ -250,25 +251,29 @@ void HttpTestServer::Start(bool tls, const QSslCertificate& certificate, const Q
     m_worker->moveToThread(&m_thread);
     m_thread.start();
     quint16 port = 0;
-    QMetaObject::invokeMethod(
-        m_worker,
-        [this, &port] {
-            if (m_worker->listen(QHostAddress::LocalHost, 0)) port = m_worker->serverPort();
-        },
-        Qt::BlockingQueuedConnection);
+    platform::EmitAcross([&] {
+        QMetaObject::invokeMethod(
+            m_worker,
+            [this, &port] {
+                if (m_worker->listen(QHostAddress::LocalHost, 0)) port = m_worker->serverPort();
+            },
+            Qt::BlockingQueuedConnection);
+    });
     m_port = port;
 }
 
 HttpTestServer::~HttpTestServer() {
     // The worker and its connections are deleted as its thread finishes.
     HttpServerWorker* worker = m_worker;
-    QMetaObject::invokeMethod(
-        worker,
-        [worker] {
-            worker->close();
-            worker->deleteLater();
-        },
-        Qt::BlockingQueuedConnection);
+    platform::EmitAcross([&] {
+        QMetaObject::invokeMethod(
+            worker,
+            [worker] {
+                worker->close();
+                worker->deleteLater();
+            },
+            Qt::BlockingQueuedConnection);
+    });
     m_thread.quit();
     m_thread.wait();
 }
@@ -278,33 +283,33 @@ QString HttpTestServer::BaseUrl() const {
 }
 
 void HttpTestServer::SetReply(const QByteArray& path, const HttpReply& reply) {
-    QMutexLocker lock(&m_mutex);
+    std::lock_guard<std::mutex> lock(m_mutex);
     m_replies[path] = reply;
 }
 
 void HttpTestServer::QueueReply(const QByteArray& path, const HttpReply& reply) {
-    QMutexLocker lock(&m_mutex);
+    std::lock_guard<std::mutex> lock(m_mutex);
     m_queued[path].append(reply);
 }
 
 void HttpTestServer::SetResponder(const QByteArray& path, Responder responder) {
-    QMutexLocker lock(&m_mutex);
+    std::lock_guard<std::mutex> lock(m_mutex);
     m_responders[path] = std::move(responder);
 }
 
 void HttpTestServer::SetDefaultReply(const HttpReply& reply) {
-    QMutexLocker lock(&m_mutex);
+    std::lock_guard<std::mutex> lock(m_mutex);
     m_default = reply;
 }
 
 void HttpTestServer::ServeFolder(const QByteArray& prefix, const QString& folder) {
-    QMutexLocker lock(&m_mutex);
+    std::lock_guard<std::mutex> lock(m_mutex);
     m_folderPrefix = prefix;
     m_folder = QDir(folder).absolutePath();
 }
 
 QList<HttpRequest> HttpTestServer::Requests() const {
-    QMutexLocker lock(&m_mutex);
+    std::lock_guard<std::mutex> lock(m_mutex);
     return m_requests;
 }
 
@@ -318,12 +323,12 @@ bool HttpTestServer::WaitForRequests(int count, int timeoutMs) const {
 }
 
 void HttpTestServer::Record(const HttpRequest& request) {
-    QMutexLocker lock(&m_mutex);
+    std::lock_guard<std::mutex> lock(m_mutex);
     m_requests.append(request);
 }
 
 HttpReply HttpTestServer::ReplyFor(const HttpRequest& request) {
-    QMutexLocker lock(&m_mutex);
+    std::unique_lock<std::mutex> lock(m_mutex);
     auto queued = m_queued.find(request.Path());
     if (queued != m_queued.end() && !queued->isEmpty()) return queued->takeFirst();
     const auto scripted = m_replies.find(request.Path());

@@ -3,7 +3,6 @@
 #include <QByteArray>
 #include <QList>
 #include <QMap>
-#include <QMutex>
 #include <QPair>
 #include <QSslCertificate>
 #include <QSslKey>
@@ -11,6 +10,7 @@
 #include <QThread>
 
 #include <functional>
+#include <mutex>
 
 namespace netkit {
 
@@ -117,7 +117,7 @@ private:
     quint16 m_port = 0;
     bool m_tls = false;
 
-    mutable QMutex m_mutex;
+    mutable std::mutex m_mutex;
     QMap<QByteArray, HttpReply> m_replies;
     QMap<QByteArray, QList<HttpReply>> m_queued;
     QMap<QByteArray, Responder> m_responders;

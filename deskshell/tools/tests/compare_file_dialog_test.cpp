@@ -23,6 +23,7 @@
 
 namespace {
 
+using tools_fixture::ArrivalCount;
 using tools_fixture::DataDir;
 using tools_fixture::ToolDocument;
 
@@ -51,7 +52,7 @@ struct CompareRig {
     }
     // Clicks Compare and waits for the outcome.
     void Compare() {
-        QSignalSpy ended(&dialog, &ZrCompareFileDialog::updateResultSignal);
+        ArrivalCount ended(&dialog, &ZrCompareFileDialog::updateResultSignal);
         QTest::mouseClick(dialog.pushButton_compare, Qt::LeftButton);
         ASSERT_TRUE(ended.count() > 0 || ended.wait(60000));
         QCoreApplication::processEvents();
@@ -86,7 +87,7 @@ TEST(CompareFileDialog, ListsThePairsOfTheAppendedLayers) {
 TEST(CompareFileDialog, WithoutAppendedLayersThereIsNothingToCompare) {
     CompareRig rig("");
     EXPECT_EQ(rig.dialog.tableWidget->rowCount(), 0);
-    QSignalSpy ended(&rig.dialog, &ZrCompareFileDialog::updateResultSignal);
+    ArrivalCount ended(&rig.dialog, &ZrCompareFileDialog::updateResultSignal);
     QTest::mouseClick(rig.dialog.pushButton_compare, Qt::LeftButton);
     EXPECT_FALSE(rig.dialog.Busy());
     EXPECT_EQ(ended.count(), 0);
@@ -163,7 +164,7 @@ TEST(CompareFileDialog, AMovedPadGivesOneDifferentRowAndCheckShowsItsBoxes) {
 
 TEST(CompareFileDialog, CompareAgainWhileRunningRunsOnceMoreAndShowsTheLast) {
     CompareRig rig("compare/moved");
-    QSignalSpy ended(&rig.dialog, &ZrCompareFileDialog::updateResultSignal);
+    ArrivalCount ended(&rig.dialog, &ZrCompareFileDialog::updateResultSignal);
     {
         std::lock_guard<std::mutex> lock(ZrCompareFileDialog::ComparisonMutex());
         QTest::mouseClick(rig.dialog.pushButton_compare, Qt::LeftButton);
@@ -243,7 +244,7 @@ TEST(CompareFileDialog, RecordsOfAJobLetGoOfMeanwhileAreDropped) {
         ToolDocument other(false);
         other.OpenFiles(Files("compare"), QString());
         other.ws()->AppendAnotherJob(Files("compare/moved"), true);
-        QSignalSpy ended(&rig.dialog, &ZrCompareFileDialog::updateResultSignal);
+        ArrivalCount ended(&rig.dialog, &ZrCompareFileDialog::updateResultSignal);
         {
             HeldLock held(ZrCompareFileDialog::ComparisonMutex());
             QTest::mouseClick(rig.dialog.pushButton_compare, Qt::LeftButton);

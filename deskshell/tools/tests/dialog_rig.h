@@ -5,6 +5,8 @@
 // audit window's tool dialogs see it.
 
 #include <QDir>
+#include <QObject>
+#include <QTest>
 #include <QtGlobal>
 #include <gtest/gtest.h>
 
@@ -25,6 +27,26 @@
 #include "deskshell/tools/tests/tools_fixture.h"
 
 namespace tools_fixture {
+
+// Counts the emissions of a signal that a tool's worker thread emits, as
+// they reach the test's thread. A QSignalSpy would record them on the
+// worker thread while the test reads its count: a race.
+class ArrivalCount : public QObject {
+public:
+    template <typename Sender, typename Signal>
+    ArrivalCount(const Sender* sender, Signal signal) {
+        QObject::connect(sender, signal, this, [this] { ++m_count; }, Qt::QueuedConnection);
+    }
+    int count() const { return m_count; }
+    // Handles events until one more emission arrived or `ms` have passed.
+    bool wait(int ms) {
+        const int before = m_count;
+        return QTest::qWaitFor([&] { return m_count > before; }, ms);
+    }
+
+private:
+    int m_count = 0;
+};
 
 class ToolDocument : public DeskShell {
 public:
