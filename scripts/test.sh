@@ -105,9 +105,12 @@ side_build() {
   local label=$1 tree=$2 start=$SECONDS cpu0 cpu1 before status=0
   shift 2
   before=$(log_size "$tree")
-  cpu0=$(child_cpu)
+  # As in phase: the builtin must run in this shell, not in a substitution's.
+  child_cpu > "$times_file.side"
+  cpu0=$(cat "$times_file.side")
   cmake --build "$tree" -j "$jobs" --target "$@" > "$tree.build.log" 2>&1 || status=$?
-  cpu1=$(child_cpu)
+  child_cpu > "$times_file.side"
+  cpu1=$(cat "$times_file.side")
   {
     echo "== $label: $((SECONDS - start)) s wall, $((cpu1 - cpu0)) s CPU (beside the tests)"
     python3 "$root/scripts/build_times.py" "$tree" --since "$before" --cpu "$((cpu1 - cpu0))"
@@ -122,7 +125,7 @@ side_builds() {
   if [ "${#threaded[@]}" -gt 0 ]; then side_build "thread-sanitized build" "$tsan" "${threaded[@]}" || return 2; fi
 }
 rm -f "$asan.build.report" "$tsan.build.report"
-( trap - EXIT; times_file=$(mktemp); trap 'rm -f "$times_file"' EXIT; renice -n 19 $BASHPID > /dev/null; side_builds ) &
+( trap - EXIT; times_file=$(mktemp); trap 'rm -f "$times_file" "$times_file.side"' EXIT; renice -n 19 $BASHPID > /dev/null; side_builds ) &
 side_pid=$!
 
 # Each test program runs once with all of its registered cases (a process
