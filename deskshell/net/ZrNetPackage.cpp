@@ -20,6 +20,8 @@
 namespace {
 
 constexpr int kDeferredLoadMs = 100;
+// How long quitting waits for a package download that is still running.
+constexpr unsigned long kQuitWaitMs = 3000;
 
 // A name beside the destination that no other copy uses.
 QString UniquePartialName(const QString& destination) {
@@ -62,6 +64,12 @@ void ZrNetConnect::UpdatePackageFile() {
     }
     auto* thread = new QSimpleFileDownThread();
     connect(thread, &QThread::finished, thread, &QObject::deleteLater);
+    // A download still running when the program quits would outlive the
+    // event loop that deletes it: quitting waits for it a moment and frees
+    // it (a thread still running then is left to end with the process).
+    connect(qApp, &QCoreApplication::aboutToQuit, thread, [thread] {
+        if (thread->wait(kQuitWaitMs)) delete thread;
+    });
     const QString candidate = UniqueServiceFile(QStringLiteral(".db"));
     // A failed download reports no path but may have left part of the file.
     connect(thread, &QSimpleFileDownThread::fileDownFinish, this, [this, candidate](const QString& path) {
