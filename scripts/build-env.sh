@@ -13,10 +13,6 @@ export CCACHE_BASEDIR=${CCACHE_BASEDIR:-$pellora_root}
 export CCACHE_NOHASHDIR=${CCACHE_NOHASHDIR:-1}
 export CCACHE_COMPILERCHECK=${CCACHE_COMPILERCHECK:-content}
 export CCACHE_MAXSIZE=${CCACHE_MAXSIZE:-8G}
-# A miss runs the compiler alone, which writes the dependency file ccache
-# hashes, instead of the preprocessor first and the compiler after it (about
-# a quarter of a second a source, every source of a cold build).
-export CCACHE_DEPEND=${CCACHE_DEPEND:-1}
 
 # pellora_configure <build folder> [cmake arguments...]: configures the tree
 # with Ninja (when present and the folder is new) and the user's
