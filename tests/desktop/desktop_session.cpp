@@ -115,7 +115,9 @@ QString Session::Step(const QString& name) {
                 w->windowType() != Qt::ToolTip)
                 painter.drawImage(window->mapFromGlobal(w->mapToGlobal(QPoint(0, 0))), w->grab().toImage());
     }
-    shot.save(m_picture);
+    // Quality 80 is zlib's fastest level to Qt's PNG writer: the pictures are
+    // for a look, and the default level spent a tenth of the flows' time.
+    shot.save(m_picture, "PNG", 80);
     std::fprintf(stderr, "[ desktop  ] step %d '%s': %s\n", m_steps, qPrintable(name), qPrintable(m_picture));
     return m_picture;
 }
