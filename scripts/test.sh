@@ -69,9 +69,15 @@ chmod 700 "$XDG_RUNTIME_DIR"
 # The sanitized builds are compiled by clang where it is installed: at -O0 it
 # generates code in about 60 % of the time gcc takes, and its sanitizers are
 # the reference ones (scripts/install-deps.sh installs it).
+# They use no precompiled headers there: with AddressSanitizer's code
+# generation a clang unit compiles in about the same time with or without
+# one (measured: -7 % to +8 % a unit), and clang's precompiled header names
+# the clone's absolute paths, so every unit that used one missed the
+# compiler cache in any other clone of the same sources.
 sanitizer_compiler=()
 if command -v clang++-14 >/dev/null 2>&1 && command -v clang-14 >/dev/null 2>&1; then
-  sanitizer_compiler=(-DCMAKE_C_COMPILER=clang-14 -DCMAKE_CXX_COMPILER=clang++-14)
+  sanitizer_compiler=(-DCMAKE_C_COMPILER=clang-14 -DCMAKE_CXX_COMPILER=clang++-14
+    -DPELLORA_TEST_PCH=OFF -DPELLORA_DESKSHELL_PCH=OFF -DPELLORA_AUDITCORE_PCH=OFF)
 fi
 listed() { sed -e 's/#.*//' -e '/^[[:space:]]*$/d' "$root/scripts/$1"; }
 # The readers of outside files run a second time under AddressSanitizer and
