@@ -9,6 +9,7 @@
 #include <QListWidget>
 #include <QPrintPreviewWidget>
 #include <QPrinter>
+#include <QPushButton>
 #include <QShowEvent>
 
 #include "auditcore/intake/LayerAnalyze.h"
