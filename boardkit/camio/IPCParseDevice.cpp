@@ -10,6 +10,7 @@
 #include "boardkit/camio/FileFormat.h"
 #include "boardkit/model/Attribute.h"
 #include "boardkit/model/ZrColor.h"
+#include "boardkit/model/ZrDerivedLayer.h"
 #include "boardkit/model/ZrEntity.h"
 #include "boardkit/model/ZrFlash.h"
 #include "boardkit/model/ZrJob.h"
@@ -698,18 +699,16 @@ ZrLayerref* IPCParseDevice::CreateIPCLrf() const {
 int IPCParseDevice::ShowLayer() {
     if (!GetIPCDataLayerref() || !m_pStep) return 0;
     ZrJob* job = m_pStep->GetJob();
-    // One visible netlist layer: an earlier one goes first.
-    for (ZrLayerref* r : m_pStep->GetAllLayerref()) {
-        ZrLayer* old = r->GetLayer();
-        if (!old || std::wstring(old->GetName()) != L"IPC Data") continue;
-        if (job)
-            job->DeleteLayer(old);
-        else
-            m_pStep->DeleteLayer(r);
-    }
+    // One visible netlist layer: an earlier one goes first; a layer of the
+    // name that is no visible netlist (the user's) stays.
+    const std::wstring name = ClaimDerivedLayerName(job, L"IPC Data", kIpcDataLayerMark, EarlierOutput::Replace);
+    if (!job)
+        for (ZrLayerref* r : m_pStep->GetAllLayerref())
+            if (r->GetLayer() && IsDerivedLayer(r->GetLayer(), kIpcDataLayerMark)) m_pStep->DeleteLayer(r);
     ZrLayer* layer = ZrLayer::Create();
     layer->SetColor(ZrColor::GetFreeColor());
-    layer->SetName(L"IPC Data");
+    layer->SetName(name.c_str());
+    MarkDerivedLayer(layer, kIpcDataLayerMark);
     ZrLayerref* visible = CreateIPCLrf();
     visible->SetLayer(layer);
     FileFormat* format = FileFormat::Create();

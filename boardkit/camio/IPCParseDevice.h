@@ -15,6 +15,9 @@ class ZrGeoShape;
 class ZrLayerref;
 class ZrStep;
 
+// The mark of the visible netlist layers (see ZrDerivedLayer.h).
+inline constexpr char kIpcDataLayerMark[] = "bool_layer_ipcData";
+
 // One IPC-D-356 test-point record.
 struct IPC_POINT_INFORMATION_EX {
     std::int32_t recordDigit1 = 0;
@@ -119,7 +122,9 @@ public:
     // reuse a released one's address.
     std::uint64_t GetLayerGeneration() const { return m_nLayerGeneration; }
     // Adds a visible copy of the netlist layer, a layer named "IPC Data", to
-    // the job and the step, replacing an "IPC Data" layer added before; 0.
+    // the job and the step, replacing an "IPC Data" layer added before (a
+    // layer of that name that no netlist made stays, and the copy takes a
+    // free name, see ZrDerivedLayer.h); 0.
     // Nothing is added while the netlist does not fit the board.
     int ShowLayer();
 
