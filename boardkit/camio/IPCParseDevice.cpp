@@ -231,6 +231,21 @@ IPCParseDevice* IPCParseDevice::Create(ZrStep* step, const std::string& path) {
     return new IPCParseDevice(step, path);
 }
 
+IPCParseDevice* IPCParseDevice::CreateFromRecords(ZrStep* step, const std::string& origin,
+                                                  std::vector<IPC_POINT_INFORMATION_EX> records) {
+    auto* device = new IPCParseDevice(step, origin);
+    device->m_bGiven = true;
+    device->m_given = std::move(records);
+    return device;
+}
+
+std::vector<IPC_POINT_INFORMATION_EX> IPCParseDevice::ReadRecords() const {
+    if (m_bGiven) return m_given;
+    IPCParseDevice reading(m_pStep, m_path);
+    reading.ParseIPCFile();
+    return std::move(reading.m_records);
+}
+
 IPCParseDevice::IPCParseDevice(ZrStep* step, const std::string& path) : m_path(path), m_pStep(step) {
     m_font.SetFontDir(ZrWStringToUTF8(GetModuleDirW()) + "fonts/");
     m_font.SetFontName("standard");
@@ -252,6 +267,10 @@ void IPCParseDevice::Release() {
 // ------------------------------------------------------------------ reading
 
 int IPCParseDevice::ParseIPCFile() {
+    if (m_bGiven) {
+        m_records = m_given;
+        return 0;
+    }
     ZrLineReader reader;
     if (!reader.OpenFile(m_path)) return -1;
     m_records.clear();

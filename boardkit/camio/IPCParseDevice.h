@@ -73,6 +73,11 @@ public:
     // stroke-font reader over the program folder's fonts/ with the
     // "standard" font loaded; the job's reader is left as it is.
     static IPCParseDevice* Create(ZrStep* step, const std::string& path);
+    // A device over test records the job itself carries (an ODB++ job's
+    // netlist), named `origin` (where they were read; any text): it reads
+    // those records where another reads its file, whatever the name.
+    static IPCParseDevice* CreateFromRecords(ZrStep* step, const std::string& origin,
+                                             std::vector<IPC_POINT_INFORMATION_EX> records);
     // Destroys the device; a null device is ignored.
     static void Release(IPCParseDevice* device);
     void Release();
@@ -94,6 +99,12 @@ public:
     // file order, lengths in millimetres; the matches are left empty. -1,
     // with the records untouched, when the file cannot be read; 0 otherwise.
     int ParseIPCFile();
+    // The test records as read, without matches, the device left as it is:
+    // the given records, or those the file holds (none when it cannot be
+    // read).
+    std::vector<IPC_POINT_INFORMATION_EX> ReadRecords() const;
+    // Whether the records are the job's own (CreateFromRecords).
+    bool HoldsJobRecords() const { return m_bGiven; }
     // Copies the record of that 0-based number; false, with out untouched,
     // when the number is negative or not below the record count. The
     // matches are checked against the board first (see above).
@@ -152,6 +163,8 @@ private:
 
     std::string m_path;
     ZrStep* m_pStep = nullptr;  // not owned
+    bool m_bGiven = false;
+    std::vector<IPC_POINT_INFORMATION_EX> m_given;
     bool m_bParsed = false;
     std::vector<IPC_POINT_INFORMATION_EX> m_records;
     std::map<std::int32_t, std::vector<AcGePoint2d>> m_netPoints;
