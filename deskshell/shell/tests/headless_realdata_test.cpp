@@ -117,14 +117,6 @@ std::string KindsText(const QMap<QString, int>& kinds)
     return parts.join(QStringLiteral(", ")).toStdString();
 }
 
-// The summary line of the netlist check.
-std::string NetlistLine(const ZrHeadlessRun& run)
-{
-    for (const QString& line : run.SummaryLines())
-        if (line.startsWith(QStringLiteral("IPC Net Check"))) return line.toStdString();
-    return std::string();
-}
-
 }  // namespace
 
 // A board exported as ODB++ and read again is the same board to the audit:
@@ -178,9 +170,10 @@ TEST(HeadlessRunRealData, AKiCadBoardExportedAsOdbAndReadAgainGivesTheSameFindin
         for (auto item = after.cbegin(); item != after.cend(); ++item)
             EXPECT_TRUE(before.contains(item.key())) << "only after the round trip: " << item.key().toStdString();
         EXPECT_EQ(again.Score(), original.Score());
-        // The netlist check reads the same.
+        // Every item reads the same (the netlist check, the exposed area of
+        // pads drawn from the job's user symbols).
         EXPECT_EQ(again.NetlistPath().isEmpty(), original.NetlistPath().isEmpty());
-        EXPECT_EQ(NetlistLine(again), NetlistLine(original));
+        EXPECT_EQ(again.SummaryLines(), original.SummaryLines());
     }
     if (ran == 0) GTEST_SKIP() << "no board found";
 }
