@@ -17,6 +17,7 @@
 #include "boardkit/model/ZrSymbolCircle.h"
 #include "jobarchive/FeatrueParser.h"
 #include "jobarchive/FeatureContext.h"
+#include "jobarchive/OdbNetlist.h"
 #include "jobarchive/ProfileParser.h"
 
 namespace fs = std::filesystem;
@@ -76,6 +77,15 @@ void MarkNonPlatedDrillLayer(ZrLayerref* ref) {
     if (holes.empty()) return;
     if (std::all_of(holes.begin(), holes.end(), [](const ZrEntity* e) { return e->GetDrillAttribute() == 1; }))
         SetDrillLayerKind(layer, 1);
+}
+
+// The netlist the job carries for the step, given to the step; a file that
+// cannot be read or holds no point leaves the step without one.
+void ReadStepNetlist(ZrStep* step, const std::wstring& stepFolder, int unitCode) {
+    const std::string path = ZrWStringToString(JoinOdbPath(stepFolder, L"netlists/cadnet/netlist"));
+    std::vector<IPC_POINT_INFORMATION_EX> records;
+    if (!IsFile(path) || !ReadOdbNetlist(path, unitCode, records) || records.empty()) return;
+    step->SetJobNetlist(path, std::move(records));
 }
 
 unsigned ArchiveFormatsOf(const std::wstring& input) {
@@ -312,6 +322,7 @@ bool JobArchive::Parse(std::atomic<int>& done, std::atomic<int>& total) {
             }
             ref->Update();
         }
+        ReadStepNetlist(step, stepFolder, unitCode);
     }
     if (m_bDeleteFile && !m_extracted.empty()) {
         DoRemoveDirectory(m_extracted);

@@ -29,6 +29,8 @@
 #include "boardkit/shapes/ZrGeoLoop.h"
 #include "boardkit/shapes/ZrGeoSeg.h"
 #include "boardkit/shapes/ZrGeoSurface.h"
+#include "jobarchive/OdbNetlist.h"
+#include "jobarchive/OdbNumbers.h"
 #include "jobarchive/OdbSymbolNames.h"
 #include "jobarchive/OdbTar.h"
 #include "jobarchive/Parser.h"
@@ -37,32 +39,13 @@ namespace fs = std::filesystem;
 
 namespace {
 
-constexpr double kMmPerInch = 25.4;
 constexpr double kPi = 3.14159265358979323846;
 // The stroke width unit of text records: 12 mil.
 constexpr double kWidthFactorUnit = 0.3048;
 const char* const kEol = "\r\n";
 
-// A real with the given decimals, no exponent; a negative zero is written
-// as zero, as a fresh job writes it.
-std::string Fixed(double value, int decimals = 6) {
-    char buffer[64];
-    std::snprintf(buffer, sizeof buffer, "%.*f", decimals, value);
-    const std::string text = buffer;
-    if (text.find_first_not_of("-0.") == std::string::npos && text[0] == '-') return text.substr(1);
-    return text;
-}
-
-// A length in inches with nine decimals (0.0254 nm): a job written and read
-// again keeps its coordinates, where six decimals would move them by up to
-// 13 nm and so change which measurements reach a limit.
-std::string Inch(double mm) {
-    constexpr int kDecimals = 9;
-    return Fixed(mm / kMmPerInch, kDecimals);
-}
-
 std::string XY(const AcGePoint2d& p) {
-    return Inch(p.x) + " " + Inch(p.y);
+    return OdbInch(p.x) + " " + OdbInch(p.y);
 }
 
 // Angle in degrees in [0, 360).
@@ -366,6 +349,7 @@ bool ODBPacker::PackageSteps(ZrJob* job) {
         ok = AddFileInStepProfile(step, (folder / "profile").string()) && ok;
         ok = AddFileInStepStephdr(step, (folder / "stephdr").string()) && ok;
         ok = AddDirInStepLayers(step, (folder / "layers").string()) && ok;
+        if (!WriteOdbStepNetlist(step, folder.string())) ok = Fail("cannot write the netlist of " + folderName);
     }
     return ok;
 }
@@ -434,7 +418,7 @@ bool ODBPacker::AddFileInStepProfile(ZrStep* step, const std::string& path) {
 bool ODBPacker::AddFileInStepStephdr(ZrStep* step, const std::string& path) {
     const AcGePoint2d datum = step->GetDatumPos();
     std::string text = std::string("#") + kEol + "#stephdr stephdr" + kEol + "#" + kEol + "UNITS=INCH" + kEol;
-    text += "X_DATUM=" + Inch(datum.x) + kEol + "Y_DATUM=" + Inch(datum.y) + kEol;
+    text += "X_DATUM=" + OdbInch(datum.x) + kEol + "Y_DATUM=" + OdbInch(datum.y) + kEol;
     text += std::string("X_ORIGIN=0") + kEol + "Y_ORIGIN=0" + kEol + kEol;
     list_head* head = step->GetRepeatHead();
     for (list_head* p = head->next; p != head; p = p->next) {
@@ -442,11 +426,11 @@ bool ODBPacker::AddFileInStepStephdr(ZrStep* step, const std::string& path) {
         if (std::wstring(r->GetStepName()).empty()) continue;
         text += std::string("STEP-REPEAT {") + kEol;
         text += "    NAME=" + StepFolderName(r->GetStepName()) + kEol;
-        text += "    X=" + Inch(r->GetPosition().x) + kEol + "    Y=" + Inch(r->GetPosition().y) + kEol;
-        text += "    DX=" + Inch(r->GetOffsetX()) + kEol + "    DY=" + Inch(r->GetOffsetY()) + kEol;
+        text += "    X=" + OdbInch(r->GetPosition().x) + kEol + "    Y=" + OdbInch(r->GetPosition().y) + kEol;
+        text += "    DX=" + OdbInch(r->GetOffsetX()) + kEol + "    DY=" + OdbInch(r->GetOffsetY()) + kEol;
         text += "    NX=" + std::to_string(r->GetRepeatCntX()) + kEol;
         text += "    NY=" + std::to_string(r->GetRepeatCntY()) + kEol;
-        text += "    ANGLE=" + Fixed(r->GetAngle()) + kEol;
+        text += "    ANGLE=" + OdbFixed(r->GetAngle()) + kEol;
         text += std::string("    MIRROR=") + (r->GetMirrorY() ? "YES" : "NO") + kEol;
         text += std::string("}") + kEol + kEol;
     }
@@ -654,7 +638,7 @@ std::string ODBPacker::ChangeODBLineFor(ZrEntity* entity) {
             const int q = QuarterTurns(d);
             std::string record = "P " + XY(pad->GetPosition()) + " " + number(s) + " " + pol + " 0 ";
             if (q >= 0) return record + std::to_string(q + (mirrored ? 4 : 0));
-            return record + (mirrored ? "9 " : "8 ") + Fixed(d);
+            return record + (mirrored ? "9 " : "8 ") + OdbFixed(d);
         }
         case ENTITY_SURFACE: {
             ZrSurface* surface = static_cast<ZrSurface*>(entity);
@@ -680,8 +664,8 @@ std::string ODBPacker::ChangeODBLineFor(ZrEntity* entity) {
             if (q >= 0)
                 record += std::to_string(q + (t->GetXMirror() ? 4 : 0)) + " ";
             else
-                record += std::string(t->GetXMirror() ? "9 " : "8 ") + Fixed(d) + " ";
-            record += Inch(w) + " " + Inch(h) + " " + Fixed(t->GetWidthFactor() / kWidthFactorUnit) + " '" +
+                record += std::string(t->GetXMirror() ? "9 " : "8 ") + OdbFixed(d) + " ";
+            record += OdbInch(w) + " " + OdbInch(h) + " " + OdbFixed(t->GetWidthFactor() / kWidthFactorUnit) + " '" +
                       OneLine(t->GetText()) + "' " + std::to_string(t->GetVersion());
             return record;
         }

@@ -10,6 +10,7 @@
 #include "auditcore/outline/SearchSameEntityVisitor.h"
 #include "boardkit/model/ZrArc.h"
 #include "boardkit/model/ZrBitmapApplication.h"
+#include "boardkit/model/ZrDerivedLayer.h"
 #include "boardkit/model/ZrEntity.h"
 #include "boardkit/model/ZrFlash.h"
 #include "boardkit/model/ZrJob.h"
@@ -85,16 +86,15 @@ DrillLoseCheck::~DrillLoseCheck() {
 
 void DrillLoseCheck::StartAnalyze() {
     if (!drawingLayer || !drillLayer || !outlineLayer || !step) return;
-    // A rerun replaces the copy of the earlier run instead of piling up copies.
-    if (ZrLayer* source = drawingLayer->GetLayer()) {
-        const std::wstring name = std::wstring(source->GetName()) + L"_cpy";
-        ZrJob* job = step->GetJob();
-        if (job) {
-            if (ZrLayer* old = job->GetLayer(name.c_str())) job->DeleteLayer(old);
-        }
-    }
-    workLayer = LayerBackup(drawingLayer);
+    // A rerun replaces the copy of the earlier run instead of piling up
+    // copies; a layer of the copy's name that no check made stays.
+    ZrLayer* source = drawingLayer->GetLayer();
+    if (!source) return;
+    const std::wstring name = ClaimDerivedLayerName(step->GetJob(), std::wstring(source->GetName()) + L"_cpy",
+                                                    kDrillCheckCopyMark, EarlierOutput::Replace, source);
+    workLayer = LayerBackup(drawingLayer, name);
     if (!workLayer) return;
+    MarkDerivedLayer(workLayer->GetLayer(), kDrillCheckCopyMark);
     workLayer->SetDirty(true);
     workLayer->Update();
     profileLoop = step->GetProfileGeoLoop();

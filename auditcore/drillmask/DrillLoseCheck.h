@@ -11,9 +11,13 @@ class ZrGeoShape;
 class ZrLayerref;
 class ZrStep;
 
+// The mark of the drawing copies the check makes (see ZrDerivedLayer.h).
+inline constexpr char kDrillCheckCopyMark[] = "bool_layer_drillCheckCopy";
+
 // Compares a customer's drill drawing with the production drill layer. The
 // run makes a work copy of the drawing ("<name>_cpy", replacing the copy of
-// an earlier run) and removes from it the redrawn board outline, every mark
+// an earlier run; a layer of that name that is no such copy stays, and the
+// copy takes a free name) and removes from it the redrawn board outline, every mark
 // outside the board, every mark that has its drill hole, marks explained by
 // outline features and legend texts; what stays are the marks of holes that
 // may be missing. The copy stays in the job and the step as the output.

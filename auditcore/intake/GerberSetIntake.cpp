@@ -249,7 +249,7 @@ bool AutoParseOneLayer(ZrJob* job, ZrStep* step, const std::wstring& path) {
     return true;
 }
 
-ZrLayerref* LayerBackup(ZrLayerref* source) {
+ZrLayerref* LayerBackup(ZrLayerref* source, const std::wstring& name) {
     if (!source || !source->GetLayer()) return nullptr;
     ZrStep* step = dynamic_cast<ZrStep*>(source->GetParent());
     if (!step) return nullptr;
@@ -257,7 +257,7 @@ ZrLayerref* LayerBackup(ZrLayerref* source) {
     if (!job) return nullptr;
 
     ZrLayer* layer = ZrLayer::Create();
-    layer->SetName((std::wstring(source->GetLayer()->GetName()) + L"_cpy").c_str());
+    layer->SetName(name.empty() ? (std::wstring(source->GetLayer()->GetName()) + L"_cpy").c_str() : name.c_str());
     job->AppendLayer(layer);
 
     ZrLayerref* copy = ZrLayerref::Create();

@@ -6,12 +6,16 @@
 #include <vector>
 
 #include "auditcore/outline/RoutLoop.h"
+#include "boardkit/model/ZrDerivedLayer.h"
 #include "boardkit/shapes/BoundBox.h"
 
 class ZrGeoLoop;
 class ZrGeoShape;
 class ZrLayerref;
 class ZrSymbol;
+
+// The mark of the rout data layers the analysis makes (see ZrDerivedLayer.h).
+inline constexpr char kRoutDataLayerMark[] = "bool_layer_routData";
 
 // Turns a rout layer into rout nets and classified tool-centre loops, draws
 // the loops on a new rout data layer and hands the nets over on it.
@@ -32,6 +36,10 @@ public:
     ZrLayerref* dataLayer = nullptr;   // the rout data layer made by the analysis; owned by the step
     ZrSymbol* dataSymbol = nullptr;    // radius-0 circle for the outline lines; owned by the data layer
     bool silent = false;               // true: no two-outline warning
+    // A data layer an earlier analysis made under the same name is replaced;
+    // with Keep (a DFM run, whose history takes its own earlier layers back)
+    // nothing is deleted and the new layer takes a free name.
+    EarlierOutput earlierOutput = EarlierOutput::Replace;
     std::vector<RoutNet*> nets;        // in net-map order; not owned
 
     // The whole analysis: nets, loops and their classes, the two-outline
@@ -45,8 +53,10 @@ public:
     // The steps, in the order StartAnalyze runs them.
     void ReadyAnalyzeNet();
     // Makes "<prefix>data" in the rout layer's step ("Defaultdata" when the
-    // rout layer's name has no '.'), deleting an earlier layer of that name
-    // from the job, with the radius-0 circle symbol.
+    // rout layer's name has no '.'), with the radius-0 circle symbol. The
+    // name is claimed as ClaimDerivedLayerName does: a layer of that name
+    // that is no earlier data layer (the user's, or the rout layer itself)
+    // stays, and the new layer takes a free name.
     void CreateRoutDataLayer();
     // Layer nets at the gap 0.4 into rout nets of copied line, arc and quad
     // strokes; then which nets are outer.

@@ -157,18 +157,15 @@ void RoutingAnalyze::CreateRoutDataLayer() {
 
     const std::wstring routName = routLayer->GetLayer() ? routLayer->GetLayer()->GetName() : L"";
     const size_t dot = routName.rfind(L'.');
-    const std::wstring name =
+    const std::wstring wanted =
         (dot == std::wstring::npos ? std::wstring(L"Default") : routName.substr(0, dot + 1)) + L"data";
-    if (ZrLayerref* old = step->GetLayerrefByName(name.c_str())) {
-        // A rout layer that itself bears the data layer's name is the user's
-        // design: it is never deleted, and no data layer is made.
-        if (old == routLayer) return;
-        if (old->GetLayer()) job->DeleteLayer(old->GetLayer());
-    }
+    const std::wstring name =
+        ClaimDerivedLayerName(job, wanted, kRoutDataLayerMark, earlierOutput, routLayer->GetLayer());
 
     ZrLayer* layer = ZrLayer::Create();
     layer->SetColor(ZrColor::GetFreeColor());
     layer->SetName(name.c_str());
+    MarkDerivedLayer(layer, kRoutDataLayerMark);
     job->AppendLayer(layer);
     RoutDataLayerref* ref = RoutDataLayerref::Create();
     ref->SetLayer(layer);

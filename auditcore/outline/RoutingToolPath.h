@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "auditcore/outline/RoutLoop.h"
+#include "boardkit/model/ZrDerivedLayer.h"
 #include "boardkit/shapes/BoundBox.h"
 #include "geometry/AcGeLineSeg2d.h"
 #include "geometry/AcGePoint2d.h"
@@ -13,6 +14,9 @@
 class ZrEntity;
 class ZrLayerref;
 class ZrSymbol;
+
+// The mark of the tool-path layers the builder makes (see ZrDerivedLayer.h).
+inline constexpr char kRoutPathLayerMark[] = "bool_layer_routPath";
 
 // One machining path of one router bit.
 class ToolPath {
@@ -80,7 +84,9 @@ public:
     bool CheckHoleInConnectTab(ZrEntity* entity);
 
     // Makes "<prefix>rou" (or "Defaultrou") in the rout data layer's step,
-    // deleting an earlier layer of that name from the job.
+    // the name claimed as ClaimDerivedLayerName does: a layer of that name
+    // that is no earlier tool-path layer stays, and the new one takes a free
+    // name.
     void CreateRoutLayer();
     // A circle symbol of the radius on the tool-path layer, with the next
     // symbol index.
@@ -256,6 +262,9 @@ public:
     ZrLayerref* routLayerref = nullptr;      // the rout data layer (input)
     ZrLayerref* drillLayerref = nullptr;     // location holes; may be null
     ZrLayerref* toolPathLayerref = nullptr;  // the tool-path layer once made
+    // An earlier tool-path layer of the same name is replaced; with Keep (a
+    // DFM run) nothing is deleted and the new layer takes a free name.
+    EarlierOutput earlierOutput = EarlierOutput::Replace;
     double firstToolDiameter = 1.59;
     double secondToolDiameter = 0.99;
     double thirdToolDiameter = 0.79;

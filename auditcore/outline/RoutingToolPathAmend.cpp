@@ -8,6 +8,7 @@
 #include "boardkit/model/Attribute.h"
 #include "boardkit/model/ZrArc.h"
 #include "boardkit/model/ZrColor.h"
+#include "boardkit/model/ZrDerivedLayer.h"
 #include "boardkit/model/ZrEntity.h"
 #include "boardkit/model/ZrFlash.h"
 #include "boardkit/model/ZrJob.h"
@@ -87,14 +88,15 @@ void RoutingToolPathAmend::CreateOffsetRouting() {
     const size_t dot = sourceName.rfind(L'.');
     wchar_t factors[64];
     std::swprintf(factors, 64, L"_X%dY%d", xZoomFactor, yZoomFactor);
-    const std::wstring name =
+    const std::wstring wanted =
         (dot == std::wstring::npos ? std::wstring(L"SubDefault") : sourceName.substr(0, dot)) + factors + L".rou";
-    if (ZrLayerref* old = step->GetLayerrefByName(name.c_str()))
-        if (old != sourceLayerref && old->GetLayer()) job->DeleteLayer(old->GetLayer());
+    const std::wstring name =
+        ClaimDerivedLayerName(job, wanted, kScaledRoutLayerMark, EarlierOutput::Replace, sourceLayerref->GetLayer());
 
     ZrLayer* layer = ZrLayer::Create();
     layer->SetColor(ZrColor::GetFreeColor());
     layer->SetName(name.c_str());
+    MarkDerivedLayer(layer, kScaledRoutLayerMark);
     job->AppendLayer(layer);
     ZrLayerref* copy = ZrLayerref::Create();
     copy->SetLayer(layer);

@@ -5,6 +5,9 @@
 class ZrEntity;
 class ZrLayerref;
 
+// The mark of the scaled rout copies (see ZrDerivedLayer.h).
+inline constexpr char kScaledRoutLayerMark[] = "bool_layer_scaledRout";
+
 // A copy of a rout layer stretched by X and Y factors (in units of
 // 1 / zoomFactorMultiple, ten-thousandths by default) about a centre, so that
 // a rout program can follow material that shrinks or grows. The copy is a new
@@ -28,8 +31,10 @@ public:
     void SetZoomFactorMultiple(double m);
     double GetZoomFactorMultiple() const { return zoomFactorMultiple; }
 
-    // Makes the scaled copy, replacing an earlier layer of its name. Nothing
-    // without a source layer in a step.
+    // Makes the scaled copy, replacing an earlier scaled copy of its name; a
+    // layer of that name that is no scaled copy (the user's) stays, and the
+    // copy takes a free name (ClaimDerivedLayerName). Nothing without a
+    // source layer in a step.
     void CreateOffsetRouting();
     // The point scaled about zoomCentre.
     AcGePoint2d ZoomPoint(AcGePoint2d p) const;

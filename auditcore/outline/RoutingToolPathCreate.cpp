@@ -146,10 +146,10 @@ void RoutingToolPath::CreateRoutLayer() {
 
     const std::wstring dataName = routLayerref->GetLayer() ? routLayerref->GetLayer()->GetName() : L"";
     const size_t dot = dataName.rfind(L'.');
-    const std::wstring name =
+    const std::wstring wanted =
         (dot == std::wstring::npos ? std::wstring(L"Default") : dataName.substr(0, dot + 1)) + L"rou";
-    if (ZrLayerref* old = step->GetLayerrefByName(name.c_str()))
-        if (old != routLayerref && old->GetLayer()) job->DeleteLayer(old->GetLayer());
+    const std::wstring name =
+        ClaimDerivedLayerName(job, wanted, kRoutPathLayerMark, earlierOutput, routLayerref->GetLayer());
 
     // The symbols of an earlier layer went with it.
     largeLocationSymbol = smallLocationSymbol = nullptr;
@@ -159,6 +159,7 @@ void RoutingToolPath::CreateRoutLayer() {
     ZrLayer* layer = ZrLayer::Create();
     layer->SetColor(ZrColor::GetFreeColor());
     layer->SetName(name.c_str());
+    MarkDerivedLayer(layer, kRoutPathLayerMark);
     job->AppendLayer(layer);
     ZrLayerref* ref = ZrLayerref::Create();
     ref->SetLayer(layer);

@@ -10,6 +10,7 @@
 #include "boardkit/camio/FileFormat.h"
 #include "boardkit/model/Attribute.h"
 #include "boardkit/model/ZrColor.h"
+#include "boardkit/model/ZrDerivedLayer.h"
 #include "boardkit/model/ZrEntity.h"
 #include "boardkit/model/ZrFlash.h"
 #include "boardkit/model/ZrJob.h"
@@ -230,6 +231,21 @@ IPCParseDevice* IPCParseDevice::Create(ZrStep* step, const std::string& path) {
     return new IPCParseDevice(step, path);
 }
 
+IPCParseDevice* IPCParseDevice::CreateFromRecords(ZrStep* step, const std::string& origin,
+                                                  std::vector<IPC_POINT_INFORMATION_EX> records) {
+    auto* device = new IPCParseDevice(step, origin);
+    device->m_bGiven = true;
+    device->m_given = std::move(records);
+    return device;
+}
+
+std::vector<IPC_POINT_INFORMATION_EX> IPCParseDevice::ReadRecords() const {
+    if (m_bGiven) return m_given;
+    IPCParseDevice reading(m_pStep, m_path);
+    reading.ParseIPCFile();
+    return std::move(reading.m_records);
+}
+
 IPCParseDevice::IPCParseDevice(ZrStep* step, const std::string& path) : m_path(path), m_pStep(step) {
     m_font.SetFontDir(ZrWStringToUTF8(GetModuleDirW()) + "fonts/");
     m_font.SetFontName("standard");
@@ -251,6 +267,10 @@ void IPCParseDevice::Release() {
 // ------------------------------------------------------------------ reading
 
 int IPCParseDevice::ParseIPCFile() {
+    if (m_bGiven) {
+        m_records = m_given;
+        return 0;
+    }
     ZrLineReader reader;
     if (!reader.OpenFile(m_path)) return -1;
     m_records.clear();
@@ -698,18 +718,16 @@ ZrLayerref* IPCParseDevice::CreateIPCLrf() const {
 int IPCParseDevice::ShowLayer() {
     if (!GetIPCDataLayerref() || !m_pStep) return 0;
     ZrJob* job = m_pStep->GetJob();
-    // One visible netlist layer: an earlier one goes first.
-    for (ZrLayerref* r : m_pStep->GetAllLayerref()) {
-        ZrLayer* old = r->GetLayer();
-        if (!old || std::wstring(old->GetName()) != L"IPC Data") continue;
-        if (job)
-            job->DeleteLayer(old);
-        else
-            m_pStep->DeleteLayer(r);
-    }
+    // One visible netlist layer: an earlier one goes first; a layer of the
+    // name that is no visible netlist (the user's) stays.
+    const std::wstring name = ClaimDerivedLayerName(job, L"IPC Data", kIpcDataLayerMark, EarlierOutput::Replace);
+    if (!job)
+        for (ZrLayerref* r : m_pStep->GetAllLayerref())
+            if (r->GetLayer() && IsDerivedLayer(r->GetLayer(), kIpcDataLayerMark)) m_pStep->DeleteLayer(r);
     ZrLayer* layer = ZrLayer::Create();
     layer->SetColor(ZrColor::GetFreeColor());
-    layer->SetName(L"IPC Data");
+    layer->SetName(name.c_str());
+    MarkDerivedLayer(layer, kIpcDataLayerMark);
     ZrLayerref* visible = CreateIPCLrf();
     visible->SetLayer(layer);
     FileFormat* format = FileFormat::Create();

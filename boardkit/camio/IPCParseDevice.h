@@ -15,6 +15,9 @@ class ZrGeoShape;
 class ZrLayerref;
 class ZrStep;
 
+// The mark of the visible netlist layers (see ZrDerivedLayer.h).
+inline constexpr char kIpcDataLayerMark[] = "bool_layer_ipcData";
+
 // One IPC-D-356 test-point record.
 struct IPC_POINT_INFORMATION_EX {
     std::int32_t recordDigit1 = 0;
@@ -70,6 +73,11 @@ public:
     // stroke-font reader over the program folder's fonts/ with the
     // "standard" font loaded; the job's reader is left as it is.
     static IPCParseDevice* Create(ZrStep* step, const std::string& path);
+    // A device over test records the job itself carries (an ODB++ job's
+    // netlist), named `origin` (where they were read; any text): it reads
+    // those records where another reads its file, whatever the name.
+    static IPCParseDevice* CreateFromRecords(ZrStep* step, const std::string& origin,
+                                             std::vector<IPC_POINT_INFORMATION_EX> records);
     // Destroys the device; a null device is ignored.
     static void Release(IPCParseDevice* device);
     void Release();
@@ -91,6 +99,12 @@ public:
     // file order, lengths in millimetres; the matches are left empty. -1,
     // with the records untouched, when the file cannot be read; 0 otherwise.
     int ParseIPCFile();
+    // The test records as read, without matches, the device left as it is:
+    // the given records, or those the file holds (none when it cannot be
+    // read).
+    std::vector<IPC_POINT_INFORMATION_EX> ReadRecords() const;
+    // Whether the records are the job's own (CreateFromRecords).
+    bool HoldsJobRecords() const { return m_bGiven; }
     // Copies the record of that 0-based number; false, with out untouched,
     // when the number is negative or not below the record count. The
     // matches are checked against the board first (see above).
@@ -119,7 +133,9 @@ public:
     // reuse a released one's address.
     std::uint64_t GetLayerGeneration() const { return m_nLayerGeneration; }
     // Adds a visible copy of the netlist layer, a layer named "IPC Data", to
-    // the job and the step, replacing an "IPC Data" layer added before; 0.
+    // the job and the step, replacing an "IPC Data" layer added before (a
+    // layer of that name that no netlist made stays, and the copy takes a
+    // free name, see ZrDerivedLayer.h); 0.
     // Nothing is added while the netlist does not fit the board.
     int ShowLayer();
 
@@ -147,6 +163,8 @@ private:
 
     std::string m_path;
     ZrStep* m_pStep = nullptr;  // not owned
+    bool m_bGiven = false;
+    std::vector<IPC_POINT_INFORMATION_EX> m_given;
     bool m_bParsed = false;
     std::vector<IPC_POINT_INFORMATION_EX> m_records;
     std::map<std::int32_t, std::vector<AcGePoint2d>> m_netPoints;

@@ -6,13 +6,27 @@
 
 #include "boardkit/model/ZrSoftRaster.h"
 
+namespace {
+
+// The colour SetGlColour gave the renderer last on this thread: asking the
+// renderer would cost a round trip for every feature drawn.
+thread_local std::uint32_t g_rendererColour = 0xFFFFFF;
+
+}  // namespace
+
 void SetGlColour(std::uint32_t colour) {
     if (ZrSoftRaster* raster = ZrSoftRaster::Current()) {
         raster->SetColour(colour & 0xFFFFFF);
         return;
     }
+    g_rendererColour = colour & 0xFFFFFF;
     glColor3ub(static_cast<GLubyte>(colour & 0xFF), static_cast<GLubyte>((colour >> 8) & 0xFF),
                static_cast<GLubyte>((colour >> 16) & 0xFF));
+}
+
+std::uint32_t CurrentGlColour() {
+    if (ZrSoftRaster* raster = ZrSoftRaster::Current()) return raster->Colour();
+    return g_rendererColour;
 }
 
 void PlainGlColours(bool lighting) {

@@ -7,6 +7,9 @@
 // Sets the current OpenGL colour from a 0x00BBGGRR value; while the thread
 // draws on a raster of the CPU (ZrSoftRaster::Current), that raster's colour.
 void SetGlColour(std::uint32_t colour);
+// The colour SetGlColour set last on this thread: the colour of the raster
+// of the CPU the thread draws on, else the one it gave the renderer.
+std::uint32_t CurrentGlColour();
 // Switches the colour logic operation off (and lighting, when asked) for the
 // renderer; nothing while the thread draws on a raster of the CPU, which has
 // neither.

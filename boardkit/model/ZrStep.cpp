@@ -496,6 +496,15 @@ int ZrStep::SetIpcFliePath(const std::string& path) {
     return 0;
 }
 
+void ZrStep::SetJobNetlist(const std::string& origin, std::vector<IPC_POINT_INFORMATION_EX> records) {
+    IPCParseDevice::Release(m_pIpc);
+    m_pIpc = IPCParseDevice::CreateFromRecords(this, origin, std::move(records));
+}
+
+std::string ZrStep::GetJobNetlistOrigin() const {
+    return m_pIpc && m_pIpc->HoldsJobRecords() ? m_pIpc->GetIPCFilePath() : std::string();
+}
+
 std::string ZrStep::GetIpcFliePath() const {
     return m_pIpc ? m_pIpc->GetIPCFilePath() : std::string();
 }

@@ -224,6 +224,13 @@ public:
     // a netlist. Always 0.
     int SetIpcFliePath(const std::string& path);
     std::string GetIpcFliePath() const;
+    // Gives the step the netlist its job carries (an ODB++ job's), named
+    // `origin`: a netlist path set later that differs replaces it, the same
+    // name keeps it.
+    void SetJobNetlist(const std::string& origin, std::vector<IPC_POINT_INFORMATION_EX> records);
+    // The name of the job's own netlist the step holds; empty when it holds
+    // none or a netlist file.
+    std::string GetJobNetlistOrigin() const;
     IPCParseDevice* GetIPCParseDeviceByCurStep() const { return m_pIpc; }
     ZrLayerref* GetIPCDataLayerref();
     // False, with the record untouched, without a netlist or for a number

@@ -53,25 +53,19 @@ void ZrSymbolUser::DrawAllEntity(ZrContext* ctx, const AcGePoint2d& position, do
         DrawAllHighLight(ctx, position, angle, pad);
         return;
     }
-    std::uint32_t layerColour = 0xFFFFFF;
-    if (ZrLayerref* owner = pad ? pad->GetOwnerLayer() : nullptr)
-        if (ZrLayer* layer = owner->GetLayer()) layerColour = layer->GetColor();
-    SetGlColour(layerColour);
+    // The pad is drawn in the colour its layer's pass set for it (its own,
+    // the layer's, or the channel of a measuring raster), not in the colour
+    // its layer shows on the screen.
+    const std::uint32_t padColour = CurrentGlColour();
     const bool padPositive = !pad || pad->IsPositive();
-    auto padColour = [&] {
-        if (pad && pad->HaveOwnColor() && pad->GetEntColor() != layerColour)
-            SetGlColour(pad->GetEntColor());
-        else
-            SetGlColour(layerColour);
-    };
     for (ZrEntity* e : m_entities) {
         if (e->IsPositive() && padPositive) {
-            padColour();
+            SetGlColour(padColour);
             e->Draw(ctx, placement);
         } else if (ctx->GetDrawMode() == 0) {
             SetGlColour(0);
             e->Draw(ctx, placement);
-            SetGlColour(layerColour);
+            SetGlColour(padColour);
             if (ctx->GetNegViewState()) {
                 glEnable(GL_POLYGON_STIPPLE);
                 glPolygonStipple(CheckerboardStipple());
@@ -79,10 +73,11 @@ void ZrSymbolUser::DrawAllEntity(ZrContext* ctx, const AcGePoint2d& position, do
                 glDisable(GL_POLYGON_STIPPLE);
             }
         } else {
-            padColour();
+            SetGlColour(padColour);
             e->Draw(ctx, placement);
         }
     }
+    SetGlColour(padColour);
 }
 
 void ZrSymbolUser::DrawAllHighLight(ZrContext* ctx, const AcGePoint2d& position, double angle, ZrEntity*) {

@@ -112,6 +112,11 @@ QString findIpcNetlist(const QString& folder) {
     return QDir::toNativeSeparators(QDir(dir).filePath(netlists.first()));
 }
 
+QString auditNetlist(const QString& found, const ZrStep* step) {
+    if (!found.isEmpty() || !step) return found;
+    return QString::fromStdString(step->GetJobNetlistOrigin());
+}
+
 QString findJobIpcNetlist(int jobId) {
     ZrJobFileInfo info = ZrRecentlyFile::GetInstance()->GetJobFileInfo(static_cast<uint>(jobId));
     if (!info.valid) return QString();

@@ -19,6 +19,13 @@ QString findIpcNetlist(const QString& folder);
 // The netlist beside the files of a job, by the job's recent-file record.
 QString findJobIpcNetlist(int jobId);
 
+// The netlist an audit of the step compares with: `found` (a netlist file
+// found beside the design) when there is one, else the netlist the step's
+// job carries (an ODB++ job's, named by its place in the job), else empty.
+// Given to ZrStep::setDefaultPathAndAnalysis, the job's own keeps its
+// records.
+QString auditNetlist(const QString& found, const ZrStep* step);
+
 // The names of the regular, not hidden files of a folder (either
 // separator), sorted as folder listings are; empty for a missing folder.
 QStringList visibleFolderFiles(const QString& folder);

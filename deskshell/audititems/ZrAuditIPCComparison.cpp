@@ -27,7 +27,7 @@ void ZrAuditIPCComparison::Run() {
     compared = true;
     if (!context) return;
     ZrAuditHost* host = context->auditHost();
-    const QString netlist = findIpcNetlist(host ? host->GetGerberFilePath() : filePath);
+    const QString netlist = auditNetlist(findIpcNetlist(host ? host->GetGerberFilePath() : filePath), context->step);
     if (netlist.isEmpty()) {
         state = 1;
         resultValue = Translate("Normal");

@@ -62,6 +62,9 @@ void ZrAuditRout::Run() {
     routing.routLayer = frame;
     routing.drillLayer = BusiestDrillLayer(step);
     routing.silent = true;
+    // The run's history takes its own earlier layers back before it starts:
+    // whatever bears their names now is kept.
+    routing.earlierOutput = EarlierOutput::Keep;
     if (frame) routing.StartAnalyze();
     state = 1;
     // The analysis names the data layer it made; other layers whose names
@@ -73,6 +76,7 @@ void ZrAuditRout::Run() {
 void ZrAuditRout::PlanToolPaths(ZrStep* step) {
     RoutingToolPath planner;
     planner.routLayerref = dataLayer;
+    planner.earlierOutput = EarlierOutput::Keep;
     planner.firstToolDiameter = firstBit;
     planner.secondToolDiameter = secondBit;
     planner.thirdToolDiameter = thirdBit;

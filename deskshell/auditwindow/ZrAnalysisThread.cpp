@@ -118,7 +118,7 @@ void ZrAnalysisThread::EndRun() {
 void ZrAnalysisThread::PrepareStep() {
     ZrStep* step = workspace->GetCurJob()->GetWorkStep();
     prepareAuditStep(step);
-    const QString netlist = findJobIpcNetlist(static_cast<int>(workspace->getFileId()));
+    const QString netlist = auditNetlist(findJobIpcNetlist(static_cast<int>(workspace->getFileId())), step);
     // Paths are UTF-8 at the operating system.
     if (!netlist.isEmpty()) step->setDefaultPathAndAnalysis(netlist.toStdString());
     std::unique_ptr<DrillAnalyze, DrillAnalyzeRelease> drill(DrillAnalyze::Create());

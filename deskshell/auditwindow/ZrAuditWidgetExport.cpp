@@ -12,6 +12,7 @@
 #include "auditcore/workspace/ZrWorkspace.h"
 #include "boardkit/model/ZrJob.h"
 #include "boardkit/model/ZrStep.h"
+#include "deskshell/audititems/AuditStepPreparation.h"
 #include "deskshell/auditwindow/ZrAuditWidget.h"
 #include "deskshell/boardview/ZrGLWidget.h"
 #include "deskshell/net/ZrNetConnect.h"
@@ -201,9 +202,15 @@ void ZrAuditWidget::OnExportODB() {
     if (!ExportStart(info, jobName) || RefuseDuringRun()) return;
     const QString folder = AskExportFolder(QT_TR_NOOP("Export ODB++"), info.converted ? info.folder : info.path);
     if (folder.isEmpty()) return;
+    ZrJob* job = winMsg->workspace->GetCurJob();
+    // The netlist beside the design travels in the job, unless the step
+    // holds one already (loaded by a run, or the job's own).
+    ZrStep* step = job ? job->GetWorkStep() : nullptr;
+    const QString netlist = findJobIpcNetlist(static_cast<int>(winMsg->workspace->getFileId()));
+    if (step && !netlist.isEmpty() && !step->GetIPCParseDeviceByCurStep()) step->SetIpcFliePath(netlist.toStdString());
     ODBPacker packer(QDir::cleanPath(folder).toStdWString());
     packer.SetProgramFolder(winMsg->appDir.toStdString());
-    const PackStatus status = packer.PackageAllInfo(winMsg->workspace->GetCurJob());
+    const PackStatus status = packer.PackageAllInfo(job);
     const QString archive = QString::fromStdWString(packer.GetArchivePath());
     if (status != PACK_OK || archive.isEmpty() || !QFileInfo(archive).isFile()) {
         ZrLogWarn(QStringLiteral("ODB++ export to %1 failed: %2")

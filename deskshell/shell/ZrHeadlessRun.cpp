@@ -175,7 +175,7 @@ int ZrHeadlessRun::RunItems()
     }
     m_items = createHeadlessAuditItems(rules, &m_context, m_inputPath).items;
     prepareAuditStep(step);
-    m_netlist = findIpcNetlist(m_inputPath);
+    m_netlist = auditNetlist(findIpcNetlist(m_inputPath), step);
     if (!m_netlist.isEmpty()) step->setDefaultPathAndAnalysis(m_netlist.toStdString());
     for (ZrAuditItem* item : m_items) {
         item->StartTiming();

@@ -68,7 +68,7 @@ int RunHeadlessAuditOnJob(ZrJob* job, const QString& inputPath, const QString& r
     AuditItemList list = createHeadlessAuditItems(readAuditRules(rulePath), &context, inputPath);
 
     prepareAuditStep(step);
-    const QString netlist = findIpcNetlist(inputPath);
+    const QString netlist = auditNetlist(findIpcNetlist(inputPath), step);
     if (!netlist.isEmpty()) step->setDefaultPathAndAnalysis(netlist.toStdString());
 
     for (ZrAuditItem* item : list.items) {

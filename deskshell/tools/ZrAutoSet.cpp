@@ -16,6 +16,7 @@
 #include "auditcore/workspace/ZrWorkspace.h"
 #include "boardkit/model/Attribute.h"
 #include "boardkit/model/ZrColor.h"
+#include "boardkit/model/ZrDerivedLayer.h"
 #include "boardkit/model/ZrJob.h"
 #include "boardkit/model/ZrLayer.h"
 #include "boardkit/model/ZrLayerref.h"
@@ -46,15 +47,6 @@ QString TwoDecimals(double value) {
 
 bool Same(double a, double b) {
     return ZrMath::Compare(a, b, COMPARE_EQUAL, ZrGeoLib::g_tol);
-}
-
-void MarkSetLayer(ZrLayer* layer) {
-    Attribute* table = layer->GetObjectAttribute();
-    if (!table) {
-        table = Attribute::Create();
-        layer->SetObjectAttribute(table);
-    }
-    table->SetValue(kSetLayerMark, _variant_t::FromInt(1));
 }
 
 // The outline layer the board-size analysis stored in the step, when it is
@@ -116,11 +108,7 @@ ZrStep* ZrAutoSet::WorkStep() const {
     return job ? job->GetWorkStep() : nullptr;
 }
 
-bool ZrAutoSet::IsSetLayer(const ZrLayer* layer) {
-    Attribute* table = layer ? layer->GetObjectAttribute() : nullptr;
-    _variant_t value;
-    return table && table->GetValue(kSetLayerMark, value) && value.GetInt32() == 1;
-}
+bool ZrAutoSet::IsSetLayer(const ZrLayer* layer) { return IsDerivedLayer(layer, kSetLayerMark); }
 
 void ZrAutoSet::ShowMessage(const QString& text) {
     ZrMessageBox box(this);
@@ -290,7 +278,7 @@ ZrLayerref* ZrAutoSet::PrepareSetLayer(ZrJob* job, ZrStep* step, const std::wstr
         layer = ZrLayer::Create();
         layer->SetName(name.c_str());
         layer->SetColor(ZrColor::GetFreeColor());
-        MarkSetLayer(layer);
+        MarkDerivedLayer(layer, kSetLayerMark);
         job->AppendLayer(layer);
     }
     ZrLayerref* ref = ZrLayerref::Create();

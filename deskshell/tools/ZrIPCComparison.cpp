@@ -22,6 +22,7 @@
 #include "boardkit/model/ZrJob.h"
 #include "boardkit/model/ZrLayer.h"
 #include "boardkit/model/ZrStep.h"
+#include "deskshell/audititems/AuditStepPreparation.h"
 #include "deskshell/auditwindow/ZrAnalysisItemSol.h"
 #include "deskshell/boardview/ZrGLWidget.h"
 #include "deskshell/shell/DeskShell.h"
@@ -233,7 +234,7 @@ int ZrIPCComparison::SelectIPCPath() {
     // Runs on the analysis thread too: the tool is only compared, never
     // used, unless it is still the current view's.
     if (ToolIsCurrent()) m_path = QDir::toNativeSeparators(QString::fromStdString(m_tool->getFilePath()));
-    const QString found = FindIPCFile(JobFolder(false));
+    const QString found = auditNetlist(FindIPCFile(JobFolder(false)), WorkStep());
     if (found.isEmpty()) {
         m_path.clear();
         return -1;

@@ -1,10 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <map>
 #include <sstream>
 
+#include "boardkit/camio/IPCParseDevice.h"
 #include "boardkit/model/BoardNet.h"
 #include "boardkit/model/ZrEntity.h"
 #include "boardkit/model/ZrSymbolCircle.h"
@@ -550,6 +552,95 @@ TEST(Packer, HoleKindsComeBack) {
     std::vector<int> kindsBack;
     for (ZrEntity* e : refs[L"drl"]->GetAllEntity()) kindsBack.push_back(e->GetDrillAttribute());
     EXPECT_EQ(kindsBack, std::vector<int>(std::begin(kinds), std::end(kinds)));
+}
+
+// A step's netlist travels in the job as its netlist file: what an
+// IPC-D-356 record says of a test point (net, place, hole, side, pad size,
+// mid point, solder mask, via) comes back from it; designators and pins,
+// which the file has no place for, do not.
+TEST(Packer, TheNetlistTravelsInTheJob) {
+    const std::string d356 =
+        std::string(PELLORA_SOURCE_DIR) + "/testdata/kicad-boards/pic_programmer/clean/pic_programmer.d356";
+    if (!fs::exists(d356)) GTEST_SKIP() << "no netlist at " << d356;
+    TestJobDir dir;
+    JobPtr job = NamedJob(L"netlist");
+    ZrStep* step = AddStep(job.get(), L"pcb");
+    AddRef(step, AddLayer(job.get(), L"top"));
+    step->SetIpcFliePath(d356);
+    ASSERT_NE(step->GetIPCParseDeviceByCurStep(), nullptr);
+    const std::vector<IPC_POINT_INFORMATION_EX> sent = step->GetIPCParseDeviceByCurStep()->ReadRecords();
+    ASSERT_GT(sent.size(), 100u);
+
+    const std::string archive = Pack(job.get(), dir.Path("work"), kResources);
+    ASSERT_FALSE(archive.empty());
+    ASSERT_TRUE(Untar(archive, dir.Path("tree")));
+    const std::vector<std::string> lines =
+        Lines(Slurp(fs::path(dir.Path("tree")) / "netlist/steps/pcb/netlists/cadnet/netlist"));
+    ASSERT_FALSE(lines.empty());
+    EXPECT_EQ(lines.front(), "H optimize n staggered n");
+
+    JobPtr back = ReadBack(archive, dir.Path("read"));
+    ZrStep* read = back->GetStep(L"pcb");
+    ASSERT_NE(read, nullptr);
+    EXPECT_FALSE(read->GetJobNetlistOrigin().empty());
+    IPCParseDevice* device = read->GetIPCParseDeviceByCurStep();
+    ASSERT_NE(device, nullptr);
+    const std::vector<IPC_POINT_INFORMATION_EX> got = device->ReadRecords();
+    ASSERT_EQ(got.size(), sent.size());
+    for (std::size_t i = 0; i < sent.size(); ++i) {
+        const IPC_POINT_INFORMATION_EX& a = sent[i];
+        const IPC_POINT_INFORMATION_EX& b = got[i];
+        SCOPED_TRACE(a.recordText);
+        EXPECT_EQ(b.netName, a.netName);
+        EXPECT_NEAR(b.point.x, a.point.x, 1e-6);
+        EXPECT_NEAR(b.point.y, a.point.y, 1e-6);
+        EXPECT_EQ(b.drilled, a.drilled);
+        EXPECT_NEAR(b.holeDiameter, a.holeDiameter, 1e-6);
+        EXPECT_EQ(b.recordKind, a.drilled ? 1 : 2);
+        if (a.hasAccess) EXPECT_EQ(b.accessSide == 0, a.accessSide == 0);
+        EXPECT_EQ(b.midPoint, a.midPoint);
+        if (!a.drilled && a.hasSizeX) EXPECT_NEAR(b.sizeX, a.sizeX, 1e-6);
+        EXPECT_EQ(b.solderMask, a.hasSolderMask ? a.solderMask : 0);
+        EXPECT_EQ(b.refDes == "VIA", a.refDes == "VIA");
+    }
+}
+
+// KiCad's netlists: millimetres in a millimetre job, a point on "$NONE$" on
+// no net, a via through both sides.
+TEST(Packer, KiCadJobNetlistsAreRead) {
+    const fs::path data = fs::path(PELLORA_TESTDATA_DIR) / "odbpp-kicad/samples";
+    if (!fs::is_directory(data / "odb-output")) GTEST_SKIP() << "no test data at " << data;
+    TestJobDir dir;
+    bool ok = false;
+    JobPtr small = ReadJob((data / "odb-output").string(), dir.Path("small"), &ok);
+    ASSERT_TRUE(ok);
+    ASSERT_EQ(small->GetSteps().size(), 1u);
+    ZrStep* pcb = small->GetSteps().front();
+    ASSERT_NE(pcb->GetIPCParseDeviceByCurStep(), nullptr);
+    const std::vector<IPC_POINT_INFORMATION_EX> points = pcb->GetIPCParseDeviceByCurStep()->ReadRecords();
+    ASSERT_EQ(points.size(), 4u);
+    EXPECT_EQ(points[0].netName, "GND");
+    EXPECT_EQ(points[3].netName, "SIG");
+    EXPECT_NEAR(points[0].point.x, 120.91, 1e-9);
+    EXPECT_NEAR(points[0].point.y, -100.0, 1e-9);
+    EXPECT_EQ(points[0].accessSide, 1);
+    EXPECT_NEAR(points[0].sizeY, 1.40, 1e-9);
+    EXPECT_EQ(points[0].solderMask, 2);
+    EXPECT_FALSE(points[0].drilled);
+
+    JobPtr sink = ReadJob((data / "odb-kitchen-sink").string(), dir.Path("sink"), &ok);
+    ASSERT_TRUE(ok);
+    ASSERT_EQ(sink->GetSteps().size(), 1u);
+    ASSERT_NE(sink->GetSteps().front()->GetIPCParseDeviceByCurStep(), nullptr);
+    const std::vector<IPC_POINT_INFORMATION_EX> all =
+        sink->GetSteps().front()->GetIPCParseDeviceByCurStep()->ReadRecords();
+    const auto via =
+        std::find_if(all.begin(), all.end(), [](const IPC_POINT_INFORMATION_EX& r) { return r.refDes == "VIA"; });
+    ASSERT_NE(via, all.end());
+    EXPECT_EQ(via->netName, "N/C");
+    EXPECT_EQ(via->accessSide, 0);
+    EXPECT_NEAR(via->holeDiameter, 0.6, 1e-9);
+    EXPECT_EQ(via->solderMask, 3);
 }
 
 }  // namespace

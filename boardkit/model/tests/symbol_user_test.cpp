@@ -11,6 +11,7 @@
 #include "boardkit/model/SymbolManagement.h"
 #include "boardkit/model/ZrFlash.h"
 #include "boardkit/model/ZrFontParse.h"
+#include "boardkit/model/ZrGlDraw.h"
 #include "boardkit/model/ZrJob.h"
 #include "boardkit/model/ZrLayer.h"
 #include "boardkit/model/ZrStep.h"
@@ -78,15 +79,20 @@ TEST(ZrSymbolUserTest, EmptySymbolDrawsAndMeasuresNothing) {
     EXPECT_EQ(empty->GetSymbolType(), SYMBOL_USER);
 }
 
+// The pad is drawn in the colour its layer's pass set for it: the layer's,
+// the pad's own, or the channel colour of a measuring picture whatever the
+// layer's colour (a picture whose pixels count must see the pad in it).
 TEST(ZrSymbolUserTest, MembersDrawByPolarityColourAndHighlight) {
     struct Case {
         const char* name;
-        bool negView, ownColour, highlight;
+        bool negView, highlight;
+        std::uint32_t pass;                // the colour the pass set
         std::uint32_t positive, negative;  // at the member centres
     } cases[] = {
-        {"plain", false, false, false, Placed::kRed, 0},
-        {"own colour", false, true, false, 0x00FF00, 0},
-        {"highlight", false, false, true, 0xFFFFFF, 0xFFFFFF},
+        {"layer colour", false, false, Placed::kRed, Placed::kRed, 0},
+        {"own colour", false, false, 0x00FF00, 0x00FF00, 0},
+        {"channel of a measuring picture", false, false, 0xFF0000, 0xFF0000, 0},
+        {"highlight", false, true, Placed::kRed, 0xFFFFFF, 0xFFFFFF},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -95,8 +101,8 @@ TEST(ZrSymbolUserTest, MembersDrawByPolarityColourAndHighlight) {
         canvas.ctx->SetBackgroundColor(0x404040);
         canvas.ctx->Clear();
         canvas.ctx->SetNegViewState(c.negView);
-        if (c.ownColour) p.pad->SetEntColor(0x00FF00);
         p.pad->SetUsersymboldraw(c.highlight);
+        SetGlColour(c.pass);
         p.pad->Draw(canvas.ctx);
         const platform::Bitmap& b = canvas.Picture();
         EXPECT_EQ(At(b, 40.5, 50.5), c.positive);
@@ -105,12 +111,13 @@ TEST(ZrSymbolUserTest, MembersDrawByPolarityColourAndHighlight) {
     }
 
     // Negative view on: the negative member is drawn black, then once more
-    // in the layer colour through the checkerboard.
+    // in the pad's colour through the checkerboard.
     Placed p;
     BitmapCanvas canvas(100, 100);
     canvas.ctx->SetBackgroundColor(0x404040);
     canvas.ctx->Clear();
     canvas.ctx->SetNegViewState(true);
+    SetGlColour(Placed::kRed);
     p.pad->Draw(canvas.ctx);
     const platform::Bitmap& b = canvas.Picture();
     long red = 0, black = 0;

@@ -8,8 +8,10 @@
 
 #include "auditcore/workspace/ZrWorkspace.h"
 #include "boardkit/model/ZrJob.h"
+#include "boardkit/model/ZrStep.h"
 #include "deskshell/auditrules/AuditRuleFile.h"
 #include "deskshell/audititems/AuditItemRegistry.h"
+#include "deskshell/audititems/AuditStepPreparation.h"
 #include "deskshell/audititems/tests/log_test_support.h"
 #include "deskshell/shell/ZrHeadlessRun.h"
 #include "jobarchive/ODBPacker.h"
@@ -53,11 +55,11 @@ TEST(HeadlessRunRealData, BoardsFromSeveralToolsRunEveryEnabledItem)
     const struct {
         const char* name;
         const char* path;  // below the test data
-        bool netlist;      // a netlist lies inside the input folder
+        bool netlist;      // a netlist lies inside the input folder, or the job carries one
     } boards[] = {
         {"KiCad Gerber set", "gerbonara/tests/resources/kicad-older", false},
         {"Allegro set with its IPC-D-356 netlist", "gerbonara/tests/resources/allegro", true},
-        {"KiCad ODB++ archive", "odbpp-kicad/_packed/odb-output.tgz", false},
+        {"KiCad ODB++ archive with its netlist", "odbpp-kicad/_packed/odb-output.tgz", true},
         {"bundled sample", "tracespace/packages/fixtures/boards/arduino-uno", false},
         {"one file of a set", "gerbonara/tests/resources/kicad-older/chibi_2024-F.Cu.gbr", false},
     };
@@ -125,9 +127,9 @@ TEST(HeadlessRunRealData, AKiCadBoardExportedAsOdbAndReadAgainGivesTheSameFindin
 {
     // Beside a KiCad set with its holes in one drill file, a KiCad demo board
     // with a separate non-plated drill file (the packed job marks its holes
-    // non-plated). The demo board's IPC-D-356 netlist, which lies beside its
-    // files and which the packed job does not hold, is left out of both
-    // runs: it decides hole kinds and the netlist check.
+    // non-plated) and its IPC-D-356 netlist, which decides hole kinds and the
+    // netlist check: the packed job carries it as its netlist, as the
+    // window's export packs it.
     const QStringList boards = {
         kTestData + QStringLiteral("/gerbonara/tests/resources/kicad-older"),
         QString::fromUtf8(PELLORA_SOURCE_DIR) + QStringLiteral("/testdata/kicad-boards/pic_programmer/clean"),
@@ -141,12 +143,13 @@ TEST(HeadlessRunRealData, AKiCadBoardExportedAsOdbAndReadAgainGivesTheSameFindin
         const QString input = work.filePath(QStringLiteral("board"));
         QDir().mkpath(input);
         for (const QFileInfo& file : QDir(board).entryInfoList(QDir::Files))
-            if (file.suffix() != QLatin1String("d356"))
-                ASSERT_TRUE(QFile::copy(file.filePath(), input + QLatin1Char('/') + file.fileName()));
+            ASSERT_TRUE(QFile::copy(file.filePath(), input + QLatin1Char('/') + file.fileName()));
         // The board as the import leaves it, before any run measured it.
         ZrWorkspace* imported = ZrWorkspace::Create();
         imported->GerberFileOpen((QDir::toNativeSeparators(input) + QLatin1Char('\n')).toStdWString(), nullptr,
                                  nullptr, true);
+        const QString netlist = findIpcNetlist(input);
+        if (!netlist.isEmpty()) imported->GetCurJob()->GetWorkStep()->SetIpcFliePath(netlist.toStdString());
         ODBPacker packer(work.filePath(QStringLiteral("odb")).toStdWString());
         packer.SetProgramFolder(QString::fromUtf8(PELLORA_SOURCE_DIR).toStdString() + "/resources");
         ASSERT_EQ(packer.PackageAllInfo(imported->GetCurJob()), PACK_OK) << packer.GetReason();
@@ -167,6 +170,10 @@ TEST(HeadlessRunRealData, AKiCadBoardExportedAsOdbAndReadAgainGivesTheSameFindin
         for (auto item = after.cbegin(); item != after.cend(); ++item)
             EXPECT_TRUE(before.contains(item.key())) << "only after the round trip: " << item.key().toStdString();
         EXPECT_EQ(again.Score(), original.Score());
+        // Every item reads the same (the netlist check, the exposed area of
+        // pads drawn from the job's user symbols).
+        EXPECT_EQ(again.NetlistPath().isEmpty(), original.NetlistPath().isEmpty());
+        EXPECT_EQ(again.SummaryLines(), original.SummaryLines());
     }
     if (ran == 0) GTEST_SKIP() << "no board found";
 }

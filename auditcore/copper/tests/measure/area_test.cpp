@@ -128,6 +128,30 @@ TEST(AreaAnalyze, CopperRatioOfASquareAndTheMeanOfTwoSides) {
     EXPECT_DOUBLE_EQ(both.mapLayerRatio[b.gbl], both.dBotCopperRatio);
 }
 
+// A pad of a user symbol (as an ODB++ job gives an aperture macro) counts
+// whatever colour its layer shows on the screen: the measuring picture draws
+// it in the picture's channel, as every other feature.
+TEST(AreaAnalyze, AUserSymbolPadCountsWhateverItsLayersColour) {
+    for (std::uint32_t shown : {0x0000FFu, 0x00FF00u, 0xFF0000u}) {
+        SCOPED_TRACE(shown);
+        AreaBoard b;
+        b.gtl->GetLayer()->SetColor(shown);
+        b.gts->GetLayer()->SetColor(shown);
+        b.board.AddPad(b.gtl, AcGePoint2d(10, 10), b.board.User(b.gtl, L"macro", {AcGePoint2d(0, 0)}, 4.0));
+        b.board.AddPad(b.gts, AcGePoint2d(10, 10), b.board.User(b.gts, L"opening", {AcGePoint2d(0, 0)}, 4.0));
+        b.Refresh();
+        AreaAnalyze a;
+        b.Outer(a);
+        a.pDrillLayer = nullptr;
+        a.bCopperArea = true;
+        a.box = BoundBox(0, 20, 0, 20);
+        ASSERT_EQ(a.StartAnalyze(), 0);
+        const double disc = std::acos(-1.0) * 4 / 400;
+        EXPECT_NEAR(a.dTopCopperRatio, disc, PixelRows(4, 400));
+        EXPECT_NEAR(a.dTopGoldRatio, disc, PixelRows(4, 400));
+    }
+}
+
 TEST(AreaAnalyze, GoldIsCopperOpenInTheMaskAndSumsBothSides) {
     AreaBoard b;
     b.board.AddRectRegion(b.gtl, BoundBox(0, 10, 0, 20));
