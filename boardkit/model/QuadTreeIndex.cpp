@@ -225,8 +225,9 @@ void QuadTreeIndex::InsertAll(const std::vector<void*>& items, InserterInterface
     const bool fresh = m_nCount == 0;
     std::vector<PlacingItem> keyed;
     keyed.reserve(items.size());
-    std::vector<std::uint64_t> keys;
-    keys.reserve(items.size());
+    // Written in place rather than appended: appending is a few calls per
+    // key in the sanitized builds, a large part of the loop there.
+    std::vector<std::uint64_t> keys(items.size());
     // Items that keep no box of their own each get a stored one: room for
     // them all at once, rather than growing the list and giving back its
     // spare room at the end (a copy of every box each time).
@@ -243,9 +244,10 @@ void QuadTreeIndex::InsertAll(const std::vector<void*>& items, InserterInterface
         const AcGePoint2d c = box.Center();
         const std::uint32_t z =
             SpreadBits(Step16(c.x, root.minx, root.side)) | (SpreadBits(Step16(c.y, root.miny, root.side)) << 1);
-        keys.push_back((static_cast<std::uint64_t>(z) << 32) | keyed.size());
+        keys[keyed.size()] = (static_cast<std::uint64_t>(z) << 32) | keyed.size();
         keyed.push_back({entry, box});
     }
+    keys.resize(keyed.size());
     // Within a cell the insertion order, which is the order of the list.
     SortKeys(keys);
     keyed.insert(keyed.end(), outside.begin(), outside.end());
