@@ -375,6 +375,11 @@ void QuadTreeIndex::Place(std::int32_t node, QuadTreeEntry entry, const BoundBox
     }
     QuadTreeNode& n = m_nodes[node];
     if (!m_placing) SetCoarse(entry, static_cast<std::size_t>(node), CoarseFrame(n), box);
+    // While a list is placed, a leaf gets room for as many entries as it
+    // holds before it splits, rather than growing by doubling (a copy and,
+    // in the sanitized builds, two traced allocations each time); the room
+    // left over is given back at the end.
+    if (m_placing && n.entries.empty() && !n.split && n.depth < MaxDepth) n.entries.reserve(LeafCapacity + 1);
     n.entries.push_back(entry);
     if (!n.split && n.depth < MaxDepth && n.entries.size() > static_cast<std::size_t>(LeafCapacity)) Split(node);
 }
