@@ -175,11 +175,6 @@ if [ "${#sanitized[@]}" -gt 0 ]; then
   # only two definitions of different sizes are a fault.
   export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=0:detect_odr_violation=1}
   export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
-  # AddressSanitizer's unoptimised frames are several times those of the
-  # release build, and the standard library's regular-expression matcher
-  # recurses once per character: the longest lines the placement readers
-  # accept take it past the default 8 MiB stack there.
-  ulimit -s 65536 2>/dev/null || true
   failed=0
   run_listed "$asan" "${sanitized[@]}" || failed=1
   phase "sanitized tests"

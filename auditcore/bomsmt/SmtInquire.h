@@ -1,8 +1,6 @@
 #pragma once
 
 #include <map>
-#include <memory>
-#include <regex>
 #include <string>
 #include <vector>
 
@@ -55,9 +53,9 @@ struct SmtColumnRoles {
 //
 // Text files are code page 936 on disk and decoded to UTF-8 when read. Lines
 // and HTML rows longer than kSmtLineLimit bytes are skipped before any
-// pattern runs: the standard library's matcher recurses per character and
-// the patterns with several greedy groups would overflow the stack on a
-// binary file or a huge row.
+// pattern runs, so that a binary file or a huge row costs no more than a
+// line; the line patterns are matched by hand (SmtLineScan.h), in a pass or
+// two over the line.
 class SmtInquire {
 public:
     static constexpr std::size_t kSmtLineLimit = 8192;
@@ -117,7 +115,6 @@ private:
     std::wstring m_path;
     std::map<std::string, STUDOORINFO> m_doors;
     int m_unit = 2;
-    std::shared_ptr<const std::regex> m_valuePattern;
     bool m_unitFixed = false;
     bool m_rotateOn = false;
     AcGePoint2d m_rotateCentre;

@@ -3,6 +3,7 @@
 
 #include "auditcore/bomsmt/BomText.h"
 #include "auditcore/bomsmt/SmtInquire.h"
+#include "auditcore/bomsmt/SmtLineScan.h"
 #include "geometry/AcGeMatrix2d.h"
 
 namespace {
@@ -46,14 +47,9 @@ bool SmtInquire::GetPairValues(const STUDOORINFO& door, int pair, double& x, dou
 
 bool SmtInquire::ReadValue(const std::string& text, double& value, std::string& suffix) const {
     if (text.size() > kSmtLineLimit) return false;
-    std::smatch m;
-    try {
-        if (!std::regex_search(text, m, *m_valuePattern)) return false;
-    } catch (const std::regex_error&) {
-        return false;
-    }
-    value = ReadLeadingNumber(m[1].str());
-    suffix = m[2].str();
+    std::string number;
+    if (!smt_line::MatchLeadingValue(text, number, suffix)) return false;
+    value = ReadLeadingNumber(number);
     return true;
 }
 

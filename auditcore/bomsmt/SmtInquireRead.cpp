@@ -10,6 +10,7 @@
 #include "auditcore/bomsmt/BomCsv.h"
 #include "auditcore/bomsmt/BomPattern.h"
 #include "auditcore/bomsmt/BomText.h"
+#include "auditcore/bomsmt/SmtLineScan.h"
 #include "auditcore/bomsmt/SmtStandardCoordParser.h"
 #include "boardkit/model/ZrStringUtil.h"
 #include "platform/CodePage936.h"
@@ -38,19 +39,6 @@ std::wstring PathEnd(const std::wstring& path, std::size_t n) {
 
 bool Contains(const std::string& text, const char* part) { return text.find(part) != std::string::npos; }
 
-// Searches the pattern anywhere in the text; a text over the line bound or a
-// matcher failure gives no hit.
-bool SearchLine(const std::regex& pattern, const std::string& text, std::smatch& match) {
-    if (text.size() > SmtInquire::kSmtLineLimit) return false;
-    try {
-        return std::regex_search(text, match, pattern);
-    } catch (const std::regex_error&) {
-        return false;
-    } catch (const std::bad_alloc&) {
-        return false;
-    }
-}
-
 // The last word of the trimmed text, or the trimmed text without words; the
 // next-to-last when fromEnd is 2.
 std::string WordFromEnd(std::string text, std::size_t fromEnd) {
@@ -63,23 +51,6 @@ std::string WordFromEnd(std::string text, std::size_t fromEnd) {
 std::string WordAt(const std::string& text, std::size_t index) {
     const std::vector<std::string> words = SmtInquire::SplitWords(text);
     return index < words.size() ? words[index] : std::string();
-}
-
-const std::regex& QuotedLinePattern() {
-    static const std::regex p = CompileBomPattern("([0-9]+),\"(.*)\",\"(.*)\",\"(.*)\",\"(.*)\",(.*),\"(.*)\"", false);
-    return p;
-}
-
-const std::regex& SymbolLinePattern() {
-    static const std::regex p = CompileBomPattern(
-        "([a-zA-Z0-9]+)\\s{1}(.*)\\s{1}([-]*[0-9]*\\.[0-9]*)\\s+([-]*[0-9]*\\.[0-9]*)\\s+([-]*[0-9]*\\.[0-9]*)\\s+<(.*)>.*",
-        false);
-    return p;
-}
-
-const std::regex& PositionLinePattern() {
-    static const std::regex p = CompileBomPattern("([a-zA-Z0-9]+)\\s{1}(.*)(\\(.*\\))\\s+([a-zA-Z0-9]+).*", false);
-    return p;
 }
 
 // The nine cells of a table row, "<td ...>text</td>" one after the other with
@@ -154,7 +125,7 @@ bool ReadFileBytes(const std::wstring& path, std::string& bytes) {
 
 }  // namespace
 
-SmtInquire::SmtInquire() : m_valuePattern(std::make_shared<const std::regex>(CompileBomPattern("^(-?[0-9.]+)(mm|mil|)", false))) {}
+SmtInquire::SmtInquire() = default;
 
 SmtInquire::SmtInquire(const std::wstring& path) : SmtInquire() { SetFileDir(path); }
 
@@ -203,8 +174,8 @@ bool SmtInquire::ReadTextFile(FileKind kind) {
 }
 
 std::vector<std::string> SmtInquire::QuotedLineFields(const std::string& line) {
-    std::smatch m;
-    if (!SearchLine(QuotedLinePattern(), line, m)) return {};
+    std::vector<std::string> m;
+    if (!smt_line::MatchQuoted(line, m)) return {};
     if (!m_headerFound) {
         m_roles = RolesInOrder({&SmtColumnRoles::centreX, &SmtColumnRoles::centreY, &SmtColumnRoles::designator,
                                 &SmtColumnRoles::layer, &SmtColumnRoles::rotation, &SmtColumnRoles::package});
@@ -212,7 +183,7 @@ std::vector<std::string> SmtInquire::QuotedLineFields(const std::string& line) {
         m_unitFixed = true;
         m_headerFound = true;
     }
-    return {m[3].str(), m[4].str(), m[7].str(), m[6].str(), m[5].str(), m[2].str()};
+    return {m[2], m[3], m[6], m[5], m[4], m[1]};
 }
 
 std::vector<std::string> SmtInquire::LowerTextFields(const std::string& line) {
@@ -222,23 +193,22 @@ std::vector<std::string> SmtInquire::LowerTextFields(const std::string& line) {
         else if (Contains(line, "part") && Contains(line, "value") && Contains(line, "position"))
             m_layout = TextLayout::Position;
     }
-    std::smatch m;
+    std::vector<std::string> m;
     switch (m_layout) {
     case TextLayout::Symbol:
-        if (!SearchLine(SymbolLinePattern(), line, m)) return {};
+        if (!smt_line::MatchSymbol(line, m)) return {};
         if (!m_headerFound) {
             m_roles = RolesInOrder({&SmtColumnRoles::designator, &SmtColumnRoles::package, &SmtColumnRoles::centreX,
                                     &SmtColumnRoles::centreY, &SmtColumnRoles::rotation, &SmtColumnRoles::layer});
             m_headerFound = true;
         }
-        return {m[1].str(), WordFromEnd(m[2].str(), 1), m[3].str(), m[4].str(), m[5].str(), m[6].str()};
+        return {m[0], WordFromEnd(m[1], 1), m[2], m[3], m[4], m[5]};
     case TextLayout::Position:
-        if (!SearchLine(PositionLinePattern(), line, m)) return {};
-        if (!m_headerFound)
-            return {m[1].str(), "package", "center-x" + m[3].str(), "center-y" + m[3].str(), m[4].str()};
+        if (!smt_line::MatchPosition(line, m)) return {};
+        if (!m_headerFound) return {m[0], "package", "center-x" + m[2], "center-y" + m[2], m[3]};
         // A parenthesised group with fewer than two words leaves the missing
         // coordinate empty.
-        return {m[1].str(), WordFromEnd(m[2].str(), 2), WordAt(m[3].str(), 0), WordAt(m[3].str(), 1), m[4].str()};
+        return {m[0], WordFromEnd(m[1], 2), WordAt(m[2], 0), WordAt(m[2], 1), m[3]};
     case TextLayout::Undetermined:
         break;
     }

@@ -479,6 +479,8 @@ void RS274XParse::PlaceEntity(ZrEntity* entity) {
 void RS274XParse::TreatSrEntity(ZrEntity* entity, long long copies) {
     if (!m_bStepRepeat || !entity || !m_pLayerref) return;
     const double scale = UnitScale();
+    // Boxed once: a copy that keeps its original's box takes it over.
+    entity->GetBoundBox();
     // Column by column, the entity itself first.
     long long made = 1;
     for (int c = 0; c < m_nRepeatX && made < copies; ++c) {

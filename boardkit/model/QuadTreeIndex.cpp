@@ -187,20 +187,16 @@ std::uint32_t Step16(double v, double lo, double side) {
     return t >= 65535.0 ? 65535u : static_cast<std::uint32_t>(t);
 }
 
-// Sorts the items by their keys as std::sort by key would, for keys that
-// are distinct and grow with the place in the list where their high 32 bits
-// are equal (a sort of distinct keys has one result): a stable radix sort of
-// the high 32 bits, 16 at a time, of (high bits, place) pairs, then each item
-// moved once into its place along the cycles of that permutation. Linear in
-// the items, where a comparison sort of a layer of a million features was a
-// large part of indexing it.
-template <class Item>
-void SortByKey(std::vector<Item>& items) {
-    const std::size_t n = items.size();
+// Sorts (cell, place) keys, the cell in the high 32 bits and the item's
+// place in the list in the low ones, by cell and then place: a stable radix
+// sort of the high 32 bits, 16 at a time, of keys whose places grow. Linear
+// in the items, where a comparison sort of a layer of a million features was
+// a large part of indexing it. The items stay where they are and are read
+// in the keys' order: moving them along the permutation cost as much again.
+void SortKeys(std::vector<std::uint64_t>& keys) {
+    const std::size_t n = keys.size();
     if (n < 2) return;
-    constexpr std::uint64_t kLow = 0xFFFFFFFFu;
-    std::vector<std::uint64_t> keys(n), spare(n);
-    for (std::size_t k = 0; k < n; ++k) keys[k] = (items[k].key & ~kLow) | k;
+    std::vector<std::uint64_t> spare(n);
     std::vector<std::size_t> start(65537);
     for (int shift = 32; shift < 64; shift += 16) {
         std::fill(start.begin(), start.end(), 0);
@@ -211,23 +207,6 @@ void SortByKey(std::vector<Item>& items) {
         for (const std::uint64_t key : keys) spare[start[(key >> shift) & 0xFFFF]++] = key;
         keys.swap(spare);
     }
-    // The low bits of keys[j] are the place of the item that goes to j; a
-    // place filled is marked with a value no pair has.
-    constexpr std::uint64_t kDone = ~std::uint64_t{0};
-    for (std::size_t j = 0; j < n; ++j) {
-        if (keys[j] == kDone) continue;
-        Item held = std::move(items[j]);
-        for (std::size_t at = j;;) {
-            const auto from = static_cast<std::size_t>(keys[at] & kLow);
-            keys[at] = kDone;
-            if (from == j) {
-                items[at] = std::move(held);
-                break;
-            }
-            items[at] = std::move(items[from]);
-            at = from;
-        }
-    }
 }
 
 }  // namespace
@@ -236,17 +215,19 @@ void QuadTreeIndex::InsertAll(const std::vector<void*>& items, InserterInterface
     if (m_nodes.empty() || !inserter) return;
     // Which node an entry ends in depends only on its box and on how many
     // entries reach each node, not on the order of placing; the search order
-    // comes from the insertion order kept in each entry. The entries
-    // themselves are sorted with their boxes, not indexes to them, so that
-    // placing reads them in memory order. They are keyed as they are made,
-    // with no second list of them: layers are indexed on several reading
-    // threads at once.
+    // comes from the insertion order kept in each entry. The entries are
+    // placed in the order of their cells' keys, so that neighbours go in one
+    // after the other. They are keyed as they are made, with no second list
+    // of them: layers are indexed on several reading threads at once.
     const QuadTreeNode& root = m_nodes.front();
     // Entries already stored carry their coarse boxes: placing in the list's
     // way (below) needs a tree of its own entries only.
     const bool fresh = m_nCount == 0;
     std::vector<PlacingItem> keyed;
     keyed.reserve(items.size());
+    // Written in place rather than appended: appending is a few calls per
+    // key in the sanitized builds, a large part of the loop there.
+    std::vector<std::uint64_t> keys(items.size());
     // Items that keep no box of their own each get a stored one: room for
     // them all at once, rather than growing the list and giving back its
     // spare room at the end (a copy of every box each time).
@@ -257,18 +238,18 @@ void QuadTreeIndex::InsertAll(const std::vector<void*>& items, InserterInterface
         BoundBox box;
         const QuadTreeEntry entry = MakeEntry(item, inserter, box);
         if (!box.IsValid()) {
-            outside.push_back({0, entry, box});
+            outside.push_back({entry, box});
             continue;
         }
         const AcGePoint2d c = box.Center();
         const std::uint32_t z =
             SpreadBits(Step16(c.x, root.minx, root.side)) | (SpreadBits(Step16(c.y, root.miny, root.side)) << 1);
-        keyed.push_back({(static_cast<std::uint64_t>(z) << 32) | entry.order, entry, box});
+        keys[keyed.size()] = (static_cast<std::uint64_t>(z) << 32) | keyed.size();
+        keyed.push_back({entry, box});
     }
-    // The keys are distinct, and those of one cell grow with the insertion
-    // order, which is the order of the list.
-    SortByKey(keyed);
-    const std::size_t placed = keyed.size();
+    keys.resize(keyed.size());
+    // Within a cell the insertion order, which is the order of the list.
+    SortKeys(keys);
     keyed.insert(keyed.end(), outside.begin(), outside.end());
     std::vector<PlacingItem>().swap(outside);
     // While placing, an entry's coarse bytes hold its place in the list, so
@@ -278,14 +259,18 @@ void QuadTreeIndex::InsertAll(const std::vector<void*>& items, InserterInterface
         for (std::size_t k = 0; k < keyed.size(); ++k) SetPlacingIndex(keyed[k].entry, k);
         m_placing = keyed.data();
     }
-    for (std::size_t k = placed; k < keyed.size(); ++k) m_nodes.front().entries.push_back(keyed[k].entry);
-    for (std::size_t k = 0; k < placed; ++k) Place(0, keyed[k].entry, keyed[k].box);
+    for (std::size_t k = keys.size(); k < keyed.size(); ++k) m_nodes.front().entries.push_back(keyed[k].entry);
+    for (const std::uint64_t key : keys) {
+        const PlacingItem& item = keyed[static_cast<std::size_t>(key & 0xFFFFFFFFu)];
+        Place(0, item.entry, item.box);
+    }
     if (fresh) MakeCoarseBoxes();
     m_placing = nullptr;
     // A whole layer was placed at once: the room that growing the node and
     // entry lists left is given back (a board of hundreds of thousands of
     // features would otherwise carry a few megabytes of it).
     std::vector<PlacingItem>().swap(keyed);
+    std::vector<std::uint64_t>().swap(keys);
     for (QuadTreeNode& n : m_nodes) n.entries.shrink_to_fit();
     m_nodes.shrink_to_fit();
     m_boxes.shrink_to_fit();
@@ -390,6 +375,11 @@ void QuadTreeIndex::Place(std::int32_t node, QuadTreeEntry entry, const BoundBox
     }
     QuadTreeNode& n = m_nodes[node];
     if (!m_placing) SetCoarse(entry, static_cast<std::size_t>(node), CoarseFrame(n), box);
+    // While a list is placed, a leaf gets room for as many entries as it
+    // holds before it splits, rather than growing by doubling (a copy and,
+    // in the sanitized builds, two traced allocations each time); the room
+    // left over is given back at the end.
+    if (m_placing && n.entries.empty() && !n.split && n.depth < MaxDepth) n.entries.reserve(LeafCapacity + 1);
     n.entries.push_back(entry);
     if (!n.split && n.depth < MaxDepth && n.entries.size() > static_cast<std::size_t>(LeafCapacity)) Split(node);
 }

@@ -212,9 +212,8 @@ private:
     // when the box does not fit in its reach.
     std::int32_t MakeChild(std::int32_t node, int q, const BoundBox& box);
     void Split(std::int32_t node);
-    // An item of a list being placed, with its Z order key and its box.
+    // An item of a list being placed, with its box.
     struct PlacingItem {
-        std::uint64_t key;
         QuadTreeEntry entry;
         BoundBox box;
     };

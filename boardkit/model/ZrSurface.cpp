@@ -96,11 +96,23 @@ ZrEntity* ZrSurface::Clone() {
     ZrSurface* c = Create();
     ForEachLoop(&m_loops, [&](ZrGeoLoop* l) { c->AppendLoop(l->Clone()); });
     c->SetPositive(IsPositive());
+    // The same loops have the same box.
+    if (HasCachedBox()) c->StoreBox(m_box);
     return c;
 }
 
 void ZrSurface::Offset(double dx, double dy) {
+    // A stored box moves with the loops: each coordinate moves by the same
+    // sum, whose rounding keeps their order, so the extremes of straight
+    // edges move exactly and an arc's to within a rounding. The copies of a
+    // step-and-repeat block would otherwise box every vertex of every copy
+    // again.
+    const bool kept = HasCachedBox();
+    BoundBox box = m_box;
     TransFormBy(AcGeMatrix2d::translation(AcGeVector2d(dx, dy)));
+    if (!kept) return;
+    box.Offset(dx, dy);
+    StoreBox(box);
 }
 
 void ZrSurface::TransFormBy(AcGeMatrix2d matrix) {
