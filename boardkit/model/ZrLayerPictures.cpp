@@ -172,21 +172,25 @@ void ZrLayerPictures::DrawStrip(ZrLayerref* layer, Picture& p, const Rect& r, Zr
     // The layer's part of the merged picture: its entity pass, its highlight
     // pass and its shape pass, each over a cleared frame. A pass with nothing
     // to draw is the background alone, and is neither drawn nor read; two of
-    // them merge to nothing.
-    ClearStrip(context);
-    layer->DrawEntitysIn(context, area);
+    // them merge to nothing. Each pass's figures go to the renderer in
+    // vertex arrays (ZrContext::BeginBatch).
+    const auto pass = [context](const auto& draw) {
+        ClearStrip(context);
+        context->BeginBatch();
+        draw();
+        context->EndBatch();
+    };
+    pass([&] { layer->DrawEntitysIn(context, area); });
     ReadInto(p, r, false);
     bool background = false;
     if (layer->HasHighLightIn(area)) {
-        ClearStrip(context);
-        layer->DrawHighLightEntitysIn(context, area);
+        pass([&] { layer->DrawHighLightEntitysIn(context, area); });
         ReadInto(p, r, true);
     } else {
         background = !background;
     }
     if (layer->HasSelectedGeoShapeIn(area)) {
-        ClearStrip(context);
-        layer->DrawSelectedGeoShapesIn(context, area);
+        pass([&] { layer->DrawSelectedGeoShapesIn(context, area); });
         ReadInto(p, r, true);
     } else {
         background = !background;

@@ -1,9 +1,6 @@
 #include "boardkit/model/ZrLayerref.h"
 
 #include <algorithm>
-
-#include <GL/gl.h>
-
 #include <cmath>
 #include <map>
 #include <tuple>
@@ -627,10 +624,9 @@ int ZrLayerref::DrawEntityPass(ZrContext* context, bool clip, const BoundBox& vi
         e->Draw(context);
         SetGlColour(layerColour);
         if (context->GetNegViewState()) {
-            glEnable(GL_POLYGON_STIPPLE);
-            glPolygonStipple(CheckerboardStipple());
+            SetGlStipple(true);
             e->Draw(context);
-            glDisable(GL_POLYGON_STIPPLE);
+            SetGlStipple(false);
         }
     }
     return drawn;
