@@ -39,6 +39,7 @@ void ZrLayerPictures::Invalidate() {
         Picture& p = entry.second;
         p.ox = p.oy = 0;
         p.missing.assign(1, Rect{0, 0, m_settings.width, m_settings.height});
+        p.marksGathered = false;
     }
 }
 
@@ -122,8 +123,16 @@ ZrLayerPictures::Picture& ZrLayerPictures::PictureOf(ZrLayerref* layer) {
         p.pixels.assign(static_cast<std::size_t>(m_settings.width) * m_settings.height, 0);
         p.ox = p.oy = 0;
         p.missing.assign(1, Rect{0, 0, m_settings.width, m_settings.height});
+        p.marksGathered = false;
     }
     return p;
+}
+
+void ZrLayerPictures::GatherMarks(ZrLayerref* layer, Picture& p) {
+    if (p.marksGathered) return;
+    layer->GetHighLightPassEntitys(p.marked);
+    layer->GetShapePassGeoShapes(p.shapes);
+    p.marksGathered = true;
 }
 
 void ZrLayerPictures::ReadInto(Picture& p, const Rect& r, bool merge) {
@@ -180,17 +189,18 @@ void ZrLayerPictures::DrawStrip(ZrLayerref* layer, Picture& p, const Rect& r, Zr
         draw();
         context->EndBatch();
     };
+    GatherMarks(layer, p);
     pass([&] { layer->DrawEntitysIn(context, area); });
     ReadInto(p, r, false);
     bool background = false;
-    if (layer->HasHighLightIn(area)) {
-        pass([&] { layer->DrawHighLightEntitysIn(context, area); });
+    if (ZrLayerref::AnyEntityIn(p.marked, area)) {
+        pass([&] { layer->DrawHighLightEntitysIn(context, p.marked, area); });
         ReadInto(p, r, true);
     } else {
         background = !background;
     }
-    if (layer->HasSelectedGeoShapeIn(area)) {
-        pass([&] { layer->DrawSelectedGeoShapesIn(context, area); });
+    if (ZrLayerref::AnyGeoShapeIn(p.shapes, area)) {
+        pass([&] { layer->DrawSelectedGeoShapesIn(context, p.shapes, area); });
         ReadInto(p, r, true);
     } else {
         background = !background;

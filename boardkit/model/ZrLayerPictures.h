@@ -8,6 +8,8 @@
 #include "boardkit/shapes/BoundBox.h"
 
 class ZrContext;
+class ZrEntity;
+class ZrGeoShape;
 class ZrLayerref;
 class ZrStep;
 
@@ -21,8 +23,10 @@ class ZrStep;
 // a pan by whole pixels moves the pictures (each is a ring of rows and
 // columns, so moving is a change of origin) and draws only the strips that
 // came into view; showing or hiding a layer only merges again. The features,
-// colours and flags of the layers are not watched: whoever changes them calls
-// Invalidate. Drawing goes in strips of at most a quarter of the window's
+// colours and flags of the layers (the selection and highlight marks too) are
+// not watched: whoever changes them calls Invalidate. Until then each picture
+// keeps its layer's selected and highlighted features, gathered by one walk
+// of the layer's lists for all its strips. Drawing goes in strips of at most a quarter of the window's
 // area, so that a caller with a deadline gets control back between strips.
 //
 // Used on the thread on which the context is current; no OpenGL state is
@@ -69,6 +73,10 @@ private:
         std::vector<std::uint32_t> pixels;  // W x H, the view's pixel (x, y) at ((x + ox) % W, (y + oy) % H)
         int ox = 0, oy = 0;
         std::vector<Rect> missing;
+        // The features of the highlight and shape passes, once gathered.
+        bool marksGathered = false;
+        std::vector<ZrEntity*> marked;
+        std::vector<ZrGeoShape*> shapes;
     };
     struct Settings {
         int width = 0, height = 0;
@@ -87,6 +95,7 @@ private:
     void Follow(ZrContext* context);
     void Shift(int sx, int sy);
     static Key KeyOf(ZrLayerref* layer);
+    static void GatherMarks(ZrLayerref* layer, Picture& picture);
     Picture& PictureOf(ZrLayerref* layer);
     static void ClearStrip(ZrContext* context);
     void DrawStrip(ZrLayerref* layer, Picture& picture, const Rect& r, ZrContext* context);
