@@ -102,12 +102,25 @@ private:
     void ReadInto(Picture& picture, const Rect& r, bool merge);
     void MergeBackground(Picture& picture, const Rect& r);
     void Merge(ZrStep* step, ZrContext* context);
+    // The layers' merge kept between frames: a part to merge again from the
+    // pictures, the kept merge moved with a pan, and a part merged again.
+    void MarkStale(const Rect& r);
+    void ShiftLayersMerged(int sx, int sy);
+    void MergeLayersIn(const std::vector<const Picture*>& shown, const Rect& r);
     std::uint32_t BackgroundPixel() const;
 
     Settings m_settings;
     BoundBox m_view;
     std::map<const ZrLayerref*, Picture> m_pictures;
     std::vector<std::uint32_t> m_read;
+    // The shown layers' pictures merged (the profile pass not on it), in
+    // the view's pixels, kept for the next frame: valid for the layers of
+    // m_layersMergedOf, but for the parts in m_stale, which were drawn since
+    // or came into view. A pan merges only the strips it brought into view.
+    std::vector<std::uint32_t> m_layersMerged, m_spare;
+    std::vector<const ZrLayerref*> m_layersMergedOf;
+    std::vector<Rect> m_stale;
+    bool m_layersMergedValid = false;
     // The last merged picture (as the screen texture holds it) and its view.
     std::vector<std::uint32_t> m_merged;
     BoundBox m_mergedView;

@@ -159,3 +159,42 @@ TEST(ZrLayerrefDraw, APassCutToAPartOfTheBoardDrawsTheListOrder) {
     EXPECT_EQ(Differing(cut, pass(top, false)), 0);
     EXPECT_NE(at(cut, corner), 0u);
 }
+
+TEST(ZrLayerPictures, APanMovesTheMergedPictureAndMergesTheStripsThatCameIntoView) {
+    MarkedBoard m;
+    // Without the profile and the datum, drawn afresh for every frame, what
+    // stays in view moves by whole pixels exactly.
+    m.b.step->SetProfileShow(false);
+    m.b.step->SetDatumShow(false);
+    BitmapCanvas c(kW, kH);
+    ZrLayerPictures pictures;
+    c.ctx->SetViewMatrix(Part(m.box, 0.4, 0.4, 0.3));
+    ASSERT_TRUE(pictures.Render(m.b.step, c.ctx));
+    std::vector<std::uint32_t> before = Shown(c);
+    const struct {
+        int dx, dy;  // pixels, right and up
+    } pans[] = {{32, 0}, {0, 20}, {-45, -7}, {3, 0}};
+    for (const auto& pan : pans) {
+        SCOPED_TRACE(pan.dx * 1000 + pan.dy);
+        const long strips = pictures.StripsDrawn();
+        c.ctx->Panning(pan.dx, pan.dy);
+        ASSERT_TRUE(pictures.Render(m.b.step, c.ctx));
+        EXPECT_GT(pictures.StripsDrawn(), strips);
+        const std::vector<std::uint32_t> after = Shown(c);
+        // Rows top first: the pixel (x, row) was (x + dx, row - dy).
+        long moved = 0, kept = 0;
+        for (int row = 0; row < kH; ++row)
+            for (int x = 0; x < kW; ++x) {
+                const int ox = x + pan.dx, orow = row - pan.dy;
+                if (ox < 0 || ox >= kW || orow < 0 || orow >= kH) continue;
+                ++kept;
+                moved += after[static_cast<std::size_t>(row) * kW + x] ==
+                         before[static_cast<std::size_t>(orow) * kW + ox];
+            }
+        EXPECT_EQ(moved, kept);
+        // The strips drawn at the new view: a pixel on a feature's edge may
+        // round the other way than in the moved picture.
+        EXPECT_LE(Differing(after, Direct(c, m.b.step)), kW * kH / 1000);
+        before = after;
+    }
+}
