@@ -93,7 +93,10 @@ PELLORA_GL_FORWARD(void, glCopyTexSubImage2D,
                    (target, level, xoffset, yoffset, x, y, width, height))
 PELLORA_GL_FORWARD(void, glDeleteTextures, (GLsizei n, const GLuint* textures), (n, textures))
 PELLORA_GL_FORWARD(void, glDisable, (GLenum cap), (cap))
+PELLORA_GL_FORWARD(void, glDisableClientState, (GLenum array), (array))
+PELLORA_GL_FORWARD(void, glDrawArrays, (GLenum mode, GLint first, GLsizei count), (mode, first, count))
 PELLORA_GL_FORWARD(void, glEnable, (GLenum cap), (cap))
+PELLORA_GL_FORWARD(void, glEnableClientState, (GLenum array), (array))
 PELLORA_GL_FORWARD(void, glEnd, (void), ())
 PELLORA_GL_FORWARD(void, glFeedbackBuffer, (GLsizei size, GLenum type, GLfloat* buffer), (size, type, buffer))
 PELLORA_GL_FORWARD(void, glFinish, (void), ())
@@ -131,4 +134,6 @@ PELLORA_GL_FORWARD(void, glTexParameteri, (GLenum target, GLenum pname, GLint pa
 PELLORA_GL_FORWARD(void, glTranslated, (GLdouble x, GLdouble y, GLdouble z), (x, y, z))
 PELLORA_GL_FORWARD(void, glVertex2d, (GLdouble x, GLdouble y), (x, y))
 PELLORA_GL_FORWARD(void, glVertex2f, (GLfloat x, GLfloat y), (x, y))
+PELLORA_GL_FORWARD(void, glVertexPointer, (GLint size, GLenum type, GLsizei stride, const GLvoid* pointer),
+                   (size, type, stride, pointer))
 PELLORA_GL_FORWARD(void, glViewport, (GLint x, GLint y, GLsizei width, GLsizei height), (x, y, width, height))

@@ -475,6 +475,33 @@ bool QuadTreeIndex::Visit(std::int32_t node, const BoundBox& query, VisitorInter
     return true;
 }
 
+namespace {
+
+// Takes every item a search meets.
+class TakeAll final : public VisitorInterface {
+public:
+    void Access(void*) override {}
+    void Release() override {}
+};
+
+}  // namespace
+
+void QuadTreeIndex::SearchInInsertionOrder(BoundBox box, std::vector<void*>& out) const {
+    out.clear();
+    if (m_nodes.empty()) return;
+    TakeAll all;
+    std::vector<const QuadTreeEntry*> hits;
+    Collect(0, box, &all, hits);
+    // Each entry's place in the insertion order with its item, sorted by it.
+    std::vector<std::pair<std::uint32_t, void*>> placed;
+    placed.reserve(hits.size());
+    for (const QuadTreeEntry* e : hits) placed.emplace_back(e->order, e->item);
+    auto byOrder = [](const auto& a, const auto& b) { return a.first < b.first; };
+    std::sort(placed.begin(), placed.end(), byOrder);
+    out.reserve(placed.size());
+    for (const auto& p : placed) out.push_back(p.second);
+}
+
 void QuadTreeIndex::SearchUnordered(BoundBox box, VisitorInterface* visitor) const {
     if (m_nodes.empty() || !visitor) return;
     Visit(0, box, visitor);

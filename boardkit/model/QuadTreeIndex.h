@@ -181,6 +181,10 @@ public:
     // them (no sorting), for visitors whose outcome does not depend on the
     // order, such as the growth of a net to everything within reach.
     void SearchUnordered(BoundBox box, VisitorInterface* visitor) const;
+    // The same items as SearchData, each once, in the order they were
+    // inserted, into `out` (cleared first): a layer's drawing takes the
+    // features of a part of the board in its list order this way.
+    void SearchInInsertionOrder(BoundBox box, std::vector<void*>& out) const;
 
     bool HasTree() const { return !m_nodes.empty(); }
     // The square root box; empty without a tree.

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "boardkit/model/ZrDrawBatch.h"
 #include "boardkit/model/ZrSoftRaster.h"
 #include "boardkit/model/ZrViewFit.h"
 #include "platform/Bitmap.h"

@@ -16,6 +16,7 @@ class GLContext;
 class MemoryDC;
 }  // namespace platform
 
+class ZrDrawBatch;
 class ZrGeo;
 class ZrGeoShape;
 class ZrGeoSurface;
@@ -211,6 +212,14 @@ public:
     // and draws every shape's geometry in list order.
     void DrawGeoShape(const std::vector<ZrGeoShape*>& shapes, std::uint32_t colour);
 
+    // Between BeginBatch and EndBatch the primitives of a renderer's context
+    // are gathered into vertex arrays (ZrDrawBatch) and drawn at each change
+    // of colour or stipple and at the end, with the pixels they give drawn
+    // one by one. While figures are gathered only SetGlColour and
+    // SetGlStipple may change the renderer's state. Nothing for a context drawing on the CPU.
+    void BeginBatch();
+    void EndBatch();
+
 protected:
     ZrContext();
     virtual ~ZrContext();
@@ -237,7 +246,10 @@ private:
     void EndBand();
     // The even-odd fill of the buffered loops, each loop one fan.
     void StencilFillBuffer();
-    void EmitBufferedFans();
+    // The fans' triangles of the buffered loops into m_fans, and those
+    // triangles sent to the renderer.
+    void BufferFans();
+    void EmitFans();
     void EmitBufferedLoops(unsigned int primitive);
     // Flattens the surface's loops through `buffer` into the vertex buffer
     // and fills or outlines them.
@@ -247,9 +259,13 @@ private:
     platform::MemoryDC* m_pDc = nullptr;
     std::shared_ptr<platform::GLContext> m_pRenderingContext;
     ZrSoftRaster* m_pSoft = nullptr;
-    // The primitive gathered for the raster: its kind and x, y pairs.
-    unsigned int m_nSoftPrimitive = 0;
-    std::vector<float> m_softPoints;
+    // The primitive gathered for the raster or the batch: its kind and x, y
+    // pairs.
+    unsigned int m_nGatheredPrimitive = 0;
+    std::vector<float> m_gathered;
+    // The batch while one is open (BeginBatch), and the one kept for the next.
+    ZrDrawBatch* m_pBatch = nullptr;
+    std::unique_ptr<ZrDrawBatch> m_batch;
     std::vector<float> m_sampled;
     // The context current on the constructing thread at construction.
     std::weak_ptr<platform::GLContext> m_pPreviousContext;
@@ -277,4 +293,6 @@ private:
     // where each of its loops starts, reused from figure to figure.
     std::vector<float> m_vertices;
     std::vector<std::size_t> m_loopStarts;
+    // The triangles of the even-odd fill's fans, sent in both of its passes.
+    std::vector<float> m_fans;
 };

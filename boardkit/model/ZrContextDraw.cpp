@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "boardkit/model/ZrDrawBatch.h"
 #include "boardkit/model/ZrGlDraw.h"
 #include "boardkit/model/ZrSoftRaster.h"
 #include "boardkit/shapes/ZrArcData.h"
@@ -71,28 +72,28 @@ int ArcSampleCount(double radius, double pixelWidth) {
 // ---- primitives sent to the renderer or gathered for the raster ----
 
 void ZrContext::BeginPrimitive(unsigned int primitive) {
-    if (m_pSoft) {
-        m_nSoftPrimitive = primitive;
-        m_softPoints.clear();
+    if (m_pSoft || m_pBatch) {
+        m_nGatheredPrimitive = primitive;
+        m_gathered.clear();
     } else {
         glBegin(primitive);
     }
 }
 
 void ZrContext::PrimitiveVertex(float x, float y) {
-    if (m_pSoft) {
-        m_softPoints.push_back(x);
-        m_softPoints.push_back(y);
+    if (m_pSoft || m_pBatch) {
+        m_gathered.push_back(x);
+        m_gathered.push_back(y);
     } else {
         glVertex2f(x, y);
     }
 }
 
 void ZrContext::PrimitiveVertex(double x, double y) {
-    if (m_pSoft) {
+    if (m_pSoft || m_pBatch) {
         // The renderer keeps vertices in single precision.
-        m_softPoints.push_back(static_cast<float>(x));
-        m_softPoints.push_back(static_cast<float>(y));
+        m_gathered.push_back(static_cast<float>(x));
+        m_gathered.push_back(static_cast<float>(y));
     } else {
         glVertex2d(x, y);
     }
@@ -101,14 +102,16 @@ void ZrContext::PrimitiveVertex(double x, double y) {
 void ZrContext::EndPrimitive() {
     if (m_pSoft)
         SoftPrimitive();
+    else if (m_pBatch)
+        m_pBatch->Add(m_nGatheredPrimitive, m_gathered.data(), m_gathered.size() / 2);
     else
         glEnd();
 }
 
 void ZrContext::SoftPrimitive() {
-    const float* p = m_softPoints.data();
-    const std::size_t n = m_softPoints.size() / 2;
-    switch (m_nSoftPrimitive) {
+    const float* p = m_gathered.data();
+    const std::size_t n = m_gathered.size() / 2;
+    switch (m_nGatheredPrimitive) {
         case GL_POINTS:
             for (std::size_t i = 0; i < n; ++i) m_pSoft->Point(p[2 * i], p[2 * i + 1]);
             break;
@@ -153,7 +156,7 @@ namespace {
 
 constexpr std::size_t kFanRun = 8;
 
-// Emits triangles whose even-odd count is the even-odd fill of the closed
+// Appends the triangles (x, y triples) whose even-odd count is the even-odd fill of the closed
 // loop of `n` points (x, y pairs). One fan from the first point over a long
 // winding loop lays long thin triangles across the figure, each pixel under
 // many of them. Instead the loop is cut into runs of kFanRun edges, each
@@ -162,30 +165,25 @@ constexpr std::size_t kFanRun = 8;
 // the same way: the loops' parities add up to the whole loop's, since their
 // edges are the loop's edges and the closing edges twice, in opposite
 // directions.
-void EmitLoopParity(const float* xy, std::size_t n) {
+void AppendTriangle(std::vector<float>& out, const float* xy, std::size_t a, std::size_t b, std::size_t c) {
+    out.insert(out.end(), {xy[2 * a], xy[2 * a + 1], xy[2 * b], xy[2 * b + 1], xy[2 * c], xy[2 * c + 1]});
+}
+
+void AppendLoopParity(const float* xy, std::size_t n, std::vector<float>& out) {
     if (n < 3) return;
     if (n <= kFanRun + 1) {
-        for (std::size_t i = 1; i + 1 < n; ++i) {
-            glVertex2f(xy[0], xy[1]);
-            glVertex2f(xy[2 * i], xy[2 * i + 1]);
-            glVertex2f(xy[2 * i + 2], xy[2 * i + 3]);
-        }
+        for (std::size_t i = 1; i + 1 < n; ++i) AppendTriangle(out, xy, 0, i, i + 1);
         return;
     }
     std::vector<float> pivots;
     pivots.reserve(2 * (n / kFanRun + 1));
     for (std::size_t k = 0; k < n; k += kFanRun) {
         const std::size_t end = std::min(k + kFanRun, n);
-        for (std::size_t i = k + 1; i < end; ++i) {
-            const std::size_t j = (i + 1) % n;
-            glVertex2f(xy[2 * k], xy[2 * k + 1]);
-            glVertex2f(xy[2 * i], xy[2 * i + 1]);
-            glVertex2f(xy[2 * j], xy[2 * j + 1]);
-        }
+        for (std::size_t i = k + 1; i < end; ++i) AppendTriangle(out, xy, k, i, (i + 1) % n);
         pivots.push_back(xy[2 * k]);
         pivots.push_back(xy[2 * k + 1]);
     }
-    EmitLoopParity(pivots.data(), pivots.size() / 2);
+    AppendLoopParity(pivots.data(), pivots.size() / 2, out);
 }
 
 }  // namespace
@@ -259,22 +257,31 @@ bool LoopOutside(const float* xy, std::size_t n, const BoundBox& area) {
 
 }  // namespace
 
-void ZrContext::EmitBufferedFans() {
+void ZrContext::BufferFans() {
     // A loop outside the scissor box lays its triangles within its own box,
     // outside the box: leaving it out changes no pixel drawn. (Within a band
     // the projection is the whole picture's, so nothing is left out there.)
     BoundBox area;
     const bool cut = m_nBandPictureHeight == 0 && ScissorArea(m_viewBox, m_nWindowWidth, m_nWindowHeight, area);
     const std::size_t loops = m_loopStarts.size();
-    glBegin(GL_TRIANGLES);
+    m_fans.clear();
     for (std::size_t i = 0; i < loops; ++i) {
         const std::size_t begin = m_loopStarts[i];
         const std::size_t end = i + 1 < loops ? m_loopStarts[i + 1] : m_vertices.size();
         if (end <= begin) continue;
         const std::size_t n = (end - begin) / 2;
         if (cut && LoopOutside(m_vertices.data() + begin, n, area)) continue;
-        EmitLoopParity(m_vertices.data() + begin, n);
+        AppendLoopParity(m_vertices.data() + begin, n, m_fans);
     }
+}
+
+void ZrContext::EmitFans() {
+    if (m_pBatch) {
+        ZrDrawBatch::DrawNow(GL_TRIANGLES, m_fans);
+        return;
+    }
+    glBegin(GL_TRIANGLES);
+    for (std::size_t k = 0; k + 1 < m_fans.size(); k += 2) glVertex2f(m_fans[k], m_fans[k + 1]);
     glEnd();
 }
 
@@ -284,6 +291,7 @@ void ZrContext::StencilFillBuffer() {
         m_pSoft->FillLoops(m_vertices, m_loopStarts);
         return;
     }
+    BufferFans();
     // Pass 1 flips the stencil under every fan, so exactly the points covered
     // an odd number of times end at 1; pass 2 paints those and puts the
     // stencil back to 0.
@@ -291,12 +299,25 @@ void ZrContext::StencilFillBuffer() {
     glColorMask(GL_FALSE, GL_FALSE, GL_FALSE, GL_FALSE);
     glStencilFunc(GL_ALWAYS, 1, 1);
     glStencilOp(GL_ZERO, GL_ZERO, GL_INVERT);
-    EmitBufferedFans();
+    EmitFans();
     glStencilFunc(GL_NOTEQUAL, 0, 1);
     glStencilOp(GL_ZERO, GL_ZERO, GL_ZERO);
     glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
-    EmitBufferedFans();
+    EmitFans();
     glDisable(GL_STENCIL_TEST);
+}
+
+void ZrContext::BeginBatch() {
+    if (!Gl() || m_pBatch) return;
+    if (!m_batch) m_batch = std::make_unique<ZrDrawBatch>();
+    m_pBatch = m_batch.get();
+    m_pBatch->Begin();
+}
+
+void ZrContext::EndBatch() {
+    if (!m_pBatch) return;
+    m_pBatch->End();
+    m_pBatch = nullptr;
 }
 
 // ---- primitives ----

@@ -4,6 +4,7 @@
 
 #include <array>
 
+#include "boardkit/model/ZrDrawBatch.h"
 #include "boardkit/model/ZrSoftRaster.h"
 
 namespace {
@@ -20,6 +21,8 @@ void SetGlColour(std::uint32_t colour) {
         return;
     }
     g_rendererColour = colour & 0xFFFFFF;
+    // Figures gathered in the colour before are drawn first.
+    if (ZrDrawBatch* batch = ZrDrawBatch::Current()) batch->Colour(colour & 0xFFFFFF);
     glColor3ub(static_cast<GLubyte>(colour & 0xFF), static_cast<GLubyte>((colour >> 8) & 0xFF),
                static_cast<GLubyte>((colour >> 16) & 0xFF));
 }
@@ -33,6 +36,19 @@ void PlainGlColours(bool lighting) {
     if (ZrSoftRaster::Current()) return;
     if (lighting) glDisable(GL_LIGHTING);
     glDisable(GL_COLOR_LOGIC_OP);
+}
+
+void SetGlStipple(bool on) {
+    if (ZrSoftRaster::Current()) return;
+    // Figures gathered before the change are drawn with the stipple they
+    // were drawn under.
+    if (ZrDrawBatch* batch = ZrDrawBatch::Current()) batch->Flush();
+    if (on) {
+        glEnable(GL_POLYGON_STIPPLE);
+        glPolygonStipple(CheckerboardStipple());
+    } else {
+        glDisable(GL_POLYGON_STIPPLE);
+    }
 }
 
 const unsigned char* CheckerboardStipple() {

@@ -14,6 +14,9 @@ std::uint32_t CurrentGlColour();
 // renderer; nothing while the thread draws on a raster of the CPU, which has
 // neither.
 void PlainGlColours(bool lighting);
+// Turns the checkerboard polygon stipple (CheckerboardStipple) on or off for
+// the renderer; nothing while the thread draws on a raster of the CPU.
+void SetGlStipple(bool on);
 // The 32 x 32 polygon stipple of negative features: a one-pixel checkerboard,
 // rows of four 0xAA bytes alternating with rows of four 0x55 bytes.
 const unsigned char* CheckerboardStipple();

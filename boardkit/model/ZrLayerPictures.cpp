@@ -4,9 +4,11 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <set>
 
 #include "boardkit/model/ZrContext.h"
+#include "boardkit/model/ZrGlDraw.h"
 #include "boardkit/model/ZrLayer.h"
 #include "boardkit/model/ZrLayerref.h"
 #include "boardkit/model/ZrStep.h"
@@ -26,6 +28,19 @@ constexpr double kWholePixel = 1e-6;
 // without converting each pixel; merging by XOR does not depend on it.
 constexpr GLenum kPixelFormat = GL_BGRA;
 
+// out[i] ^= in[i] for n pixels, two at a time.
+void XorInto(std::uint32_t* out, const std::uint32_t* in, int n) {
+    int x = 0;
+    for (; x + 2 <= n; x += 2) {
+        std::uint64_t a, b;
+        std::memcpy(&a, out + x, sizeof a);
+        std::memcpy(&b, in + x, sizeof b);
+        a ^= b;
+        std::memcpy(out + x, &a, sizeof a);
+    }
+    if (x < n) out[x] ^= in[x];
+}
+
 int Mod(int a, int n) {
     const int m = a % n;
     return m < 0 ? m + n : m;
@@ -39,6 +54,7 @@ void ZrLayerPictures::Invalidate() {
         Picture& p = entry.second;
         p.ox = p.oy = 0;
         p.missing.assign(1, Rect{0, 0, m_settings.width, m_settings.height});
+        p.marksGathered = false;
     }
 }
 
@@ -74,6 +90,7 @@ void ZrLayerPictures::Follow(ZrContext* context) {
                        std::fabs(view.Height() - m_view.Height()) <= kWholePixel * py;
     if (!(now == m_settings) || !whole) {
         m_pictures.clear();
+        m_layersMergedValid = false;
         m_settings = now;
         m_view = view;
         return;
@@ -84,6 +101,7 @@ void ZrLayerPictures::Follow(ZrContext* context) {
 
 void ZrLayerPictures::Shift(int sx, int sy) {
     if (sx == 0 && sy == 0) return;
+    ShiftLayersMerged(sx, sy);
     const int W = m_settings.width, H = m_settings.height;
     // The view's pixel (x, y) is the old view's (x + sx, y + sy).
     for (auto& entry : m_pictures) {
@@ -122,8 +140,16 @@ ZrLayerPictures::Picture& ZrLayerPictures::PictureOf(ZrLayerref* layer) {
         p.pixels.assign(static_cast<std::size_t>(m_settings.width) * m_settings.height, 0);
         p.ox = p.oy = 0;
         p.missing.assign(1, Rect{0, 0, m_settings.width, m_settings.height});
+        p.marksGathered = false;
     }
     return p;
+}
+
+void ZrLayerPictures::GatherMarks(ZrLayerref* layer, Picture& p) {
+    if (p.marksGathered) return;
+    layer->GetHighLightPassEntitys(p.marked);
+    layer->GetShapePassGeoShapes(p.shapes);
+    p.marksGathered = true;
 }
 
 void ZrLayerPictures::ReadInto(Picture& p, const Rect& r, bool merge) {
@@ -172,26 +198,32 @@ void ZrLayerPictures::DrawStrip(ZrLayerref* layer, Picture& p, const Rect& r, Zr
     // The layer's part of the merged picture: its entity pass, its highlight
     // pass and its shape pass, each over a cleared frame. A pass with nothing
     // to draw is the background alone, and is neither drawn nor read; two of
-    // them merge to nothing.
-    ClearStrip(context);
-    layer->DrawEntitysIn(context, area);
+    // them merge to nothing. Each pass's figures go to the renderer in
+    // vertex arrays (ZrContext::BeginBatch).
+    const auto pass = [context](const auto& draw) {
+        ClearStrip(context);
+        context->BeginBatch();
+        draw();
+        context->EndBatch();
+    };
+    GatherMarks(layer, p);
+    pass([&] { layer->DrawEntitysIn(context, area); });
     ReadInto(p, r, false);
     bool background = false;
-    if (layer->HasHighLightIn(area)) {
-        ClearStrip(context);
-        layer->DrawHighLightEntitysIn(context, area);
+    if (ZrLayerref::AnyEntityIn(p.marked, area)) {
+        pass([&] { layer->DrawHighLightEntitysIn(context, p.marked, area); });
         ReadInto(p, r, true);
     } else {
         background = !background;
     }
-    if (layer->HasSelectedGeoShapeIn(area)) {
-        ClearStrip(context);
-        layer->DrawSelectedGeoShapesIn(context, area);
+    if (ZrLayerref::AnyGeoShapeIn(p.shapes, area)) {
+        pass([&] { layer->DrawSelectedGeoShapesIn(context, p.shapes, area); });
         ReadInto(p, r, true);
     } else {
         background = !background;
     }
     if (background) MergeBackground(p, r);
+    MarkStale(r);
     glDisable(GL_SCISSOR_TEST);
     ++m_strips;
 }
@@ -240,32 +272,95 @@ bool ZrLayerPictures::Render(ZrStep* step, ZrContext* context, const Enough& eno
     return true;
 }
 
+void ZrLayerPictures::MarkStale(const Rect& r) {
+    // A pan draws the same strip of every layer.
+    for (const Rect& s : m_stale)
+        if (s.x0 == r.x0 && s.y0 == r.y0 && s.x1 == r.x1 && s.y1 == r.y1) return;
+    m_stale.push_back(r);
+    if (m_stale.size() > 8) {
+        Rect box = m_stale.front();
+        for (const Rect& s : m_stale)
+            box = Rect{std::min(box.x0, s.x0), std::min(box.y0, s.y0), std::max(box.x1, s.x1), std::max(box.y1, s.y1)};
+        m_stale.assign(1, box);
+    }
+}
+
+void ZrLayerPictures::ShiftLayersMerged(int sx, int sy) {
+    const int W = m_settings.width, H = m_settings.height;
+    if (!m_layersMergedValid || m_layersMerged.size() != static_cast<std::size_t>(W) * H) return;
+    if (std::abs(sx) >= W || std::abs(sy) >= H) {
+        m_layersMergedValid = false;
+        return;
+    }
+    // The view's pixel (x, y) is the old view's (x + sx, y + sy); what has
+    // no old pixel is merged again.
+    m_spare.assign(m_layersMerged.size(), 0);
+    const int x0 = std::max(0, -sx), x1 = std::min(W, W - sx);
+    for (int y = std::max(0, -sy); y < std::min(H, H - sy); ++y)
+        std::memcpy(m_spare.data() + static_cast<std::size_t>(y) * W + x0,
+                    m_layersMerged.data() + static_cast<std::size_t>(y + sy) * W + x0 + sx,
+                    sizeof(std::uint32_t) * static_cast<std::size_t>(x1 - x0));
+    m_layersMerged.swap(m_spare);
+    for (Rect& r : m_stale)
+        r = Rect{std::max(0, r.x0 - sx), std::max(0, r.y0 - sy), std::min(W, r.x1 - sx), std::min(H, r.y1 - sy)};
+    m_stale.erase(std::remove_if(m_stale.begin(), m_stale.end(), [](const Rect& r) { return r.Empty(); }),
+                  m_stale.end());
+    if (sx > 0) MarkStale(Rect{W - sx, 0, W, H});
+    if (sx < 0) MarkStale(Rect{0, 0, -sx, H});
+    if (sy > 0) MarkStale(Rect{0, H - sy, W, H});
+    if (sy < 0) MarkStale(Rect{0, 0, W, -sy});
+}
+
+void ZrLayerPictures::MergeLayersIn(const std::vector<const Picture*>& shown, const Rect& r) {
+    const int W = m_settings.width, H = m_settings.height;
+    const int w = r.x1 - r.x0;
+    // Row by row, every picture into the row while it stays in the cache,
+    // rather than picture by picture over the whole part.
+    for (int y = r.y0; y < r.y1; ++y) {
+        std::uint32_t* out = m_layersMerged.data() + static_cast<std::size_t>(y) * W + r.x0;
+        std::fill(out, out + w, 0u);
+        for (const Picture* p : shown) {
+            const std::uint32_t* row = p->pixels.data() + static_cast<std::size_t>(Mod(y + p->oy, H)) * W;
+            // The ring's part of the row in up to two pieces: from the
+            // part's start to the ring's end, then from the ring's start.
+            const int at = Mod(r.x0 + p->ox, W);
+            const int first = std::min(w, W - at);
+            XorInto(out, row + at, first);
+            XorInto(out + first, row, w - first);
+        }
+    }
+}
+
 void ZrLayerPictures::Merge(ZrStep* step, ZrContext* context) {
     const int W = m_settings.width, H = m_settings.height;
     // The profile, repeats and datum: one pass over the whole window, in
     // white, as the direct drawing's last shape pass leaves the colour.
     context->Clear();
     glDisable(GL_COLOR_LOGIC_OP);
-    glColor3ub(255, 255, 255);
+    SetGlColour(0xFFFFFF);
     step->DrawProfile(context);
     m_merged.resize(static_cast<std::size_t>(W) * H);
     glPixelStorei(GL_PACK_ALIGNMENT, 4);
     // The window shows the cleared window merged with the texture, so the
     // frame is this pass merged with the layers' pictures alone.
     glReadPixels(0, 0, W, H, kPixelFormat, GL_UNSIGNED_BYTE, m_merged.data());
+    std::vector<const Picture*> shown;
+    std::vector<const ZrLayerref*> of;
     for (ZrLayerref* layer : step->GetAllLayerref()) {
         if (!layer->IsShow() || !layer->GetLayer()) continue;
-        const Picture& p = m_pictures[layer];
-        for (int y = 0; y < H; ++y) {
-            std::uint32_t* out = m_merged.data() + static_cast<std::size_t>(y) * W;
-            const std::uint32_t* row = p.pixels.data() + static_cast<std::size_t>(Mod(y + p.oy, H)) * W;
-            // The ring's row in two pieces: from the origin to its end, then
-            // from its start.
-            const int first = W - p.ox;
-            for (int x = 0; x < first; ++x) out[x] ^= row[p.ox + x];
-            for (int x = first; x < W; ++x) out[x] ^= row[x - first];
-        }
+        shown.push_back(&m_pictures[layer]);
+        of.push_back(layer);
     }
+    const std::size_t size = static_cast<std::size_t>(W) * H;
+    if (!m_layersMergedValid || of != m_layersMergedOf || m_layersMerged.size() != size) {
+        m_layersMerged.assign(size, 0);
+        m_layersMergedOf = of;
+        m_stale.assign(1, Rect{0, 0, W, H});
+        m_layersMergedValid = true;
+    }
+    for (const Rect& r : m_stale) MergeLayersIn(shown, r);
+    m_stale.clear();
+    XorInto(m_merged.data(), m_layersMerged.data(), static_cast<int>(size));
     m_mergedView = m_view;
     m_mergedWidth = W;
     m_mergedHeight = H;

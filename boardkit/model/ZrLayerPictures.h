@@ -8,6 +8,8 @@
 #include "boardkit/shapes/BoundBox.h"
 
 class ZrContext;
+class ZrEntity;
+class ZrGeoShape;
 class ZrLayerref;
 class ZrStep;
 
@@ -21,8 +23,10 @@ class ZrStep;
 // a pan by whole pixels moves the pictures (each is a ring of rows and
 // columns, so moving is a change of origin) and draws only the strips that
 // came into view; showing or hiding a layer only merges again. The features,
-// colours and flags of the layers are not watched: whoever changes them calls
-// Invalidate. Drawing goes in strips of at most a quarter of the window's
+// colours and flags of the layers (the selection and highlight marks too) are
+// not watched: whoever changes them calls Invalidate. Until then each picture
+// keeps its layer's selected and highlighted features, gathered by one walk
+// of the layer's lists for all its strips. Drawing goes in strips of at most a quarter of the window's
 // area, so that a caller with a deadline gets control back between strips.
 //
 // Used on the thread on which the context is current; no OpenGL state is
@@ -69,6 +73,10 @@ private:
         std::vector<std::uint32_t> pixels;  // W x H, the view's pixel (x, y) at ((x + ox) % W, (y + oy) % H)
         int ox = 0, oy = 0;
         std::vector<Rect> missing;
+        // The features of the highlight and shape passes, once gathered.
+        bool marksGathered = false;
+        std::vector<ZrEntity*> marked;
+        std::vector<ZrGeoShape*> shapes;
     };
     struct Settings {
         int width = 0, height = 0;
@@ -87,18 +95,32 @@ private:
     void Follow(ZrContext* context);
     void Shift(int sx, int sy);
     static Key KeyOf(ZrLayerref* layer);
+    static void GatherMarks(ZrLayerref* layer, Picture& picture);
     Picture& PictureOf(ZrLayerref* layer);
     static void ClearStrip(ZrContext* context);
     void DrawStrip(ZrLayerref* layer, Picture& picture, const Rect& r, ZrContext* context);
     void ReadInto(Picture& picture, const Rect& r, bool merge);
     void MergeBackground(Picture& picture, const Rect& r);
     void Merge(ZrStep* step, ZrContext* context);
+    // The layers' merge kept between frames: a part to merge again from the
+    // pictures, the kept merge moved with a pan, and a part merged again.
+    void MarkStale(const Rect& r);
+    void ShiftLayersMerged(int sx, int sy);
+    void MergeLayersIn(const std::vector<const Picture*>& shown, const Rect& r);
     std::uint32_t BackgroundPixel() const;
 
     Settings m_settings;
     BoundBox m_view;
     std::map<const ZrLayerref*, Picture> m_pictures;
     std::vector<std::uint32_t> m_read;
+    // The shown layers' pictures merged (the profile pass not on it), in
+    // the view's pixels, kept for the next frame: valid for the layers of
+    // m_layersMergedOf, but for the parts in m_stale, which were drawn since
+    // or came into view. A pan merges only the strips it brought into view.
+    std::vector<std::uint32_t> m_layersMerged, m_spare;
+    std::vector<const ZrLayerref*> m_layersMergedOf;
+    std::vector<Rect> m_stale;
+    bool m_layersMergedValid = false;
     // The last merged picture (as the screen texture holds it) and its view.
     std::vector<std::uint32_t> m_merged;
     BoundBox m_mergedView;

@@ -1,9 +1,6 @@
 #include "boardkit/model/ZrLayerref.h"
 
 #include <algorithm>
-
-#include <GL/gl.h>
-
 #include <cmath>
 #include <map>
 #include <tuple>
@@ -605,33 +602,55 @@ int ZrLayerref::DrawEntitysIn(ZrContext* context, const BoundBox& area) {
     return DrawEntityPass(context, true, area, PassColour());
 }
 
+bool ZrLayerref::IndexedFor(const BoundBox& view) {
+    // The index holds the entities as they are while the layer is not marked
+    // changed (every change marks it, and Update rebuilds it). Over most of
+    // the layer, walking the list is cheaper than searching and ordering.
+    if (m_bDirty || !m_pEntityIndex || !m_pEntityIndex->HasTree()) return false;
+    const BoundBox layer = GetBoundBox();
+    BoundBox common;
+    if (!layer.Intersect(view, common)) return true;
+    return common.Area() < kIndexedShare * layer.Area();
+}
+
+void ZrLayerref::DrawInEntityPass(ZrEntity* e, ZrContext* context, std::uint32_t layerColour) {
+    e->SetUsersymboldraw(false);
+    if (e->IsPositive() || context->GetDrawMode() != 0) {
+        // The colour is set for every entity: the one before may have
+        // left its own colour current, and a feature without one is
+        // drawn in the layer colour, negative or not.
+        SetGlColour(e->HaveOwnColor() ? e->GetEntColor() : layerColour);
+        e->Draw(context);
+        return;
+    }
+    SetGlColour(context->GetBackgroundColor());
+    e->Draw(context);
+    SetGlColour(layerColour);
+    if (context->GetNegViewState()) {
+        SetGlStipple(true);
+        e->Draw(context);
+        SetGlStipple(false);
+    }
+}
+
 int ZrLayerref::DrawEntityPass(ZrContext* context, bool clip, const BoundBox& view, std::uint32_t layerColour) {
     PlainGlColours(true);
     SetGlColour(layerColour);
-    const bool filled = context->GetDrawMode() == 0;
     int drawn = 0;
-    for (list_head* p = m_entities.next; p != &m_entities; p = p->next) {
-        ZrEntity* e = EntityOf(p);
-        if (!PassesFilters(e, clip, view)) continue;
+    const auto draw = [&](ZrEntity* e, bool cut) {
+        if (!PassesFilters(e, cut, view)) return;
         ++drawn;
-        e->SetUsersymboldraw(false);
-        if (e->IsPositive() || !filled) {
-            // The colour is set for every entity: the one before may have
-            // left its own colour current, and a feature without one is
-            // drawn in the layer colour, negative or not.
-            SetGlColour(e->HaveOwnColor() ? e->GetEntColor() : layerColour);
-            e->Draw(context);
-            continue;
-        }
-        SetGlColour(context->GetBackgroundColor());
-        e->Draw(context);
-        SetGlColour(layerColour);
-        if (context->GetNegViewState()) {
-            glEnable(GL_POLYGON_STIPPLE);
-            glPolygonStipple(CheckerboardStipple());
-            e->Draw(context);
-            glDisable(GL_POLYGON_STIPPLE);
-        }
+        DrawInEntityPass(e, context, layerColour);
+    };
+    if (clip && IndexedFor(view)) {
+        // The entities meeting the view, in list order: negative ones still
+        // come after what they cover. The index met their boxes with the
+        // view as ConnectWithBoundbox does.
+        std::vector<void*> found;
+        m_pEntityIndex->SearchInInsertionOrder(view, found);
+        for (void* item : found) draw(static_cast<ZrEntity*>(item), false);
+    } else {
+        for (list_head* p = m_entities.next; p != &m_entities; p = p->next) draw(EntityOf(p), clip);
     }
     return drawn;
 }
@@ -640,32 +659,48 @@ void ZrLayerref::DrawHighLightEntitys(ZrContext* context, bool clip) {
     DrawHighLightPass(context, clip, context->GetViewMatrix());
 }
 
-int ZrLayerref::DrawHighLightEntitysIn(ZrContext* context, const BoundBox& area) {
-    return DrawHighLightPass(context, true, area);
-}
-
 bool ZrLayerref::InHighLightPass(ZrEntity* e, bool clip, const BoundBox& view) const {
     return (e->IsSelected() || e->IsHighLight()) && PassesFilters(e, clip, view);
 }
 
-bool ZrLayerref::HasHighLightIn(const BoundBox& area) {
-    for (list_head* p = m_entities.next; p != &m_entities; p = p->next)
-        if (InHighLightPass(EntityOf(p), true, area)) return true;
-    return false;
+void ZrLayerref::GetHighLightPassEntitys(std::vector<ZrEntity*>& out) {
+    HighLightPassEntitys(false, BoundBox(), out);
 }
 
-int ZrLayerref::DrawHighLightPass(ZrContext* context, bool clip, const BoundBox& view) {
+void ZrLayerref::HighLightPassEntitys(bool clip, const BoundBox& view, std::vector<ZrEntity*>& out) {
+    out.clear();
+    for (list_head* p = m_entities.next; p != &m_entities; p = p->next)
+        if (InHighLightPass(EntityOf(p), clip, view)) out.push_back(EntityOf(p));
+}
+
+int ZrLayerref::DrawHighLightEntitysIn(ZrContext* context, const std::vector<ZrEntity*>& marked,
+                                       const BoundBox& area) {
+    return DrawHighLightList(context, marked, &area);
+}
+
+int ZrLayerref::DrawHighLightList(ZrContext* context, const std::vector<ZrEntity*>& marked, const BoundBox* area) {
     PlainGlColours(false);
     SetGlColour(0xFFFFFF);
     int drawn = 0;
-    for (list_head* p = m_entities.next; p != &m_entities; p = p->next) {
-        ZrEntity* e = EntityOf(p);
-        if (!InHighLightPass(e, clip, view)) continue;
+    for (ZrEntity* e : marked) {
+        if (area && !e->ConnectWithBoundbox(*area)) continue;
         ++drawn;
         e->SetUsersymboldraw(true);
         e->Draw(context);
     }
     return drawn;
+}
+
+bool ZrLayerref::AnyEntityIn(const std::vector<ZrEntity*>& entities, const BoundBox& area) {
+    for (ZrEntity* e : entities)
+        if (e->ConnectWithBoundbox(area)) return true;
+    return false;
+}
+
+int ZrLayerref::DrawHighLightPass(ZrContext* context, bool clip, const BoundBox& view) {
+    std::vector<ZrEntity*> marked;
+    HighLightPassEntitys(clip, view, marked);
+    return DrawHighLightList(context, marked, nullptr);
 }
 
 void ZrLayerref::DrawGeoShape(ZrContext* context, bool clip) {
@@ -676,8 +711,37 @@ void ZrLayerref::DrawGeoShape(ZrContext* context, bool clip) {
     context->SaveContext();
 }
 
-int ZrLayerref::DrawSelectedGeoShapesIn(ZrContext* context, const BoundBox& area) {
-    return DrawShapePass(context, true, area);
+void ZrLayerref::GetShapePassGeoShapes(std::vector<ZrGeoShape*>& out) {
+    ShapePassGeoShapes(false, BoundBox(), out);
+}
+
+void ZrLayerref::ShapePassGeoShapes(bool clip, const BoundBox& view, std::vector<ZrGeoShape*>& out) {
+    out.clear();
+    for (list_head* p = m_shapes.next; p != &m_shapes; p = p->next)
+        if (InShapePass(ZrGeoShape::FromLink(p), clip, view)) out.push_back(ZrGeoShape::FromLink(p));
+}
+
+int ZrLayerref::DrawSelectedGeoShapesIn(ZrContext* context, const std::vector<ZrGeoShape*>& shapes,
+                                        const BoundBox& area) {
+    return DrawShapeList(context, shapes, &area);
+}
+
+int ZrLayerref::DrawShapeList(ZrContext* context, const std::vector<ZrGeoShape*>& shapes, const BoundBox* area) {
+    PlainGlColours(false);
+    SetGlColour(0xFFFFFF);
+    int drawn = 0;
+    for (ZrGeoShape* shape : shapes) {
+        if (area && !shape->GetGeoRef()->GetBoundBox().IsOverLap(*area)) continue;
+        ++drawn;
+        context->DrawGeo(shape->GetGeoRef());
+    }
+    return drawn;
+}
+
+bool ZrLayerref::AnyGeoShapeIn(const std::vector<ZrGeoShape*>& shapes, const BoundBox& area) {
+    for (ZrGeoShape* shape : shapes)
+        if (shape->GetGeoRef()->GetBoundBox().IsOverLap(area)) return true;
+    return false;
 }
 
 bool ZrLayerref::InShapePass(ZrGeoShape* shape, bool clip, const BoundBox& view) const {
@@ -691,21 +755,8 @@ bool ZrLayerref::InShapePass(ZrGeoShape* shape, bool clip, const BoundBox& view)
     return true;
 }
 
-bool ZrLayerref::HasSelectedGeoShapeIn(const BoundBox& area) {
-    for (list_head* p = m_shapes.next; p != &m_shapes; p = p->next)
-        if (InShapePass(ZrGeoShape::FromLink(p), true, area)) return true;
-    return false;
-}
-
 int ZrLayerref::DrawShapePass(ZrContext* context, bool clip, const BoundBox& view) {
-    PlainGlColours(false);
-    SetGlColour(0xFFFFFF);
-    int drawn = 0;
-    for (list_head* p = m_shapes.next; p != &m_shapes; p = p->next) {
-        ZrGeoShape* shape = ZrGeoShape::FromLink(p);
-        if (!InShapePass(shape, clip, view)) continue;
-        ++drawn;
-        context->DrawGeo(shape->GetGeoRef());
-    }
-    return drawn;
+    std::vector<ZrGeoShape*> shapes;
+    ShapePassGeoShapes(clip, view, shapes);
+    return DrawShapeList(context, shapes, nullptr);
 }

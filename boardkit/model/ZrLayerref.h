@@ -257,14 +257,22 @@ public:
     // units; entities by ConnectWithBoundbox, shapes by their box), without
     // clearing or merging: the layer pictures of the view draw a strip of a
     // layer with them. The entity pass draws in the colour DrawEntitys(context,
-    // clip) takes. Each returns how many features it drew.
+    // clip) takes. The highlight pass and the shape pass draw those of the
+    // features given that meet the area: what GetHighLightPassEntitys and
+    // GetShapePassGeoShapes gathered (one walk of the lists for every strip
+    // of a picture). Each returns how many features it drew.
     int DrawEntitysIn(ZrContext* context, const BoundBox& area);
-    int DrawHighLightEntitysIn(ZrContext* context, const BoundBox& area);
-    int DrawSelectedGeoShapesIn(ZrContext* context, const BoundBox& area);
-    // Whether the highlight pass or the shape pass would draw anything over
-    // the area: a pass with nothing to draw need not clear the frame.
-    bool HasHighLightIn(const BoundBox& area);
-    bool HasSelectedGeoShapeIn(const BoundBox& area);
+    int DrawHighLightEntitysIn(ZrContext* context, const std::vector<ZrEntity*>& marked, const BoundBox& area);
+    int DrawSelectedGeoShapesIn(ZrContext* context, const std::vector<ZrGeoShape*>& shapes, const BoundBox& area);
+    // The features the highlight pass and the shape pass draw over the whole
+    // board (the selected and highlighted entities, the selected shapes, as
+    // the pads and traces shown allow), in list order, into `out`.
+    void GetHighLightPassEntitys(std::vector<ZrEntity*>& out);
+    void GetShapePassGeoShapes(std::vector<ZrGeoShape*>& out);
+    // Whether any of the gathered features meets the area: a pass with
+    // nothing to draw need not clear the frame.
+    static bool AnyEntityIn(const std::vector<ZrEntity*>& entities, const BoundBox& area);
+    static bool AnyGeoShapeIn(const std::vector<ZrGeoShape*>& shapes, const BoundBox& area);
     // The layer's colour, each channel scaled by the step's colour rate in
     // net board mode; white without a step or a layer.
     std::uint32_t GetEntORColor() const;
@@ -278,8 +286,24 @@ private:
     bool InShapePass(ZrGeoShape* shape, bool clip, const BoundBox& view) const;
     std::uint32_t PassColour() const;
     int DrawEntityPass(ZrContext* context, bool clip, const BoundBox& area, std::uint32_t layerColour);
+    // One entity of the entity pass, in its colour or, negative, in the
+    // background colour (and stippled in the layer colour in negative view).
+    void DrawInEntityPass(ZrEntity* entity, ZrContext* context, std::uint32_t layerColour);
+    // Whether a pass cut to the view takes its entities from the index: the
+    // index is current and the view covers less than kIndexedShare of the
+    // layer's box.
+    bool IndexedFor(const BoundBox& view);
+    static constexpr double kIndexedShare = 0.2;
     int DrawHighLightPass(ZrContext* context, bool clip, const BoundBox& area);
     int DrawShapePass(ZrContext* context, bool clip, const BoundBox& area);
+    // The features of the highlight pass and of the shape pass (cut to the
+    // view with clip), in list order.
+    void HighLightPassEntitys(bool clip, const BoundBox& view, std::vector<ZrEntity*>& out);
+    void ShapePassGeoShapes(bool clip, const BoundBox& view, std::vector<ZrGeoShape*>& out);
+    // Draws the given features as the highlight pass or the shape pass
+    // does, with an area only those meeting it.
+    int DrawHighLightList(ZrContext* context, const std::vector<ZrEntity*>& marked, const BoundBox* area);
+    int DrawShapeList(ZrContext* context, const std::vector<ZrGeoShape*>& shapes, const BoundBox* area);
     void DropIndexes();
     void LinkSymbol(ZrSymbol* symbol);
     // Marks the lookups by index and by size stale.

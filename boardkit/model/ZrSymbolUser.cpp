@@ -1,7 +1,5 @@
 #include "boardkit/model/ZrSymbolUser.h"
 
-#include <GL/gl.h>
-
 #include "boardkit/model/ZrContext.h"
 #include "boardkit/model/ZrEntity.h"
 #include "boardkit/model/ZrGlDraw.h"
@@ -67,10 +65,9 @@ void ZrSymbolUser::DrawAllEntity(ZrContext* ctx, const AcGePoint2d& position, do
             e->Draw(ctx, placement);
             SetGlColour(padColour);
             if (ctx->GetNegViewState()) {
-                glEnable(GL_POLYGON_STIPPLE);
-                glPolygonStipple(CheckerboardStipple());
+                SetGlStipple(true);
                 e->Draw(ctx, placement);
-                glDisable(GL_POLYGON_STIPPLE);
+                SetGlStipple(false);
             }
         } else {
             SetGlColour(padColour);

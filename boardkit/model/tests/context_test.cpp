@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "boardkit/model/ZrContext.h"
+#include "boardkit/model/ZrGlDraw.h"
 #include "boardkit/model/tests/gl_test_util.h"
 #include "boardkit/shapes/ZrGeoArc.h"
 #include "boardkit/shapes/ZrGeoCircle.h"
@@ -542,4 +543,74 @@ TEST(ZrContextImage, FirstRowAtTheTopAndOldTextureDeleted) {
     EXPECT_TRUE(second == first || !glIsTexture(first));
     EXPECT_TRUE(glIsTexture(second));
     ExpectBox(c.ctx->GetImageBox(), 0, 30, 0, 30);
+}
+
+// ---- figures gathered into vertex arrays ----
+
+namespace {
+
+// Figures of every primitive kind in two colours, a negative one in the
+// background colour over them, and stippled ones, at fractional positions.
+void MixedFigures(ZrContext* ctx, ZrGeoSurface* ring, ZrGeoSurface* notch) {
+    SetGlColour(kRed);
+    ctx->DrawGeoSeg(AcGePoint2d(10.3, 12.7), AcGePoint2d(80.6, 30.2), 3.4);  // discs and a quad
+    ctx->DrawGeoSeg(AcGePoint2d(5.5, 90.1), AcGePoint2d(95.2, 60.4), 0.4);   // a line
+    ctx->DrawGeoSeg(AcGePoint2d(20.25, 70.75), AcGePoint2d(20.25, 70.75), 0.2);  // a point
+    ctx->DrawGeoCircle(AcGePoint2d(60.4, 60.6), 14.3);
+    ctx->DrawGeoCircle(AcGePoint2d(33.3, 44.4), 0.3);                                 // a point
+    ctx->DrawArc(AcGePoint2d(50.1, 50.2), AcGePoint2d(85.3, 50.2), AcGePoint2d(50.1, 85.3), 4.2, true);  // stencil
+    ctx->DrawArc(AcGePoint2d(50.1, 50.2), AcGePoint2d(15.2, 50.2), AcGePoint2d(50.1, 15.1), 0.5, true);  // a strip
+    ctx->DrawSurface(ring);   // stencil
+    ctx->DrawSurface(notch);  // one convex loop: a fan
+    // A negative disc over them, then red over part of it.
+    SetGlColour(0);
+    ctx->DrawGeoCircle(AcGePoint2d(58.2, 58.9), 9.1);
+    SetGlColour(kRed);
+    ctx->DrawGeoSeg(AcGePoint2d(50.5, 58.5), AcGePoint2d(66.5, 58.5), 1.7);
+    SetGlColour(kGreen);
+    ctx->DrawConvexPolygon({AcGePoint2d(70.1, 5.2), AcGePoint2d(95.7, 8.8), AcGePoint2d(90.3, 40.6)});
+    SetGlStipple(true);
+    ctx->DrawGeoCircle(AcGePoint2d(25.6, 25.4), 12.2);
+    SetGlStipple(false);
+    ctx->DrawGeoCircle(AcGePoint2d(85.5, 85.5), 6.6);
+}
+
+}  // namespace
+
+TEST(ZrContextBatch, GatheredFiguresGiveThePixelsOfFiguresDrawnOneByOne) {
+    Owned<ZrGeoSurface> ring(geo_test::SquareRing(AcGePoint2d(30.4, 75.3), 12.2, 5.1));
+    Owned<ZrGeoSurface> notch(geo_test::Surface({geo_test::Polygon(
+        {AcGePoint2d(75.2, 70.1), AcGePoint2d(98.3, 72.4), AcGePoint2d(96.6, 97.7), AcGePoint2d(77.7, 95.5)})}));
+    BitmapCanvas c(100, 100);
+    const auto picture = [&](int mode, bool batched) {
+        c.ctx->SetDrawMode(mode);
+        c.ctx->Clear();
+        if (batched) c.ctx->BeginBatch();
+        MixedFigures(c.ctx, ring.get(), notch.get());
+        if (batched) c.ctx->EndBatch();
+        const platform::Bitmap& b = c.Picture();
+        std::vector<std::uint32_t> out;
+        for (int y = 0; y < 100; ++y)
+            for (int x = 0; x < 100; ++x) out.push_back(b.GetPixel(x, y) & 0xFFFFFFu);
+        return out;
+    };
+    for (int mode : {ZrContext::kDrawFilled, ZrContext::kDrawOutline, ZrContext::kDrawCenterLine}) {
+        SCOPED_TRACE(mode);
+        const std::vector<std::uint32_t> direct = picture(mode, false);
+        const std::vector<std::uint32_t> batched = picture(mode, true);
+        long differing = 0, red = 0, green = 0;
+        for (std::size_t i = 0; i < direct.size(); ++i) {
+            differing += direct[i] != batched[i];
+            red += batched[i] == kRed;
+            green += batched[i] == kGreen;
+        }
+        EXPECT_EQ(differing, 0);
+        EXPECT_GT(red, 200);
+        EXPECT_GT(green, 50);
+    }
+    // Filled, the negative disc stays black where nothing drawn after it
+    // covers it: it came after the red figures it covers.
+    picture(ZrContext::kDrawFilled, true);
+    EXPECT_EQ(At(c.Picture(), 58, 64), 0u);
+    EXPECT_EQ(At(c.Picture(), 58, 58.5), kRed);
 }

@@ -604,11 +604,12 @@ std::vector<void*> SearchUnordered(QuadTreeIndex* index, const BoundBox& query) 
 }
 
 // The search without ordering hands over the items of the ordered search,
-// each once, in the order the tree holds them, whether the list was placed
+// each once, in the order the tree holds them, and the search in insertion
+// order the same items in the order of the list, whether the list was placed
 // at once, with boxes read from the items, or after single insertions; on
 // boards with crowds, board-wide items, a stray, empty and NaN boxes, and
 // queries that touch a corner, carry a NaN edge or hold everything.
-TEST(QuadTreeIndexTest, UnorderedSearchHandsTheItemsInTreeOrder) {
+TEST(QuadTreeIndexTest, UnorderedSearchInTreeOrderAndSearchInInsertionOrder) {
     const double nan = std::numeric_limits<double>::quiet_NaN();
     for (unsigned seed : {41u, 42u}) {
         std::mt19937 rng(seed);
@@ -643,6 +644,13 @@ TEST(QuadTreeIndexTest, UnorderedSearchHandsTheItemsInTreeOrder) {
                 ASSERT_EQ(got, expected) << seed << " " << k;
                 ASSERT_EQ(SetOf(got).size(), got.size()) << seed << " " << k;
                 ASSERT_EQ(SetOf(got), SetOf(Search(h->index, query))) << seed << " " << k;
+                std::vector<void*> inserted;
+                h->index->SearchInInsertionOrder(query, inserted);
+                const auto found = SetOf(got);
+                std::vector<void*> listed;
+                for (void* item : list)
+                    if (found.count(item)) listed.push_back(item);
+                ASSERT_EQ(inserted, listed) << seed << " " << k;
             }
         }
     }
