@@ -35,7 +35,6 @@ import sys
 import tempfile
 import threading
 import time
-from concurrent.futures import ThreadPoolExecutor
 
 CASE_LABEL = "pellora_case"
 FILTER = "--gtest_filter="
@@ -47,6 +46,13 @@ SUM_LIMIT = 1800  # seconds: the most a program's run may take unless one case m
 # a test with any other property runs through ctest.
 PLAIN_PROPERTIES = {"WORKING_DIRECTORY", "TIMEOUT", "ENVIRONMENT", "LABELS"}
 SLOWEST = 10
+# A run whose last CPU seconds were under this share of its wall seconds
+# mostly waits (servers, windows, time-outs): it takes that share of a job
+# slot (at least LIGHTEST), so that the cores it leaves idle run other
+# tests. A run above it takes a whole slot, so that runs slowed by a busy
+# machine are not taken for waiting ones.
+WAITING = 0.5
+LIGHTEST = 0.15
 
 
 def props(test):
@@ -216,12 +222,74 @@ def read_report(path, part):
 
 
 def read_times(path):
-    """The wall seconds of each run of an earlier test run, by name."""
+    """The wall and CPU seconds of each run of an earlier test run, by name
+    ({"wall": s, "cpu": s}; a file of an older runner holds wall seconds)."""
     try:
         with open(path) as f:
-            return json.load(f)
+            data = json.load(f)
     except (OSError, ValueError):
         return {}
+    return {k: v if isinstance(v, dict) else {"wall": v} for k, v in data.items()}
+
+
+def wall_of(last, name, default=0):
+    return last.get(name, {}).get("wall", default)
+
+
+def share_of(last, name):
+    """The part of a job slot a run takes, by its last run (see WAITING)."""
+    t = last.get(name, {})
+    wall, cpu = t.get("wall", 0), t.get("cpu")
+    if cpu is None or wall < 1:
+        return 1.0
+    ratio = cpu / wall
+    return 1.0 if ratio >= WAITING else max(ratio, LIGHTEST)
+
+
+def run_shared(capacity, calls):
+    """Runs calls, a list of (share, function, args) in order of priority,
+    each on a thread of its own, while the shares of those running fit in
+    capacity (one at least always runs); the first waiting call that fits
+    starts next. Returns when every call returned; raises what one raised."""
+    cond = threading.Condition()
+    pending = list(calls)
+    running = [0.0, 0]  # shares, count
+    errors = []
+    limit = max(1, 4 * capacity)  # processes at once, whatever their shares
+
+    def finished(share, fn, args):
+        try:
+            fn(*args)
+        except BaseException as e:  # noqa: B902 - reported by the caller
+            errors.append(e)
+        finally:
+            with cond:
+                running[0] -= share
+                running[1] -= 1
+                cond.notify_all()
+
+    threads = []
+    with cond:
+        while pending:
+            pick = None
+            if running[1] < limit:
+                for i, (share, _fn, _args) in enumerate(pending):
+                    if running[1] == 0 or running[0] + share <= capacity + 1e-9:
+                        pick = i
+                        break
+            if pick is None:
+                cond.wait()
+                continue
+            share, fn, args = pending.pop(pick)
+            running[0] += share
+            running[1] += 1
+            t = threading.Thread(target=finished, args=(share, fn, args))
+            t.start()
+            threads.append(t)
+    for t in threads:
+        t.join()
+    if errors:
+        raise errors[0]
 
 
 def run_program(name, folder, limit, logs, lock, results):
@@ -249,7 +317,8 @@ def print_slowest(results):
 def save_times(times_path, last, results):
     os.makedirs(os.path.dirname(times_path), exist_ok=True)
     with open(times_path, "w") as f:
-        json.dump({**last, **{r[0]: round(r[5], 1) for r in results}}, f, indent=0, sort_keys=True)
+        runs = {r[0]: {"wall": round(r[5], 1), "cpu": round(r[7], 1)} for r in results}
+        json.dump({**last, **runs}, f, indent=0, sort_keys=True)
 
 
 def run_programs(build, names, jobs, logs, times_path, last):
@@ -257,11 +326,9 @@ def run_programs(build, names, jobs, logs, times_path, last):
     folder = os.path.join(build, "tests")
     lock = threading.Lock()
     results = []
-    order = sorted(names, key=lambda n: last.get(n, 0), reverse=True)
-    with ThreadPoolExecutor(max_workers=max(jobs, 1)) as pool:
-        runs = [pool.submit(run_program, n, folder, SUM_LIMIT, logs, lock, results) for n in order]
-        for run in runs:
-            run.result()
+    order = sorted(names, key=lambda n: wall_of(last, n), reverse=True)
+    run_shared(max(jobs, 1), [(share_of(last, n), run_program, (n, folder, SUM_LIMIT, logs, lock, results))
+                              for n in order])
     save_times(times_path, last, results)
     bad = [r for r in results if not r[1]]
     for r in bad:
@@ -306,7 +373,7 @@ def main():
     # The longest runs first (by their last run, else their case count), so
     # that no long one starts last.
     def weight(key):
-        return last.get(os.path.basename(key[0]), len(groups[key]["cases"]))
+        return wall_of(last, os.path.basename(key[0]), len(groups[key]["cases"]))
 
     # A program registered with two environments runs twice, logged apart.
     seen = {}
@@ -319,18 +386,20 @@ def main():
 
     def plain_weight(test):
         named = [program_weight[os.path.basename(a)] for a in test["command"] if os.path.basename(a) in program_weight]
-        return last.get(test["name"], max(named, default=1))
+        return wall_of(last, test["name"], max(named, default=1))
 
-    jobs = [(weight(k), run_group, k, groups[k]) for k in groups if not k[4]]
-    jobs += [(plain_weight(t), run_plain, t) for t in plain]
-    jobs.sort(key=lambda job: job[0], reverse=True)
+    def group_name(key):
+        base = os.path.basename(key[0])
+        return base + (".%d" % groups[key]["run"] if groups[key].get("run") else "")
+
+    calls = [(weight(k), share_of(last, group_name(k)), run_group, (k, groups[k])) for k in groups if not k[4]]
+    calls += [(plain_weight(t), share_of(last, t["name"]), run_plain, (t,)) for t in plain]
+    calls.sort(key=lambda c: c[0], reverse=True)
     serial = [k for k in groups if k[4]]
     lock = threading.Lock()
     results = []
-    with ThreadPoolExecutor(max_workers=max(args.jobs, 1)) as pool:
-        runs = [pool.submit(job[1], *job[2:], args.timeout, logs, lock, results) for job in jobs]
-        for run in runs:
-            run.result()
+    run_shared(max(args.jobs, 1),
+               [(share, fn, args_ + (args.timeout, logs, lock, results)) for _w, share, fn, args_ in calls])
     for key in serial:
         run_group(key, groups[key], args.timeout, logs, lock, results)
 
