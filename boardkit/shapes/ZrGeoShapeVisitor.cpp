@@ -4,6 +4,7 @@
 #include "boardkit/shapes/ZrGeo.h"
 #include "boardkit/shapes/ZrGeoBoolean.h"
 #include "boardkit/shapes/ZrGeoCircle.h"
+#include "boardkit/shapes/ZrGeoOverlap.h"
 #include "boardkit/shapes/ZrGeoSurface.h"
 
 template class ZrMarkingVisitor<ZrGeoShape>;
@@ -46,6 +47,8 @@ bool IncludeSearchGeoVisitor::Covers(ZrGeoShape* shape) {
         return t->GetCenterPoint().distanceTo(c->GetCenterPoint()) < c->GetRadius() - t->GetRadius();
     }
 
+    if (m_pOverlap && geo->GetGeoType() == GEO_SURFACE)
+        return m_pOverlap->CommonArea(m_pTargetSurface, static_cast<ZrGeoSurface*>(geo)) / m_targetArea > m_ratio;
     ZrGeoSurface* surface = geo->TransToSurface();
     if (!surface) return false;
     std::vector<ZrGeoSurface*> common;
