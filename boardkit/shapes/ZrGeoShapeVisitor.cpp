@@ -13,8 +13,13 @@ void PointSearchGeoVisitor::Access(void* item) {
     ZrGeoShape* shape = static_cast<ZrGeoShape*>(item);
     if (!MarkSearched(shape)) return;
     ZrGeo* geo = shape->GetGeoRef();
+    if (!geo) return;
     AcGePoint2d nearest;
-    if (geo && geo->DistanceToPoint(m_point, nearest) <= m_tolerance) Accept(shape);
+    // A surface stops at the first edge near enough and skips the far ones.
+    const bool near = geo->GetGeoType() == GEO_SURFACE
+                          ? static_cast<ZrGeoSurface*>(geo)->IsWithinDistance(m_point, m_tolerance)
+                          : geo->DistanceToPoint(m_point, nearest) <= m_tolerance;
+    if (near) Accept(shape);
 }
 
 void BoxSearchGeoVisitor::Access(void* item) {
