@@ -10,9 +10,10 @@
 // from PELLORA_BENCH_BOARDS (a folder that script plotted). Without KiCad the
 // committed plots of testdata/kicad-boards are run, without a KiCad figure.
 // Beside them: the fixed costs (the process started and ended with nothing to
-// do, and a board of one net audited whole), the 12-layer siemens set of the
-// test data, and generated six-layer boards of 1000 to 4000 nets, whose times
-// show how the run grows with the features.
+// do, and a board of one net audited whole), the 12-layer siemens set and the
+// six-layer OrCAD set (plane layers of thousands of vertices) of the test
+// data, and generated six-layer boards of 1000 to 4000 nets, whose times show
+// how the run grows with the features.
 //
 // KiCad's figures: its DRC call (pcbnew.WriteDRCReport) and the whole Python
 // process that loads the board and runs it, in CPU seconds. "ratio" is our
@@ -42,6 +43,7 @@
 #include <set>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "small_board_files.h"
@@ -367,10 +369,14 @@ int main(int argc, char** argv) {
     static std::vector<Board> boards;
     for (const Board& b : KiCadBoards()) boards.push_back(b);
     boards.push_back(GeneratedBoard(1, 2));
-    const fs::path siemens = fs::path(kTestData) / "gerbonara/tests/resources/siemens";
-    if (fs::is_directory(siemens)) {
-        boards.push_back(Describe("siemens", siemens.string(), ""));
-        boards.back().layers = 12;  // plotted without X2 attributes
+    // Sets of the test data, plotted without X2 attributes: their copper
+    // layers are given.
+    const std::pair<const char*, int> sets[] = {{"siemens", 12}, {"orcad", 6}};
+    for (const auto& [set, layers] : sets) {
+        const fs::path folder = fs::path(kTestData) / "gerbonara/tests/resources" / set;
+        if (!fs::is_directory(folder)) continue;
+        boards.push_back(Describe(set, folder.string(), ""));
+        boards.back().layers = layers;
     }
     for (int nets : {1000, 2000, 4000}) boards.push_back(GeneratedBoard(nets, 6));
     benchmark::RegisterBenchmark("BM_ProcessStartUp", BM_ProcessStartUp)

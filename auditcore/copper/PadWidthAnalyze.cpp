@@ -16,6 +16,7 @@
 #include "boardkit/shapes/ZrGeo.h"
 #include "boardkit/shapes/ZrGeoCircle.h"
 #include "boardkit/shapes/ZrGeoLoop.h"
+#include "boardkit/shapes/ZrGeoOverlap.h"
 #include "boardkit/shapes/ZrGeoSeg.h"
 #include "boardkit/shapes/ZrGeoShapeVisitor.h"
 #include "boardkit/shapes/ZrGeoSurface.h"
@@ -222,6 +223,8 @@ void PadWidthAnalyze::AnalyzeMinPadWidth(ZrLayerref* mask, ZrLayerref* signal) {
     std::unordered_map<ZrEntity*, std::vector<ZrGeoShape*>> ownShapes;
     for (ZrGeoShape* s : shapes)
         if (s->GetSourceEntity()) ownShapes[s->GetSourceEntity()].push_back(s);
+    // The planes each pad is tested against are converted once for all pads.
+    ZrSurfaceOverlap overlap;
     for (ZrGeoShape* shape : shapes) {
         if (ZrWorkspace::getInterrupt()) return;
         ZrEntity* entity = shape->GetSourceEntity();
@@ -284,7 +287,7 @@ void PadWidthAnalyze::AnalyzeMinPadWidth(ZrLayerref* mask, ZrLayerref* signal) {
             regular = false;
         else
             continue;
-        if (CheckValidMinPad(signal, shape)) continue;
+        if (CheckValidMinPad(signal, shape, overlap)) continue;
         {
             ConnectPadVisitor visitor(shape);
             signal->GeoSearchDiy(box, visitor);
@@ -299,7 +302,7 @@ void PadWidthAnalyze::AnalyzeMinPadWidth(ZrLayerref* mask, ZrLayerref* signal) {
                      [](const MinPadResult* a, const MinPadResult* b) { return a->dWidth < b->dWidth; });
 }
 
-bool PadWidthAnalyze::CheckValidMinPad(ZrLayerref* signal, ZrGeoShape* pad) {
+bool PadWidthAnalyze::CheckValidMinPad(ZrLayerref* signal, ZrGeoShape* pad, ZrSurfaceOverlap& overlap) {
     ZrGeoSurface* surface = pad->GetGeoRef() ? pad->GetGeoRef()->TransToSurface() : nullptr;
     if (!surface) return false;
     bool covered;
@@ -310,6 +313,7 @@ bool PadWidthAnalyze::CheckValidMinPad(ZrLayerref* signal, ZrGeoShape* pad) {
         visitor.SetTargetArea(surface->GetArea());
         visitor.SetRatio(0.1);
         visitor.SetStopAtFirst(true);
+        visitor.SetOverlap(&overlap);
         // Only a shape whose box holds the pad's can cover it; the others
         // of the cells are passed over unmarked.
         const BoundBox target = surface->GetBoundBox();

@@ -10,6 +10,7 @@ class ZrGeoLoop;
 class ZrGeoShape;
 class ZrLayerref;
 class ZrStep;
+class ZrSurfaceOverlap;
 class ZrSymbol;
 
 // The ball-grid arrays of one signal layer: one box per array and the pad
@@ -76,7 +77,7 @@ public:
 
 private:
     void AnalyzeMinPadWidth(ZrLayerref* mask, ZrLayerref* signal);
-    bool CheckValidMinPad(ZrLayerref* signal, ZrGeoShape* pad);
+    bool CheckValidMinPad(ZrLayerref* signal, ZrGeoShape* pad, ZrSurfaceOverlap& overlap);
     bool CheckPadDisProfile(ZrGeoShape* pad);
     void FreeStatistics();
 };

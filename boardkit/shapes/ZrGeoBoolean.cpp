@@ -279,18 +279,30 @@ void Unite(const Paths& in, Paths& out) {
 
 }  // namespace
 
+bool SurfaceRegionPaths(ZrGeoSurface* surface, Paths& out) {
+    BooleanOperationNode leaf(ctDifference, BooleanOperationNode::kLeaf);
+    if (!Surface2Paths(surface, leaf.SubjectPaths(), leaf.ClipPaths())) return false;
+    leaf.Execute();
+    out = leaf.GetResult();
+    return true;
+}
+
+void RegionIntersection(const Paths& a, const Paths& b, std::vector<ZrGeoSurface*>& out) {
+    Clipper clipper;
+    clipper.AddPaths(a, ptSubject, true);
+    clipper.AddPaths(b, ptClip, true);
+    PolyTree tree;
+    clipper.Execute(ctIntersection, tree, pftPositive, pftPositive);
+    PolyTree2Surface(tree, out);
+}
+
+// One pass over the two regions, as the root of a two-leaf expression would
+// make it.
 void SurfaceIntersection(ZrGeoSurface* a, ZrGeoSurface* b, std::vector<ZrGeoSurface*>& out) {
     out.clear();
-    NodeList nodes;
-    BooleanOperationNode* first = SurfaceLeaf(nodes, a);
-    BooleanOperationNode* second = SurfaceLeaf(nodes, b);
-    if (!first || !second) return;
-    BooleanOperationNode* root = NewNode(nodes, ctIntersection, BooleanOperationNode::kRoot);
-    root->AddSubject(first);
-    root->AddClip(second);
-    PolyTree tree;
-    root->Execute(&tree);
-    PolyTree2Surface(tree, out);
+    Paths first, second;
+    if (!SurfaceRegionPaths(a, first) || !SurfaceRegionPaths(b, second)) return;
+    RegionIntersection(first, second, out);
 }
 
 void Contourize(const std::vector<ZrGeoShape*>& in, std::vector<ZrGeoShape*>& out) {

@@ -67,6 +67,16 @@ ZrGeoLoop* PathToLoop(const ClipperLib::Path& path);
 // surfaces.
 void PolyTree2Surface(const ClipperLib::PolyTree& tree, std::vector<ZrGeoSurface*>& out);
 
+// The region a surface brings to a boolean pass: its outline minus its holes
+// (one pass, or the outline itself when it is strictly convex and has no
+// hole), as SurfaceIntersection takes it. False, with out left alone, when a
+// coordinate lies outside the integer range.
+bool SurfaceRegionPaths(ZrGeoSurface* surface, ClipperLib::Paths& out);
+
+// Appends the surfaces PolyTree2Surface makes of the common part of a and b,
+// both read with the positive fill rule, in one pass; the caller owns them.
+void RegionIntersection(const ClipperLib::Paths& a, const ClipperLib::Paths& b, std::vector<ZrGeoSurface*>& out);
+
 // One node of a boolean expression evaluated with the polygon library, one
 // library pass per node, with the positive fill rule for both operands:
 // since every input path runs counter-clockwise, overlapping paths add up

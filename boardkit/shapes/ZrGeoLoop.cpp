@@ -62,6 +62,23 @@ void ArcInnerPoints(const ZrGeoArc& arc, double tolerance, Sink&& sink, Cos&& co
     }
 }
 
+// A box holding every point that the edge arriving at v measures a distance
+// to: the ends of a straight edge; for an arc, its ends and the whole circle
+// through its start about its centre (the nearest point of an arc is an end
+// or lies at that radius, while the arc's own box may leave out where the
+// arc stops when its end lies off that radius).
+BoundBox EdgeReach(const ZrGeoVertex* v) {
+    const AcGePoint2d a = v->GetPrevVertex()->GetPosition();
+    const AcGePoint2d b = v->GetPosition();
+    BoundBox box(std::fmin(a.x, b.x), std::fmax(a.x, b.x), std::fmin(a.y, b.y), std::fmax(a.y, b.y));
+    if (v->IsArc()) {
+        const AcGePoint2d c = v->GetCenterPoint();
+        const double r = a.distanceTo(c);
+        box.Combine(BoundBox(c.x - r, c.x + r, c.y - r, c.y + r));
+    }
+    return box;
+}
+
 double ExactCos(double t) {
     return std::cos(t);
 }
@@ -287,15 +304,19 @@ BoundBox ZrGeoLoop::GetBoundBox() {
     // A straight edge's box is its two ends, and each end is some vertex's
     // position: the positions and the arcs' boxes make the loop's box.
     BoundBox box;
+    BoundBox reach;
     for (ZrGeoVertex* v = GetFirstVertex(); v; v = GetNextVertex(v)) {
         if (v->IsArc()) {
             box.Combine(v->GetBoundBox());
+            reach.Combine(EdgeReach(v));
         } else {
             const AcGePoint2d p = v->GetPosition();
             box.Combine(p.x, p.y);
         }
     }
+    reach.Combine(box);
     m_box = box;
+    m_reach = reach;
     m_bDirty = false;
     return m_box;
 }
@@ -552,6 +573,23 @@ bool ZrGeoLoop::IsNearerThan(AcGePoint2d p, double distance) {
     }
     for (ZrGeoVertex* v = GetFirstVertex(); v; v = GetNextVertex(v))
         if (near(v)) return true;
+    return false;
+}
+
+bool ZrGeoLoop::IsWithinDistance(AcGePoint2d p, double distance) {
+    AcGePoint2d q;
+    // DistanceToPoint starts from 1000.
+    if (!(distance < 1000.0)) return DistanceToPoint(p, q, kInf) <= distance;
+    // The margin lies far above the rounding of a distance.
+    const double reach = distance + 1e-6;
+    const BoundBox window(p.x - reach, p.x + reach, p.y - reach, p.y + reach);
+    GetBoundBox();
+    if (!m_reach.IsOverLap(window)) return false;
+    for (ZrGeoVertex* v = GetFirstVertex(); v; v = GetNextVertex(v)) {
+        if (!EdgeReach(v).IsOverLap(window)) continue;
+        ZrGeoCurve* curve = v->TransToCurve();
+        if (curve != nullptr && curve->DistanceToPoint(p, q) <= distance) return true;
+    }
     return false;
 }
 

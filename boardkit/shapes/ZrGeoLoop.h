@@ -175,6 +175,10 @@ public:
     // a prepared loop, only those listed in the height bands that square
     // reaches.
     bool IsNearerThan(AcGePoint2d p, double distance);
+    // DistanceToPoint(p, nearest, HUGE_VAL) <= distance, found by measuring
+    // only the edges that can come that near: a straight edge whose ends'
+    // box does, an arc whose ends and whole circle do.
+    bool IsWithinDistance(AcGePoint2d p, double distance);
     // Distance from the edges to the curve; +infinity for a loop without
     // edges. Writes the point on the loop, then the point on the curve.
     double DistanceToCrv2d(ZrCurve2d* curve, AcGePoint2d& onLoop, AcGePoint2d& onCurve);
@@ -200,6 +204,9 @@ private:
     list_head m_vertices;
     ZrGeoSurface* m_pParentSurface = nullptr;
     BoundBox m_box;
+    // Made with the box: it also holds the whole circle of every arc edge,
+    // so that it holds every point an edge's distance is measured to.
+    BoundBox m_reach;
     bool m_bDirty = true;
     struct EdgeBands;
     EdgeBands* m_pBands = nullptr;

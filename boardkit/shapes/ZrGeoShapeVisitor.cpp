@@ -4,6 +4,7 @@
 #include "boardkit/shapes/ZrGeo.h"
 #include "boardkit/shapes/ZrGeoBoolean.h"
 #include "boardkit/shapes/ZrGeoCircle.h"
+#include "boardkit/shapes/ZrGeoOverlap.h"
 #include "boardkit/shapes/ZrGeoSurface.h"
 
 template class ZrMarkingVisitor<ZrGeoShape>;
@@ -12,8 +13,13 @@ void PointSearchGeoVisitor::Access(void* item) {
     ZrGeoShape* shape = static_cast<ZrGeoShape*>(item);
     if (!MarkSearched(shape)) return;
     ZrGeo* geo = shape->GetGeoRef();
+    if (!geo) return;
     AcGePoint2d nearest;
-    if (geo && geo->DistanceToPoint(m_point, nearest) <= m_tolerance) Accept(shape);
+    // A surface stops at the first edge near enough and skips the far ones.
+    const bool near = geo->GetGeoType() == GEO_SURFACE
+                          ? static_cast<ZrGeoSurface*>(geo)->IsWithinDistance(m_point, m_tolerance)
+                          : geo->DistanceToPoint(m_point, nearest) <= m_tolerance;
+    if (near) Accept(shape);
 }
 
 void BoxSearchGeoVisitor::Access(void* item) {
@@ -46,6 +52,8 @@ bool IncludeSearchGeoVisitor::Covers(ZrGeoShape* shape) {
         return t->GetCenterPoint().distanceTo(c->GetCenterPoint()) < c->GetRadius() - t->GetRadius();
     }
 
+    if (m_pOverlap && geo->GetGeoType() == GEO_SURFACE)
+        return m_pOverlap->CommonArea(m_pTargetSurface, static_cast<ZrGeoSurface*>(geo)) / m_targetArea > m_ratio;
     ZrGeoSurface* surface = geo->TransToSurface();
     if (!surface) return false;
     std::vector<ZrGeoSurface*> common;

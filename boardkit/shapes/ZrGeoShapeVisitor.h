@@ -8,6 +8,7 @@
 
 class ZrGeoShape;
 class ZrGeoSurface;
+class ZrSurfaceOverlap;
 
 extern template class ZrMarkingVisitor<ZrGeoShape>;
 
@@ -100,12 +101,17 @@ public:
     void SetTargetArea(double area) { m_targetArea = area; }
     double GetTargetArea() const { return m_targetArea; }
     const std::vector<ZrGeoShape*>& GetIncluded() const { return m_included; }
+    // Optional: measures the area common with a surface through the given
+    // object, which keeps each surface's region for the next targets; the
+    // answers are the same. Owned by the caller.
+    void SetOverlap(ZrSurfaceOverlap* overlap) { m_pOverlap = overlap; }
 
 private:
     bool Covers(ZrGeoShape* shape);
 
     ZrGeoShape* m_pTargetShape = nullptr;
     ZrGeoSurface* m_pTargetSurface = nullptr;
+    ZrSurfaceOverlap* m_pOverlap = nullptr;
     std::vector<ZrGeoShape*> m_included;
     bool m_bStopAtFirst = false;
     double m_ratio = 0.99;

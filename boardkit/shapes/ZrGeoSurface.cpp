@@ -146,6 +146,16 @@ double ZrGeoSurface::DistanceToPoint(AcGePoint2d p, AcGePoint2d& nearest) {
     return best;
 }
 
+bool ZrGeoSurface::IsWithinDistance(AcGePoint2d p, double distance) {
+    AcGePoint2d nearest;
+    // A loop's distance starts from 1000.
+    if (!(distance < 1000.0)) return DistanceToPoint(p, nearest) <= distance;
+    if (IsPointIn(p)) return 0.0 <= distance;
+    for (ZrGeoLoop* loop = GetOutline(); loop; loop = GetNextLoop(loop))
+        if (loop->IsWithinDistance(p, distance)) return true;
+    return false;
+}
+
 // ---- Distances ----
 
 double ZrGeoSurface::DistanceTo(ZrGeo* other, AcGePoint2d& p1, AcGePoint2d& p2) {

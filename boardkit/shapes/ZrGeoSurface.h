@@ -57,6 +57,9 @@ public:
     // 0 with the point itself inside; otherwise the nearest loop; HUGE
     // without loops.
     double DistanceToPoint(AcGePoint2d p, AcGePoint2d& nearest) override;
+    // DistanceToPoint(p, nearest) <= distance, without measuring the edges
+    // that cannot come that near.
+    bool IsWithinDistance(AcGePoint2d p, double distance);
     ZrGeoSurface* TransToSurface() override { return Clone(); }
     // The first vertex of the outline; false without one.
     bool GetAnyPoint(AcGePoint2d& p) override;

@@ -71,6 +71,41 @@ TEST(ZrGeoSurfaceTest, PointDistanceFromAHole) {
     EXPECT_TRUE(PointNear(near, 0, 3));
 }
 
+// IsWithinDistance against DistanceToPoint on a grid of points and a range of
+// distances, exact at the distance itself: a hole, a round hole of arc edges,
+// and an arc whose end lies off the radius of its start, so that the arc
+// bends out of its own box.
+TEST(ZrGeoSurfaceTest, WithinDistanceAsTheDistanceSays) {
+    ZrGeoLoop* bent = Polygon({{0, 0}, {1, 0}});
+    bent->AppendArcVertex(AcGePoint2d(0.25, 0.25 * std::sqrt(3.0)), AcGePoint2d(0, 0), true);
+    Owned<ZrGeoSurface> surfaces[] = {
+        Owned<ZrGeoSurface>(
+            Surface({RectangleToLoop(AcGePoint2d(0, 0), 10, 10, true), RectangleToLoop(AcGePoint2d(3, 0), 2, 2, false),
+                     CircleToLoop(AcGePoint2d(-2, 2), 1, false)})),
+        Owned<ZrGeoSurface>(Surface({bent})),
+        Owned<ZrGeoSurface>(ZrGeoSurface::Create()),
+    };
+    const double distances[] = {-1, 0, 0.01, 0.05, 0.3, 1, 999, 1000, HUGE_VAL};
+    for (Owned<ZrGeoSurface>& s : surfaces) {
+        const BoundBox box = s->GetBoundBox().IsValid() ? s->GetBoundBox() : BoundBox(-1, 1, -1, 1);
+        // The box and half its size around it.
+        for (int i = -20; i <= 60; ++i) {
+            for (int j = -20; j <= 60; ++j) {
+                const AcGePoint2d p(box.minx + box.Width() * i / 40, box.miny + box.Height() * j / 40);
+                AcGePoint2d near;
+                const double d = s->DistanceToPoint(p, near);
+                for (double r : distances)
+                    EXPECT_EQ(s->IsWithinDistance(p, r), d <= r) << p.x << " " << p.y << " " << r;
+                EXPECT_TRUE(s->IsWithinDistance(p, d) || d == HUGE_VAL) << p.x << " " << p.y;
+            }
+        }
+    }
+    // Off the bent arc's box, within its bend.
+    AcGePoint2d near;
+    EXPECT_NEAR(surfaces[1]->DistanceToPoint(AcGePoint2d(0.55, 0.87), near), 0.0293, 1e-4);
+    EXPECT_TRUE(surfaces[1]->IsWithinDistance(AcGePoint2d(0.55, 0.87), 0.05));
+}
+
 TEST(ZrGeoSurfaceTest, CopiesAndTransforms) {
     Owned<ZrGeoSurface> s(
         Surface({ObroundToLoop(AcGePoint2d(3, 1), 6, 2, true), CircleToLoop(AcGePoint2d(3, 1), 0.5, false)}));
