@@ -137,11 +137,11 @@ const BoundBox& QuadTreeIndex::BoxOf(const QuadTreeEntry& entry) const {
     return m_boxes[static_cast<std::size_t>(at - m_boxOrders.begin())];
 }
 
-QuadTreeEntry QuadTreeIndex::MakeEntry(void* item, InserterInterface* inserter, BoundBox& box) {
+QuadTreeEntry QuadTreeIndex::MakeEntry(void* item, InserterInterface* inserter, InserterInterface::HeldBoxFn held,
+                                       BoundBox& box) {
     QuadTreeEntry entry;
     box = inserter->GetDataBox(item);
     entry.item = item;
-    const InserterInterface::HeldBoxFn held = inserter->HeldBoxes();
     if (m_nCount == 0) m_heldBox = held;
     entry.order = static_cast<std::uint32_t>(m_nCount++);
     // Compared by their bits: the box read later must be this one exactly,
@@ -158,7 +158,7 @@ QuadTreeEntry QuadTreeIndex::MakeEntry(void* item, InserterInterface* inserter, 
 void QuadTreeIndex::InsertData(void* item, InserterInterface* inserter) {
     if (m_nodes.empty() || !inserter || inserter->IsInterrupt()) return;
     BoundBox box;
-    const QuadTreeEntry entry = MakeEntry(item, inserter, box);
+    const QuadTreeEntry entry = MakeEntry(item, inserter, inserter->HeldBoxes(), box);
     // An empty box (found by no search) or one with a NaN edge (found by
     // every search) has no place below the root.
     if (!box.IsValid()) {
@@ -211,6 +211,64 @@ void SortKeys(std::vector<std::uint64_t>& keys) {
 
 }  // namespace
 
+// The way the last item of a list went down from the root: each node it
+// entered, with the bounds within which another item goes down the same way
+// to that node. Its centre takes each turn taken on the way there (the same
+// comparisons with the nodes' middles, gathered into the tightest ones), and
+// its box fits in the reach of every node entered (the same comparisons with
+// their edges). Nodes are never removed nor joined again once split, so a
+// way stays valid while the tree grows.
+struct QuadTreeIndex::Descent {
+    struct Step {
+        std::int32_t node;
+        // The centre: lo <= c < hi.
+        double loX, hiX, loY, hiY;
+        // The box: low <= its lower edges, its upper edges <= high.
+        double lowX, highX, lowY, highY;
+
+        bool Holds(const BoundBox& b, double cx, double cy) const {
+            return cx >= loX && cx < hiX && cy >= loY && cy < hiY && b.minx >= lowX && highX >= b.maxx &&
+                   b.miny >= lowY && highY >= b.maxy;
+        }
+    };
+    std::array<Step, MaxDepth + 1> steps;
+    int count = 0;
+
+    // The deepest node of the way that the box goes down to; the way is cut
+    // back to it (the root when there is none).
+    std::int32_t Start(const BoundBox& b) {
+        constexpr double inf = std::numeric_limits<double>::infinity();
+        if (count == 0) {
+            steps[0] = {0, -inf, inf, -inf, inf, -inf, inf, -inf, inf};
+            count = 1;
+        }
+        const double cx = (b.minx + b.maxx) / 2, cy = (b.miny + b.maxy) / 2;
+        int level = count - 1;
+        while (level > 0 && !steps[level].Holds(b, cx, cy)) --level;
+        count = level + 1;
+        return steps[level].node;
+    }
+    // Goes on to the child in quadrant q of a node with the given middle.
+    void Enter(std::int32_t child, const QuadTreeNode& c, int q, double midx, double midy) {
+        Step s = steps[count - 1];
+        s.node = child;
+        if (q & 1)
+            s.loX = std::max(s.loX, midx);
+        else
+            s.hiX = std::min(s.hiX, midx);
+        if (q & 2)
+            s.loY = std::max(s.loY, midy);
+        else
+            s.hiY = std::min(s.hiY, midy);
+        const double h = c.side / 2;
+        s.lowX = std::max(s.lowX, c.minx - h);
+        s.highX = std::min(s.highX, c.minx + c.side + h);
+        s.lowY = std::max(s.lowY, c.miny - h);
+        s.highY = std::min(s.highY, c.miny + c.side + h);
+        steps[static_cast<std::size_t>(count++)] = s;
+    }
+};
+
 void QuadTreeIndex::InsertAll(const std::vector<void*>& items, InserterInterface* inserter) {
     if (m_nodes.empty() || !inserter) return;
     // Which node an entry ends in depends only on its box and on how many
@@ -223,11 +281,12 @@ void QuadTreeIndex::InsertAll(const std::vector<void*>& items, InserterInterface
     // Entries already stored carry their coarse boxes: placing in the list's
     // way (below) needs a tree of its own entries only.
     const bool fresh = m_nCount == 0;
-    std::vector<PlacingItem> keyed;
-    keyed.reserve(items.size());
-    // Written in place rather than appended: appending is a few calls per
-    // key in the sanitized builds, a large part of the loop there.
+    // Both written in place rather than appended: appending is a few calls
+    // per item in the sanitized builds, a large part of the loop there.
+    std::vector<PlacingItem> keyed(items.size());
+    std::size_t nKeyed = 0;
     std::vector<std::uint64_t> keys(items.size());
+    const InserterInterface::HeldBoxFn held = inserter->HeldBoxes();
     // Items that keep no box of their own each get a stored one: room for
     // them all at once, rather than growing the list and giving back its
     // spare room at the end (a copy of every box each time).
@@ -236,7 +295,7 @@ void QuadTreeIndex::InsertAll(const std::vector<void*>& items, InserterInterface
     for (void* item : items) {
         if (inserter->IsInterrupt()) break;
         BoundBox box;
-        const QuadTreeEntry entry = MakeEntry(item, inserter, box);
+        const QuadTreeEntry entry = MakeEntry(item, inserter, held, box);
         if (!box.IsValid()) {
             outside.push_back({entry, box});
             continue;
@@ -244,10 +303,11 @@ void QuadTreeIndex::InsertAll(const std::vector<void*>& items, InserterInterface
         const AcGePoint2d c = box.Center();
         const std::uint32_t z =
             SpreadBits(Step16(c.x, root.minx, root.side)) | (SpreadBits(Step16(c.y, root.miny, root.side)) << 1);
-        keys[keyed.size()] = (static_cast<std::uint64_t>(z) << 32) | keyed.size();
-        keyed.push_back({entry, box});
+        keys[nKeyed] = (static_cast<std::uint64_t>(z) << 32) | nKeyed;
+        keyed[nKeyed++] = {entry, box};
     }
-    keys.resize(keyed.size());
+    keys.resize(nKeyed);
+    keyed.resize(nKeyed);
     // Within a cell the insertion order, which is the order of the list.
     SortKeys(keys);
     keyed.insert(keyed.end(), outside.begin(), outside.end());
@@ -260,9 +320,15 @@ void QuadTreeIndex::InsertAll(const std::vector<void*>& items, InserterInterface
         m_placing = keyed.data();
     }
     for (std::size_t k = keys.size(); k < keyed.size(); ++k) m_nodes.front().entries.push_back(keyed[k].entry);
+    // Neighbours in the key order mostly go down the same way: each starts
+    // where the way of the one before still holds it. (Into a tree that
+    // holds entries already, the held boxes along the way are widened from
+    // the root.)
+    Descent descent;
+    Descent* way = fresh ? &descent : nullptr;
     for (const std::uint64_t key : keys) {
         const PlacingItem& item = keyed[static_cast<std::size_t>(key & 0xFFFFFFFFu)];
-        Place(0, item.entry, item.box);
+        Place(way ? way->Start(item.box) : 0, item.entry, item.box, way);
     }
     if (fresh) MakeCoarseBoxes();
     m_placing = nullptr;
@@ -352,7 +418,7 @@ std::int32_t QuadTreeIndex::MakeChild(std::int32_t node, int q, const BoundBox& 
     return child;
 }
 
-void QuadTreeIndex::Place(std::int32_t node, QuadTreeEntry entry, const BoundBox& box) {
+std::int32_t QuadTreeIndex::Descend(std::int32_t node, const BoundBox& box, Descent* descent) {
     // The child for the box: the quadrant of the cell that holds the box's
     // centre (GetSubBox numbering: bit 0 right half, bit 1 upper half), made
     // when missing; none when the box does not fit in its reach.
@@ -361,7 +427,8 @@ void QuadTreeIndex::Place(std::int32_t node, QuadTreeEntry entry, const BoundBox
         const QuadTreeNode& n = m_nodes[node];
         if (!n.split) break;
         const double half = n.side / 2;
-        const int q = (cx >= n.minx + half ? 1 : 0) | (cy >= n.miny + half ? 2 : 0);
+        const double midx = n.minx + half, midy = n.miny + half;
+        const int q = (cx >= midx ? 1 : 0) | (cy >= midy ? 2 : 0);
         std::int32_t child = n.child[q];
         if (child >= 0) {
             if (!ReachHolds(m_nodes[child], box)) break;
@@ -371,8 +438,14 @@ void QuadTreeIndex::Place(std::int32_t node, QuadTreeEntry entry, const BoundBox
         if (child < 0) break;
         // A list placed into a fresh tree has its held boxes made at the end.
         if (!m_placing) Widen(m_nodes[node], m_nodes[child], box);
+        if (descent) descent->Enter(child, m_nodes[child], q, midx, midy);
         node = child;
     }
+    return node;
+}
+
+void QuadTreeIndex::Place(std::int32_t node, QuadTreeEntry entry, const BoundBox& box, Descent* descent) {
+    node = Descend(node, box, descent);
     QuadTreeNode& n = m_nodes[node];
     if (!m_placing) SetCoarse(entry, static_cast<std::size_t>(node), CoarseFrame(n), box);
     // While a list is placed, a leaf gets room for as many entries as it

@@ -208,10 +208,17 @@ private:
     // The next entry for the item, its box found through the inserter: read
     // from the item where the inserter allows and the item's box is the
     // inserter's box, otherwise stored by the index.
-    QuadTreeEntry MakeEntry(void* item, InserterInterface* inserter, BoundBox& box);
+    // held is the inserter's HeldBoxes.
+    QuadTreeEntry MakeEntry(void* item, InserterInterface* inserter, InserterInterface::HeldBoxFn held,
+                            BoundBox& box);
+    struct Descent;
     // Stores the entry, whose item has the box, in the node or the deepest
-    // descendant whose reach holds it, splitting a leaf that overflows.
-    void Place(std::int32_t node, QuadTreeEntry entry, const BoundBox& box);
+    // descendant whose reach holds it, splitting a leaf that overflows. With
+    // a descent, the way down from the node is added to it.
+    void Place(std::int32_t node, QuadTreeEntry entry, const BoundBox& box, Descent* descent = nullptr);
+    // The deepest node below the given one that the box goes down to, as
+    // Place goes; a descent is extended by the way.
+    std::int32_t Descend(std::int32_t node, const BoundBox& box, Descent* descent);
     // The node's child in quadrant q made for the box; -1 (and nothing made)
     // when the box does not fit in its reach.
     std::int32_t MakeChild(std::int32_t node, int q, const BoundBox& box);
