@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <atomic>
 #include <cstring>
+#include <mutex>
 #include <new>
+#include <vector>
 
 #if defined(__SANITIZE_ADDRESS__)
 #define PELLORA_OBJECT_BLOCKS_ASAN 1
@@ -62,19 +64,56 @@ struct ObjectBlocks::Block {
     char* Room() { return reinterpret_cast<char*>(this) + kHeader; }
 };
 
+namespace {
+
+// Emptied blocks of the standard size kept for the next maker, up to 16 MiB:
+// freed, they went back to the system at once (the allocator trims its heap
+// above a large free chunk), and a layer read again faulted every page of
+// its copies in anew. Never destroyed: a copy may be released at any time,
+// even while the program ends.
+struct SpareBlocks {
+    static constexpr std::size_t kMost = 256;
+    std::mutex mutex;
+    std::vector<void*> blocks;
+
+    static SpareBlocks& Get() {
+        static SpareBlocks* spare = new SpareBlocks();
+        return *spare;
+    }
+    void* Take() {
+        std::lock_guard<std::mutex> lock(mutex);
+        if (blocks.empty()) return nullptr;
+        void* b = blocks.back();
+        blocks.pop_back();
+        return b;
+    }
+    bool Keep(void* block) {
+        std::lock_guard<std::mutex> lock(mutex);
+        if (blocks.size() >= kMost) return false;
+        if (blocks.capacity() == 0) blocks.reserve(kMost);
+        blocks.push_back(block);
+        return true;
+    }
+};
+
+}  // namespace
+
 ObjectBlocks::~ObjectBlocks() {
     Drop(m_block);
 }
 
 void ObjectBlocks::StartBlock(std::size_t need) {
     Drop(m_block);
-    const std::size_t room = std::max(kBlockBytes - kHeader, need);
+    const std::size_t standard = kBlockBytes - kHeader;
+    const std::size_t room = std::max(standard, need);
     static_assert(sizeof(Block) <= kHeader && kHeader % kAlign == 0, "the room starts aligned");
-    m_block = new (::operator new(kHeader + room)) Block();
+    // A spare block's room is poisoned already: each object was as it went.
+    void* spare = room == standard ? SpareBlocks::Get().Take() : nullptr;
+    m_block = new (spare ? spare : ::operator new(kHeader + room)) Block();
     m_block->room = room;
     m_used = 0;
     ++m_nBlocks;
-    Poison(m_block->Room(), room);
+    if (!spare) Poison(m_block->Room(), room);
 }
 
 void* ObjectBlocks::Take(std::size_t bytes) {
@@ -102,8 +141,10 @@ void ObjectBlocks::Give(void* object) {
 
 void ObjectBlocks::Drop(Block* block) {
     if (!block || block->holds.fetch_sub(1, std::memory_order_acq_rel) != 1) return;
-    // Unpoisoned for the allocator, which poisons freed memory itself.
-    Unpoison(block->Room(), block->room);
+    const std::size_t room = block->room;
     block->~Block();
+    if (room == kBlockBytes - kHeader && SpareBlocks::Get().Keep(block)) return;
+    // Unpoisoned for the allocator, which poisons freed memory itself.
+    Unpoison(reinterpret_cast<char*>(block) + kHeader, room);
     ::operator delete(block);
 }

@@ -8,7 +8,8 @@
 // vertices from a few lines of a file): a few large allocations instead of
 // one per object. Each object's room follows a word that leads back to its
 // block; the block counts the objects living in it and is freed with the
-// last of them, once the maker has moved on to another block or is gone.
+// last of them, once the maker has moved on to another block or is gone
+// (up to 16 MiB of emptied blocks are kept for the next makers).
 //
 // A kind that can be made here keeps a mark of it and hands its room back
 // through Give from its Release, after its destructor ran. Objects may be
