@@ -3,6 +3,9 @@
 #include <algorithm>
 #include <cstring>
 #include <limits>
+#include <memory>
+#include <new>
+#include <type_traits>
 #include <utility>
 
 #include "boardkit/model/ZrEntity.h"
@@ -269,6 +272,14 @@ struct QuadTreeIndex::Descent {
     }
 };
 
+// Room for the items of a list being placed, not made empty first; the
+// items need no destructor.
+struct QuadTreeIndex::PlacingRoom {
+    static_assert(std::is_trivially_destructible<PlacingItem>::value, "placing items are left undestroyed");
+    static PlacingItem* Make(std::size_t n) { return static_cast<PlacingItem*>(::operator new(n * sizeof(PlacingItem))); }
+    void operator()(PlacingItem* p) const { ::operator delete(p); }
+};
+
 void QuadTreeIndex::InsertAll(const std::vector<void*>& items, InserterInterface* inserter) {
     if (m_nodes.empty() || !inserter) return;
     // Which node an entry ends in depends only on its box and on how many
@@ -281,9 +292,11 @@ void QuadTreeIndex::InsertAll(const std::vector<void*>& items, InserterInterface
     // Entries already stored carry their coarse boxes: placing in the list's
     // way (below) needs a tree of its own entries only.
     const bool fresh = m_nCount == 0;
-    // Both written in place rather than appended: appending is a few calls
-    // per item in the sanitized builds, a large part of the loop there.
-    std::vector<PlacingItem> keyed(items.size());
+    // Both written in place rather than appended, and the items into room
+    // that is not made empty first: either is a few calls per item in the
+    // sanitized builds, a large part of the loop there. The items with keys
+    // come first, then those outside (empty or NaN boxes).
+    std::unique_ptr<PlacingItem[], PlacingRoom> keyed(PlacingRoom::Make(items.size()));
     std::size_t nKeyed = 0;
     std::vector<std::uint64_t> keys(items.size());
     const InserterInterface::HeldBoxFn held = inserter->HeldBoxes();
@@ -304,22 +317,22 @@ void QuadTreeIndex::InsertAll(const std::vector<void*>& items, InserterInterface
         const std::uint32_t z =
             SpreadBits(Step16(c.x, root.minx, root.side)) | (SpreadBits(Step16(c.y, root.miny, root.side)) << 1);
         keys[nKeyed] = (static_cast<std::uint64_t>(z) << 32) | nKeyed;
-        keyed[nKeyed++] = {entry, box};
+        new (&keyed[nKeyed++]) PlacingItem{entry, box};
     }
     keys.resize(nKeyed);
-    keyed.resize(nKeyed);
     // Within a cell the insertion order, which is the order of the list.
     SortKeys(keys);
-    keyed.insert(keyed.end(), outside.begin(), outside.end());
+    std::size_t nPlacing = nKeyed;
+    for (const PlacingItem& o : outside) new (&keyed[nPlacing++]) PlacingItem(o);
     std::vector<PlacingItem>().swap(outside);
     // While placing, an entry's coarse bytes hold its place in the list, so
     // that a split re-places it with the box from the list rather than
     // reading the item again; the coarse boxes are made once at the end.
     if (fresh) {
-        for (std::size_t k = 0; k < keyed.size(); ++k) SetPlacingIndex(keyed[k].entry, k);
-        m_placing = keyed.data();
+        for (std::size_t k = 0; k < nPlacing; ++k) SetPlacingIndex(keyed[k].entry, k);
+        m_placing = keyed.get();
     }
-    for (std::size_t k = keys.size(); k < keyed.size(); ++k) m_nodes.front().entries.push_back(keyed[k].entry);
+    for (std::size_t k = nKeyed; k < nPlacing; ++k) m_nodes.front().entries.push_back(keyed[k].entry);
     // Neighbours in the key order mostly go down the same way: each starts
     // where the way of the one before still holds it. (Into a tree that
     // holds entries already, the held boxes along the way are widened from
@@ -335,7 +348,7 @@ void QuadTreeIndex::InsertAll(const std::vector<void*>& items, InserterInterface
     // A whole layer was placed at once: the room that growing the node and
     // entry lists left is given back (a board of hundreds of thousands of
     // features would otherwise carry a few megabytes of it).
-    std::vector<PlacingItem>().swap(keyed);
+    keyed.reset();
     std::vector<std::uint64_t>().swap(keys);
     for (QuadTreeNode& n : m_nodes) n.entries.shrink_to_fit();
     m_nodes.shrink_to_fit();

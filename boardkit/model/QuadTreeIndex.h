@@ -228,6 +228,7 @@ private:
         QuadTreeEntry entry;
         BoundBox box;
     };
+    struct PlacingRoom;
     struct CoarseFrame;
     static void SetPlacingIndex(QuadTreeEntry& entry, std::size_t k);
     static std::size_t PlacingIndex(const QuadTreeEntry& entry);

@@ -78,7 +78,7 @@ ZrEntity* ZrArc::Clone() {
 }
 
 ZrEntity* ZrArc::CloneIn(ObjectBlocks& blocks) {
-    ZrArc* c = new (blocks.RoomFor<ZrArc>()) ZrArc();
+    ZrArc* c = new (blocks.RoomFor<ZrArc>()) ZrArc;
     c->MarkInBlock();
     return CopyTo(c);
 }

@@ -245,7 +245,7 @@ ZrEntity* ZrSeg::Clone() {
 }
 
 ZrEntity* ZrSeg::CloneIn(ObjectBlocks& blocks) {
-    ZrSeg* c = new (blocks.RoomFor<ZrSeg>()) ZrSeg();
+    ZrSeg* c = new (blocks.RoomFor<ZrSeg>()) ZrSeg;
     c->MarkInBlock();
     return CopyTo(c);
 }

@@ -98,7 +98,7 @@ ZrEntity* ZrSurface::Clone() {
 }
 
 ZrEntity* ZrSurface::CloneIn(ObjectBlocks& blocks) {
-    ZrSurface* c = new (blocks.RoomFor<ZrSurface>()) ZrSurface();
+    ZrSurface* c = new (blocks.RoomFor<ZrSurface>()) ZrSurface;
     c->MarkInBlock();
     return CopyTo(c, &blocks);
 }
