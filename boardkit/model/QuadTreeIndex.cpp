@@ -331,6 +331,7 @@ void QuadTreeIndex::InsertAll(const std::vector<void*>& items, InserterInterface
     if (fresh) {
         for (std::size_t k = 0; k < nPlacing; ++k) SetPlacingIndex(keyed[k].entry, k);
         m_placing = keyed.get();
+        m_leaves.assign(m_nodes.size(), PlacingLeaf());
     }
     for (std::size_t k = nKeyed; k < nPlacing; ++k) m_nodes.front().entries.push_back(keyed[k].entry);
     // Neighbours in the key order mostly go down the same way: each starts
@@ -343,7 +344,10 @@ void QuadTreeIndex::InsertAll(const std::vector<void*>& items, InserterInterface
         const PlacingItem& item = keyed[static_cast<std::size_t>(key & 0xFFFFFFFFu)];
         Place(way ? way->Start(item.box) : 0, item.entry, item.box, way);
     }
-    if (fresh) MakeCoarseBoxes();
+    if (fresh) {
+        SettleLeaves();
+        MakeCoarseBoxes();
+    }
     m_placing = nullptr;
     // A whole layer was placed at once: the room that growing the node and
     // entry lists left is given back (a board of hundreds of thousands of
@@ -427,6 +431,7 @@ std::int32_t QuadTreeIndex::MakeChild(std::int32_t node, int q, const BoundBox& 
     const auto child = static_cast<std::int32_t>(m_nodes.size());
     m_nDepthReached = std::max<int>(m_nDepthReached, made.depth);
     m_nodes.push_back(std::move(made));  // invalidates references into m_nodes
+    if (m_placing) m_leaves.emplace_back();
     m_nodes[node].child[q] = child;
     return child;
 }
@@ -461,22 +466,51 @@ void QuadTreeIndex::Place(std::int32_t node, QuadTreeEntry entry, const BoundBox
     node = Descend(node, box, descent);
     QuadTreeNode& n = m_nodes[node];
     if (!m_placing) SetCoarse(entry, static_cast<std::size_t>(node), CoarseFrame(n), box);
-    // While a list is placed, a leaf gets room for as many entries as it
-    // holds before it splits, rather than growing by doubling (a copy and,
-    // in the sanitized builds, two traced allocations each time); the room
-    // left over is given back at the end.
-    if (m_placing && n.entries.empty() && !n.split && n.depth < MaxDepth) n.entries.reserve(LeafCapacity + 1);
-    n.entries.push_back(entry);
-    if (!n.split && n.depth < MaxDepth && n.entries.size() > static_cast<std::size_t>(LeafCapacity)) Split(node);
+    const bool maySplit = !n.split && n.depth < MaxDepth;
+    // While a list is placed, a leaf that may still split keeps its entries
+    // in m_leaves rather than in room of its own: giving it room, and giving
+    // back what was left over at the end, were two traced allocations a leaf
+    // in the sanitized builds.
+    if (m_placing && maySplit) {
+        PlacingLeaf& leaf = m_leaves[static_cast<std::size_t>(node)];
+        leaf.places[leaf.count++] = static_cast<std::uint32_t>(PlacingIndex(entry));
+    } else {
+        n.entries.push_back(entry);
+    }
+    if (maySplit && HeldCount(node) > static_cast<std::size_t>(LeafCapacity)) Split(node);
+}
+
+std::size_t QuadTreeIndex::HeldCount(std::int32_t node) const {
+    const std::size_t own = m_nodes[static_cast<std::size_t>(node)].entries.size();
+    return m_placing ? own + m_leaves[static_cast<std::size_t>(node)].count : own;
 }
 
 void QuadTreeIndex::Split(std::int32_t node) {
     std::vector<QuadTreeEntry> held;
     held.swap(m_nodes[node].entries);
     m_nodes[node].split = true;
-    // Items that fit no child come back to this node, in their order.
+    // Items that fit no child come back to this node, in their order: its
+    // own entries, then those m_leaves kept (copied, as placing may add
+    // leaves).
+    PlacingLeaf kept;
+    if (m_placing) std::swap(kept, m_leaves[static_cast<std::size_t>(node)]);
     for (const QuadTreeEntry& e : held) Place(node, e, m_placing ? m_placing[PlacingIndex(e)].box : BoxOf(e));
+    for (std::uint32_t i = 0; i < kept.count; ++i) {
+        const PlacingItem& item = m_placing[kept.places[i]];
+        Place(node, item.entry, item.box);
+    }
     m_nodes[node].entries.shrink_to_fit();
+}
+
+void QuadTreeIndex::SettleLeaves() {
+    for (std::size_t i = 0; i < m_nodes.size(); ++i) {
+        const PlacingLeaf& leaf = m_leaves[i];
+        if (leaf.count == 0) continue;
+        std::vector<QuadTreeEntry>& entries = m_nodes[i].entries;
+        entries.reserve(entries.size() + leaf.count);
+        for (std::uint32_t k = 0; k < leaf.count; ++k) entries.push_back(m_placing[leaf.places[k]].entry);
+    }
+    std::vector<PlacingLeaf>().swap(m_leaves);
 }
 
 void QuadTreeIndex::Collect(std::int32_t node, const BoundBox& query, VisitorInterface* visitor,

@@ -256,8 +256,20 @@ private:
     InserterInterface::HeldBoxFn m_heldBox = nullptr;
     std::vector<BoundBox> m_boxes;
     std::vector<std::uint32_t> m_boxOrders;
-    // While InsertAll places the items of a fresh tree: the list placed.
+    // While InsertAll places the items of a fresh tree: the list placed,
+    // and for each node the entries it holds as a leaf that may still split,
+    // as their places in the list (a leaf splits on its LeafCapacity + 1st),
+    // so that no leaf gets room of its own before it is done.
     const PlacingItem* m_placing = nullptr;
+    struct PlacingLeaf {
+        std::uint32_t count = 0;
+        std::uint32_t places[LeafCapacity + 1];
+    };
+    std::vector<PlacingLeaf> m_leaves;
+    // The entries held so far by the node, its own and those of m_leaves.
+    std::size_t HeldCount(std::int32_t node) const;
+    // Gives each node the entries m_leaves holds for it, after its own.
+    void SettleLeaves();
     BoundBox m_rootBox;
     // The coarse frames' scale of the nodes of each depth.
     std::array<double, MaxDepth + 1> m_scales{};
