@@ -471,9 +471,14 @@ void QuadTreeIndex::Place(std::int32_t node, QuadTreeEntry entry, const BoundBox
     // in m_leaves rather than in room of its own: giving it room, and giving
     // back what was left over at the end, were two traced allocations a leaf
     // in the sanitized builds.
+    // The others' entries wait in one list: a node may take hundreds of
+    // thousands (crossing lines that fit no child), and growing its list
+    // copied them each time.
     if (m_placing && maySplit) {
         PlacingLeaf& leaf = m_leaves[static_cast<std::size_t>(node)];
         leaf.places[leaf.count++] = static_cast<std::uint32_t>(PlacingIndex(entry));
+    } else if (m_placing) {
+        m_placed.push_back({node, static_cast<std::uint32_t>(PlacingIndex(entry))});
     } else {
         n.entries.push_back(entry);
     }
@@ -503,14 +508,22 @@ void QuadTreeIndex::Split(std::int32_t node) {
 }
 
 void QuadTreeIndex::SettleLeaves() {
+    // A node's entries are in m_leaves while it is a leaf that may split and
+    // in m_placed once it has split (or at MaxDepth), never in both.
+    std::vector<std::uint32_t> placedCount(m_nodes.size(), 0);
+    for (const PlacedEntry& p : m_placed) ++placedCount[static_cast<std::size_t>(p.node)];
     for (std::size_t i = 0; i < m_nodes.size(); ++i) {
         const PlacingLeaf& leaf = m_leaves[i];
-        if (leaf.count == 0) continue;
+        const std::size_t count = leaf.count + placedCount[i];
+        if (count == 0) continue;
         std::vector<QuadTreeEntry>& entries = m_nodes[i].entries;
-        entries.reserve(entries.size() + leaf.count);
+        entries.reserve(entries.size() + count);
         for (std::uint32_t k = 0; k < leaf.count; ++k) entries.push_back(m_placing[leaf.places[k]].entry);
     }
+    for (const PlacedEntry& p : m_placed)
+        m_nodes[static_cast<std::size_t>(p.node)].entries.push_back(m_placing[p.place].entry);
     std::vector<PlacingLeaf>().swap(m_leaves);
+    std::vector<PlacedEntry>().swap(m_placed);
 }
 
 void QuadTreeIndex::Collect(std::int32_t node, const BoundBox& query, VisitorInterface* visitor,

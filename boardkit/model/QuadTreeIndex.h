@@ -256,19 +256,27 @@ private:
     InserterInterface::HeldBoxFn m_heldBox = nullptr;
     std::vector<BoundBox> m_boxes;
     std::vector<std::uint32_t> m_boxOrders;
-    // While InsertAll places the items of a fresh tree: the list placed,
-    // and for each node the entries it holds as a leaf that may still split,
-    // as their places in the list (a leaf splits on its LeafCapacity + 1st),
-    // so that no leaf gets room of its own before it is done.
+    // While InsertAll places the items of a fresh tree: the list placed;
+    // for each node the entries it holds as a leaf that may still split, as
+    // their places in the list (a leaf splits on its LeafCapacity + 1st);
+    // and the entries of the other nodes (split, or at MaxDepth) in the
+    // order they came. No node gets room of its own before it is done.
     const PlacingItem* m_placing = nullptr;
     struct PlacingLeaf {
         std::uint32_t count = 0;
         std::uint32_t places[LeafCapacity + 1];
     };
     std::vector<PlacingLeaf> m_leaves;
-    // The entries held so far by the node, its own and those of m_leaves.
+    struct PlacedEntry {
+        std::int32_t node;
+        std::uint32_t place;
+    };
+    std::vector<PlacedEntry> m_placed;
+    // The entries held so far by a leaf that may still split, its own and
+    // those of m_leaves.
     std::size_t HeldCount(std::int32_t node) const;
-    // Gives each node the entries m_leaves holds for it, after its own.
+    // Gives each node, after its own entries, exact room for those that
+    // m_leaves and m_placed hold for it, and those entries.
     void SettleLeaves();
     BoundBox m_rootBox;
     // The coarse frames' scale of the nodes of each depth.
