@@ -5,6 +5,11 @@
 // own (user_s) and the system's (sys_s): the system time is mostly the first
 // touch of fresh pages, which costs far more in a virtual machine than on
 // bare hardware.
+//
+// These are the slowest inputs of the fuzz replay under the sanitizers
+// (fuzz_replay_test): built in a tree configured as the test command's
+// AddressSanitizer tree plus -DPELLORA_BUILD_BENCH=ON, this program gives
+// their sanitized figures, each a read as the replay's gerber target makes.
 #include <benchmark/benchmark.h>
 #include <sys/resource.h>
 

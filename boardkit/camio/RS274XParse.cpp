@@ -486,7 +486,7 @@ void RS274XParse::TreatSrEntity(ZrEntity* entity, long long copies) {
     for (int c = 0; c < m_nRepeatX && made < copies; ++c) {
         for (int r = 0; r < m_nRepeatY && made < copies; ++r) {
             if (c == 0 && r == 0) continue;
-            ZrEntity* copy = entity->Clone();
+            ZrEntity* copy = entity->CloneIn(m_copyRoom);
             if (!copy) continue;
             ++made;
             // The copies are part of the image, so the image transform turns

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "boardkit/camio/ReadLimits.h"
+#include "boardkit/model/ObjectBlocks.h"
 #include "boardkit/model/ZrSymbol.h"
 #include "geometry/AcGeMatrix2d.h"
 #include "geometry/AcGePoint2d.h"
@@ -150,6 +151,9 @@ private:
     AcGePoint2d m_loopStart;
     AcGeMatrix2d m_transform;
     bool m_bStepRepeat = false;
+    // Where the copies of step-and-repeat blocks are made: a block of a
+    // million copies is a few thousand allocations rather than a million.
+    ObjectBlocks m_copyRoom;
     int m_nRepeatX = 1;
     int m_nRepeatY = 1;
     double m_stepI = 0.0;

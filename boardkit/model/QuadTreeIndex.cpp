@@ -3,6 +3,9 @@
 #include <algorithm>
 #include <cstring>
 #include <limits>
+#include <memory>
+#include <new>
+#include <type_traits>
 #include <utility>
 
 #include "boardkit/model/ZrEntity.h"
@@ -137,11 +140,11 @@ const BoundBox& QuadTreeIndex::BoxOf(const QuadTreeEntry& entry) const {
     return m_boxes[static_cast<std::size_t>(at - m_boxOrders.begin())];
 }
 
-QuadTreeEntry QuadTreeIndex::MakeEntry(void* item, InserterInterface* inserter, BoundBox& box) {
+QuadTreeEntry QuadTreeIndex::MakeEntry(void* item, InserterInterface* inserter, InserterInterface::HeldBoxFn held,
+                                       BoundBox& box) {
     QuadTreeEntry entry;
     box = inserter->GetDataBox(item);
     entry.item = item;
-    const InserterInterface::HeldBoxFn held = inserter->HeldBoxes();
     if (m_nCount == 0) m_heldBox = held;
     entry.order = static_cast<std::uint32_t>(m_nCount++);
     // Compared by their bits: the box read later must be this one exactly,
@@ -158,7 +161,7 @@ QuadTreeEntry QuadTreeIndex::MakeEntry(void* item, InserterInterface* inserter, 
 void QuadTreeIndex::InsertData(void* item, InserterInterface* inserter) {
     if (m_nodes.empty() || !inserter || inserter->IsInterrupt()) return;
     BoundBox box;
-    const QuadTreeEntry entry = MakeEntry(item, inserter, box);
+    const QuadTreeEntry entry = MakeEntry(item, inserter, inserter->HeldBoxes(), box);
     // An empty box (found by no search) or one with a NaN edge (found by
     // every search) has no place below the root.
     if (!box.IsValid()) {
@@ -211,6 +214,72 @@ void SortKeys(std::vector<std::uint64_t>& keys) {
 
 }  // namespace
 
+// The way the last item of a list went down from the root: each node it
+// entered, with the bounds within which another item goes down the same way
+// to that node. Its centre takes each turn taken on the way there (the same
+// comparisons with the nodes' middles, gathered into the tightest ones), and
+// its box fits in the reach of every node entered (the same comparisons with
+// their edges). Nodes are never removed nor joined again once split, so a
+// way stays valid while the tree grows.
+struct QuadTreeIndex::Descent {
+    struct Step {
+        std::int32_t node;
+        // The centre: lo <= c < hi.
+        double loX, hiX, loY, hiY;
+        // The box: low <= its lower edges, its upper edges <= high.
+        double lowX, highX, lowY, highY;
+
+        bool Holds(const BoundBox& b, double cx, double cy) const {
+            return cx >= loX && cx < hiX && cy >= loY && cy < hiY && b.minx >= lowX && highX >= b.maxx &&
+                   b.miny >= lowY && highY >= b.maxy;
+        }
+    };
+    std::array<Step, MaxDepth + 1> steps;
+    int count = 0;
+
+    // The deepest node of the way that the box goes down to; the way is cut
+    // back to it (the root when there is none).
+    std::int32_t Start(const BoundBox& b) {
+        constexpr double inf = std::numeric_limits<double>::infinity();
+        if (count == 0) {
+            steps[0] = {0, -inf, inf, -inf, inf, -inf, inf, -inf, inf};
+            count = 1;
+        }
+        const double cx = (b.minx + b.maxx) / 2, cy = (b.miny + b.maxy) / 2;
+        int level = count - 1;
+        while (level > 0 && !steps[level].Holds(b, cx, cy)) --level;
+        count = level + 1;
+        return steps[level].node;
+    }
+    // Goes on to the child in quadrant q of a node with the given middle.
+    void Enter(std::int32_t child, const QuadTreeNode& c, int q, double midx, double midy) {
+        Step s = steps[count - 1];
+        s.node = child;
+        if (q & 1)
+            s.loX = std::max(s.loX, midx);
+        else
+            s.hiX = std::min(s.hiX, midx);
+        if (q & 2)
+            s.loY = std::max(s.loY, midy);
+        else
+            s.hiY = std::min(s.hiY, midy);
+        const double h = c.side / 2;
+        s.lowX = std::max(s.lowX, c.minx - h);
+        s.highX = std::min(s.highX, c.minx + c.side + h);
+        s.lowY = std::max(s.lowY, c.miny - h);
+        s.highY = std::min(s.highY, c.miny + c.side + h);
+        steps[static_cast<std::size_t>(count++)] = s;
+    }
+};
+
+// Room for the items of a list being placed, not made empty first; the
+// items need no destructor.
+struct QuadTreeIndex::PlacingRoom {
+    static_assert(std::is_trivially_destructible<PlacingItem>::value, "placing items are left undestroyed");
+    static PlacingItem* Make(std::size_t n) { return static_cast<PlacingItem*>(::operator new(n * sizeof(PlacingItem))); }
+    void operator()(PlacingItem* p) const { ::operator delete(p); }
+};
+
 void QuadTreeIndex::InsertAll(const std::vector<void*>& items, InserterInterface* inserter) {
     if (m_nodes.empty() || !inserter) return;
     // Which node an entry ends in depends only on its box and on how many
@@ -223,11 +292,14 @@ void QuadTreeIndex::InsertAll(const std::vector<void*>& items, InserterInterface
     // Entries already stored carry their coarse boxes: placing in the list's
     // way (below) needs a tree of its own entries only.
     const bool fresh = m_nCount == 0;
-    std::vector<PlacingItem> keyed;
-    keyed.reserve(items.size());
-    // Written in place rather than appended: appending is a few calls per
-    // key in the sanitized builds, a large part of the loop there.
+    // Both written in place rather than appended, and the items into room
+    // that is not made empty first: either is a few calls per item in the
+    // sanitized builds, a large part of the loop there. The items with keys
+    // come first, then those outside (empty or NaN boxes).
+    std::unique_ptr<PlacingItem[], PlacingRoom> keyed(PlacingRoom::Make(items.size()));
+    std::size_t nKeyed = 0;
     std::vector<std::uint64_t> keys(items.size());
+    const InserterInterface::HeldBoxFn held = inserter->HeldBoxes();
     // Items that keep no box of their own each get a stored one: room for
     // them all at once, rather than growing the list and giving back its
     // spare room at the end (a copy of every box each time).
@@ -236,7 +308,7 @@ void QuadTreeIndex::InsertAll(const std::vector<void*>& items, InserterInterface
     for (void* item : items) {
         if (inserter->IsInterrupt()) break;
         BoundBox box;
-        const QuadTreeEntry entry = MakeEntry(item, inserter, box);
+        const QuadTreeEntry entry = MakeEntry(item, inserter, held, box);
         if (!box.IsValid()) {
             outside.push_back({entry, box});
             continue;
@@ -244,32 +316,43 @@ void QuadTreeIndex::InsertAll(const std::vector<void*>& items, InserterInterface
         const AcGePoint2d c = box.Center();
         const std::uint32_t z =
             SpreadBits(Step16(c.x, root.minx, root.side)) | (SpreadBits(Step16(c.y, root.miny, root.side)) << 1);
-        keys[keyed.size()] = (static_cast<std::uint64_t>(z) << 32) | keyed.size();
-        keyed.push_back({entry, box});
+        keys[nKeyed] = (static_cast<std::uint64_t>(z) << 32) | nKeyed;
+        new (&keyed[nKeyed++]) PlacingItem{entry, box};
     }
-    keys.resize(keyed.size());
+    keys.resize(nKeyed);
     // Within a cell the insertion order, which is the order of the list.
     SortKeys(keys);
-    keyed.insert(keyed.end(), outside.begin(), outside.end());
+    std::size_t nPlacing = nKeyed;
+    for (const PlacingItem& o : outside) new (&keyed[nPlacing++]) PlacingItem(o);
     std::vector<PlacingItem>().swap(outside);
     // While placing, an entry's coarse bytes hold its place in the list, so
     // that a split re-places it with the box from the list rather than
     // reading the item again; the coarse boxes are made once at the end.
     if (fresh) {
-        for (std::size_t k = 0; k < keyed.size(); ++k) SetPlacingIndex(keyed[k].entry, k);
-        m_placing = keyed.data();
+        for (std::size_t k = 0; k < nPlacing; ++k) SetPlacingIndex(keyed[k].entry, k);
+        m_placing = keyed.get();
+        m_leaves.assign(m_nodes.size(), PlacingLeaf());
     }
-    for (std::size_t k = keys.size(); k < keyed.size(); ++k) m_nodes.front().entries.push_back(keyed[k].entry);
+    for (std::size_t k = nKeyed; k < nPlacing; ++k) m_nodes.front().entries.push_back(keyed[k].entry);
+    // Neighbours in the key order mostly go down the same way: each starts
+    // where the way of the one before still holds it. (Into a tree that
+    // holds entries already, the held boxes along the way are widened from
+    // the root.)
+    Descent descent;
+    Descent* way = fresh ? &descent : nullptr;
     for (const std::uint64_t key : keys) {
         const PlacingItem& item = keyed[static_cast<std::size_t>(key & 0xFFFFFFFFu)];
-        Place(0, item.entry, item.box);
+        Place(way ? way->Start(item.box) : 0, item.entry, item.box, way);
     }
-    if (fresh) MakeCoarseBoxes();
+    if (fresh) {
+        SettleLeaves();
+        MakeCoarseBoxes();
+    }
     m_placing = nullptr;
     // A whole layer was placed at once: the room that growing the node and
     // entry lists left is given back (a board of hundreds of thousands of
     // features would otherwise carry a few megabytes of it).
-    std::vector<PlacingItem>().swap(keyed);
+    keyed.reset();
     std::vector<std::uint64_t>().swap(keys);
     for (QuadTreeNode& n : m_nodes) n.entries.shrink_to_fit();
     m_nodes.shrink_to_fit();
@@ -348,11 +431,12 @@ std::int32_t QuadTreeIndex::MakeChild(std::int32_t node, int q, const BoundBox& 
     const auto child = static_cast<std::int32_t>(m_nodes.size());
     m_nDepthReached = std::max<int>(m_nDepthReached, made.depth);
     m_nodes.push_back(std::move(made));  // invalidates references into m_nodes
+    if (m_placing) m_leaves.emplace_back();
     m_nodes[node].child[q] = child;
     return child;
 }
 
-void QuadTreeIndex::Place(std::int32_t node, QuadTreeEntry entry, const BoundBox& box) {
+std::int32_t QuadTreeIndex::Descend(std::int32_t node, const BoundBox& box, Descent* descent) {
     // The child for the box: the quadrant of the cell that holds the box's
     // centre (GetSubBox numbering: bit 0 right half, bit 1 upper half), made
     // when missing; none when the box does not fit in its reach.
@@ -361,7 +445,8 @@ void QuadTreeIndex::Place(std::int32_t node, QuadTreeEntry entry, const BoundBox
         const QuadTreeNode& n = m_nodes[node];
         if (!n.split) break;
         const double half = n.side / 2;
-        const int q = (cx >= n.minx + half ? 1 : 0) | (cy >= n.miny + half ? 2 : 0);
+        const double midx = n.minx + half, midy = n.miny + half;
+        const int q = (cx >= midx ? 1 : 0) | (cy >= midy ? 2 : 0);
         std::int32_t child = n.child[q];
         if (child >= 0) {
             if (!ReachHolds(m_nodes[child], box)) break;
@@ -371,26 +456,74 @@ void QuadTreeIndex::Place(std::int32_t node, QuadTreeEntry entry, const BoundBox
         if (child < 0) break;
         // A list placed into a fresh tree has its held boxes made at the end.
         if (!m_placing) Widen(m_nodes[node], m_nodes[child], box);
+        if (descent) descent->Enter(child, m_nodes[child], q, midx, midy);
         node = child;
     }
+    return node;
+}
+
+void QuadTreeIndex::Place(std::int32_t node, QuadTreeEntry entry, const BoundBox& box, Descent* descent) {
+    node = Descend(node, box, descent);
     QuadTreeNode& n = m_nodes[node];
     if (!m_placing) SetCoarse(entry, static_cast<std::size_t>(node), CoarseFrame(n), box);
-    // While a list is placed, a leaf gets room for as many entries as it
-    // holds before it splits, rather than growing by doubling (a copy and,
-    // in the sanitized builds, two traced allocations each time); the room
-    // left over is given back at the end.
-    if (m_placing && n.entries.empty() && !n.split && n.depth < MaxDepth) n.entries.reserve(LeafCapacity + 1);
-    n.entries.push_back(entry);
-    if (!n.split && n.depth < MaxDepth && n.entries.size() > static_cast<std::size_t>(LeafCapacity)) Split(node);
+    const bool maySplit = !n.split && n.depth < MaxDepth;
+    // While a list is placed, a leaf that may still split keeps its entries
+    // in m_leaves rather than in room of its own: giving it room, and giving
+    // back what was left over at the end, were two traced allocations a leaf
+    // in the sanitized builds.
+    // The others' entries wait in one list: a node may take hundreds of
+    // thousands (crossing lines that fit no child), and growing its list
+    // copied them each time.
+    if (m_placing && maySplit) {
+        PlacingLeaf& leaf = m_leaves[static_cast<std::size_t>(node)];
+        leaf.places[leaf.count++] = static_cast<std::uint32_t>(PlacingIndex(entry));
+    } else if (m_placing) {
+        m_placed.push_back({node, static_cast<std::uint32_t>(PlacingIndex(entry))});
+    } else {
+        n.entries.push_back(entry);
+    }
+    if (maySplit && HeldCount(node) > static_cast<std::size_t>(LeafCapacity)) Split(node);
+}
+
+std::size_t QuadTreeIndex::HeldCount(std::int32_t node) const {
+    const std::size_t own = m_nodes[static_cast<std::size_t>(node)].entries.size();
+    return m_placing ? own + m_leaves[static_cast<std::size_t>(node)].count : own;
 }
 
 void QuadTreeIndex::Split(std::int32_t node) {
     std::vector<QuadTreeEntry> held;
     held.swap(m_nodes[node].entries);
     m_nodes[node].split = true;
-    // Items that fit no child come back to this node, in their order.
+    // Items that fit no child come back to this node, in their order: its
+    // own entries, then those m_leaves kept (copied, as placing may add
+    // leaves).
+    PlacingLeaf kept;
+    if (m_placing) std::swap(kept, m_leaves[static_cast<std::size_t>(node)]);
     for (const QuadTreeEntry& e : held) Place(node, e, m_placing ? m_placing[PlacingIndex(e)].box : BoxOf(e));
+    for (std::uint32_t i = 0; i < kept.count; ++i) {
+        const PlacingItem& item = m_placing[kept.places[i]];
+        Place(node, item.entry, item.box);
+    }
     m_nodes[node].entries.shrink_to_fit();
+}
+
+void QuadTreeIndex::SettleLeaves() {
+    // A node's entries are in m_leaves while it is a leaf that may split and
+    // in m_placed once it has split (or at MaxDepth), never in both.
+    std::vector<std::uint32_t> placedCount(m_nodes.size(), 0);
+    for (const PlacedEntry& p : m_placed) ++placedCount[static_cast<std::size_t>(p.node)];
+    for (std::size_t i = 0; i < m_nodes.size(); ++i) {
+        const PlacingLeaf& leaf = m_leaves[i];
+        const std::size_t count = leaf.count + placedCount[i];
+        if (count == 0) continue;
+        std::vector<QuadTreeEntry>& entries = m_nodes[i].entries;
+        entries.reserve(entries.size() + count);
+        for (std::uint32_t k = 0; k < leaf.count; ++k) entries.push_back(m_placing[leaf.places[k]].entry);
+    }
+    for (const PlacedEntry& p : m_placed)
+        m_nodes[static_cast<std::size_t>(p.node)].entries.push_back(m_placing[p.place].entry);
+    std::vector<PlacingLeaf>().swap(m_leaves);
+    std::vector<PlacedEntry>().swap(m_placed);
 }
 
 void QuadTreeIndex::Collect(std::int32_t node, const BoundBox& query, VisitorInterface* visitor,

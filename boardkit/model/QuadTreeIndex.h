@@ -208,10 +208,17 @@ private:
     // The next entry for the item, its box found through the inserter: read
     // from the item where the inserter allows and the item's box is the
     // inserter's box, otherwise stored by the index.
-    QuadTreeEntry MakeEntry(void* item, InserterInterface* inserter, BoundBox& box);
+    // held is the inserter's HeldBoxes.
+    QuadTreeEntry MakeEntry(void* item, InserterInterface* inserter, InserterInterface::HeldBoxFn held,
+                            BoundBox& box);
+    struct Descent;
     // Stores the entry, whose item has the box, in the node or the deepest
-    // descendant whose reach holds it, splitting a leaf that overflows.
-    void Place(std::int32_t node, QuadTreeEntry entry, const BoundBox& box);
+    // descendant whose reach holds it, splitting a leaf that overflows. With
+    // a descent, the way down from the node is added to it.
+    void Place(std::int32_t node, QuadTreeEntry entry, const BoundBox& box, Descent* descent = nullptr);
+    // The deepest node below the given one that the box goes down to, as
+    // Place goes; a descent is extended by the way.
+    std::int32_t Descend(std::int32_t node, const BoundBox& box, Descent* descent);
     // The node's child in quadrant q made for the box; -1 (and nothing made)
     // when the box does not fit in its reach.
     std::int32_t MakeChild(std::int32_t node, int q, const BoundBox& box);
@@ -221,6 +228,7 @@ private:
         QuadTreeEntry entry;
         BoundBox box;
     };
+    struct PlacingRoom;
     struct CoarseFrame;
     static void SetPlacingIndex(QuadTreeEntry& entry, std::size_t k);
     static std::size_t PlacingIndex(const QuadTreeEntry& entry);
@@ -248,8 +256,28 @@ private:
     InserterInterface::HeldBoxFn m_heldBox = nullptr;
     std::vector<BoundBox> m_boxes;
     std::vector<std::uint32_t> m_boxOrders;
-    // While InsertAll places the items of a fresh tree: the list placed.
+    // While InsertAll places the items of a fresh tree: the list placed;
+    // for each node the entries it holds as a leaf that may still split, as
+    // their places in the list (a leaf splits on its LeafCapacity + 1st);
+    // and the entries of the other nodes (split, or at MaxDepth) in the
+    // order they came. No node gets room of its own before it is done.
     const PlacingItem* m_placing = nullptr;
+    struct PlacingLeaf {
+        std::uint32_t count = 0;
+        std::uint32_t places[LeafCapacity + 1];
+    };
+    std::vector<PlacingLeaf> m_leaves;
+    struct PlacedEntry {
+        std::int32_t node;
+        std::uint32_t place;
+    };
+    std::vector<PlacedEntry> m_placed;
+    // The entries held so far by a leaf that may still split, its own and
+    // those of m_leaves.
+    std::size_t HeldCount(std::int32_t node) const;
+    // Gives each node, after its own entries, exact room for those that
+    // m_leaves and m_placed hold for it, and those entries.
+    void SettleLeaves();
     BoundBox m_rootBox;
     // The coarse frames' scale of the nodes of each depth.
     std::array<double, MaxDepth + 1> m_scales{};

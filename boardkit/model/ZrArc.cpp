@@ -4,6 +4,7 @@
 
 #include <cmath>
 
+#include "boardkit/model/ObjectBlocks.h"
 #include "boardkit/model/ZrContext.h"
 #include "boardkit/model/ZrSymbolCircle.h"
 #include "boardkit/shapes/ZrGeoArc.h"
@@ -26,7 +27,7 @@ ZrArc* ZrArc::Create() {
 }
 
 void ZrArc::Release() {
-    delete this;
+    Destroy();
 }
 
 void ZrArc::Rotated(AcGePoint2d centre, double angle) {
@@ -73,7 +74,16 @@ void ZrArc::Draw(ZrContext* context) {
 }
 
 ZrEntity* ZrArc::Clone() {
-    ZrArc* c = Create();
+    return CopyTo(Create());
+}
+
+ZrEntity* ZrArc::CloneIn(ObjectBlocks& blocks) {
+    ZrArc* c = new (blocks.RoomFor<ZrArc>()) ZrArc;
+    c->MarkInBlock();
+    return CopyTo(c);
+}
+
+ZrArc* ZrArc::CopyTo(ZrArc* c) const {
     c->m_start = m_start;
     c->m_end = m_end;
     c->m_centre = m_centre;

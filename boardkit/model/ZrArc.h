@@ -20,6 +20,7 @@ public:
     void Draw(ZrContext* context) override;
     EntityType GetEntityType() override { return ENTITY_ARC; }
     ZrEntity* Clone() override;
+    ZrEntity* CloneIn(ObjectBlocks& blocks) override;
     void Offset(double dx, double dy) override;
     void TransFormBy(AcGeMatrix2d matrix) override;
     void TransToGeoShapes(std::vector<ZrGeoShape*>& shapes) override;
@@ -37,6 +38,9 @@ public:
 private:
     ZrArc() = default;
     ~ZrArc() override = default;
+
+    // Gives the copy this arc's points, direction, symbol and polarity.
+    ZrArc* CopyTo(ZrArc* c) const;
 
     ZrSymbol* m_pSymbol = nullptr;
 };

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "boardkit/model/Attribute.h"
+#include "boardkit/model/ObjectBlocks.h"
 #include "boardkit/model/ZrJob.h"
 #include "boardkit/model/ZrLayer.h"
 #include "boardkit/model/ZrLayerref.h"
@@ -55,8 +56,24 @@ void ZrEntity::SetSelected(bool on) {
     if (auto* layer = dynamic_cast<ZrLayerref*>(GetParent())) layer->CountSelectionChange(on);
 }
 
+ZrEntity* ZrEntity::CloneIn(ObjectBlocks& /*blocks*/) {
+    return Clone();
+}
+
+void ZrEntity::Destroy() {
+    if (!IsInBlock()) {
+        delete this;
+        return;
+    }
+    void* room = dynamic_cast<void*>(this);
+    this->~ZrEntity();
+    ObjectBlocks::Give(room);
+}
+
 void ZrEntity::LendLookTo(ZrEntity* copy) const {
-    copy->m_marks.store(GetMarks(), std::memory_order_relaxed);
+    // Where the copy lives stays the copy's own.
+    const std::uint32_t own = copy->GetMarks() & kInBlock;
+    copy->m_marks.store((GetMarks() & ~static_cast<std::uint32_t>(kInBlock)) | own, std::memory_order_relaxed);
     if (m_rare) copy->RareData().ownColor = m_rare->ownColor;
     copy->SetObjectAttribute(GetObjectAttribute());
     copy->RareData().lender = Lender() ? Lender() : this;

@@ -14,6 +14,7 @@
 
 class ZrContext;
 class ZrGeoShape;
+class ObjectBlocks;
 class ZrLayerref;
 class ZrSymbol;
 
@@ -60,6 +61,8 @@ public:
         kDrillMask = 7u << kDrillShift,
         kHalfHole = 1u << 16,
         kBgaHole = 1u << 17,
+        // Made in an ObjectBlocks maker's room rather than on the heap.
+        kInBlock = 1u << 18,
     };
 
     // Data of the IPC-D-356 point record a step matched to the feature.
@@ -90,6 +93,9 @@ public:
     virtual EntityType GetEntityType() = 0;
     // A new free entity of the same kind, without owner.
     virtual ZrEntity* Clone() = 0;
+    // The same copy in the blocks' room, for the kinds that many copies are
+    // made of (pads, lines, arcs and surfaces); other kinds as Clone.
+    virtual ZrEntity* CloneIn(ObjectBlocks& blocks);
     virtual void Offset(double dx, double dy) = 0;
     virtual void TransFormBy(AcGeMatrix2d matrix) = 0;
     // Appends the shapes of the feature as if transformed by the matrix,
@@ -231,6 +237,14 @@ protected:
         SetDirty(false);
         return m_box;
     }
+
+    // Marks an entity made in an ObjectBlocks maker's room.
+    void MarkInBlock() { Set(kInBlock, true); }
+    bool IsInBlock() const { return Has(kInBlock); }
+    // The Release of the kinds that CloneIn makes in blocks: deletes an
+    // entity made on the heap, destroys one made in blocks in place and
+    // hands its room back.
+    void Destroy();
 
     // The shared rotation: nothing below 1e-8, otherwise TransFormBy with the
     // counter-clockwise rotation about the centre.

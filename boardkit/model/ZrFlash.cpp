@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "boardkit/model/ObjectBlocks.h"
 #include "boardkit/model/ZrSymbol.h"
 #include "boardkit/shapes/ZrGeo.h"
 
@@ -24,7 +25,7 @@ ZrFlash* ZrFlash::Create() {
 }
 
 void ZrFlash::Release() {
-    delete this;
+    Destroy();
 }
 
 void ZrFlash::Rotated(AcGePoint2d centre, double angle) {
@@ -58,7 +59,16 @@ void ZrFlash::Draw(ZrContext* context) {
 }
 
 ZrEntity* ZrFlash::Clone() {
-    ZrFlash* c = Create();
+    return CopyTo(Create());
+}
+
+ZrEntity* ZrFlash::CloneIn(ObjectBlocks& blocks) {
+    ZrFlash* c = new (blocks.RoomFor<ZrFlash>()) ZrFlash;
+    c->MarkInBlock();
+    return CopyTo(c);
+}
+
+ZrFlash* ZrFlash::CopyTo(ZrFlash* c) const {
     c->m_position = m_position;
     c->m_angle = m_angle;
     c->m_pSymbol = m_pSymbol;

@@ -21,6 +21,7 @@ public:
     void Draw(ZrContext* context) override;
     EntityType GetEntityType() override { return ENTITY_FLASH; }
     ZrEntity* Clone() override;
+    ZrEntity* CloneIn(ObjectBlocks& blocks) override;
     void Offset(double dx, double dy) override;
     // Moves the position. A pad that is not round also takes the matrix's
     // turn, and under a reflection the mirrored symbol with the angle
@@ -45,6 +46,8 @@ private:
     ZrFlash() = default;
     ~ZrFlash() override = default;
 
+    // Gives the copy this pad's place, angle, symbol and polarity.
+    ZrFlash* CopyTo(ZrFlash* c) const;
     // Has a symbol that is not round: the angle matters.
     bool IsTurnable() const;
 

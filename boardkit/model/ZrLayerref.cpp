@@ -438,8 +438,13 @@ void ZrLayerref::Update() {
     // Entities without extent give no root box, and the index no tree.
     const BoundBox root = GetBoundBox();
     if (root.IsValid()) m_pEntityIndex->CreateTree(root);
-    std::vector<void*> items;
-    for (list_head* p = m_entities.next; p != &m_entities; p = p->next) items.push_back(EntityOf(p));
+    // Counted first, then written in place: appending is a few calls per
+    // entity in the sanitized builds, and growing the list copies it.
+    std::size_t count = 0;
+    for (list_head* p = m_entities.next; p != &m_entities; p = p->next) ++count;
+    std::vector<void*> items(count);
+    std::size_t k = 0;
+    for (list_head* p = m_entities.next; p != &m_entities; p = p->next) items[k++] = EntityOf(p);
     ZrEntityInserter* inserter = ZrEntityInserter::Create();
     m_pEntityIndex->InsertAll(items, inserter);
     inserter->Release();

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "boardkit/model/Attribute.h"
+#include "boardkit/model/ObjectBlocks.h"
 #include "boardkit/model/ZrContext.h"
 #include "boardkit/model/ZrSymbolCircle.h"
 #include "boardkit/model/ZrSymbolObRound.h"
@@ -97,7 +98,7 @@ ZrSeg* ZrSeg::Create() {
 }
 
 void ZrSeg::Release() {
-    delete this;
+    Destroy();
 }
 
 void ZrSeg::Rotated(AcGePoint2d centre, double angle) {
@@ -240,7 +241,16 @@ void ZrSeg::Draw(ZrContext* context) {
 }
 
 ZrEntity* ZrSeg::Clone() {
-    ZrSeg* c = Create();
+    return CopyTo(Create());
+}
+
+ZrEntity* ZrSeg::CloneIn(ObjectBlocks& blocks) {
+    ZrSeg* c = new (blocks.RoomFor<ZrSeg>()) ZrSeg;
+    c->MarkInBlock();
+    return CopyTo(c);
+}
+
+ZrSeg* ZrSeg::CopyTo(ZrSeg* c) const {
     c->m_start = m_start;
     c->m_end = m_end;
     c->m_pSymbol = m_pSymbol;

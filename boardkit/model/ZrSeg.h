@@ -22,6 +22,7 @@ public:
     void Draw(ZrContext* context) override;
     EntityType GetEntityType() override { return ENTITY_SEG; }
     ZrEntity* Clone() override;
+    ZrEntity* CloneIn(ObjectBlocks& blocks) override;
     void Offset(double dx, double dy) override;
     void TransFormBy(AcGeMatrix2d matrix) override;
     void TransToGeoShapes(std::vector<ZrGeoShape*>& shapes) override;
@@ -36,6 +37,9 @@ public:
 private:
     ZrSeg() = default;
     ~ZrSeg() override = default;
+
+    // Gives the copy this line's ends, symbol and polarity.
+    ZrSeg* CopyTo(ZrSeg* c) const;
 
     // The four corners of a square-ended, vertical or horizontal rectangle
     // stroke; false for a slanted line with a non-square rectangle.

@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "boardkit/model/Attribute.h"
+#include "boardkit/model/ObjectBlocks.h"
 #include "boardkit/model/ZrContext.h"
 #include "boardkit/model/ZrLayerref.h"
 #include "boardkit/shapes/ZrGeoBoolean.h"
@@ -35,7 +36,7 @@ ZrSurface::~ZrSurface() {
 }
 
 void ZrSurface::Release() {
-    delete this;
+    Destroy();
 }
 
 void ZrSurface::AppendLoop(ZrGeoLoop* loop) {
@@ -93,8 +94,17 @@ ZrGeoSurface* ZrSurface::CopyLoops() const {
 }
 
 ZrEntity* ZrSurface::Clone() {
-    ZrSurface* c = Create();
-    ForEachLoop(&m_loops, [&](ZrGeoLoop* l) { c->AppendLoop(l->Clone()); });
+    return CopyTo(Create(), nullptr);
+}
+
+ZrEntity* ZrSurface::CloneIn(ObjectBlocks& blocks) {
+    ZrSurface* c = new (blocks.RoomFor<ZrSurface>()) ZrSurface;
+    c->MarkInBlock();
+    return CopyTo(c, &blocks);
+}
+
+ZrSurface* ZrSurface::CopyTo(ZrSurface* c, ObjectBlocks* blocks) const {
+    ForEachLoop(const_cast<list_head*>(&m_loops), [&](ZrGeoLoop* l) { c->AppendLoop(l->Clone(blocks)); });
     c->SetPositive(IsPositive());
     // The same loops have the same box.
     if (HasCachedBox()) c->StoreBox(m_box);

@@ -23,6 +23,7 @@ public:
     void Draw(ZrContext* context) override;
     EntityType GetEntityType() override { return ENTITY_SURFACE; }
     ZrEntity* Clone() override;
+    ZrEntity* CloneIn(ObjectBlocks& blocks) override;
     void Offset(double dx, double dy) override;
     void TransFormBy(AcGeMatrix2d matrix) override;
     // One shape surface holding copies of all loops.
@@ -67,6 +68,9 @@ private:
     ZrSurface();
     ~ZrSurface() override;
 
+    // Gives the copy copies of this surface's loops (in the blocks' room
+    // when given), its polarity and its box.
+    ZrSurface* CopyTo(ZrSurface* c, ObjectBlocks* blocks) const;
     // A new shape surface holding copies of the loops in order.
     ZrGeoSurface* CopyLoops() const;
     bool HasAttri(const char* key) const;

@@ -5,6 +5,7 @@
 #include <limits>
 #include <vector>
 
+#include "boardkit/model/ObjectBlocks.h"
 #include "boardkit/shapes/ZrArcData.h"
 #include "boardkit/shapes/ZrGeoArc.h"
 #include "boardkit/shapes/ZrGeoQuad.h"
@@ -160,8 +161,18 @@ void ZrGeoVertex::TransFormBy(AcGeMatrix2d m) {
     m_bDirty = true;
 }
 
-ZrGeoVertex* ZrGeoVertex::Clone() const {
-    ZrGeoVertex* v = new ZrGeoVertex();
+void ZrGeoVertex::Release() {
+    if (!m_bInBlock) {
+        delete this;
+        return;
+    }
+    this->~ZrGeoVertex();
+    ObjectBlocks::Give(this);
+}
+
+ZrGeoVertex* ZrGeoVertex::Clone(ObjectBlocks* blocks) const {
+    ZrGeoVertex* v = blocks ? new (blocks->RoomFor<ZrGeoVertex>()) ZrGeoVertex() : new ZrGeoVertex();
+    v->m_bInBlock = blocks != nullptr;
     v->m_position = m_position;
     v->m_center = m_center;
     v->m_bArc = m_bArc;
@@ -254,7 +265,12 @@ ZrGeoLoop* ZrGeoLoop::Create() {
 }
 
 void ZrGeoLoop::Release() {
-    delete this;
+    if (!m_bInBlock) {
+        delete this;
+        return;
+    }
+    this->~ZrGeoLoop();
+    ObjectBlocks::Give(this);
 }
 
 void ZrGeoLoop::AppendGeoVertex(ZrGeoVertex* vertex) {
@@ -644,9 +660,10 @@ void ZrGeoLoop::Offset(double dx, double dy) {
     m_bDirty = true;
 }
 
-ZrGeoLoop* ZrGeoLoop::Clone() const {
-    ZrGeoLoop* loop = new ZrGeoLoop();
-    for (ZrGeoVertex* v = GetFirstVertex(); v; v = GetNextVertex(v)) loop->AppendGeoVertex(v->Clone());
+ZrGeoLoop* ZrGeoLoop::Clone(ObjectBlocks* blocks) const {
+    ZrGeoLoop* loop = blocks ? new (blocks->RoomFor<ZrGeoLoop>()) ZrGeoLoop() : new ZrGeoLoop();
+    loop->m_bInBlock = blocks != nullptr;
+    for (ZrGeoVertex* v = GetFirstVertex(); v; v = GetNextVertex(v)) loop->AppendGeoVertex(v->Clone(blocks));
     return loop;
 }
 

@@ -6,6 +6,7 @@
 #include "geometry/AcGeLineSeg2d.h"
 #include "geometry/AcGeMatrix2d.h"
 
+class ObjectBlocks;
 class ZrCompositeCurve2d;
 class ZrCurve2d;
 class ZrGeoLoop;
@@ -34,6 +35,8 @@ public:
     ZrGeoVertex& operator=(const ZrGeoVertex&) = delete;
 
     static ZrGeoVertex* Create();
+    // Destroys the vertex, made on the heap or in blocks.
+    void Release() override;
 
     list_head* GetLink() { return &m_link; }
     static ZrGeoVertex* FromLink(list_head* link) { return static_cast<ZrOwnedLink<ZrGeoVertex>*>(link)->owner; }
@@ -61,8 +64,9 @@ public:
     // Transforms the position (and the centre of an arc vertex); a reflection
     // on one axis reverses the arc's direction. Drops the edge curve.
     void TransFormBy(AcGeMatrix2d m);
-    // A new vertex with the same position, centre, arc flag and direction.
-    ZrGeoVertex* Clone() const;
+    // A new vertex with the same position, centre, arc flag and direction;
+    // in the blocks' room when given.
+    ZrGeoVertex* Clone(ObjectBlocks* blocks = nullptr) const;
     // Axis 0 mirrors across the vertical line through the point, 1 across the
     // horizontal line, 2 both (a half turn). With the copy flag a new vertex
     // is returned, otherwise this one.
@@ -94,6 +98,8 @@ private:
     // The flags first: they fill the space after the base's dirty flag.
     bool m_bArc = false;
     bool m_bCCW = true;
+    // Made in an ObjectBlocks maker's room.
+    bool m_bInBlock = false;
     ZrOwnedLink<ZrGeoVertex> m_link;
     AcGePoint2d m_position;
     AcGePoint2d m_center;
@@ -122,7 +128,8 @@ public:
     ZrGeoLoop& operator=(const ZrGeoLoop&) = delete;
 
     static ZrGeoLoop* Create();
-    // Destroys the loop with its vertices.
+    // Destroys the loop with its vertices; a loop made in blocks hands its
+    // room back.
     virtual void Release();
 
     list_head* GetLink() { return &m_link; }
@@ -188,7 +195,8 @@ public:
 
     void TransFormBy(AcGeMatrix2d m);
     void Offset(double dx, double dy);
-    ZrGeoLoop* Clone() const;
+    // The deep copy; in the blocks' room, vertices included, when given.
+    ZrGeoLoop* Clone(ObjectBlocks* blocks = nullptr) const;
     // With the copy flag a new loop of mirrored copies, otherwise this loop
     // mirrored in place; this loop is marked dirty in both cases.
     ZrGeoLoop* SetToMirroring(int axis, bool copy, AcGePoint2d point);
@@ -208,6 +216,8 @@ private:
     // so that it holds every point an edge's distance is measured to.
     BoundBox m_reach;
     bool m_bDirty = true;
+    // Made in an ObjectBlocks maker's room.
+    bool m_bInBlock = false;
     struct EdgeBands;
     EdgeBands* m_pBands = nullptr;
 };

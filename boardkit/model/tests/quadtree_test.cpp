@@ -382,6 +382,21 @@ std::multiset<std::vector<double>> NodeRecords(QuadTreeIndex* index) {
     return out;
 }
 
+// Trees over the root box: the items inserted one by one into single, and
+// as one list into listed, which keeps the tree's rules.
+void StoreBothWays(std::vector<BoundBox>& items, const BoundBox& root, IndexHolder& single, IndexHolder& listed) {
+    single->CreateTree(root);
+    listed->CreateTree(root);
+    BoxInserter inserter;
+    std::vector<void*> list;
+    for (BoundBox& b : items) {
+        single->InsertData(&b, &inserter);
+        list.push_back(&b);
+    }
+    listed->InsertAll(list, &inserter);
+    ExpectTreeRules(listed.index);
+}
+
 // Storing a list at once gives the tree and the searches of inserting it
 // item by item: the same nodes holding the same entries, and every query
 // handing over the same items in the same order. The boards hold a spread,
@@ -416,16 +431,7 @@ TEST(QuadTreeIndexTest, StoringAListAtOnceEqualsInsertingItemByItem) {
             }
         }
         IndexHolder single, listed;
-        single->CreateTree(all);
-        listed->CreateTree(all);
-        BoxInserter inserter;
-        std::vector<void*> list;
-        for (BoundBox& b : items) {
-            single->InsertData(&b, &inserter);
-            list.push_back(&b);
-        }
-        listed->InsertAll(list, &inserter);
-        ExpectTreeRules(listed.index);
+        StoreBothWays(items, all, single, listed);
         EXPECT_EQ(listed->GetItemCount(), items.size());
         EXPECT_EQ(StoredEntries(listed.index), items.size());
         // With empty and NaN boxes in the root, the root may split at another
@@ -441,6 +447,28 @@ TEST(QuadTreeIndexTest, StoringAListAtOnceEqualsInsertingItemByItem) {
         }
         const BoundBox everything(-1000, 2000, -1000, 2000);
         EXPECT_EQ(Search(listed.index, everything), Search(single.index, everything)) << seed;
+    }
+}
+
+// A step-and-repeat array, whose pads' centres fall on the cells' middles
+// and edges (a root of side 256 over whole-numbered positions halves
+// exactly), four coincident pads at each place and a row of pads as wide as
+// a step: a list goes down the tree as each item alone would.
+TEST(QuadTreeIndexTest, StoringARegularArrayAtOnceEqualsInsertingItemByItem) {
+    std::vector<BoundBox> items;
+    for (int x = 0; x < 128; ++x) {
+        for (int y = 0; y < 128; ++y) {
+            for (int k = 0; k < (x % 9 == 0 ? 4 : 1); ++k) items.emplace_back(x - 0.05, x + 0.05, y - 0.05, y + 0.05);
+        }
+        items.emplace_back(x - 0.5, x + 0.5, 200, 201);
+    }
+    IndexHolder single, listed;
+    StoreBothWays(items, BoundBox(-128 + 0.01, 128 - 0.01, -128 + 0.01, 128 - 0.01), single, listed);
+    EXPECT_EQ(NodeRecords(listed.index), NodeRecords(single.index));
+    for (int k = 0; k < 200; ++k) {
+        const double x = (k * 37) % 130 - 1.5, y = (k * 53) % 205 - 1.5;
+        const BoundBox query(x, x + 1 + k % 4, y, y + 1 + k % 3);
+        ASSERT_EQ(Search(listed.index, query), Search(single.index, query)) << k;
     }
 }
 
