@@ -154,10 +154,17 @@ void ZrLayerPictures::GatherMarks(ZrLayerref* layer, Picture& p) {
 
 void ZrLayerPictures::ReadInto(Picture& p, const Rect& r, bool merge) {
     const int w = r.x1 - r.x0, h = r.y1 - r.y0;
-    m_read.resize(static_cast<std::size_t>(w) * h);
-    glPixelStorei(GL_PACK_ALIGNMENT, 4);
-    glReadPixels(r.x0, r.y0, w, h, kPixelFormat, GL_UNSIGNED_BYTE, m_read.data());
     const int W = m_settings.width, H = m_settings.height;
+    glPixelStorei(GL_PACK_ALIGNMENT, 4);
+    const int firstRow = Mod(r.y0 + p.oy, H);
+    if (!merge && w == W && p.ox == 0 && firstRow + h <= H) {
+        // Whole rows that lie in the ring in order: read in place.
+        glReadPixels(0, r.y0, w, h, kPixelFormat, GL_UNSIGNED_BYTE,
+                     p.pixels.data() + static_cast<std::size_t>(firstRow) * W);
+        return;
+    }
+    m_read.resize(static_cast<std::size_t>(w) * h);
+    glReadPixels(r.x0, r.y0, w, h, kPixelFormat, GL_UNSIGNED_BYTE, m_read.data());
     for (int y = 0; y < h; ++y) {
         std::uint32_t* row = p.pixels.data() + static_cast<std::size_t>(Mod(r.y0 + y + p.oy, H)) * W;
         const std::uint32_t* src = m_read.data() + static_cast<std::size_t>(y) * w;
@@ -184,8 +191,13 @@ void ZrLayerPictures::MergeBackground(Picture& p, const Rect& r) {
 
 void ZrLayerPictures::ClearStrip(ZrContext* context) {
     // The colour alone: every fill puts the stencil back to 0 where it
-    // flipped it, so the stencil is already clear.
+    // flipped it, so the stencil is already clear. The whole window, not
+    // the strip: a software renderer clears a whole buffer as memory, but a
+    // part of it as a figure drawn pixel by pixel, some four times slower
+    // per pixel (what lies outside the strip is not read).
+    glDisable(GL_SCISSOR_TEST);
     glClear(GL_COLOR_BUFFER_BIT);
+    glEnable(GL_SCISSOR_TEST);
     context->LoadViewMatrix();
 }
 
@@ -244,9 +256,10 @@ bool ZrLayerPictures::Render(ZrStep* step, ZrContext* context, const Enough& eno
     const std::set<const ZrLayerref*> present(layers.begin(), layers.end());
     for (auto it = m_pictures.begin(); it != m_pictures.end();)
         it = present.count(it->first) ? std::next(it) : m_pictures.erase(it);
-    // A piece larger than a band's area is drawn band by band; a strip that a
-    // pan brought into view, at once.
-    const int band = std::max(1, (m_settings.height + kBands - 1) / kBands);
+    // With a deadline a piece larger than a band's area is drawn band by
+    // band; a strip that a pan brought into view, and every piece of a call
+    // without one, at once (each strip costs a clear and a search).
+    const int band = enough ? std::max(1, (m_settings.height + kBands - 1) / kBands) : m_settings.height;
     const long bandArea = static_cast<long>(band) * m_settings.width;
     for (ZrLayerref* layer : layers) {
         if (!layer->IsShow() || !layer->GetLayer()) continue;

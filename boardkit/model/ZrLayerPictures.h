@@ -26,8 +26,8 @@ class ZrStep;
 // colours and flags of the layers (the selection and highlight marks too) are
 // not watched: whoever changes them calls Invalidate. Until then each picture
 // keeps its layer's selected and highlighted features, gathered by one walk
-// of the layer's lists for all its strips. Drawing goes in strips of at most a quarter of the window's
-// area, so that a caller with a deadline gets control back between strips.
+// of the layer's lists for all its strips. With a deadline, drawing goes in strips of at most a quarter
+// of the window's area, so that the caller gets control back between strips.
 //
 // Used on the thread on which the context is current; no OpenGL state is
 // kept between calls but the context's own.
