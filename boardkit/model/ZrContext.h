@@ -157,6 +157,13 @@ public:
     void Draw();
     // Copies the frame buffer (window size) into the screen texture.
     void SaveContext();
+    // A window's context draws into a framebuffer object of the window's
+    // size (colour texture and stencil) and reads it into the window's
+    // pixels at the buffer swap: a software renderer then lays a finished
+    // frame into the window as a copy of memory rather than as a textured
+    // figure shaded pixel by pixel. Made at Init and at each change of size;
+    // without it the context draws into the window itself.
+    bool DrawsIntoFrameBuffer() const { return m_frameBuffer != 0; }
     // Shows the screen texture as the window's frame: the cleared window
     // combined with it by XOR, or the finished frame it holds laid over the
     // window alone (the software renderer copies such a quad without
@@ -254,6 +261,10 @@ private:
     // Flattens the surface's loops through `buffer` into the vertex buffer
     // and fills or outlines them.
     void DrawSurfaceThrough(ZrGeoSurface* surface, LoopToBufferCallback& buffer);
+    // The window context's framebuffer object at the window's size (see
+    // DrawsIntoFrameBuffer), made again when the size changed; bound.
+    void MakeFrameBuffer();
+    void DropFrameBuffer();
 
     platform::DrawingSurface* m_pWindow = nullptr;
     platform::MemoryDC* m_pDc = nullptr;
@@ -275,6 +286,10 @@ private:
     int m_nTextureHeight = 0;
     std::uint32_t m_nScreenTexture = kNoTexture;
     bool m_screenHoldsFrame = false;
+    // The window context's framebuffer object, its colour texture and its
+    // depth and stencil buffer, and their size; 0 without one.
+    std::uint32_t m_frameBuffer = 0, m_frameColour = 0, m_frameDepthStencil = 0;
+    int m_frameWidth = 0, m_frameHeight = 0;
     BoundBox m_viewBox;
     // While a band is shown: the whole picture's view and rows, and the
     // band's first row; m_nBandPictureHeight is 0 otherwise.
