@@ -1,6 +1,7 @@
 #include "boardkit/model/ZrLayerPictures.h"
 
 #include <GL/gl.h>
+#include <time.h>
 
 #include <algorithm>
 #include <cmath>
@@ -41,6 +42,12 @@ void XorInto(std::uint32_t* out, const std::uint32_t* in, int n) {
     if (x < n) out[x] ^= in[x];
 }
 
+double ThreadSeconds() {
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) + t.tv_nsec * 1e-9;
+}
+
 int Mod(int a, int n) {
     const int m = a % n;
     return m < 0 ? m + n : m;
@@ -49,6 +56,8 @@ int Mod(int a, int n) {
 }  // namespace
 
 void ZrLayerPictures::Invalidate() {
+    m_anewSeconds = 0;
+    m_timingAnew = true;
     // The pixels' memory is kept for the pictures drawn again.
     for (auto& entry : m_pictures) {
         Picture& p = entry.second;
@@ -75,28 +84,49 @@ std::uint32_t ZrLayerPictures::BackgroundPixel() const {
     return 0xFF000000u | ((c & 0xFFu) << 16) | (c & 0xFF00u) | ((c >> 16) & 0xFFu);
 }
 
-void ZrLayerPictures::Follow(ZrContext* context) {
+ZrLayerPictures::Settings ZrLayerPictures::SettingsOf(ZrContext* context) {
     Settings now;
     now.width = context->GetWindowWidth();
     now.height = context->GetWindowHeight();
     now.drawMode = context->GetDrawMode();
     now.negative = context->GetNegViewState();
     now.background = context->GetBackgroundColor();
+    return now;
+}
+
+bool ZrLayerPictures::Moves(ZrContext* context, int& sx, int& sy) const {
     const BoundBox view = context->GetViewMatrix();
+    const Settings now = SettingsOf(context);
+    if (!(now == m_settings) || now.width <= 0 || now.height <= 0) return false;
     const double px = view.Width() / now.width, py = view.Height() / now.height;
-    const double sx = (view.minx - m_view.minx) / px, sy = (view.miny - m_view.miny) / py;
-    const bool whole = std::fabs(sx - std::round(sx)) < kWholePixel && std::fabs(sy - std::round(sy)) < kWholePixel &&
+    const double fx = (view.minx - m_view.minx) / px, fy = (view.miny - m_view.miny) / py;
+    const bool whole = std::fabs(fx - std::round(fx)) < kWholePixel && std::fabs(fy - std::round(fy)) < kWholePixel &&
                        std::fabs(view.Width() - m_view.Width()) <= kWholePixel * px &&
                        std::fabs(view.Height() - m_view.Height()) <= kWholePixel * py;
-    if (!(now == m_settings) || !whole) {
+    if (!whole) return false;
+    sx = static_cast<int>(std::round(fx));
+    sy = static_cast<int>(std::round(fy));
+    return true;
+}
+
+bool ZrLayerPictures::DrawsAnew(ZrContext* context) const {
+    int sx = 0, sy = 0;
+    return m_pictures.empty() || !Moves(context, sx, sy);
+}
+
+void ZrLayerPictures::Follow(ZrContext* context) {
+    int sx = 0, sy = 0;
+    if (!Moves(context, sx, sy)) {
         m_pictures.clear();
         m_layersMergedValid = false;
-        m_settings = now;
-        m_view = view;
+        m_settings = SettingsOf(context);
+        m_view = context->GetViewMatrix();
+        m_anewSeconds = 0;
+        m_timingAnew = true;
         return;
     }
-    Shift(static_cast<int>(std::round(sx)), static_cast<int>(std::round(sy)));
-    m_view = view;
+    Shift(sx, sy);
+    m_view = context->GetViewMatrix();
 }
 
 void ZrLayerPictures::Shift(int sx, int sy) {
@@ -245,6 +275,7 @@ bool ZrLayerPictures::Render(ZrStep* step, ZrContext* context, const Enough& eno
         context->GetWindowHeight() <= 0)
         return false;
     context->SetCurrentDc();
+    const double start = ThreadSeconds();
     if (m_stencilCleared != context) {
         // The strips clear the colour alone (see ClearStrip).
         context->Clear();
@@ -277,11 +308,16 @@ bool ZrLayerPictures::Render(ZrStep* step, ZrContext* context, const Enough& eno
             DrawStrip(layer, p, strip, context);
             if (enough && enough()) {
                 context->LoadViewMatrix();
+                if (m_timingAnew) m_anewSeconds += ThreadSeconds() - start;
                 return false;
             }
         }
     }
     Merge(step, context);
+    if (m_timingAnew) {
+        m_lastAnewSeconds = m_anewSeconds + ThreadSeconds() - start;
+        m_timingAnew = false;
+    }
     return true;
 }
 

@@ -45,6 +45,13 @@ public:
     // context's screen texture as the frame the window shows after
     // ZrStep::Render, and returns true. A context without a window size or a bound renderer gives false.
     bool Render(ZrStep* step, ZrContext* context, const Enough& enough = {});
+    // Whether the context's view drops the pictures (a new scale, window or
+    // drawing setting, or a move by less than a pixel): every shown layer is
+    // drawn anew.
+    bool DrawsAnew(ZrContext* context) const;
+    // The drawing thread's CPU seconds that the last picture drawn anew took
+    // over all its calls, 0 before one was finished.
+    double LastAnewSeconds() const { return m_lastAnewSeconds; }
     // Puts the last merged picture, resampled to the context's present view
     // (what it did not cover in the background), into the screen texture: a
     // coarse picture while the refined one is drawn. False without one.
@@ -90,6 +97,10 @@ private:
         }
     };
 
+    static Settings SettingsOf(ZrContext* context);
+    // Whether the context's view is the last one moved by whole pixels, and
+    // by how many (the view's pixel (x, y) is the old one's (x + sx, y + sy)).
+    bool Moves(ZrContext* context, int& sx, int& sy) const;
     // Moves the pictures to the context's view, or drops them when the view
     // is not the last one moved by whole pixels.
     void Follow(ZrContext* context);
@@ -126,6 +137,9 @@ private:
     BoundBox m_mergedView;
     int m_mergedWidth = 0, m_mergedHeight = 0;
     long m_strips = 0;
+    // The CPU seconds spent on the picture being drawn anew, while one is.
+    double m_anewSeconds = 0, m_lastAnewSeconds = 0;
+    bool m_timingAnew = false;
     // The context whose stencil was cleared by the first call on it.
     const ZrContext* m_stencilCleared = nullptr;
 };

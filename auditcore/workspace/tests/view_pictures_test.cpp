@@ -167,8 +167,9 @@ TEST(ViewPictures, AZoomShowsACoarsePictureAtOnceAndTheNextStepStopsTheSlices) {
     for (ZrLayerref* l : v.Step()->GetAllLayerref()) layers += l->IsShow() && l->GetLayer();
     EXPECT_LT(first, 4 * layers);
     // The next step comes before the slices ran: they stop, and the new
-    // scale's pictures are drawn whole.
-    v.ws->Zoom(platform::Point{800, 500}, 2.0);
+    // scale's pictures are drawn whole. (Back at the scale of the pictures
+    // kept from before the first step there would be nothing to draw.)
+    v.ws->Zoom(platform::Point{800, 500}, 1.5);
     v.Settle();
     EXPECT_FALSE(v.ws->IsDrawing());
     EXPECT_EQ(v.Strips() - start - first, 4 * layers);
