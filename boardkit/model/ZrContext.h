@@ -257,6 +257,8 @@ private:
     // triangles sent to the renderer.
     void BufferFans();
     void EmitFans();
+    // Two triangles over the fans' box and a pixel beyond it.
+    void EmitFansBox();
     void EmitBufferedLoops(unsigned int primitive);
     // Flattens the surface's loops through `buffer` into the vertex buffer
     // and fills or outlines them.

@@ -285,6 +285,30 @@ void ZrContext::EmitFans() {
     glEnd();
 }
 
+void ZrContext::EmitFansBox() {
+    if (m_fans.size() < 6) return;
+    float x0 = m_fans[0], x1 = m_fans[0], y0 = m_fans[1], y1 = m_fans[1];
+    for (std::size_t k = 0; k + 1 < m_fans.size(); k += 2) {
+        x0 = std::min(x0, m_fans[k]);
+        x1 = std::max(x1, m_fans[k]);
+        y0 = std::min(y0, m_fans[k + 1]);
+        y1 = std::max(y1, m_fans[k + 1]);
+    }
+    const float p = static_cast<float>(m_pixelWidth);
+    x0 -= p;
+    y0 -= p;
+    x1 += p;
+    y1 += p;
+    const std::vector<float> box = {x0, y0, x1, y0, x1, y1, x0, y0, x1, y1, x0, y1};
+    if (m_pBatch) {
+        ZrDrawBatch::DrawNow(GL_TRIANGLES, box);
+        return;
+    }
+    glBegin(GL_TRIANGLES);
+    for (std::size_t k = 0; k + 1 < box.size(); k += 2) glVertex2f(box[k], box[k + 1]);
+    glEnd();
+}
+
 void ZrContext::StencilFillBuffer() {
     if (m_pSoft) {
         // The fans' even-odd count is the even-odd rule over the loops.
@@ -294,7 +318,10 @@ void ZrContext::StencilFillBuffer() {
     BufferFans();
     // Pass 1 flips the stencil under every fan, so exactly the points covered
     // an odd number of times end at 1; pass 2 paints those and puts the
-    // stencil back to 0.
+    // stencil back to 0. Pass 2 covers the fans' box rather than the fans
+    // again: the stencil alone chooses the pixels, and a software renderer
+    // sets up each triangle at a cost (the fans of a plane are tens of
+    // thousands).
     glEnable(GL_STENCIL_TEST);
     glColorMask(GL_FALSE, GL_FALSE, GL_FALSE, GL_FALSE);
     glStencilFunc(GL_ALWAYS, 1, 1);
@@ -303,7 +330,7 @@ void ZrContext::StencilFillBuffer() {
     glStencilFunc(GL_NOTEQUAL, 0, 1);
     glStencilOp(GL_ZERO, GL_ZERO, GL_ZERO);
     glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
-    EmitFans();
+    EmitFansBox();
     glDisable(GL_STENCIL_TEST);
 }
 
