@@ -257,6 +257,8 @@ private:
     // triangles sent to the renderer.
     void BufferFans();
     void EmitFans();
+    // Triangles (x, y triples) into the batch or the renderer.
+    void EmitTriangles(const std::vector<float>& xy);
     // Two triangles over the fans' box and a pixel beyond it.
     void EmitFansBox();
     void EmitBufferedLoops(unsigned int primitive);

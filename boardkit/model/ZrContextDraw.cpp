@@ -275,14 +275,18 @@ void ZrContext::BufferFans() {
     }
 }
 
-void ZrContext::EmitFans() {
+void ZrContext::EmitTriangles(const std::vector<float>& xy) {
     if (m_pBatch) {
-        ZrDrawBatch::DrawNow(GL_TRIANGLES, m_fans);
+        ZrDrawBatch::DrawNow(GL_TRIANGLES, xy);
         return;
     }
     glBegin(GL_TRIANGLES);
-    for (std::size_t k = 0; k + 1 < m_fans.size(); k += 2) glVertex2f(m_fans[k], m_fans[k + 1]);
+    for (std::size_t k = 0; k + 1 < xy.size(); k += 2) glVertex2f(xy[k], xy[k + 1]);
     glEnd();
+}
+
+void ZrContext::EmitFans() {
+    EmitTriangles(m_fans);
 }
 
 void ZrContext::EmitFansBox() {
@@ -299,14 +303,7 @@ void ZrContext::EmitFansBox() {
     y0 -= p;
     x1 += p;
     y1 += p;
-    const std::vector<float> box = {x0, y0, x1, y0, x1, y1, x0, y0, x1, y1, x0, y1};
-    if (m_pBatch) {
-        ZrDrawBatch::DrawNow(GL_TRIANGLES, box);
-        return;
-    }
-    glBegin(GL_TRIANGLES);
-    for (std::size_t k = 0; k + 1 < box.size(); k += 2) glVertex2f(box[k], box[k + 1]);
-    glEnd();
+    EmitTriangles({x0, y0, x1, y0, x1, y1, x0, y0, x1, y1, x0, y1});
 }
 
 void ZrContext::StencilFillBuffer() {
