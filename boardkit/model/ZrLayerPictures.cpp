@@ -29,17 +29,19 @@ constexpr double kWholePixel = 1e-6;
 // without converting each pixel; merging by XOR does not depend on it.
 constexpr GLenum kPixelFormat = GL_BGRA;
 
-// out[i] ^= in[i] for n pixels, two at a time.
-void XorInto(std::uint32_t* out, const std::uint32_t* in, int n) {
+// out[i] ^= in[i] for n pixels, four at a time (in 16-byte vectors, which
+// every x86-64 processor has).
+void XorInto(std::uint32_t* __restrict out, const std::uint32_t* __restrict in, int n) {
+    using Quad = std::uint32_t __attribute__((vector_size(16)));
     int x = 0;
-    for (; x + 2 <= n; x += 2) {
-        std::uint64_t a, b;
+    for (; x + 4 <= n; x += 4) {
+        Quad a, b;
         std::memcpy(&a, out + x, sizeof a);
         std::memcpy(&b, in + x, sizeof b);
         a ^= b;
         std::memcpy(out + x, &a, sizeof a);
     }
-    if (x < n) out[x] ^= in[x];
+    for (; x < n; ++x) out[x] ^= in[x];
 }
 
 double ThreadSeconds() {
@@ -380,6 +382,30 @@ void ZrLayerPictures::MergeLayersIn(const std::vector<const Picture*>& shown, co
     }
 }
 
+const ZrLayerref* ZrLayerPictures::OneToggled(const std::vector<const ZrLayerref*>& a,
+                                             const std::vector<const ZrLayerref*>& b) {
+    const std::vector<const ZrLayerref*>& more = a.size() > b.size() ? a : b;
+    const std::vector<const ZrLayerref*>& fewer = a.size() > b.size() ? b : a;
+    if (more.size() != fewer.size() + 1) return nullptr;
+    // Both in the step's order: the first place they differ holds it.
+    std::size_t i = 0;
+    while (i < fewer.size() && fewer[i] == more[i]) ++i;
+    for (std::size_t k = i; k < fewer.size(); ++k)
+        if (fewer[k] != more[k + 1]) return nullptr;
+    return more[i];
+}
+
+void ZrLayerPictures::XorRing(const Picture& p, std::uint32_t* out) const {
+    const int W = m_settings.width, H = m_settings.height;
+    const int at = Mod(p.ox, W);
+    for (int y = 0; y < H; ++y) {
+        const std::uint32_t* row = p.pixels.data() + static_cast<std::size_t>(Mod(y + p.oy, H)) * W;
+        std::uint32_t* o = out + static_cast<std::size_t>(y) * W;
+        XorInto(o, row + at, W - at);
+        XorInto(o + (W - at), row, at);
+    }
+}
+
 void ZrLayerPictures::Merge(ZrStep* step, ZrContext* context) {
     const int W = m_settings.width, H = m_settings.height;
     // The profile, repeats and datum: one pass over the whole window, in
@@ -401,6 +427,16 @@ void ZrLayerPictures::Merge(ZrStep* step, ZrContext* context) {
         of.push_back(layer);
     }
     const std::size_t size = static_cast<std::size_t>(W) * H;
+    // One layer shown or hidden since: merged in or out, as XOR undoes
+    // itself (where its picture is out of date, the part is stale).
+    const ZrLayerref* toggled = m_layersMergedValid && m_layersMerged.size() == size
+                                    ? OneToggled(of, m_layersMergedOf)
+                                    : nullptr;
+    const auto kept = toggled ? m_pictures.find(toggled) : m_pictures.end();
+    if (kept != m_pictures.end() && kept->second.pixels.size() == size) {
+        XorRing(kept->second, m_layersMerged.data());
+        m_layersMergedOf = of;
+    }
     if (!m_layersMergedValid || of != m_layersMergedOf || m_layersMerged.size() != size) {
         m_layersMerged.assign(size, 0);
         m_layersMergedOf = of;

@@ -118,6 +118,12 @@ private:
     void MarkStale(const Rect& r);
     void ShiftLayersMerged(int sx, int sy);
     void MergeLayersIn(const std::vector<const Picture*>& shown, const Rect& r);
+    // The layer that one list has more than the other (both in the step's
+    // order), when that is all that differs; null otherwise.
+    static const ZrLayerref* OneToggled(const std::vector<const ZrLayerref*>& a,
+                                        const std::vector<const ZrLayerref*>& b);
+    // The picture merged by XOR into `out` (the view's pixels) over the window.
+    void XorRing(const Picture& p, std::uint32_t* out) const;
     std::uint32_t BackgroundPixel() const;
 
     Settings m_settings;
