@@ -192,7 +192,7 @@ public:
 
     // Primitives.
     // A stroked segment with round ends; a line when thinner than a pixel or
-    // in centre-line mode, a point when shorter than 1e-8.
+    // in centre-line mode, a point when shorter than a quarter of a pixel.
     void DrawGeoSeg(const AcGePoint2d& start, const AcGePoint2d& end, double halfWidth);
     // A stroked arc with round ends; the direction flag is the counter-
     // clockwise flag of ArcTrans2AcGeData.

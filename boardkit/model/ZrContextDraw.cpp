@@ -27,6 +27,8 @@ constexpr double kPi = 3.14159265358979323846;
 constexpr int kMaxSamples = 256;
 constexpr int kMinDiscSamples = 8;
 constexpr int kMinArcSamples = 4;
+// A thin segment shorter than this part of a pixel is drawn as a point.
+constexpr double kPointLength = 0.25;
 
 // Collects samples as single-precision vertices (what the renderer gets).
 class BufferSampleXY final : public ZrSampleXY, public LoopToBufferCallback {
@@ -358,7 +360,12 @@ void ZrContext::DrawSampled(unsigned int primitive, const AcGeCircArc2d& arc, in
 void ZrContext::DrawGeoSeg(const AcGePoint2d& a, const AcGePoint2d& b, double hw) {
     if (!Bound()) return;
     if (m_nDrawMode == kDrawCenterLine || hw <= m_pixelWidth) {
-        if (a.distanceTo(b) < 1e-8) {
+        // Shorter than a quarter of a pixel, a line sets a pixel only where
+        // it leaves a pixel's diamond, and a chain of such segments (a fine
+        // arc or stroke of text on a board seen whole) lights the pixels it
+        // passes through either way: a point under its start does that at
+        // half a software renderer's cost per figure.
+        if (a.distanceTo(b) < std::max(1e-8, kPointLength * m_pixelWidth)) {
             BeginPrimitive(GL_POINTS);
             PrimitiveVertex(a.x, a.y);
             EndPrimitive();
