@@ -166,8 +166,8 @@ public:
     bool DrawsIntoFrameBuffer() const { return m_frameBuffer != 0; }
     // Shows the screen texture as the window's frame: the cleared window
     // combined with it by XOR, or the finished frame it holds laid over the
-    // window alone (the software renderer copies such a quad without
-    // shading each pixel).
+    // window alone (copied into the framebuffer object where the context
+    // draws into one, see DrawsIntoFrameBuffer).
     void ShowScreen();
     // Whoever puts a finished frame (the window's pixels, not to be combined
     // with the cleared window) into the screen texture says so; SaveContext
