@@ -338,6 +338,11 @@ void ZrContext::BeginBatch() {
     if (!m_batch) m_batch = std::make_unique<ZrDrawBatch>();
     m_pBatch = m_batch.get();
     m_pBatch->Begin();
+    // A band's projection is the whole picture's, moved: its points are
+    // all drawn.
+    if (m_nBandPictureHeight == 0 && m_nWindowWidth > 0 && m_nWindowHeight > 0)
+        m_pBatch->SetPixelGrid(m_viewBox.minx, m_viewBox.miny, m_viewBox.Width() / m_nWindowWidth,
+                               m_viewBox.Height() / m_nWindowHeight);
 }
 
 void ZrContext::EndBatch() {
