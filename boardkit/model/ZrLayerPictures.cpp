@@ -449,11 +449,7 @@ void ZrLayerPictures::Merge(ZrStep* step, ZrContext* context) {
     m_mergedView = m_view;
     m_mergedWidth = W;
     m_mergedHeight = H;
-    glBindTexture(GL_TEXTURE_2D, context->GetScreenTexture());
-    glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
-    glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, W, H, kPixelFormat, GL_UNSIGNED_BYTE, m_merged.data());
-    glBindTexture(GL_TEXTURE_2D, 0);
-    context->SetScreenHoldsFrame(true);
+    UploadScreen(context, m_merged);
     context->LoadViewMatrix();
 }
 
@@ -464,6 +460,20 @@ bool ZrLayerPictures::ShowCoarse(ZrContext* context) {
     const BoundBox view = context->GetViewMatrix();
     const BoundBox& old = m_mergedView;
     std::vector<std::uint32_t> coarse(static_cast<std::size_t>(W) * H, BackgroundPixel());
+    const double px = view.Width() / W, py = view.Height() / H;
+    const double fx = (view.minx - old.minx) / px, fy = (view.miny - old.miny) / py;
+    if (W == m_mergedWidth && H == m_mergedHeight && std::fabs(view.Width() - old.Width()) <= kWholePixel * px &&
+        std::fabs(view.Height() - old.Height()) <= kWholePixel * py && std::fabs(fx - std::round(fx)) < kWholePixel &&
+        std::fabs(fy - std::round(fy)) < kWholePixel) {
+        // Moved by whole pixels (a pan): the old picture's rows, moved.
+        const long sx = std::lround(fx), sy = std::lround(fy);
+        const long x0 = std::max(0L, -sx), x1 = std::min<long>(W, W - sx);
+        for (long y = std::max(0L, -sy); y < std::min<long>(H, H - sy) && x0 < x1; ++y)
+            std::memcpy(coarse.data() + y * W + x0, m_merged.data() + (y + sy) * W + x0 + sx,
+                        sizeof(std::uint32_t) * static_cast<std::size_t>(x1 - x0));
+        UploadScreen(context, coarse);
+        return true;
+    }
     // Nearest pixel of the old picture under each pixel's centre, the
     // background elsewhere.
     std::vector<int> columns(W);
@@ -480,10 +490,15 @@ bool ZrLayerPictures::ShowCoarse(ZrContext* context) {
         for (int x = 0; x < W; ++x)
             if (columns[x] >= 0 && columns[x] < m_mergedWidth) out[x] = src[columns[x]];
     }
+    UploadScreen(context, coarse);
+    return true;
+}
+
+void ZrLayerPictures::UploadScreen(ZrContext* context, const std::vector<std::uint32_t>& frame) {
     glBindTexture(GL_TEXTURE_2D, context->GetScreenTexture());
     glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
-    glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, W, H, kPixelFormat, GL_UNSIGNED_BYTE, coarse.data());
+    glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, context->GetWindowWidth(), context->GetWindowHeight(), kPixelFormat,
+                    GL_UNSIGNED_BYTE, frame.data());
     glBindTexture(GL_TEXTURE_2D, 0);
     context->SetScreenHoldsFrame(true);
-    return true;
 }

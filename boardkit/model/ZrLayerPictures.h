@@ -125,6 +125,8 @@ private:
     // The picture merged by XOR into `out` (the view's pixels) over the window.
     void XorRing(const Picture& p, std::uint32_t* out) const;
     std::uint32_t BackgroundPixel() const;
+    // The window's frame (the context's window size) into its screen texture.
+    static void UploadScreen(ZrContext* context, const std::vector<std::uint32_t>& frame);
 
     Settings m_settings;
     BoundBox m_view;
