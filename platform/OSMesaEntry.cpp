@@ -102,6 +102,10 @@ PELLORA_GL_FORWARD(GLboolean, OSMesaGetColorBuffer,
 PELLORA_GL_FORWARD(void, glBindFramebuffer, (GLenum target, GLuint framebuffer), (target, framebuffer))
 PELLORA_GL_FORWARD(void, glBindRenderbuffer, (GLenum target, GLuint renderbuffer), (target, renderbuffer))
 PELLORA_GL_FORWARD(GLenum, glCheckFramebufferStatus, (GLenum target), (target))
+PELLORA_GL_FORWARD(void, glClearTexSubImage,
+                   (GLuint texture, GLint level, GLint xoffset, GLint yoffset, GLint zoffset, GLsizei width,
+                    GLsizei height, GLsizei depth, GLenum format, GLenum type, const void* data),
+                   (texture, level, xoffset, yoffset, zoffset, width, height, depth, format, type, data))
 PELLORA_GL_FORWARD(void, glCopyImageSubData,
                    (GLuint srcName, GLenum srcTarget, GLint srcLevel, GLint srcX, GLint srcY, GLint srcZ,
                     GLuint dstName, GLenum dstTarget, GLint dstLevel, GLint dstX, GLint dstY, GLint dstZ,
@@ -129,6 +133,7 @@ PELLORA_GL_FORWARD(void, glFeedbackBuffer, (GLsizei size, GLenum type, GLfloat* 
 PELLORA_GL_FORWARD(void, glFinish, (void), ())
 PELLORA_GL_FORWARD(void, glGenTextures, (GLsizei n, GLuint* textures), (n, textures))
 PELLORA_GL_FORWARD(void, glGetIntegerv, (GLenum pname, GLint* params), (pname, params))
+PELLORA_GL_FORWARD(GLboolean, glIsEnabled, (GLenum cap), (cap))
 PELLORA_GL_FORWARD(GLboolean, glIsTexture, (GLuint texture), (texture))
 PELLORA_GL_FORWARD(void, glLoadIdentity, (void), ())
 PELLORA_GL_FORWARD(void, glLogicOp, (GLenum opcode), (opcode))

@@ -150,6 +150,13 @@ public:
     // Frames and compositing.
     // Clears the colour and stencil buffers and loads the view projection.
     void Clear();
+    // The colour alone, to the background, over the window's pixels
+    // [x, x + width) x [y, y + height) (rows from the bottom) at least; the
+    // stencil is left as it is. Into the framebuffer object (see
+    // DrawsIntoFrameBuffer) as memory; otherwise the whole window (a
+    // software renderer clears a whole buffer as memory, but a part of it
+    // as a figure shaded pixel by pixel, some four times slower a pixel).
+    void ClearColourIn(int x, int y, int width, int height);
     void BeginScence() { Clear(); }
     // Combines the screen texture over the whole window by XOR (or, while it
     // holds a finished frame, lays it over the window); leaves the window

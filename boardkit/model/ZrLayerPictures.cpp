@@ -221,15 +221,10 @@ void ZrLayerPictures::MergeBackground(Picture& p, const Rect& r) {
     }
 }
 
-void ZrLayerPictures::ClearStrip(ZrContext* context) {
+void ZrLayerPictures::ClearStrip(ZrContext* context, const Rect& r) {
     // The colour alone: every fill puts the stencil back to 0 where it
-    // flipped it, so the stencil is already clear. The whole window, not
-    // the strip: a software renderer clears a whole buffer as memory, but a
-    // part of it as a figure drawn pixel by pixel, some four times slower
-    // per pixel (what lies outside the strip is not read).
-    glDisable(GL_SCISSOR_TEST);
-    glClear(GL_COLOR_BUFFER_BIT);
-    glEnable(GL_SCISSOR_TEST);
+    // flipped it, so the stencil is already clear.
+    context->ClearColourIn(r.x0, r.y0, r.x1 - r.x0, r.y1 - r.y0);
     context->LoadViewMatrix();
 }
 
@@ -244,8 +239,8 @@ void ZrLayerPictures::DrawStrip(ZrLayerref* layer, Picture& p, const Rect& r, Zr
     // to draw is the background alone, and is neither drawn nor read; two of
     // them merge to nothing. Each pass's figures go to the renderer in
     // vertex arrays (ZrContext::BeginBatch).
-    const auto pass = [context](const auto& draw) {
-        ClearStrip(context);
+    const auto pass = [context, &r](const auto& draw) {
+        ClearStrip(context, r);
         context->BeginBatch();
         draw();
         context->EndBatch();

@@ -108,7 +108,7 @@ private:
     static Key KeyOf(ZrLayerref* layer);
     static void GatherMarks(ZrLayerref* layer, Picture& picture);
     Picture& PictureOf(ZrLayerref* layer);
-    static void ClearStrip(ZrContext* context);
+    static void ClearStrip(ZrContext* context, const Rect& r);
     void DrawStrip(ZrLayerref* layer, Picture& picture, const Rect& r, ZrContext* context);
     void ReadInto(Picture& picture, const Rect& r, bool merge);
     void MergeBackground(Picture& picture, const Rect& r);
