@@ -122,6 +122,12 @@ struct ViewRig {
     // ended with a job (ms on the clock), -1 before it.
     const QElapsedTimer* openClock = nullptr;
     double firstPictureMs = -1;
+    // While set: the wall time of the first frame shown since it was set
+    // (ms on the clock), -1 before it. Taken when the window shows the
+    // frame, not when the waiting loop next looks, which may be after a
+    // slice of the refined picture.
+    const QElapsedTimer* stepClock = nullptr;
+    double firstFrameMs = -1;
     ViewRig() {
         bridge.workspace = ZrWorkspace::Create();
         bridge.ready = true;
@@ -130,6 +136,7 @@ struct ViewRig {
         view.resize(kWidth, kHeight);
         QObject::connect(view.BoardWindow(), &ZrBoardWindow::FrameShown, [this] {
             ++frames;
+            if (stepClock && firstFrameMs < 0) firstFrameMs = stepClock->nsecsElapsed() / 1e6;
             if (openClock && firstPictureMs < 0 && !ws()->IsImporting() && Step())
                 firstPictureMs = openClock->nsecsElapsed() / 1e6;
         });
@@ -146,12 +153,19 @@ struct ViewRig {
     // Whether the view still has work for the present picture.
     bool Drawing() const { return ws()->IsDrawing(); }
     // Serves events until a frame newer than `before` is shown; returns its
-    // wall time in ms from `clock`.
+    // wall time in ms from `clock` (the clock given to StartStep).
     double WaitFrame(int before, const QElapsedTimer& clock) {
         QElapsedTimer waited;
         waited.start();
         while (frames == before && waited.elapsed() < 10000) Serve();
-        return clock.nsecsElapsed() / 1e6;
+        const double shown = stepClock == &clock && firstFrameMs >= 0 ? firstFrameMs : clock.nsecsElapsed() / 1e6;
+        stepClock = nullptr;
+        return shown;
+    }
+    // Times the frames shown from now on `clock`.
+    void StartStep(const QElapsedTimer& clock) {
+        stepClock = &clock;
+        firstFrameMs = -1;
     }
     // Serves the events there are, or waits a little for the next.
     static void Serve() {
@@ -221,6 +235,7 @@ void TimeStep(benchmark::State& state, ViewRig& rig, Step step, double& firstSum
     QElapsedTimer clock;
     clock.start();
     const int before = rig.frames;
+    rig.StartStep(clock);
     step();
     firstSum += rig.WaitFrame(before, clock);
     rig.Settle();

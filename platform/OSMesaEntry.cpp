@@ -8,7 +8,10 @@
 // (never in the process's global scope), so a libGL that Qt brings in can
 // not take the calls over. A process that cannot load the library stops
 // with a message at the first call, as it used to at start-up.
+// The prototypes of the entry points past OpenGL 1.1, for the forwards.
+#define GL_GLEXT_PROTOTYPES
 #include <GL/gl.h>
+#include <GL/glext.h>
 #include <GL/osmesa.h>
 #include <dlfcn.h>
 
@@ -93,6 +96,34 @@ PELLORA_GL_FORWARD(void, glCopyTexSubImage2D,
                    (target, level, xoffset, yoffset, x, y, width, height))
 PELLORA_GL_FORWARD(void, glDeleteTextures, (GLsizei n, const GLuint* textures), (n, textures))
 PELLORA_GL_FORWARD(void, glDisable, (GLenum cap), (cap))
+PELLORA_GL_FORWARD(GLboolean, OSMesaGetColorBuffer,
+                   (OSMesaContext c, GLint* width, GLint* height, GLint* format, void** buffer),
+                   (c, width, height, format, buffer))
+PELLORA_GL_FORWARD(void, glBindFramebuffer, (GLenum target, GLuint framebuffer), (target, framebuffer))
+PELLORA_GL_FORWARD(void, glBindRenderbuffer, (GLenum target, GLuint renderbuffer), (target, renderbuffer))
+PELLORA_GL_FORWARD(GLenum, glCheckFramebufferStatus, (GLenum target), (target))
+PELLORA_GL_FORWARD(void, glClearTexSubImage,
+                   (GLuint texture, GLint level, GLint xoffset, GLint yoffset, GLint zoffset, GLsizei width,
+                    GLsizei height, GLsizei depth, GLenum format, GLenum type, const void* data),
+                   (texture, level, xoffset, yoffset, zoffset, width, height, depth, format, type, data))
+PELLORA_GL_FORWARD(void, glCopyImageSubData,
+                   (GLuint srcName, GLenum srcTarget, GLint srcLevel, GLint srcX, GLint srcY, GLint srcZ,
+                    GLuint dstName, GLenum dstTarget, GLint dstLevel, GLint dstX, GLint dstY, GLint dstZ,
+                    GLsizei width, GLsizei height, GLsizei depth),
+                   (srcName, srcTarget, srcLevel, srcX, srcY, srcZ, dstName, dstTarget, dstLevel, dstX, dstY, dstZ,
+                    width, height, depth))
+PELLORA_GL_FORWARD(void, glDeleteFramebuffers, (GLsizei n, const GLuint* framebuffers), (n, framebuffers))
+PELLORA_GL_FORWARD(void, glDeleteRenderbuffers, (GLsizei n, const GLuint* renderbuffers), (n, renderbuffers))
+PELLORA_GL_FORWARD(void, glFramebufferRenderbuffer,
+                   (GLenum target, GLenum attachment, GLenum renderbuffertarget, GLuint renderbuffer),
+                   (target, attachment, renderbuffertarget, renderbuffer))
+PELLORA_GL_FORWARD(void, glFramebufferTexture2D,
+                   (GLenum target, GLenum attachment, GLenum textarget, GLuint texture, GLint level),
+                   (target, attachment, textarget, texture, level))
+PELLORA_GL_FORWARD(void, glGenFramebuffers, (GLsizei n, GLuint* framebuffers), (n, framebuffers))
+PELLORA_GL_FORWARD(void, glGenRenderbuffers, (GLsizei n, GLuint* renderbuffers), (n, renderbuffers))
+PELLORA_GL_FORWARD(void, glRenderbufferStorage, (GLenum target, GLenum internalformat, GLsizei width, GLsizei height),
+                   (target, internalformat, width, height))
 PELLORA_GL_FORWARD(void, glDisableClientState, (GLenum array), (array))
 PELLORA_GL_FORWARD(void, glDrawArrays, (GLenum mode, GLint first, GLsizei count), (mode, first, count))
 PELLORA_GL_FORWARD(void, glEnable, (GLenum cap), (cap))
@@ -102,6 +133,7 @@ PELLORA_GL_FORWARD(void, glFeedbackBuffer, (GLsizei size, GLenum type, GLfloat* 
 PELLORA_GL_FORWARD(void, glFinish, (void), ())
 PELLORA_GL_FORWARD(void, glGenTextures, (GLsizei n, GLuint* textures), (n, textures))
 PELLORA_GL_FORWARD(void, glGetIntegerv, (GLenum pname, GLint* params), (pname, params))
+PELLORA_GL_FORWARD(GLboolean, glIsEnabled, (GLenum cap), (cap))
 PELLORA_GL_FORWARD(GLboolean, glIsTexture, (GLuint texture), (texture))
 PELLORA_GL_FORWARD(void, glLoadIdentity, (void), ())
 PELLORA_GL_FORWARD(void, glLogicOp, (GLenum opcode), (opcode))
@@ -130,6 +162,7 @@ PELLORA_GL_FORWARD(void, glTexSubImage2D,
                    (GLenum target, GLint level, GLint xoffset, GLint yoffset, GLsizei width, GLsizei height,
                     GLenum format, GLenum type, const GLvoid* pixels),
                    (target, level, xoffset, yoffset, width, height, format, type, pixels))
+PELLORA_GL_FORWARD(void, glTexEnvi, (GLenum target, GLenum pname, GLint param), (target, pname, param))
 PELLORA_GL_FORWARD(void, glTexParameteri, (GLenum target, GLenum pname, GLint param), (target, pname, param))
 PELLORA_GL_FORWARD(void, glTranslated, (GLdouble x, GLdouble y, GLdouble z), (x, y, z))
 PELLORA_GL_FORWARD(void, glVertex2d, (GLdouble x, GLdouble y), (x, y))

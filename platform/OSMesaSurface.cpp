@@ -1,5 +1,7 @@
 #include "platform/OSMesaSurface.h"
 
+#include <GL/gl.h>
+#include <GL/glext.h>
 #include <GL/osmesa.h>
 
 #include <algorithm>
@@ -144,8 +146,29 @@ std::shared_ptr<GLContext> OSMesaWindowSurface::CreateContext(const PixelFormatR
     return c;
 }
 
+namespace {
+
+// A context drawing into a framebuffer object of its own (a window's
+// drawing context does: see ZrContext::DrawsIntoFrameBuffer) shows it at the
+// swap: its pixels are read into the ones the context is bound to, rows
+// bottom first as both hold them.
+void ReadBoundFrameBuffer(OSMesaContext c) {
+    GLint bound = 0;
+    glGetIntegerv(GL_FRAMEBUFFER_BINDING, &bound);
+    GLint w = 0, h = 0, format = 0;
+    void* pixels = nullptr;
+    if (bound == 0 || OSMesaGetColorBuffer(c, &w, &h, &format, &pixels) != GL_TRUE || pixels == nullptr) return;
+    glPixelStorei(GL_PACK_ALIGNMENT, 4);
+    glReadPixels(0, 0, w, h, GL_BGRA, GL_UNSIGNED_BYTE, pixels);
+}
+
+}  // namespace
+
 void OSMesaWindowSurface::SwapBuffers() {
-    if (OSMesaGetCurrentContext() != nullptr) glFinish();
+    if (OSMesaContext c = OSMesaGetCurrentContext()) {
+        ReadBoundFrameBuffer(c);
+        glFinish();
+    }
     if (m_bDoubleBuffered) std::memcpy(m_front->Bits(), m_back->Bits(), static_cast<std::size_t>(m_back->SizeBytes()));
 }
 

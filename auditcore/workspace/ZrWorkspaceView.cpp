@@ -222,14 +222,23 @@ void ZrWorkspace::ViewRedraw() {
         AnyLayerChanged(step))
         return WorldRedraw();
     const int generation = ++m_drawGeneration;
-    if (Pictures().Render(step, context, Budget(kFirstSliceSeconds))) {
+    // A picture drawn anew that took longer than the first slice last time
+    // starts with the coarse one at once, rather than after a slice that
+    // cannot finish it.
+    ZrLayerPictures& pictures = Pictures();
+    const bool coarseFirst =
+        pictures.DrawsAnew(context) && pictures.LastAnewSeconds() > kFirstSliceSeconds && pictures.ShowCoarse(context);
+    if (!coarseFirst && pictures.Render(step, context, Budget(kFirstSliceSeconds))) {
         m_drawing = false;
-    } else {
-        Pictures().ShowCoarse(context);
-        m_drawing = true;
-        PostDrawSlice(generation);
+        Invalidate(false);
+        return;
     }
+    if (!coarseFirst) pictures.ShowCoarse(context);
+    m_drawing = true;
+    // The coarse picture's paint is asked for before the next slice, so
+    // that the window shows it first.
     Invalidate(false);
+    PostDrawSlice(generation);
 }
 
 void ZrWorkspace::PostDrawSlice(int generation) {

@@ -1,6 +1,9 @@
 #include "boardkit/model/ZrContext.h"
 
+// The framebuffer object and image copy entry points.
+#define GL_GLEXT_PROTOTYPES
 #include <GL/gl.h>
+#include <GL/glext.h>
 
 #include <algorithm>
 #include <cmath>
@@ -49,6 +52,7 @@ int ZrContext::Init(platform::DrawingSurface* window) {
         m_nTextureWidth = m_nTextureHeight = 0;
         return 1;
     }
+    MakeFrameBuffer();
     return 0;
 }
 
@@ -135,11 +139,17 @@ void ZrContext::CreateScreenTexture() {
 }
 
 void ZrContext::SetCurrentDc() {
-    if (Gl()) m_pRenderingContext->MakeCurrent();
+    if (!Gl()) return;
+    m_pRenderingContext->MakeCurrent();
+    // The binding is the context's own state; bound again in case another
+    // user of the rendering context bound the window.
+    if (m_frameBuffer != 0) glBindFramebuffer(GL_FRAMEBUFFER, m_frameBuffer);
 }
 
 void ZrContext::SwapBuffer() {
     if (!Gl()) return;
+    // A window's surface reads the framebuffer object in (see
+    // DrawsIntoFrameBuffer).
     if (m_pWindow)
         m_pWindow->SwapBuffers();
     else
@@ -180,6 +190,7 @@ void ZrContext::ReSize(int width, int height) {
     m_nWindowWidth = width;
     m_nWindowHeight = height;
     UpdatePixelWidth();
+    if (m_frameBuffer != 0 && (width != m_frameWidth || height != m_frameHeight)) MakeFrameBuffer();
     // A window that outgrows the screen texture (one spanning two screens)
     // gets a texture at the next powers of two; the composite starts afresh.
     if (Bound() && m_nScreenTexture != kNoTexture && (width > m_nTextureWidth || height > m_nTextureHeight)) {
@@ -331,6 +342,31 @@ void ZrContext::Clear() {
     LoadViewMatrix();
 }
 
+void ZrContext::ClearColourIn(int x, int y, int width, int height) {
+    if (!Gl()) return;
+    if (m_frameBuffer == 0) {
+        GLboolean scissor = glIsEnabled(GL_SCISSOR_TEST);
+        glDisable(GL_SCISSOR_TEST);
+        glClear(GL_COLOR_BUFFER_BIT);
+        if (scissor) glEnable(GL_SCISSOR_TEST);
+        return;
+    }
+    x = std::max(0, x);
+    y = std::max(0, y);
+    width = std::min(width, m_frameWidth - x);
+    height = std::min(height, m_frameHeight - y);
+    if (width <= 0 || height <= 0) return;
+    // The renderer writes the texture at once, before figures it has not
+    // drawn yet: reading a pixel first has it draw them.
+    GLubyte pixel[4];
+    glPixelStorei(GL_PACK_ALIGNMENT, 4);
+    glReadPixels(0, 0, 1, 1, GL_BGRA, GL_UNSIGNED_BYTE, pixel);
+    const std::uint32_t c = m_nBackgroundColor;
+    const GLubyte background[4] = {static_cast<GLubyte>(c >> 16), static_cast<GLubyte>(c >> 8),
+                                   static_cast<GLubyte>(c), 255};
+    glClearTexSubImage(m_frameColour, 0, x, y, 0, width, height, 1, GL_BGRA, GL_UNSIGNED_BYTE, background);
+}
+
 void ZrContext::Draw() {
     if (!Gl()) return;
     const double W = m_nWindowWidth;
@@ -343,6 +379,12 @@ void ZrContext::Draw() {
     glOrtho(0.0, W, 0.0, H, -1.0, 1.0);
     glMatrixMode(GL_MODELVIEW);
     glLoadIdentity();
+    if (m_screenHoldsFrame && m_frameBuffer != 0 && m_nScreenTexture != kNoTexture) {
+        // The frame as it is: a copy of the texture's memory.
+        glCopyImageSubData(m_nScreenTexture, GL_TEXTURE_2D, 0, 0, 0, 0, m_frameColour, GL_TEXTURE_2D, 0, 0, 0, 0,
+                           std::min(m_nWindowWidth, m_frameWidth), std::min(m_nWindowHeight, m_frameHeight), 1);
+        return;
+    }
     if (m_screenHoldsFrame) {
         glDisable(GL_COLOR_LOGIC_OP);
     } else {
@@ -352,6 +394,9 @@ void ZrContext::Draw() {
     glEnable(GL_TEXTURE_2D);
     glBindTexture(GL_TEXTURE_2D, m_nScreenTexture);
     glColor3ub(255, 255, 255);
+    // The texels as they are (what white modulates them to), without the
+    // colour's product: a software renderer shows the frame a third faster.
+    glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_REPLACE);
     glBegin(GL_QUADS);
     glTexCoord2d(0.0, 0.0);
     glVertex2d(0.0, 0.0);
@@ -362,6 +407,7 @@ void ZrContext::Draw() {
     glTexCoord2d(0.0, th);
     glVertex2d(0.0, H);
     glEnd();
+    glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_MODULATE);
     glBindTexture(GL_TEXTURE_2D, 0);
     glDisable(GL_TEXTURE_2D);
     glDisable(GL_COLOR_LOGIC_OP);
@@ -423,4 +469,51 @@ void ZrContext::DrawImage() {
     glEnd();
     glBindTexture(GL_TEXTURE_2D, 0);
     glDisable(GL_TEXTURE_2D);
+}
+
+// ---- the window context's framebuffer object ----
+
+void ZrContext::DropFrameBuffer() {
+    if (m_frameBuffer == 0) return;
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    const GLuint fb = m_frameBuffer, rb = m_frameDepthStencil, tex = m_frameColour;
+    glDeleteFramebuffers(1, &fb);
+    glDeleteRenderbuffers(1, &rb);
+    glDeleteTextures(1, &tex);
+    m_frameBuffer = m_frameColour = m_frameDepthStencil = 0;
+    m_frameWidth = m_frameHeight = 0;
+}
+
+void ZrContext::MakeFrameBuffer() {
+    DropFrameBuffer();
+    if (!Gl() || !m_pWindow) return;
+    const int w = std::max(1, m_nWindowWidth > 0 ? m_nWindowWidth : m_pWindow->Width());
+    const int h = std::max(1, m_nWindowHeight > 0 ? m_nWindowHeight : m_pWindow->Height());
+    GLuint tex = 0, rb = 0, fb = 0;
+    glGenTextures(1, &tex);
+    glBindTexture(GL_TEXTURE_2D, tex);
+    // The screen texture's format, so that a frame is copied byte for byte.
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, w, h, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+    glBindTexture(GL_TEXTURE_2D, 0);
+    glGenRenderbuffers(1, &rb);
+    glBindRenderbuffer(GL_RENDERBUFFER, rb);
+    glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH24_STENCIL8, w, h);
+    glBindRenderbuffer(GL_RENDERBUFFER, 0);
+    glGenFramebuffers(1, &fb);
+    glBindFramebuffer(GL_FRAMEBUFFER, fb);
+    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, tex, 0);
+    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_RENDERBUFFER, rb);
+    m_frameBuffer = fb;
+    m_frameColour = tex;
+    m_frameDepthStencil = rb;
+    m_frameWidth = w;
+    m_frameHeight = h;
+    // Without a complete one the context draws into the window itself.
+    if (glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE) {
+        DropFrameBuffer();
+        return;
+    }
+    glClear(GL_COLOR_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
 }

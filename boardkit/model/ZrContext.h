@@ -150,6 +150,13 @@ public:
     // Frames and compositing.
     // Clears the colour and stencil buffers and loads the view projection.
     void Clear();
+    // The colour alone, to the background, over the window's pixels
+    // [x, x + width) x [y, y + height) (rows from the bottom) at least; the
+    // stencil is left as it is. Into the framebuffer object (see
+    // DrawsIntoFrameBuffer) as memory; otherwise the whole window (a
+    // software renderer clears a whole buffer as memory, but a part of it
+    // as a figure shaded pixel by pixel, some four times slower a pixel).
+    void ClearColourIn(int x, int y, int width, int height);
     void BeginScence() { Clear(); }
     // Combines the screen texture over the whole window by XOR (or, while it
     // holds a finished frame, lays it over the window); leaves the window
@@ -157,10 +164,17 @@ public:
     void Draw();
     // Copies the frame buffer (window size) into the screen texture.
     void SaveContext();
+    // A window's context draws into a framebuffer object of the window's
+    // size (colour texture and stencil) and reads it into the window's
+    // pixels at the buffer swap: a software renderer then lays a finished
+    // frame into the window as a copy of memory rather than as a textured
+    // figure shaded pixel by pixel. Made at Init and at each change of size;
+    // without it the context draws into the window itself.
+    bool DrawsIntoFrameBuffer() const { return m_frameBuffer != 0; }
     // Shows the screen texture as the window's frame: the cleared window
     // combined with it by XOR, or the finished frame it holds laid over the
-    // window alone (the software renderer copies such a quad without
-    // shading each pixel).
+    // window alone (copied into the framebuffer object where the context
+    // draws into one, see DrawsIntoFrameBuffer).
     void ShowScreen();
     // Whoever puts a finished frame (the window's pixels, not to be combined
     // with the cleared window) into the screen texture says so; SaveContext
@@ -185,7 +199,7 @@ public:
 
     // Primitives.
     // A stroked segment with round ends; a line when thinner than a pixel or
-    // in centre-line mode, a point when shorter than 1e-8.
+    // in centre-line mode, a point when shorter than a quarter of a pixel.
     void DrawGeoSeg(const AcGePoint2d& start, const AcGePoint2d& end, double halfWidth);
     // A stroked arc with round ends; the direction flag is the counter-
     // clockwise flag of ArcTrans2AcGeData.
@@ -250,10 +264,18 @@ private:
     // triangles sent to the renderer.
     void BufferFans();
     void EmitFans();
+    // Triangles (x, y triples) into the batch or the renderer.
+    void EmitTriangles(const std::vector<float>& xy);
+    // Two triangles over the fans' box and a pixel beyond it.
+    void EmitFansBox();
     void EmitBufferedLoops(unsigned int primitive);
     // Flattens the surface's loops through `buffer` into the vertex buffer
     // and fills or outlines them.
     void DrawSurfaceThrough(ZrGeoSurface* surface, LoopToBufferCallback& buffer);
+    // The window context's framebuffer object at the window's size (see
+    // DrawsIntoFrameBuffer), made again when the size changed; bound.
+    void MakeFrameBuffer();
+    void DropFrameBuffer();
 
     platform::DrawingSurface* m_pWindow = nullptr;
     platform::MemoryDC* m_pDc = nullptr;
@@ -275,6 +297,10 @@ private:
     int m_nTextureHeight = 0;
     std::uint32_t m_nScreenTexture = kNoTexture;
     bool m_screenHoldsFrame = false;
+    // The window context's framebuffer object, its colour texture and its
+    // depth and stencil buffer, and their size; 0 without one.
+    std::uint32_t m_frameBuffer = 0, m_frameColour = 0, m_frameDepthStencil = 0;
+    int m_frameWidth = 0, m_frameHeight = 0;
     BoundBox m_viewBox;
     // While a band is shown: the whole picture's view and rows, and the
     // band's first row; m_nBandPictureHeight is 0 otherwise.

@@ -27,6 +27,8 @@ constexpr double kPi = 3.14159265358979323846;
 constexpr int kMaxSamples = 256;
 constexpr int kMinDiscSamples = 8;
 constexpr int kMinArcSamples = 4;
+// A thin segment shorter than this part of a pixel is drawn as a point.
+constexpr double kPointLength = 0.25;
 
 // Collects samples as single-precision vertices (what the renderer gets).
 class BufferSampleXY final : public ZrSampleXY, public LoopToBufferCallback {
@@ -275,14 +277,35 @@ void ZrContext::BufferFans() {
     }
 }
 
-void ZrContext::EmitFans() {
+void ZrContext::EmitTriangles(const std::vector<float>& xy) {
     if (m_pBatch) {
-        ZrDrawBatch::DrawNow(GL_TRIANGLES, m_fans);
+        ZrDrawBatch::DrawNow(GL_TRIANGLES, xy);
         return;
     }
     glBegin(GL_TRIANGLES);
-    for (std::size_t k = 0; k + 1 < m_fans.size(); k += 2) glVertex2f(m_fans[k], m_fans[k + 1]);
+    for (std::size_t k = 0; k + 1 < xy.size(); k += 2) glVertex2f(xy[k], xy[k + 1]);
     glEnd();
+}
+
+void ZrContext::EmitFans() {
+    EmitTriangles(m_fans);
+}
+
+void ZrContext::EmitFansBox() {
+    if (m_fans.size() < 6) return;
+    float x0 = m_fans[0], x1 = m_fans[0], y0 = m_fans[1], y1 = m_fans[1];
+    for (std::size_t k = 0; k + 1 < m_fans.size(); k += 2) {
+        x0 = std::min(x0, m_fans[k]);
+        x1 = std::max(x1, m_fans[k]);
+        y0 = std::min(y0, m_fans[k + 1]);
+        y1 = std::max(y1, m_fans[k + 1]);
+    }
+    const float p = static_cast<float>(m_pixelWidth);
+    x0 -= p;
+    y0 -= p;
+    x1 += p;
+    y1 += p;
+    EmitTriangles({x0, y0, x1, y0, x1, y1, x0, y0, x1, y1, x0, y1});
 }
 
 void ZrContext::StencilFillBuffer() {
@@ -294,7 +317,10 @@ void ZrContext::StencilFillBuffer() {
     BufferFans();
     // Pass 1 flips the stencil under every fan, so exactly the points covered
     // an odd number of times end at 1; pass 2 paints those and puts the
-    // stencil back to 0.
+    // stencil back to 0. Pass 2 covers the fans' box rather than the fans
+    // again: the stencil alone chooses the pixels, and a software renderer
+    // sets up each triangle at a cost (the fans of a plane are tens of
+    // thousands).
     glEnable(GL_STENCIL_TEST);
     glColorMask(GL_FALSE, GL_FALSE, GL_FALSE, GL_FALSE);
     glStencilFunc(GL_ALWAYS, 1, 1);
@@ -303,7 +329,7 @@ void ZrContext::StencilFillBuffer() {
     glStencilFunc(GL_NOTEQUAL, 0, 1);
     glStencilOp(GL_ZERO, GL_ZERO, GL_ZERO);
     glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
-    EmitFans();
+    EmitFansBox();
     glDisable(GL_STENCIL_TEST);
 }
 
@@ -312,6 +338,11 @@ void ZrContext::BeginBatch() {
     if (!m_batch) m_batch = std::make_unique<ZrDrawBatch>();
     m_pBatch = m_batch.get();
     m_pBatch->Begin();
+    // A band's projection is the whole picture's, moved: its points are
+    // all drawn.
+    if (m_nBandPictureHeight == 0 && m_nWindowWidth > 0 && m_nWindowHeight > 0)
+        m_pBatch->SetPixelGrid(m_viewBox.minx, m_viewBox.miny, m_viewBox.Width() / m_nWindowWidth,
+                               m_viewBox.Height() / m_nWindowHeight);
 }
 
 void ZrContext::EndBatch() {
@@ -334,7 +365,12 @@ void ZrContext::DrawSampled(unsigned int primitive, const AcGeCircArc2d& arc, in
 void ZrContext::DrawGeoSeg(const AcGePoint2d& a, const AcGePoint2d& b, double hw) {
     if (!Bound()) return;
     if (m_nDrawMode == kDrawCenterLine || hw <= m_pixelWidth) {
-        if (a.distanceTo(b) < 1e-8) {
+        // Shorter than a quarter of a pixel, a line sets a pixel only where
+        // it leaves a pixel's diamond, and a chain of such segments (a fine
+        // arc or stroke of text on a board seen whole) lights the pixels it
+        // passes through either way: a point under its start does that at
+        // half a software renderer's cost per figure.
+        if (a.distanceTo(b) < std::max(1e-8, kPointLength * m_pixelWidth)) {
             BeginPrimitive(GL_POINTS);
             PrimitiveVertex(a.x, a.y);
             EndPrimitive();

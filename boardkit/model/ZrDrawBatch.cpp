@@ -2,6 +2,8 @@
 
 #include <GL/gl.h>
 
+#include <cmath>
+
 namespace {
 
 thread_local ZrDrawBatch* g_active = nullptr;
@@ -32,6 +34,8 @@ void ZrDrawBatch::Begin() {
     m_lines.clear();
     m_points.clear();
     m_hasColour = false;
+    m_pixelW = m_pixelH = 0;
+    m_lastPixelKnown = false;
     glEnableClientState(GL_VERTEX_ARRAY);
     g_active = this;
 }
@@ -55,6 +59,34 @@ void ZrDrawBatch::Flush() {
     m_triangles.clear();
     m_lines.clear();
     m_points.clear();
+    // What comes next may be of another colour.
+    m_lastPixelKnown = false;
+}
+
+void ZrDrawBatch::SetPixelGrid(double minx, double miny, double pixelWidth, double pixelHeight) {
+    m_gridX = minx;
+    m_gridY = miny;
+    m_pixelW = pixelWidth;
+    m_pixelH = pixelHeight;
+    m_lastPixelKnown = false;
+}
+
+bool ZrDrawBatch::InLastPixel(float x, float y) {
+    if (m_pixelW <= 0 || m_pixelH <= 0) return false;
+    // The renderer's own arithmetic (single precision, snapped to 1/256 of
+    // a pixel) differs from this by far less than the margin: a point
+    // nearer than it to a pixel's edge is always drawn.
+    constexpr double kMargin = 0.02;
+    const double u = (x - m_gridX) / m_pixelW, v = (y - m_gridY) / m_pixelH;
+    const double fu = std::floor(u), fv = std::floor(v);
+    const bool clear = u - fu > kMargin && u - fu < 1 - kMargin && v - fv > kMargin && v - fv < 1 - kMargin &&
+                       std::fabs(fu) < 1e15 && std::fabs(fv) < 1e15;
+    const long long px = clear ? static_cast<long long>(fu) : 0, py = clear ? static_cast<long long>(fv) : 0;
+    const bool same = clear && m_lastPixelKnown && px == m_lastPixelX && py == m_lastPixelY;
+    m_lastPixelKnown = clear;
+    m_lastPixelX = px;
+    m_lastPixelY = py;
+    return same;
 }
 
 void ZrDrawBatch::DrawNow(unsigned int primitive, const std::vector<float>& xy) {
@@ -73,7 +105,8 @@ void ZrDrawBatch::Triangle(const float* xy, std::size_t a, std::size_t b, std::s
 void ZrDrawBatch::Add(unsigned int primitive, const float* xy, std::size_t n) {
     switch (primitive) {
         case GL_POINTS:
-            m_points.insert(m_points.end(), xy, xy + 2 * n);
+            for (std::size_t i = 0; i < n; ++i)
+                if (!InLastPixel(xy[2 * i], xy[2 * i + 1])) m_points.insert(m_points.end(), {xy[2 * i], xy[2 * i + 1]});
             break;
         case GL_LINES:
             for (std::size_t i = 0; i + 1 < n; i += 2) Segment(xy, i, i + 1);

@@ -35,6 +35,12 @@ public:
 
     // Makes the batch the thread's active one and enables the vertex array.
     void Begin();
+    // The window's pixel grid in board units (the view's lower left corner
+    // and a pixel's width and height), for points: a point in the pixel of
+    // the one before it, of the same colour, is left out, as drawing it
+    // changes nothing. Without one (or with a zero pixel) every point is
+    // drawn.
+    void SetPixelGrid(double minx, double miny, double pixelWidth, double pixelHeight);
     // Draws what is gathered and ends the batch.
     void End();
     // Adds one primitive of the renderer's kinds (GL_POINTS ... GL_QUADS) of
@@ -57,7 +63,16 @@ private:
     void Segment(const float* xy, std::size_t a, std::size_t b);
     void Triangle(const float* xy, std::size_t a, std::size_t b, std::size_t c);
 
+    // Whether the point (x, y) lies in the last point's pixel; it becomes
+    // the last point.
+    bool InLastPixel(float x, float y);
+
     std::vector<float> m_triangles, m_lines, m_points;
+    double m_gridX = 0, m_gridY = 0, m_pixelW = 0, m_pixelH = 0;
+    // The pixel of the last point gathered, while it is known well clear of
+    // the pixel's edges.
+    long long m_lastPixelX = 0, m_lastPixelY = 0;
+    bool m_lastPixelKnown = false;
     std::uint32_t m_colour = 0;
     bool m_hasColour = false;
 };

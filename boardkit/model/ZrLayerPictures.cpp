@@ -1,6 +1,7 @@
 #include "boardkit/model/ZrLayerPictures.h"
 
 #include <GL/gl.h>
+#include <time.h>
 
 #include <algorithm>
 #include <cmath>
@@ -28,17 +29,25 @@ constexpr double kWholePixel = 1e-6;
 // without converting each pixel; merging by XOR does not depend on it.
 constexpr GLenum kPixelFormat = GL_BGRA;
 
-// out[i] ^= in[i] for n pixels, two at a time.
-void XorInto(std::uint32_t* out, const std::uint32_t* in, int n) {
+// out[i] ^= in[i] for n pixels, four at a time (in 16-byte vectors, which
+// every x86-64 processor has).
+void XorInto(std::uint32_t* __restrict out, const std::uint32_t* __restrict in, int n) {
+    using Quad = std::uint32_t __attribute__((vector_size(16)));
     int x = 0;
-    for (; x + 2 <= n; x += 2) {
-        std::uint64_t a, b;
+    for (; x + 4 <= n; x += 4) {
+        Quad a, b;
         std::memcpy(&a, out + x, sizeof a);
         std::memcpy(&b, in + x, sizeof b);
         a ^= b;
         std::memcpy(out + x, &a, sizeof a);
     }
-    if (x < n) out[x] ^= in[x];
+    for (; x < n; ++x) out[x] ^= in[x];
+}
+
+double ThreadSeconds() {
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) + t.tv_nsec * 1e-9;
 }
 
 int Mod(int a, int n) {
@@ -49,6 +58,8 @@ int Mod(int a, int n) {
 }  // namespace
 
 void ZrLayerPictures::Invalidate() {
+    m_anewSeconds = 0;
+    m_timingAnew = true;
     // The pixels' memory is kept for the pictures drawn again.
     for (auto& entry : m_pictures) {
         Picture& p = entry.second;
@@ -75,28 +86,49 @@ std::uint32_t ZrLayerPictures::BackgroundPixel() const {
     return 0xFF000000u | ((c & 0xFFu) << 16) | (c & 0xFF00u) | ((c >> 16) & 0xFFu);
 }
 
-void ZrLayerPictures::Follow(ZrContext* context) {
+ZrLayerPictures::Settings ZrLayerPictures::SettingsOf(ZrContext* context) {
     Settings now;
     now.width = context->GetWindowWidth();
     now.height = context->GetWindowHeight();
     now.drawMode = context->GetDrawMode();
     now.negative = context->GetNegViewState();
     now.background = context->GetBackgroundColor();
+    return now;
+}
+
+bool ZrLayerPictures::Moves(ZrContext* context, int& sx, int& sy) const {
     const BoundBox view = context->GetViewMatrix();
+    const Settings now = SettingsOf(context);
+    if (!(now == m_settings) || now.width <= 0 || now.height <= 0) return false;
     const double px = view.Width() / now.width, py = view.Height() / now.height;
-    const double sx = (view.minx - m_view.minx) / px, sy = (view.miny - m_view.miny) / py;
-    const bool whole = std::fabs(sx - std::round(sx)) < kWholePixel && std::fabs(sy - std::round(sy)) < kWholePixel &&
+    const double fx = (view.minx - m_view.minx) / px, fy = (view.miny - m_view.miny) / py;
+    const bool whole = std::fabs(fx - std::round(fx)) < kWholePixel && std::fabs(fy - std::round(fy)) < kWholePixel &&
                        std::fabs(view.Width() - m_view.Width()) <= kWholePixel * px &&
                        std::fabs(view.Height() - m_view.Height()) <= kWholePixel * py;
-    if (!(now == m_settings) || !whole) {
+    if (!whole) return false;
+    sx = static_cast<int>(std::round(fx));
+    sy = static_cast<int>(std::round(fy));
+    return true;
+}
+
+bool ZrLayerPictures::DrawsAnew(ZrContext* context) const {
+    int sx = 0, sy = 0;
+    return m_pictures.empty() || !Moves(context, sx, sy);
+}
+
+void ZrLayerPictures::Follow(ZrContext* context) {
+    int sx = 0, sy = 0;
+    if (!Moves(context, sx, sy)) {
         m_pictures.clear();
         m_layersMergedValid = false;
-        m_settings = now;
-        m_view = view;
+        m_settings = SettingsOf(context);
+        m_view = context->GetViewMatrix();
+        m_anewSeconds = 0;
+        m_timingAnew = true;
         return;
     }
-    Shift(static_cast<int>(std::round(sx)), static_cast<int>(std::round(sy)));
-    m_view = view;
+    Shift(sx, sy);
+    m_view = context->GetViewMatrix();
 }
 
 void ZrLayerPictures::Shift(int sx, int sy) {
@@ -154,10 +186,17 @@ void ZrLayerPictures::GatherMarks(ZrLayerref* layer, Picture& p) {
 
 void ZrLayerPictures::ReadInto(Picture& p, const Rect& r, bool merge) {
     const int w = r.x1 - r.x0, h = r.y1 - r.y0;
-    m_read.resize(static_cast<std::size_t>(w) * h);
-    glPixelStorei(GL_PACK_ALIGNMENT, 4);
-    glReadPixels(r.x0, r.y0, w, h, kPixelFormat, GL_UNSIGNED_BYTE, m_read.data());
     const int W = m_settings.width, H = m_settings.height;
+    glPixelStorei(GL_PACK_ALIGNMENT, 4);
+    const int firstRow = Mod(r.y0 + p.oy, H);
+    if (!merge && w == W && p.ox == 0 && firstRow + h <= H) {
+        // Whole rows that lie in the ring in order: read in place.
+        glReadPixels(0, r.y0, w, h, kPixelFormat, GL_UNSIGNED_BYTE,
+                     p.pixels.data() + static_cast<std::size_t>(firstRow) * W);
+        return;
+    }
+    m_read.resize(static_cast<std::size_t>(w) * h);
+    glReadPixels(r.x0, r.y0, w, h, kPixelFormat, GL_UNSIGNED_BYTE, m_read.data());
     for (int y = 0; y < h; ++y) {
         std::uint32_t* row = p.pixels.data() + static_cast<std::size_t>(Mod(r.y0 + y + p.oy, H)) * W;
         const std::uint32_t* src = m_read.data() + static_cast<std::size_t>(y) * w;
@@ -182,10 +221,10 @@ void ZrLayerPictures::MergeBackground(Picture& p, const Rect& r) {
     }
 }
 
-void ZrLayerPictures::ClearStrip(ZrContext* context) {
+void ZrLayerPictures::ClearStrip(ZrContext* context, const Rect& r) {
     // The colour alone: every fill puts the stencil back to 0 where it
     // flipped it, so the stencil is already clear.
-    glClear(GL_COLOR_BUFFER_BIT);
+    context->ClearColourIn(r.x0, r.y0, r.x1 - r.x0, r.y1 - r.y0);
     context->LoadViewMatrix();
 }
 
@@ -200,8 +239,8 @@ void ZrLayerPictures::DrawStrip(ZrLayerref* layer, Picture& p, const Rect& r, Zr
     // to draw is the background alone, and is neither drawn nor read; two of
     // them merge to nothing. Each pass's figures go to the renderer in
     // vertex arrays (ZrContext::BeginBatch).
-    const auto pass = [context](const auto& draw) {
-        ClearStrip(context);
+    const auto pass = [context, &r](const auto& draw) {
+        ClearStrip(context, r);
         context->BeginBatch();
         draw();
         context->EndBatch();
@@ -233,6 +272,7 @@ bool ZrLayerPictures::Render(ZrStep* step, ZrContext* context, const Enough& eno
         context->GetWindowHeight() <= 0)
         return false;
     context->SetCurrentDc();
+    const double start = ThreadSeconds();
     if (m_stencilCleared != context) {
         // The strips clear the colour alone (see ClearStrip).
         context->Clear();
@@ -244,9 +284,10 @@ bool ZrLayerPictures::Render(ZrStep* step, ZrContext* context, const Enough& eno
     const std::set<const ZrLayerref*> present(layers.begin(), layers.end());
     for (auto it = m_pictures.begin(); it != m_pictures.end();)
         it = present.count(it->first) ? std::next(it) : m_pictures.erase(it);
-    // A piece larger than a band's area is drawn band by band; a strip that a
-    // pan brought into view, at once.
-    const int band = std::max(1, (m_settings.height + kBands - 1) / kBands);
+    // With a deadline a piece larger than a band's area is drawn band by
+    // band; a strip that a pan brought into view, and every piece of a call
+    // without one, at once (each strip costs a clear and a search).
+    const int band = enough ? std::max(1, (m_settings.height + kBands - 1) / kBands) : m_settings.height;
     const long bandArea = static_cast<long>(band) * m_settings.width;
     for (ZrLayerref* layer : layers) {
         if (!layer->IsShow() || !layer->GetLayer()) continue;
@@ -264,11 +305,16 @@ bool ZrLayerPictures::Render(ZrStep* step, ZrContext* context, const Enough& eno
             DrawStrip(layer, p, strip, context);
             if (enough && enough()) {
                 context->LoadViewMatrix();
+                if (m_timingAnew) m_anewSeconds += ThreadSeconds() - start;
                 return false;
             }
         }
     }
     Merge(step, context);
+    if (m_timingAnew) {
+        m_lastAnewSeconds = m_anewSeconds + ThreadSeconds() - start;
+        m_timingAnew = false;
+    }
     return true;
 }
 
@@ -331,6 +377,30 @@ void ZrLayerPictures::MergeLayersIn(const std::vector<const Picture*>& shown, co
     }
 }
 
+const ZrLayerref* ZrLayerPictures::OneToggled(const std::vector<const ZrLayerref*>& a,
+                                             const std::vector<const ZrLayerref*>& b) {
+    const std::vector<const ZrLayerref*>& more = a.size() > b.size() ? a : b;
+    const std::vector<const ZrLayerref*>& fewer = a.size() > b.size() ? b : a;
+    if (more.size() != fewer.size() + 1) return nullptr;
+    // Both in the step's order: the first place they differ holds it.
+    std::size_t i = 0;
+    while (i < fewer.size() && fewer[i] == more[i]) ++i;
+    for (std::size_t k = i; k < fewer.size(); ++k)
+        if (fewer[k] != more[k + 1]) return nullptr;
+    return more[i];
+}
+
+void ZrLayerPictures::XorRing(const Picture& p, std::uint32_t* out) const {
+    const int W = m_settings.width, H = m_settings.height;
+    const int at = Mod(p.ox, W);
+    for (int y = 0; y < H; ++y) {
+        const std::uint32_t* row = p.pixels.data() + static_cast<std::size_t>(Mod(y + p.oy, H)) * W;
+        std::uint32_t* o = out + static_cast<std::size_t>(y) * W;
+        XorInto(o, row + at, W - at);
+        XorInto(o + (W - at), row, at);
+    }
+}
+
 void ZrLayerPictures::Merge(ZrStep* step, ZrContext* context) {
     const int W = m_settings.width, H = m_settings.height;
     // The profile, repeats and datum: one pass over the whole window, in
@@ -352,6 +422,16 @@ void ZrLayerPictures::Merge(ZrStep* step, ZrContext* context) {
         of.push_back(layer);
     }
     const std::size_t size = static_cast<std::size_t>(W) * H;
+    // One layer shown or hidden since: merged in or out, as XOR undoes
+    // itself (where its picture is out of date, the part is stale).
+    const ZrLayerref* toggled = m_layersMergedValid && m_layersMerged.size() == size
+                                    ? OneToggled(of, m_layersMergedOf)
+                                    : nullptr;
+    const auto kept = toggled ? m_pictures.find(toggled) : m_pictures.end();
+    if (kept != m_pictures.end() && kept->second.pixels.size() == size) {
+        XorRing(kept->second, m_layersMerged.data());
+        m_layersMergedOf = of;
+    }
     if (!m_layersMergedValid || of != m_layersMergedOf || m_layersMerged.size() != size) {
         m_layersMerged.assign(size, 0);
         m_layersMergedOf = of;
@@ -364,11 +444,7 @@ void ZrLayerPictures::Merge(ZrStep* step, ZrContext* context) {
     m_mergedView = m_view;
     m_mergedWidth = W;
     m_mergedHeight = H;
-    glBindTexture(GL_TEXTURE_2D, context->GetScreenTexture());
-    glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
-    glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, W, H, kPixelFormat, GL_UNSIGNED_BYTE, m_merged.data());
-    glBindTexture(GL_TEXTURE_2D, 0);
-    context->SetScreenHoldsFrame(true);
+    UploadScreen(context, m_merged);
     context->LoadViewMatrix();
 }
 
@@ -379,6 +455,20 @@ bool ZrLayerPictures::ShowCoarse(ZrContext* context) {
     const BoundBox view = context->GetViewMatrix();
     const BoundBox& old = m_mergedView;
     std::vector<std::uint32_t> coarse(static_cast<std::size_t>(W) * H, BackgroundPixel());
+    const double px = view.Width() / W, py = view.Height() / H;
+    const double fx = (view.minx - old.minx) / px, fy = (view.miny - old.miny) / py;
+    if (W == m_mergedWidth && H == m_mergedHeight && std::fabs(view.Width() - old.Width()) <= kWholePixel * px &&
+        std::fabs(view.Height() - old.Height()) <= kWholePixel * py && std::fabs(fx - std::round(fx)) < kWholePixel &&
+        std::fabs(fy - std::round(fy)) < kWholePixel) {
+        // Moved by whole pixels (a pan): the old picture's rows, moved.
+        const long sx = std::lround(fx), sy = std::lround(fy);
+        const long x0 = std::max(0L, -sx), x1 = std::min<long>(W, W - sx);
+        for (long y = std::max(0L, -sy); y < std::min<long>(H, H - sy) && x0 < x1; ++y)
+            std::memcpy(coarse.data() + y * W + x0, m_merged.data() + (y + sy) * W + x0 + sx,
+                        sizeof(std::uint32_t) * static_cast<std::size_t>(x1 - x0));
+        UploadScreen(context, coarse);
+        return true;
+    }
     // Nearest pixel of the old picture under each pixel's centre, the
     // background elsewhere.
     std::vector<int> columns(W);
@@ -395,10 +485,15 @@ bool ZrLayerPictures::ShowCoarse(ZrContext* context) {
         for (int x = 0; x < W; ++x)
             if (columns[x] >= 0 && columns[x] < m_mergedWidth) out[x] = src[columns[x]];
     }
+    UploadScreen(context, coarse);
+    return true;
+}
+
+void ZrLayerPictures::UploadScreen(ZrContext* context, const std::vector<std::uint32_t>& frame) {
     glBindTexture(GL_TEXTURE_2D, context->GetScreenTexture());
     glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
-    glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, W, H, kPixelFormat, GL_UNSIGNED_BYTE, coarse.data());
+    glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, context->GetWindowWidth(), context->GetWindowHeight(), kPixelFormat,
+                    GL_UNSIGNED_BYTE, frame.data());
     glBindTexture(GL_TEXTURE_2D, 0);
     context->SetScreenHoldsFrame(true);
-    return true;
 }

@@ -26,8 +26,8 @@ class ZrStep;
 // colours and flags of the layers (the selection and highlight marks too) are
 // not watched: whoever changes them calls Invalidate. Until then each picture
 // keeps its layer's selected and highlighted features, gathered by one walk
-// of the layer's lists for all its strips. Drawing goes in strips of at most a quarter of the window's
-// area, so that a caller with a deadline gets control back between strips.
+// of the layer's lists for all its strips. With a deadline, drawing goes in strips of at most a quarter
+// of the window's area, so that the caller gets control back between strips.
 //
 // Used on the thread on which the context is current; no OpenGL state is
 // kept between calls but the context's own.
@@ -45,6 +45,13 @@ public:
     // context's screen texture as the frame the window shows after
     // ZrStep::Render, and returns true. A context without a window size or a bound renderer gives false.
     bool Render(ZrStep* step, ZrContext* context, const Enough& enough = {});
+    // Whether the context's view drops the pictures (a new scale, window or
+    // drawing setting, or a move by less than a pixel): every shown layer is
+    // drawn anew.
+    bool DrawsAnew(ZrContext* context) const;
+    // The drawing thread's CPU seconds that the last picture drawn anew took
+    // over all its calls, 0 before one was finished.
+    double LastAnewSeconds() const { return m_lastAnewSeconds; }
     // Puts the last merged picture, resampled to the context's present view
     // (what it did not cover in the background), into the screen texture: a
     // coarse picture while the refined one is drawn. False without one.
@@ -90,6 +97,10 @@ private:
         }
     };
 
+    static Settings SettingsOf(ZrContext* context);
+    // Whether the context's view is the last one moved by whole pixels, and
+    // by how many (the view's pixel (x, y) is the old one's (x + sx, y + sy)).
+    bool Moves(ZrContext* context, int& sx, int& sy) const;
     // Moves the pictures to the context's view, or drops them when the view
     // is not the last one moved by whole pixels.
     void Follow(ZrContext* context);
@@ -97,7 +108,7 @@ private:
     static Key KeyOf(ZrLayerref* layer);
     static void GatherMarks(ZrLayerref* layer, Picture& picture);
     Picture& PictureOf(ZrLayerref* layer);
-    static void ClearStrip(ZrContext* context);
+    static void ClearStrip(ZrContext* context, const Rect& r);
     void DrawStrip(ZrLayerref* layer, Picture& picture, const Rect& r, ZrContext* context);
     void ReadInto(Picture& picture, const Rect& r, bool merge);
     void MergeBackground(Picture& picture, const Rect& r);
@@ -107,7 +118,15 @@ private:
     void MarkStale(const Rect& r);
     void ShiftLayersMerged(int sx, int sy);
     void MergeLayersIn(const std::vector<const Picture*>& shown, const Rect& r);
+    // The layer that one list has more than the other (both in the step's
+    // order), when that is all that differs; null otherwise.
+    static const ZrLayerref* OneToggled(const std::vector<const ZrLayerref*>& a,
+                                        const std::vector<const ZrLayerref*>& b);
+    // The picture merged by XOR into `out` (the view's pixels) over the window.
+    void XorRing(const Picture& p, std::uint32_t* out) const;
     std::uint32_t BackgroundPixel() const;
+    // The window's frame (the context's window size) into its screen texture.
+    static void UploadScreen(ZrContext* context, const std::vector<std::uint32_t>& frame);
 
     Settings m_settings;
     BoundBox m_view;
@@ -126,6 +145,9 @@ private:
     BoundBox m_mergedView;
     int m_mergedWidth = 0, m_mergedHeight = 0;
     long m_strips = 0;
+    // The CPU seconds spent on the picture being drawn anew, while one is.
+    double m_anewSeconds = 0, m_lastAnewSeconds = 0;
+    bool m_timingAnew = false;
     // The context whose stencil was cleared by the first call on it.
     const ZrContext* m_stencilCleared = nullptr;
 };

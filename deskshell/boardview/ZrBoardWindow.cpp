@@ -175,10 +175,12 @@ void ZrBoardWindow::Flush() {
     m_store->beginPaint(area);
     {
         QPainter painter(m_store->paintDevice());
-        painter.fillRect(area, Qt::black);
         const QImage frame = Frame();
         // The frame is in device pixels; the painter works in logical ones.
-        if (!frame.isNull()) painter.drawImage(QRectF(QPointF(0, 0), frame.size() / devicePixelRatio()), frame);
+        // Black where it does not cover the window (a frame of the old size).
+        const QRectF covered(QPointF(0, 0), frame.size() / devicePixelRatio());
+        if (frame.isNull() || !covered.contains(QRectF(area))) painter.fillRect(area, Qt::black);
+        if (!frame.isNull()) painter.drawImage(covered, frame);
     }
     m_store->endPaint();
     m_store->flush(area);

@@ -31,6 +31,13 @@ namespace {
 
 fs::path Siemens() { return fs::path(PELLORA_TESTDATA_DIR) / "gerbonara/tests/resources/siemens"; }
 
+long Differing(const std::vector<std::uint32_t>& a, const std::vector<std::uint32_t>& b) {
+    if (a.size() != b.size()) return -1;
+    long n = 0;
+    for (std::size_t i = 0; i < a.size(); ++i) n += a[i] != b[i];
+    return n;
+}
+
 // The Siemens set opened in a workspace on an OSMesa window, every layer
 // shown, the view fitted.
 struct SiemensView {
@@ -75,14 +82,14 @@ struct SiemensView {
         Step()->Render(Ctx());
         return Shown();
     }
+    // The pixels in which the window's picture differs from the direct
+    // drawing: the window's taken first (the direct drawing replaces it).
+    long ShownAgainstDirect() {
+        const std::vector<std::uint32_t> shown = Shown();
+        return Differing(shown, Direct());
+    }
 };
 
-long Differing(const std::vector<std::uint32_t>& a, const std::vector<std::uint32_t>& b) {
-    if (a.size() != b.size()) return -1;
-    long n = 0;
-    for (std::size_t i = 0; i < a.size(); ++i) n += a[i] != b[i];
-    return n;
-}
 
 long Lit(const std::vector<std::uint32_t>& a) {
     long n = 0;
@@ -116,13 +123,27 @@ TEST(ViewPictures, MergedLayerPicturesEqualTheDirectDrawingOfARealBoard) {
     for (ZrLayerref* l : layers) l->SetShow(true);
     v.ws->ViewRedraw();
     v.Settle();
-    EXPECT_EQ(Differing(v.Shown(), v.Direct()), 0);
+    EXPECT_EQ(v.ShownAgainstDirect(), 0);
+    // One layer hidden and shown again, as a click on its row does: merged
+    // out of the kept merge and back in, nothing drawn.
+    const long kept = v.Strips();
+    for (ZrLayerref* one : {layers[1], layers.back()}) {
+        v.Step()->SetShowLayerref(one, false);
+        v.ws->ViewRedraw();
+        v.Settle();
+        EXPECT_EQ(v.ShownAgainstDirect(), 0);
+        v.Step()->SetShowLayerref(one, true);
+        v.ws->ViewRedraw();
+        v.Settle();
+        EXPECT_EQ(v.ShownAgainstDirect(), 0);
+    }
+    EXPECT_EQ(v.Strips(), kept);
 
     // A zoom draws every layer again at the new scale.
     v.ws->Zoom(platform::Point{320, 200}, 0.5);
     v.Settle();
     EXPECT_GT(v.Strips(), strips);
-    EXPECT_EQ(Differing(v.Shown(), v.Direct()), 0);
+    EXPECT_EQ(v.ShownAgainstDirect(), 0);
 }
 
 TEST(ViewPictures, APanDrawsOnlyTheStripsThatCameIntoView) {
@@ -150,7 +171,7 @@ TEST(ViewPictures, APanDrawsOnlyTheStripsThatCameIntoView) {
     v.ws->MsgWndProc(ViewEvent::Wheel(-120, 300, 200));
     v.Settle();
     EXPECT_EQ(v.Strips() - before, shown);
-    EXPECT_LE(Differing(v.Shown(), v.Direct()), 640 * 400 / 1000);
+    EXPECT_LE(v.ShownAgainstDirect(), 640 * 400 / 1000);
 }
 
 TEST(ViewPictures, AZoomShowsACoarsePictureAtOnceAndTheNextStepStopsTheSlices) {
@@ -167,12 +188,13 @@ TEST(ViewPictures, AZoomShowsACoarsePictureAtOnceAndTheNextStepStopsTheSlices) {
     for (ZrLayerref* l : v.Step()->GetAllLayerref()) layers += l->IsShow() && l->GetLayer();
     EXPECT_LT(first, 4 * layers);
     // The next step comes before the slices ran: they stop, and the new
-    // scale's pictures are drawn whole.
-    v.ws->Zoom(platform::Point{800, 500}, 2.0);
+    // scale's pictures are drawn whole. (Back at the scale of the pictures
+    // kept from before the first step there would be nothing to draw.)
+    v.ws->Zoom(platform::Point{800, 500}, 1.5);
     v.Settle();
     EXPECT_FALSE(v.ws->IsDrawing());
     EXPECT_EQ(v.Strips() - start - first, 4 * layers);
-    EXPECT_EQ(Differing(v.Shown(), v.Direct()), 0);
+    EXPECT_EQ(v.ShownAgainstDirect(), 0);
 }
 
 TEST(ViewPictures, ALayerAgreesWithGerbvsRenderOfItsFile) {

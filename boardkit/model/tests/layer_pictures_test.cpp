@@ -198,3 +198,38 @@ TEST(ZrLayerPictures, APanMovesTheMergedPictureAndMergesTheStripsThatCameIntoVie
         before = after;
     }
 }
+
+TEST(ZrLayerPictures, TheCoarsePictureOfAPanIsTheLastPictureMoved) {
+    MarkedBoard m;
+    BitmapCanvas c(kW, kH);
+    ZrLayerPictures pictures;
+    c.ctx->SetViewMatrix(m.box);
+    ASSERT_TRUE(pictures.Render(m.b.step, c.ctx));
+    const std::vector<std::uint32_t> before = Shown(c);
+    const BoundBox view = c.ctx->GetViewMatrix();
+    const double px = view.Width() / kW, py = view.Height() / kH;
+    // Whole pixels right and down, then left and up (from the same picture).
+    for (const auto& move : {std::pair<int, int>{17, -9}, std::pair<int, int>{-40, 25}}) {
+        SCOPED_TRACE(move.first);
+        const int sx = move.first, sy = move.second;
+        c.ctx->SetViewMatrix(
+            BoundBox(view.minx + sx * px, view.maxx + sx * px, view.miny + sy * py, view.maxy + sy * py));
+        ASSERT_TRUE(pictures.ShowCoarse(c.ctx));
+        const std::vector<std::uint32_t> coarse = Shown(c);
+        long moved = 0, wrong = 0;
+        // Rows top first: the view's row from the top r is the old one's r - sy.
+        for (int r = 0; r < kH; ++r)
+            for (int x = 0; x < kW; ++x) {
+                const int ox = x + sx, orow = r - sy;
+                const std::uint32_t got = coarse[static_cast<std::size_t>(r) * kW + x];
+                if (ox < 0 || ox >= kW || orow < 0 || orow >= kH) {
+                    wrong += got != 0;  // the black background where nothing was drawn
+                    continue;
+                }
+                ++moved;
+                wrong += got != before[static_cast<std::size_t>(orow) * kW + ox];
+            }
+        EXPECT_GT(moved, kW * kH / 2);
+        EXPECT_EQ(wrong, 0);
+    }
+}
