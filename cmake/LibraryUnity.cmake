@@ -10,7 +10,7 @@
 # their own, and sources marked SKIP_UNITY_BUILD_INCLUSION, stay on their own
 # too. The groups follow the sources' text as it was when CMake last ran.
 option(PELLORA_LIBRARY_UNITY "Compile the sources of the large libraries in unity units" ON)
-set(PELLORA_LIBRARY_UNITY_BATCH 8 CACHE STRING "Library sources per unity unit")
+set(PELLORA_LIBRARY_UNITY_BATCH 16 CACHE STRING "Library sources per unity unit")
 find_package(Python3 COMPONENTS Interpreter)
 
 # Whether the source <abs> may share a unit by its properties; sets <out>.

@@ -341,13 +341,19 @@ def run_programs(build, names, jobs, logs, times_path, last):
     return 1 if bad else 0
 
 
-def last_times(times_path):
+def last_times(times_path, tree=None):
     """The times of the tree's last run; a fresh tree orders its runs by the
-    times kept beside this script (a recent run's), else the longest runs,
-    which have few cases, start last and the phase ends with one of them
-    running alone."""
-    return read_times(times_path) or read_times(os.path.join(os.path.dirname(os.path.abspath(__file__)),
-                                                             SHIPPED_TIMES))
+    times kept beside this script (a recent run's: those of a tree of the
+    same folder name, as the sanitized ones, else the release tree's), else
+    the longest runs, which have few cases, start last and the phase ends
+    with one of them running alone."""
+    here = os.path.dirname(os.path.abspath(__file__))
+    shipped = [os.path.join(here, "test-times-%s.json" % os.path.basename(tree))] if tree else []
+    for path in [times_path] + shipped + [os.path.join(here, SHIPPED_TIMES)]:
+        times = read_times(path)
+        if times:
+            return times
+    return {}
 
 
 def main():
@@ -360,7 +366,7 @@ def main():
     build = os.path.abspath(args.build)
     if args.programs:
         times_path = os.path.join(build, "Testing", TIMES_FILE)
-        last = last_times(times_path)
+        last = last_times(times_path, build)
         logs = tempfile.mkdtemp(prefix="test-logs-", dir=build)
         return run_programs(build, args.programs, args.jobs, logs, times_path, last)
     tests = load_tests(build)

@@ -98,9 +98,11 @@ if [ "${#sanitized[@]}" -gt 0 ]; then
   phase "sanitized configure"
 fi
 if [ "${#threaded[@]}" -gt 0 ]; then
-  # At -O1: fast enough, stacks still exact.
+  # Unoptimised but for the libraries the programs spend their time in (as
+  # in the AddressSanitizer tree): a unit compiles in about 60 % of its -O1
+  # time under ThreadSanitizer.
   pellora_configure "$tsan" "${sanitizer_compiler[@]}" -DPELLORA_SANITIZE_THREAD=ON -DPELLORA_BUILD_BENCH=OFF \
-    -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG="-O1 -g1" -DCMAKE_C_FLAGS_DEBUG="-O1 -g1"
+    -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG="-O0 -g1" -DCMAKE_C_FLAGS_DEBUG="-O0 -g1"
   phase "thread-sanitized configure"
 fi
 

@@ -19,6 +19,7 @@
 #include "deskshell/auditrules/AuditRuleFile.h"
 #include "deskshell/auditrules/ZrSystemConfigSettingDialog.h"
 #include "deskshell/auditwindow/ZrAnalysisThread.h"
+#include "deskshell/auditwindow/ZrAuditLP.h"
 #include "deskshell/auditwindow/ZrAuditOP.h"
 #include "deskshell/auditwindow/ZrAuditPreview.h"
 #include "deskshell/auditwindow/ZrAuditSol.h"
