@@ -1,6 +1,8 @@
 #include "tests/desktop/desktop_session.h"
 
+#include <QAbstractEventDispatcher>
 #include <QCheckBox>
+#include <QElapsedTimer>
 #include "deskshell/impedance/StackUpRules.h"
 #include "fetchagent/FetchCommon.h"
 #include <QDragEnterEvent>
@@ -97,8 +99,29 @@ void Session::End() {
     ServiceClientSettings::Instance().SetAppDir(std::string());
 }
 
+bool Session::Idle() const {
+    if (QAbstractEventDispatcher::instance()->hasPendingEvents()) return false;
+    ZrGLWidget* view = View();
+    ZrWorkspace* workspace = view ? view->winMsg->workspace : nullptr;
+    return !workspace || !workspace->IsDrawing();
+}
+
+bool Session::Settle(int ms) {
+    QElapsedTimer clock;
+    clock.start();
+    for (;;) {
+        // Qt's events, then the window system's answers to them (exposes,
+        // mappings), then the events those bring.
+        QGuiApplication::sync();
+        QCoreApplication::sendPostedEvents();
+        if (Idle()) return true;
+        if (clock.elapsed() >= ms) return false;
+        QTest::qWait(5);
+    }
+}
+
 QString Session::Step(const QString& name) {
-    QTest::qWait(150);
+    Settle();
     m_step = name;
     ++m_steps;
     const QString folder = QString::fromUtf8(PELLORA_DESKTOP_SHOTS);
@@ -144,17 +167,24 @@ bool Session::LogIn(const QString& email, const QString& password, bool remember
 }
 
 void Session::SkipTutorial() {
-    QTest::qWait(300);
-    for (QWidget* w : QApplication::topLevelWidgets()) {
-        if (!w->isVisible() || w == window) continue;
-        for (QPushButton* button : w->findChildren<QPushButton*>())
-            if (button->isVisible() && button->text() == QStringLiteral("Skip")) {
-                Step(QStringLiteral("tutorial"));
-                QTest::mouseClick(button, Qt::LeftButton);
-                QTest::qWait(200);
-                return;
-            }
-    }
+    const auto skip = [this]() -> QPushButton* {
+        for (QWidget* w : QApplication::topLevelWidgets()) {
+            if (!w->isVisible() || w == window) continue;
+            for (QPushButton* button : w->findChildren<QPushButton*>())
+                if (button->isVisible() && button->text() == QStringLiteral("Skip")) return button;
+        }
+        return nullptr;
+    };
+    // The tutorial shows as a user's first login ends.
+    if (ZrNetConnect::GetInstance()->IsFirstLogin())
+        QTest::qWaitFor([&skip] { return skip() != nullptr; }, 10000);
+    else
+        Settle();
+    QPointer<QPushButton> button = skip();
+    if (!button) return;
+    Step(QStringLiteral("tutorial"));
+    QTest::mouseClick(button, Qt::LeftButton);
+    QTest::qWaitFor([button] { return !button || !button->isVisible(); }, 5000);
 }
 
 void Session::ClickMenu(QMenuBar* bar, QMenu* menu, QAction* action) {
@@ -258,7 +288,7 @@ void Session::AssignShortcut(const QString& row, Qt::Key key, Qt::KeyboardModifi
     QTreeWidgetItem* item = rows.first();
     if (item->parent()) item->parent()->setExpanded(true);
     tree->scrollToItem(item);
-    QTest::qWait(100);
+    Settle();
     const QPoint at = tree->visualItemRect(item).center();
     QTest::mouseClick(tree->viewport(), Qt::LeftButton, Qt::NoModifier, at);
     QTest::mouseDClick(tree->viewport(), Qt::LeftButton, Qt::NoModifier, at);
@@ -301,7 +331,9 @@ void Session::ClickBoard(const QPoint& at) {
     QWindow* board = View()->BoardWindow();
     QTest::mouseMove(board, at);
     QTest::mouseClick(board, Qt::LeftButton, Qt::NoModifier, at);
-    QTest::qWait(400);
+    // The view tells a click from a double click after a short delay.
+    QTest::qWaitFor([this] { return !View()->SingleClickPending(); }, 2000);
+    Settle();
 }
 
 ZrAuditWidget* Session::Audit() const {
