@@ -233,8 +233,10 @@ void PickAFindingInTheNavigator(Session& s) {
         ZrPreItemWidget* tile = tileOf(name);
         if (!tile) continue;
         QTest::mouseClick(tile->label_icon, Qt::LeftButton);
-        if (QTest::qWaitFor([nav] { return nav->isVisible() && nav->ResultList()->model()->rowCount() > 0; }, 2000))
-            break;
+        // The navigator lists the item's findings as it opens: once it shows
+        // and its events are handled, an empty list stays empty.
+        if (QTest::qWaitFor([nav] { return nav->isVisible(); }, 2000)) s.Settle();
+        if (nav->isVisible() && nav->ResultList()->model()->rowCount() > 0) break;
         nav->close();
         QTest::qWaitFor([audit] { return audit->preview->isVisible(); }, 2000);
     }
