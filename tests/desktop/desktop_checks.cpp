@@ -5,6 +5,7 @@
 #include <QRegularExpression>
 #include <QSet>
 
+#include <algorithm>
 #include <cmath>
 
 #include "boardkit/model/ZrJob.h"
@@ -86,6 +87,14 @@ std::vector<AcGePoint2d> FlashesOf(const QString& path, int dcode) {
             flashes.emplace_back(f.captured(1).toDouble() * xScale * unit, f.captured(2).toDouble() * yScale * unit);
     }
     return flashes;
+}
+
+bool PdfWritten(const QString& path) {
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly) || file.size() == 0) return false;
+    // The marker may be followed by an end of line.
+    file.seek(std::max<qint64>(0, file.size() - 16));
+    return file.readAll().contains("%%EOF");
 }
 
 QString RunTool(const QString& program, const QStringList& args) {

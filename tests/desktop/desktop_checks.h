@@ -35,6 +35,10 @@ QMap<QString, int> FeatureCounts(ZrJob* job);
 // millimetres, as the file's own format and unit place them.
 std::vector<AcGePoint2d> FlashesOf(const QString& path, int dcode);
 
+// Whether the file is a whole PDF: it ends with the end-of-file marker
+// (a writer still at work has not written it yet).
+bool PdfWritten(const QString& path);
+
 // The standard output of a program run to its end ("<failed>" when it
 // fails or does not end within a minute).
 QString RunTool(const QString& program, const QStringList& args);

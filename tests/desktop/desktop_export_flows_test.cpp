@@ -25,8 +25,7 @@ QStringList ExportPdf(Session& s, ZrPDFExport* pdf, const QString& name) {
     const QString file = QStringLiteral("%1/%2.pdf").arg(folder, name);
     s.AnswerFileDialog(folder, {name + QStringLiteral(".pdf")});
     QTest::mouseClick(pdf->btn_export, Qt::LeftButton);
-    if (!QTest::qWaitFor([file] { return QFileInfo(file).size() > 0; }, 60000)) return {};
-    QTest::qWait(300);
+    if (!QTest::qWaitFor([file] { return PdfWritten(file); }, 60000)) return {};
     s.Step(name + QStringLiteral(" PDF written"));
     const QStringList texts = RunTool(QStringLiteral("pdftotext"), {file, QStringLiteral("-")}).split(QLatin1Char('\f'));
     RunTool(QStringLiteral("pdftoppm"), {QStringLiteral("-r"), QStringLiteral("20"), QStringLiteral("-png"), file,
@@ -61,7 +60,6 @@ DESKTOP_FLOW(DesktopExport, TheLayerPdfWithItsPreview) {
     ClickMenu(audit->menuBar(), audit->menuFile, audit->actExportPdf);
     ASSERT_TRUE(QTest::qWaitFor([audit] { return audit->pdfExport && audit->pdfExport->isVisible(); }, 10000)) << At();
     ZrPDFExport* pdf = audit->pdfExport;
-    QTest::qWait(500);
     Step(QStringLiteral("PDF dialog and preview"));
     EXPECT_GT(pdf->widget->pageCount(), 0) << At();
     ASSERT_FALSE(pdf->ChosenLayers().empty()) << At();
@@ -77,7 +75,7 @@ DESKTOP_FLOW(DesktopExport, TheLayerPdfWithItsPreview) {
 
     // "Combine" off: a page per layer, each headed by the layer's name.
     QTest::mouseClick(pdf->checkBox_combine, Qt::LeftButton);
-    QTest::qWait(500);
+    QTest::qWaitFor([pdf, &chosen] { return pdf->widget->pageCount() == chosen.size(); }, 5000);
     Step(QStringLiteral("a page per layer"));
     EXPECT_EQ(pdf->widget->pageCount(), chosen.size()) << At();
     const QStringList pages = ExportPdf(*this, pdf, QStringLiteral("each"));

@@ -77,7 +77,6 @@ DESKTOP_FLOW(DesktopLogin, FirstStartLogOutAndBackInWithRemember) {
 DESKTOP_FLOW(DesktopBoard, TheSampleOpenedFromTheFileMenuIsDrawn) {
     ASSERT_TRUE(LogIn(QStringLiteral("board@example.com"), QStringLiteral("password"), false)) << At();
     ASSERT_TRUE(OpenAndWait(Sample(), SampleNames())) << At();
-    QTest::qWait(300);
     Step(QStringLiteral("sample drawn"));
     ZrJob* job = Job();
     ASSERT_NE(job, nullptr) << At();
@@ -135,10 +134,15 @@ DESKTOP_FLOW(DesktopBadInput, EachBadInputHasOneMessageAndTheDesignStays) {
             DropOnWindow(root + "/" + c.file);
         else
             OpenThroughDialog(root, {c.file});
-        QTest::qWait(1500);
+        // Its message answered and the view done with the input, then done
+        // with what the answer started (the truncated file's load).
         ZrGLWidget* view = View();
-        QTest::qWaitFor([view] { return view->winMsg->ready && !view->IsLoading(); }, 30000);
-        QTest::qWait(500);
+        const auto handled = [&texts, view] {
+            return !texts.isEmpty() && !ShownBox() && view->winMsg->ready && !view->IsLoading();
+        };
+        QTest::qWaitFor(handled, 30000);
+        Settle();
+        QTest::qWaitFor(handled, 30000);
         Step(QString::fromLatin1(c.name));
         delete collect;
         const std::string said = texts.join(" | ").toStdString();
@@ -203,7 +207,6 @@ DESKTOP_FLOW(DesktopClose, AnUnsavedEditAsksBeforeTheWindowCloses) {
     QString asked;
     AnswerWith({QMessageBox::Cancel, QMessageBox::No}, &asked);
     QTest::mouseClick(close, Qt::LeftButton);
-    QTest::qWait(300);
     Step(QStringLiteral("close cancelled"));
     EXPECT_TRUE(asked.contains(QStringLiteral("has edits that are not saved"))) << asked.toStdString() << " " << At();
     EXPECT_TRUE(window->isVisible()) << At();
@@ -230,8 +233,10 @@ void PickAFindingInTheNavigator(Session& s) {
         ZrPreItemWidget* tile = tileOf(name);
         if (!tile) continue;
         QTest::mouseClick(tile->label_icon, Qt::LeftButton);
-        if (QTest::qWaitFor([nav] { return nav->isVisible() && nav->ResultList()->model()->rowCount() > 0; }, 2000))
-            break;
+        // The navigator lists the item's findings as it opens: once it shows
+        // and its events are handled, an empty list stays empty.
+        if (QTest::qWaitFor([nav] { return nav->isVisible(); }, 2000)) s.Settle();
+        if (nav->isVisible() && nav->ResultList()->model()->rowCount() > 0) break;
         nav->close();
         QTest::qWaitFor([audit] { return audit->preview->isVisible(); }, 2000);
     }
@@ -242,7 +247,6 @@ void PickAFindingInTheNavigator(Session& s) {
     const QModelIndex index = list->model()->index(pick, 0);
     list->scrollTo(index);
     QTest::mouseClick(list->viewport(), Qt::LeftButton, Qt::NoModifier, list->visualRect(index).center());
-    QTest::qWait(300);
     s.Step(QStringLiteral("finding picked"));
     ASSERT_LT(pick, static_cast<int>(nav->ListedResults().size())) << s.At();
     const BoundBox finding = navfix::RecordBox(nav->ListedResults()[pick]);
@@ -291,7 +295,7 @@ DESKTOP_FLOW(DesktopDfm, TheRunItsScoreAndTheReports) {
     AnswerFileDialog(work.path(), {QStringLiteral("report.pdf")});
     QTest::mouseClick(audit->scoringReport->outputButton, Qt::LeftButton);
     ASSERT_TRUE(QTest::qWaitFor([report] { return QFileInfo(report).size() > 0; }, 60000)) << At();
-    QTest::qWait(1000);
+    ASSERT_TRUE(QTest::qWaitFor([report] { return PdfWritten(report); }, 60000)) << At();
     Step(QStringLiteral("report written"));
     const QString text = RunTool(QStringLiteral("pdftotext"), {report, QStringLiteral("-")});
     EXPECT_TRUE(text.contains(QStringLiteral("arduino-uno"))) << text.left(2000).toStdString() << At();
@@ -334,7 +338,6 @@ DESKTOP_FLOW(DesktopBom, ABomLoadedInTheBomWindowOfTheSample) {
     AnswerFileDialog(work.path(), {QStringLiteral("uno-bom.csv")});
     QTest::mouseClick(window->ui()->pushButtonLoadFile, Qt::LeftButton);
     ASSERT_TRUE(QTest::qWaitFor([window] { return window->currentColumnTitles().size() >= 6; }, 30000)) << At();
-    QTest::qWait(500);
     Step(QStringLiteral("BOM loaded"));
     const QStringList titles = window->currentColumnTitles();
     EXPECT_EQ(titles.count(zrBomFileAnalysis::standardColumnName(5, 1)), 1) << titles.join('|').toStdString() << At();

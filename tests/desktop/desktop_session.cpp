@@ -1,6 +1,8 @@
 #include "tests/desktop/desktop_session.h"
 
+#include <QAbstractEventDispatcher>
 #include <QCheckBox>
+#include <QElapsedTimer>
 #include "deskshell/impedance/StackUpRules.h"
 #include "fetchagent/FetchCommon.h"
 #include <QDragEnterEvent>
@@ -8,8 +10,11 @@
 #include <QSignalSpy>
 #include <QStandardPaths>
 
+#include <csetjmp>
 #include <cmath>
 #include <cstdio>
+
+#include <png.h>
 
 #include <QTreeWidget>
 
@@ -31,6 +36,39 @@ void LinkServiceBesideTest() {
     QFile::remove(partial);
     ASSERT_TRUE(QFile::link(target, partial));
     ASSERT_EQ(std::rename(partial.toLocal8Bit().constData(), link.toLocal8Bit().constData()), 0);
+}
+
+void PngError(png_structp png, png_const_charp) { longjmp(png_jmpbuf(png), 1); }
+void PngWarning(png_structp, png_const_charp) {}
+
+// The picture as a PNG file at zlib's fastest level, every row filtered
+// against the row above: a window's rows mostly repeat the one above, and
+// the library's default of trying all five filters per row spent most of
+// the writing time (Qt's writer leaves no choice of filter).
+bool SavePng(const QImage& picture, const QString& path) {
+    const QImage rows = picture.convertToFormat(QImage::Format_RGB32);
+    std::FILE* file = std::fopen(QFile::encodeName(path).constData(), "wb");
+    if (!file) return false;
+    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, PngError, PngWarning);
+    png_infop info = png ? png_create_info_struct(png) : nullptr;
+    if (!info || setjmp(png_jmpbuf(png))) {
+        png_destroy_write_struct(&png, &info);
+        std::fclose(file);
+        return false;
+    }
+    png_init_io(png, file);
+    png_set_IHDR(png, info, static_cast<png_uint_32>(rows.width()), static_cast<png_uint_32>(rows.height()), 8,
+                 PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+    png_set_filter(png, PNG_FILTER_TYPE_BASE, PNG_FILTER_UP);
+    png_set_compression_level(png, 1);
+    png_write_info(png, info);
+    // Qt's 32-bit pixels are blue, green, red and an unused byte in memory.
+    png_set_bgr(png);
+    png_set_filler(png, 0, PNG_FILLER_AFTER);
+    for (int y = 0; y < rows.height(); ++y) png_write_row(png, rows.constScanLine(y));
+    png_write_end(png, nullptr);
+    png_destroy_write_struct(&png, &info);
+    return std::fclose(file) == 0;
 }
 
 void ClickAt(QWidget* widget, const QPoint& at) {
@@ -97,8 +135,29 @@ void Session::End() {
     ServiceClientSettings::Instance().SetAppDir(std::string());
 }
 
+bool Session::Idle() const {
+    if (QAbstractEventDispatcher::instance()->hasPendingEvents()) return false;
+    ZrGLWidget* view = View();
+    ZrWorkspace* workspace = view ? view->winMsg->workspace : nullptr;
+    return !workspace || !workspace->IsDrawing();
+}
+
+bool Session::Settle(int ms) {
+    QElapsedTimer clock;
+    clock.start();
+    for (;;) {
+        // Qt's events, then the window system's answers to them (exposes,
+        // mappings), then the events those bring.
+        QGuiApplication::sync();
+        QCoreApplication::sendPostedEvents();
+        if (Idle()) return true;
+        if (clock.elapsed() >= ms) return false;
+        QTest::qWait(5);
+    }
+}
+
 QString Session::Step(const QString& name) {
-    QTest::qWait(150);
+    Settle();
     m_step = name;
     ++m_steps;
     const QString folder = QString::fromUtf8(PELLORA_DESKTOP_SHOTS);
@@ -115,9 +174,8 @@ QString Session::Step(const QString& name) {
                 w->windowType() != Qt::ToolTip)
                 painter.drawImage(window->mapFromGlobal(w->mapToGlobal(QPoint(0, 0))), w->grab().toImage());
     }
-    // Quality 80 is zlib's fastest level to Qt's PNG writer: the pictures are
-    // for a look, and the default level spent a tenth of the flows' time.
-    shot.save(m_picture, "PNG", 80);
+    // The pictures are for a look: written fast (see SavePng).
+    SavePng(shot, m_picture);
     std::fprintf(stderr, "[ desktop  ] step %d '%s': %s\n", m_steps, qPrintable(name), qPrintable(m_picture));
     return m_picture;
 }
@@ -144,17 +202,24 @@ bool Session::LogIn(const QString& email, const QString& password, bool remember
 }
 
 void Session::SkipTutorial() {
-    QTest::qWait(300);
-    for (QWidget* w : QApplication::topLevelWidgets()) {
-        if (!w->isVisible() || w == window) continue;
-        for (QPushButton* button : w->findChildren<QPushButton*>())
-            if (button->isVisible() && button->text() == QStringLiteral("Skip")) {
-                Step(QStringLiteral("tutorial"));
-                QTest::mouseClick(button, Qt::LeftButton);
-                QTest::qWait(200);
-                return;
-            }
-    }
+    const auto skip = [this]() -> QPushButton* {
+        for (QWidget* w : QApplication::topLevelWidgets()) {
+            if (!w->isVisible() || w == window) continue;
+            for (QPushButton* button : w->findChildren<QPushButton*>())
+                if (button->isVisible() && button->text() == QStringLiteral("Skip")) return button;
+        }
+        return nullptr;
+    };
+    // The tutorial shows as a user's first login ends.
+    if (ZrNetConnect::GetInstance()->IsFirstLogin())
+        QTest::qWaitFor([&skip] { return skip() != nullptr; }, 10000);
+    else
+        Settle();
+    QPointer<QPushButton> button = skip();
+    if (!button) return;
+    Step(QStringLiteral("tutorial"));
+    QTest::mouseClick(button, Qt::LeftButton);
+    QTest::qWaitFor([button] { return !button || !button->isVisible(); }, 5000);
 }
 
 void Session::ClickMenu(QMenuBar* bar, QMenu* menu, QAction* action) {
@@ -258,7 +323,7 @@ void Session::AssignShortcut(const QString& row, Qt::Key key, Qt::KeyboardModifi
     QTreeWidgetItem* item = rows.first();
     if (item->parent()) item->parent()->setExpanded(true);
     tree->scrollToItem(item);
-    QTest::qWait(100);
+    Settle();
     const QPoint at = tree->visualItemRect(item).center();
     QTest::mouseClick(tree->viewport(), Qt::LeftButton, Qt::NoModifier, at);
     QTest::mouseDClick(tree->viewport(), Qt::LeftButton, Qt::NoModifier, at);
@@ -301,7 +366,9 @@ void Session::ClickBoard(const QPoint& at) {
     QWindow* board = View()->BoardWindow();
     QTest::mouseMove(board, at);
     QTest::mouseClick(board, Qt::LeftButton, Qt::NoModifier, at);
-    QTest::qWait(400);
+    // The view tells a click from a double click after a short delay.
+    QTest::qWaitFor([this] { return !View()->SingleClickPending(); }, 2000);
+    Settle();
 }
 
 ZrAuditWidget* Session::Audit() const {

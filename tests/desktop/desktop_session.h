@@ -203,7 +203,12 @@ public:
     void Begin(const QString& flow);
     void End();
 
-    // Saves the picture of the step and makes it the step that failures name.
+    // Waits until what was done shows: no event, repaint or answer of the
+    // window system left to handle and the board view done drawing, for
+    // at most `ms`; false when that time ran out.
+    bool Settle(int ms = 10000);
+    // Saves the picture of the step, once settled, and makes it the step
+    // that failures name.
     QString Step(const QString& name);
     // "step N 'name', picture PATH": for the messages of failed checks.
     std::string At() const;
@@ -258,6 +263,7 @@ public:
     QTemporaryDir work;
 
 private:
+    bool Idle() const;
     void WriteSettings();
     QString m_flow;
     QString m_step;
