@@ -145,7 +145,11 @@ bool ReadXlsStream(const std::string& path, std::string& stream) {
     const auto fileSize = static_cast<uint64_t>(in.tellg());
     if (fileSize > kMaxFile) return false;
     in.seekg(0);
-    const std::string data((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    // One read of the measured size: a character iterator costs a call a
+    // byte, the most of reading a large book in an unoptimised build.
+    std::string data(static_cast<std::size_t>(fileSize), '\0');
+    in.read(&data[0], static_cast<std::streamsize>(data.size()));
+    data.resize(static_cast<std::size_t>(in.gcount()));
     return CompoundFile(data).ReadWorkbook(stream);
 }
 

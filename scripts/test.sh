@@ -168,10 +168,10 @@ run_listed() {
 }
 
 if [ "${#sanitized[@]}" -gt 0 ]; then
-  # The shader cache's writer thread is not vouched for under the
-  # sanitizers: their runs compile their shaders as before.
-  unset MESA_SHADER_CACHE_DIR
-  export MESA_SHADER_CACHE_DISABLE=true
+  # The release run's shader cache serves this run too: a drawing test made
+  # a GL context per picture, and each compiled the same shaders again (the
+  # most of boardkit_bitmap_app_test's time here). Its runs under
+  # AddressSanitizer showed no report from the cache or its writer thread.
   # A global defined in two of our modules (the small platform library is
   # linked into more than one shared library) is one object to the loader;
   # only two definitions of different sizes are a fault.
@@ -185,6 +185,10 @@ fi
 
 # Any ThreadSanitizer report fails its program (exit status 66) and so the run.
 if [ "${#threaded[@]}" -gt 0 ]; then
+  # The shader cache's writer thread is not vouched for under
+  # ThreadSanitizer: this run compiles its shaders as before.
+  unset MESA_SHADER_CACHE_DIR
+  export MESA_SHADER_CACHE_DISABLE=true
   # Qt, glib, D-Bus and Mesa are not built for the checker: its suppressions
   # leave their calls unchecked, by library (scripts/thread-sanitizer.supp).
   export TSAN_OPTIONS=${TSAN_OPTIONS:-halt_on_error=0:second_deadlock_stack=1:exitcode=66:suppressions=$root/scripts/thread-sanitizer.supp}

@@ -359,20 +359,28 @@ bool ArcBoxMissesRay(const BoundBox& ab, const AcGePoint2d& p) {
 }
 
 // Flips `inside` for every crossing of the ray from p towards +x with the
-// edge that arrives at v (its chords, for an arc).
-void CrossEdge(ZrGeoVertex* v, const AcGePoint2d& p, bool& inside) {
-    const AcGePoint2d a = v->GetPrevVertex()->GetPosition();
-    const AcGePoint2d b = v->GetPosition();
-    if (!v->IsArc() && LeftOf(a, b, p)) return;
+// chords of the arc edge from a that arrives at v.
+void CrossArcEdge(const AcGePoint2d& a, ZrGeoVertex* v, const AcGePoint2d& p, bool& inside) {
     ZrGeoCurve* curve = v->TransToCurve();
     if (curve == nullptr) return;
-    if (!v->IsArc()) {
-        if (IsIntersectValid(a, b, p)) inside = !inside;
-        return;
-    }
     ZrGeoArc* arc = static_cast<ZrGeoArc*>(curve);
     if (ArcBoxMissesRay(arc->GetBoundBox(), p)) return;
-    CrossChords(a, [&](auto& chord) { ArcInnerPoints(*arc, 0.00254, chord, ExactCos, ExactSin); }, b, p, inside);
+    CrossChords(a, [&](auto& chord) { ArcInnerPoints(*arc, 0.00254, chord, ExactCos, ExactSin); }, v->GetPosition(),
+                p, inside);
+}
+
+// The same for any edge. A straight edge without a curve (too short) crosses
+// nothing; its curve is asked for only when its ends cross, so that a walk
+// over a long loop makes none for the edges the ray misses. The arcs' work
+// lies in a function of its own, so that a straight edge sets up none of
+// its locals.
+void CrossEdge(const AcGePoint2d& a, ZrGeoVertex* v, const AcGePoint2d& p, bool& inside) {
+    if (v->IsArc()) {
+        CrossArcEdge(a, v, p, inside);
+        return;
+    }
+    const AcGePoint2d b = v->GetPosition();
+    if (!LeftOf(a, b, p) && IsIntersectValid(a, b, p) && v->TransToCurve()) inside = !inside;
 }
 
 // Loops of fewer vertices are tested edge by edge.
@@ -515,7 +523,15 @@ bool ZrGeoLoop::IsPointIn(AcGePoint2d p) {
             m_pBands->Cross(m_pBands->edges[m_pBands->items[i]], p, inside);
         return inside;
     }
-    for (ZrGeoVertex* v = GetFirstVertex(); v; v = GetNextVertex(v)) CrossEdge(v, p, inside);
+    // Edge by edge, in list order: the first edge starts at the last vertex,
+    // every other one at the vertex walked before it.
+    if (list_empty(&m_vertices)) return false;
+    AcGePoint2d a = ZrGeoVertex::FromLink(m_vertices.prev)->GetPosition();
+    for (list_head* l = m_vertices.next; l != &m_vertices; l = l->next) {
+        ZrGeoVertex* v = ZrGeoVertex::FromLink(l);
+        CrossEdge(a, v, p, inside);
+        a = v->GetPosition();
+    }
     return inside;
 }
 

@@ -52,8 +52,11 @@ inline std::int64_t I(long long v) { return static_cast<std::int64_t>(v); }
 // The FNV-1a digest (64 bits) of the bytes, going on from h; start from
 // kDigestStart.
 constexpr std::uint64_t kDigestStart = 0xcbf29ce484222325ull;
+// A walk by pointer: the unoptimised test build makes a call of every step
+// of a string iterator, most of a digest's time over megabytes.
 inline std::uint64_t Digest(std::uint64_t h, const std::string& bytes) {
-    for (unsigned char c : bytes) h = (h ^ c) * 0x100000001b3ull;
+    const unsigned char* p = reinterpret_cast<const unsigned char*>(bytes.data());
+    for (const unsigned char* end = p + bytes.size(); p != end; ++p) h = (h ^ *p) * 0x100000001b3ull;
     return h;
 }
 

@@ -11,8 +11,7 @@
 
 #include "bench/synthetic_set_util.h"
 #include "boardkit/camio/tests/camio_test_util.h"
-#include "boardkit/camio/tests/import_new_job.h"
-#include "boardkit/camio/tests/model_bytes.h"
+#include "boardkit/camio/tests/set_reads.h"
 
 namespace fs = std::filesystem;
 
@@ -24,15 +23,10 @@ struct SetDigest {
     long long features = 0;
 };
 
-SetDigest ReadAndDigest(const fs::path& folder) {
-    const camio_test::NewJobImport in = camio_test::ImportIntoNewJob({ZrStringToWString(folder.string())}, 1);
+SetDigest DigestOf(const camio_test::ImportText& read) {
     SetDigest out;
-    EXPECT_TRUE(in.imported) << folder;
-    for (ZrLayerref* ref : in.step->GetAllLayerref()) {
-        out.digest = camio_test::Digest(out.digest, camio_test::LayerBytes(ref));
-        out.features += static_cast<long long>(ref->GetAllEntity().size());
-    }
-    in.job->Release();
+    for (const std::string& bytes : read.layerBytes) out.digest = camio_test::Digest(out.digest, bytes);
+    out.features = read.features;
     return out;
 }
 
@@ -57,7 +51,10 @@ TEST(ModelDigestData, RealSetsReadAsBeforeTheLayoutChange) {
     for (const Case& c : cases) {
         const fs::path folder = fs::path(root) / c.set;
         if (!fs::is_directory(folder)) continue;
-        const SetDigest d = ReadAndDigest(folder);
+        // The same read on one thread as the parallel import test's.
+        const camio_test::ImportText& serial = camio_test::SerialRead(folder.string());
+        EXPECT_TRUE(serial.imported) << folder;
+        const SetDigest d = DigestOf(serial);
         EXPECT_EQ(d.features, c.features) << c.set;
         EXPECT_EQ(camio_test::Hex(d.digest), c.digest) << c.set;
         ++read;
@@ -69,7 +66,10 @@ TEST(ModelDigestData, RealSetsReadAsBeforeTheLayoutChange) {
 // every copper layer, frames far outside, composite drills.
 TEST(ModelDigest, GeneratedLargeSetReadsAsBeforeTheLayoutChange) {
     const fs::path dir = fs::path(::testing::TempDir()) / "camio_model_digest_set";
-    const SetDigest d = ReadAndDigest(synthetic_set::MakeSet(dir));
+    const fs::path set = synthetic_set::MakeSet(dir);
+    const camio_test::ImportText read = camio_test::ImportWithThreads({ZrStringToWString(set.string())}, 1);
+    EXPECT_TRUE(read.imported);
+    const SetDigest d = DigestOf(read);
     EXPECT_EQ(d.features, 351582);
     EXPECT_EQ(camio_test::Hex(d.digest), "fb89232f890e5c9e");
 }

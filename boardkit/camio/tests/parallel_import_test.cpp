@@ -16,7 +16,7 @@
 #include "boardkit/camio/GerberImport.h"
 #include "boardkit/camio/tests/camio_test_util.h"
 #include "boardkit/camio/tests/import_new_job.h"
-#include "boardkit/camio/tests/model_bytes.h"
+#include "boardkit/camio/tests/set_reads.h"
 #include "boardkit/model/Attribute.h"
 #include "boardkit/model/ZrArc.h"
 #include "boardkit/model/ZrFlash.h"
@@ -35,45 +35,12 @@ namespace fs = std::filesystem;
 
 namespace {
 
-using camio_test::LayerBytes;
+using camio_test::ImportText;
+using camio_test::ImportWithThreads;
 
-struct ImportText {
-    bool imported = false;
-    int done = 0;
-    int total = 0;
-    std::vector<std::wstring> skipped;
-    std::vector<std::string> extensions;  // of the layer extension report read
-    std::vector<std::string> jobLayers;
-    std::vector<std::string> stepLayers;  // names, in step order
-    std::vector<std::string> layerBytes;  // LayerBytes, in step order
-};
-
-// Imports the paths into a fresh job on the given number of reading threads;
-// the job is released before returning, so its layer colours go back to
-// the palette and the next import gets the same ones.
-ImportText ImportWithThreads(const std::vector<std::wstring>& paths, int threads) {
-    const camio_test::NewJobImport in = camio_test::ImportIntoNewJob(paths, threads);
-    ZrJob* job = in.job;
-    ZrStep* step = in.step;
-    ImportText out;
-    out.imported = in.imported;
-    out.done = in.done;
-    out.total = in.total;
-    out.skipped = in.skipped;
-    if (step->GetExtrepParse()) out.extensions = step->GetExtrepParse()->GetExtensions();
-    for (ZrLayer* layer : job->GetLayers()) out.jobLayers.push_back(ZrWStringToString(layer->GetName()));
-    for (ZrLayerref* ref : step->GetAllLayerref()) {
-        out.stepLayers.push_back(ZrWStringToString(ref->GetLayer()->GetName()));
-        out.layerBytes.push_back(LayerBytes(ref));
-    }
-    job->Release();
-    return out;
-}
-
-// Serial and parallel imports of the same paths agree in every respect; the
-// serial import's result.
-ImportText ExpectSameOnAnyThreadCount(const std::vector<std::wstring>& paths, const std::string& what) {
-    const ImportText serial = ImportWithThreads(paths, 1);
+// Serial and parallel imports agree in every respect: the serial import's
+// result against those on two threads and on every core.
+void ExpectSameAsSerial(const ImportText& serial, const std::vector<std::wstring>& paths, const std::string& what) {
     EXPECT_TRUE(serial.imported) << what;
     EXPECT_EQ(serial.done, serial.total) << what;
     for (int threads : {2, 0}) {
@@ -91,7 +58,6 @@ ImportText ExpectSameOnAnyThreadCount(const std::vector<std::wstring>& paths, co
             EXPECT_TRUE(parallel.layerBytes[i] == serial.layerBytes[i])
                 << what << ": layer " << serial.stepLayers[i] << " differs on " << threads << " threads";
     }
-    return serial;
 }
 
 // A set with what the readers keep per file: aperture macros, regions with
@@ -144,7 +110,9 @@ TEST_F(ParallelImport, FixtureSetGivesTheSameModelOnAnyThreadCount) {
     Write("empty.gbr", "");
     Write("plain.cmp", "G04 no format*\nD10*\nX0Y0D02*\nX100000Y0D01*\nM02*\n");
     Write("layers.EXTREP", "Layer Extension Report\n.GTL Top Layer\n.G1 Inner 1\n.GBL Bottom Layer\n");
-    const ImportText serial = ExpectSameOnAnyThreadCount({ZrStringToWString(dir.string())}, "fixture");
+    const std::vector<std::wstring> paths{ZrStringToWString(dir.string())};
+    const ImportText serial = ImportWithThreads(paths, 1);
+    ExpectSameAsSerial(serial, paths, "fixture");
     EXPECT_EQ(serial.stepLayers, (std::vector<std::string>{"big_copper.gtl", "macros.gto", "mid_copper.gbl",
                                                             "negative.gts", "region.gko", "holes.drl", "rout.txt"}));
     std::vector<std::string> skipped;
@@ -165,7 +133,8 @@ TEST(ParallelImportData, RealSetsGiveTheSameModelOnAnyThreadCount) {
                             "gerbonara/tests/resources/kicad-older", "gerbv/example/ekf2"}) {
         const fs::path folder = fs::path(root) / set;
         if (!fs::is_directory(folder)) continue;
-        ExpectSameOnAnyThreadCount({ZrStringToWString(folder.string())}, set);
+        // The read on one thread is the one the digest test checks.
+        ExpectSameAsSerial(camio_test::SerialRead(folder.string()), {ZrStringToWString(folder.string())}, set);
         ++read;
     }
     if (read == 0) GTEST_SKIP() << "none of the sets is present";
