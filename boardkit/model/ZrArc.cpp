@@ -78,9 +78,7 @@ ZrEntity* ZrArc::Clone() {
 }
 
 ZrEntity* ZrArc::CloneIn(ObjectBlocks& blocks) {
-    ZrArc* c = new (blocks.RoomFor<ZrArc>()) ZrArc;
-    c->MarkInBlock();
-    return CopyTo(c);
+    return CopyTo(InBlock(new (blocks.RoomFor<ZrArc>()) ZrArc));
 }
 
 ZrArc* ZrArc::CopyTo(ZrArc* c) const {

@@ -158,29 +158,7 @@ void PngError(png_structp png, png_const_charp) { longjmp(png_jmpbuf(png), 1); }
 void PngWarning(png_structp, png_const_charp) {}
 
 bool WritePng(const platform::Bitmap& b, std::FILE* file) {
-    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, PngError, PngWarning);
-    if (!png) return false;
-    png_infop info = png_create_info_struct(png);
-    if (!info || setjmp(png_jmpbuf(png))) {
-        png_destroy_write_struct(&png, &info);
-        return false;
-    }
-    png_init_io(png, file);
-    png_set_IHDR(png, info, static_cast<png_uint_32>(b.Width()), static_cast<png_uint_32>(b.Height()), 8,
-                 PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
-    // Every row filtered against the row above. Layer pictures are mostly
-    // rows equal to the previous one, which this turns into zeros; trying
-    // all five filters per row (the library's default) gives files about 2 %
-    // smaller at about twice the time. The pixels read back are the same.
-    png_set_filter(png, PNG_FILTER_TYPE_BASE, PNG_FILTER_UP);
-    png_write_info(png, info);
-    // Rows are blue, green, red and an ignored byte: swap to RGB and drop it.
-    png_set_bgr(png);
-    png_set_filler(png, 0, PNG_FILLER_AFTER);
-    for (int i = 0; i < b.Height(); ++i) png_write_row(png, const_cast<png_bytep>(TopRow(b, i)));
-    png_write_end(png, nullptr);
-    png_destroy_write_struct(&png, &info);
-    return true;
+    return WriteBgrxPng(file, b.Width(), b.Height(), [&b](int i) { return TopRow(b, i); });
 }
 
 struct JpegError {
@@ -219,6 +197,34 @@ bool WriteJpg(const platform::Bitmap& b, std::FILE* file) {
 }
 
 }  // namespace
+
+bool WriteBgrxPng(std::FILE* file, int width, int height, const std::function<const std::uint8_t*(int)>& row,
+                  int level) {
+    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, PngError, PngWarning);
+    if (!png) return false;
+    png_infop info = png_create_info_struct(png);
+    if (!info || setjmp(png_jmpbuf(png))) {
+        png_destroy_write_struct(&png, &info);
+        return false;
+    }
+    png_init_io(png, file);
+    png_set_IHDR(png, info, static_cast<png_uint_32>(width), static_cast<png_uint_32>(height), 8,
+                 PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+    // Every row filtered against the row above. Pictures are mostly rows
+    // equal to the previous one, which this turns into zeros; trying all
+    // five filters per row (the library's default) gives files about 2 %
+    // smaller at about twice the time. The pixels read back are the same.
+    png_set_filter(png, PNG_FILTER_TYPE_BASE, PNG_FILTER_UP);
+    if (level >= 0) png_set_compression_level(png, level);
+    png_write_info(png, info);
+    // Rows are blue, green, red and an ignored byte: swap to RGB and drop it.
+    png_set_bgr(png);
+    png_set_filler(png, 0, PNG_FILLER_AFTER);
+    for (int i = 0; i < height; ++i) png_write_row(png, const_cast<png_bytep>(row(i)));
+    png_write_end(png, nullptr);
+    png_destroy_write_struct(&png, &info);
+    return true;
+}
 
 // ---- canvas ----
 

@@ -2,6 +2,8 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
+#include <functional>
 #include <memory>
 #include <string>
 #include <utility>
@@ -16,6 +18,12 @@ class ZrLayerref;
 namespace platform {
 class GLContext;
 }
+
+// Writes a picture of 32-bit pixels (blue, green, red and an unused byte) to
+// file as an RGB PNG, every row filtered against the row above; row(i) is the
+// i-th row from the top, level zlib's compression level (-1: its default).
+bool WriteBgrxPng(std::FILE* file, int width, int height, const std::function<const std::uint8_t*(int)>& row,
+                  int level = -1);
 
 // Layer pictures: layers and shape lists rendered into 32-bit bottom-up
 // pictures through off-screen drawing contexts, combined with raster

@@ -240,6 +240,13 @@ protected:
 
     // Marks an entity made in an ObjectBlocks maker's room.
     void MarkInBlock() { Set(kInBlock, true); }
+    // An entity just made in an ObjectBlocks maker's room, marked so:
+    // `InBlock(new (blocks.RoomFor<Kind>()) Kind)` in a kind's CloneIn.
+    template <class Kind>
+    static Kind* InBlock(Kind* made) {
+        made->MarkInBlock();
+        return made;
+    }
     bool IsInBlock() const { return Has(kInBlock); }
     // The Release of the kinds that CloneIn makes in blocks: deletes an
     // entity made on the heap, destroys one made in blocks in place and

@@ -63,9 +63,7 @@ ZrEntity* ZrFlash::Clone() {
 }
 
 ZrEntity* ZrFlash::CloneIn(ObjectBlocks& blocks) {
-    ZrFlash* c = new (blocks.RoomFor<ZrFlash>()) ZrFlash;
-    c->MarkInBlock();
-    return CopyTo(c);
+    return CopyTo(InBlock(new (blocks.RoomFor<ZrFlash>()) ZrFlash));
 }
 
 ZrFlash* ZrFlash::CopyTo(ZrFlash* c) const {

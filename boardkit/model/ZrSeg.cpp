@@ -245,9 +245,7 @@ ZrEntity* ZrSeg::Clone() {
 }
 
 ZrEntity* ZrSeg::CloneIn(ObjectBlocks& blocks) {
-    ZrSeg* c = new (blocks.RoomFor<ZrSeg>()) ZrSeg;
-    c->MarkInBlock();
-    return CopyTo(c);
+    return CopyTo(InBlock(new (blocks.RoomFor<ZrSeg>()) ZrSeg));
 }
 
 ZrSeg* ZrSeg::CopyTo(ZrSeg* c) const {

@@ -98,9 +98,7 @@ ZrEntity* ZrSurface::Clone() {
 }
 
 ZrEntity* ZrSurface::CloneIn(ObjectBlocks& blocks) {
-    ZrSurface* c = new (blocks.RoomFor<ZrSurface>()) ZrSurface;
-    c->MarkInBlock();
-    return CopyTo(c, &blocks);
+    return CopyTo(InBlock(new (blocks.RoomFor<ZrSurface>()) ZrSurface), &blocks);
 }
 
 ZrSurface* ZrSurface::CopyTo(ZrSurface* c, ObjectBlocks* blocks) const {

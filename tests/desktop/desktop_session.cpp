@@ -10,14 +10,13 @@
 #include <QSignalSpy>
 #include <QStandardPaths>
 
-#include <csetjmp>
 #include <cmath>
 #include <cstdio>
 
-#include <png.h>
 
 #include <QTreeWidget>
 
+#include "boardkit/model/ZrBitmapApplication.h"
 #include "boardkit/model/ZrContext.h"
 #include "deskshell/auditwindow/CTabWidget.h"
 #include "deskshell/settings/zrShortcutKeySettingWidget.h"
@@ -38,9 +37,6 @@ void LinkServiceBesideTest() {
     ASSERT_EQ(std::rename(partial.toLocal8Bit().constData(), link.toLocal8Bit().constData()), 0);
 }
 
-void PngError(png_structp png, png_const_charp) { longjmp(png_jmpbuf(png), 1); }
-void PngWarning(png_structp, png_const_charp) {}
-
 // The picture as a PNG file at zlib's fastest level, every row filtered
 // against the row above: a window's rows mostly repeat the one above, and
 // the library's default of trying all five filters per row spent most of
@@ -49,26 +45,9 @@ bool SavePng(const QImage& picture, const QString& path) {
     const QImage rows = picture.convertToFormat(QImage::Format_RGB32);
     std::FILE* file = std::fopen(QFile::encodeName(path).constData(), "wb");
     if (!file) return false;
-    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, PngError, PngWarning);
-    png_infop info = png ? png_create_info_struct(png) : nullptr;
-    if (!info || setjmp(png_jmpbuf(png))) {
-        png_destroy_write_struct(&png, &info);
-        std::fclose(file);
-        return false;
-    }
-    png_init_io(png, file);
-    png_set_IHDR(png, info, static_cast<png_uint_32>(rows.width()), static_cast<png_uint_32>(rows.height()), 8,
-                 PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
-    png_set_filter(png, PNG_FILTER_TYPE_BASE, PNG_FILTER_UP);
-    png_set_compression_level(png, 1);
-    png_write_info(png, info);
-    // Qt's 32-bit pixels are blue, green, red and an unused byte in memory.
-    png_set_bgr(png);
-    png_set_filler(png, 0, PNG_FILLER_AFTER);
-    for (int y = 0; y < rows.height(); ++y) png_write_row(png, rows.constScanLine(y));
-    png_write_end(png, nullptr);
-    png_destroy_write_struct(&png, &info);
-    return std::fclose(file) == 0;
+    const bool written =
+        WriteBgrxPng(file, rows.width(), rows.height(), [&rows](int y) { return rows.constScanLine(y); }, 1);
+    return std::fclose(file) == 0 && written;
 }
 
 void ClickAt(QWidget* widget, const QPoint& at) {
