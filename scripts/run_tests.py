@@ -21,9 +21,10 @@ slowest runs, so that the figures hold on a loaded machine too.
 
 With --programs NAME..., it runs those programs of the tree's tests/ folder
 whole instead (as the sanitized passes do), each with all of its cases, in the
-same pool and order, and passes when every one exits with 0.
+same pool and order, and passes when every one exits with 0. NAME=FILTER runs
+only the cases of the GoogleTest filter FILTER.
 
-usage: run_tests.py <build folder> [-j JOBS] [--timeout SECONDS] [--programs NAME...]
+usage: run_tests.py <build folder> [-j JOBS] [--timeout SECONDS] [--programs NAME[=FILTER]...]
 """
 import argparse
 import json
@@ -292,13 +293,23 @@ def run_shared(capacity, calls):
         raise errors[0]
 
 
-def run_program(name, folder, limit, logs, lock, results):
-    """A test program run whole; passed when it exits with 0 in time."""
+def split_entry(entry):
+    """A --programs entry: a program's name, or its name and a GoogleTest
+    filter of the cases to run (\"name=Suite.*\")."""
+    name, _, cases = entry.partition("=")
+    return name, cases
+
+
+def run_program(entry, folder, limit, logs, lock, results):
+    """A test program run whole, or the cases its entry names; passed when it
+    exits with 0 in time."""
+    name, cases = split_entry(entry)
     log_path = os.path.join(logs, name + ".log")
     report = os.path.join(logs, name + ".json")
     start = time.monotonic()
+    extra = ["--gtest_filter=" + cases] if cases else []
     with open(log_path, "w") as log:
-        code, cpu = run_process([os.path.join(folder, name), "--gtest_brief=1", "--gtest_output=json:" + report],
+        code, cpu = run_process([os.path.join(folder, name), "--gtest_brief=1", "--gtest_output=json:" + report] + extra,
                                 folder, dict(os.environ), log, limit)
         if code == -1:
             log.write("\n== %s: stopped after %.0f s\n" % (name, limit))
@@ -326,8 +337,8 @@ def run_programs(build, names, jobs, logs, times_path, last):
     folder = os.path.join(build, "tests")
     lock = threading.Lock()
     results = []
-    order = sorted(names, key=lambda n: wall_of(last, n), reverse=True)
-    run_shared(max(jobs, 1), [(share_of(last, n), run_program, (n, folder, SUM_LIMIT, logs, lock, results))
+    order = sorted(names, key=lambda n: wall_of(last, split_entry(n)[0]), reverse=True)
+    run_shared(max(jobs, 1), [(share_of(last, split_entry(n)[0]), run_program, (n, folder, SUM_LIMIT, logs, lock, results))
                               for n in order])
     save_times(times_path, last, results)
     bad = [r for r in results if not r[1]]
@@ -361,7 +372,8 @@ def main():
     ap.add_argument("build")
     ap.add_argument("-j", "--jobs", type=int, default=os.cpu_count() or 1)
     ap.add_argument("--timeout", type=float, default=600, help="seconds of a case without a limit of its own")
-    ap.add_argument("--programs", nargs="+", help="run these test programs whole instead")
+    ap.add_argument("--programs", nargs="+",
+                    help="run these test programs whole instead (NAME=FILTER: only the cases of a GoogleTest filter)")
     args = ap.parse_args()
     build = os.path.abspath(args.build)
     if args.programs:

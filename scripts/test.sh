@@ -130,7 +130,7 @@ side_build() {
 # long programs, and the builds take that time instead of a phase of their own.
 side_builds() {
   if [ "${#sanitized[@]}" -gt 0 ]; then side_build "sanitized build" "$asan" "${sanitized[@]}" || return 1; fi
-  if [ "${#threaded[@]}" -gt 0 ]; then side_build "thread-sanitized build" "$tsan" "${threaded[@]}" || return 2; fi
+  if [ "${#threaded[@]}" -gt 0 ]; then side_build "thread-sanitized build" "$tsan" "${threaded[@]%%=*}" || return 2; fi
 }
 rm -f "$asan.build.report" "$tsan.build.report"
 ( trap - EXIT; times_file=$(mktemp); trap 'rm -f "$times_file" "$times_file.side"' EXIT; renice -n 19 $BASHPID > /dev/null; side_builds ) &
@@ -159,8 +159,9 @@ fi
 [ "$tests_status" -eq 0 ] || exit "$tests_status"
 
 # run_listed TREE NAME...: runs the test programs NAME of build tree TREE
-# whole, side by side and the longest first, each into a log of its own that
-# is shown when it fails; fails when any failed.
+# whole (NAME=FILTER: the cases of a GoogleTest filter), side by side and the
+# longest first, each into a log of its own that is shown when it fails;
+# fails when any failed.
 run_listed() {
   local tree=$1
   shift
