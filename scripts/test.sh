@@ -170,8 +170,8 @@ run_listed() {
 
 if [ "${#sanitized[@]}" -gt 0 ]; then
   # The release run's shader cache serves this run too: a drawing test made
-  # a GL context per picture, and each compiled the same shaders again (the
-  # most of boardkit_bitmap_app_test's time here). Its runs under
+  # a GL context per picture, and each compiled the same shaders again (for
+  # most of the time of boardkit_model_test's picture cases here). Its runs under
   # AddressSanitizer showed no report from the cache or its writer thread.
   # A global defined in two of our modules (the small platform library is
   # linked into more than one shared library) is one object to the loader;

@@ -95,5 +95,5 @@ TEST(Folders, ProgramDirHoldsTheRunningProgram) {
     const std::string dir = ProgramDir();
     ASSERT_FALSE(dir.empty());
     EXPECT_NE(dir.back(), '/');
-    EXPECT_TRUE(fs::exists(dir + "/platform_archive_test"));
+    EXPECT_TRUE(fs::exists(dir + "/platform_test"));
 }

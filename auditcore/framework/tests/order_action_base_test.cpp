@@ -11,6 +11,10 @@
 #include "boardkit/model/ZrFlash.h"
 #include "boardkit/model/ZrSurface.h"
 
+// A namespace of its own: the test sources of the program are compiled as
+// one unit.
+namespace order_action_base {
+
 namespace {
 
 // The smallest action: it only exposes the base.
@@ -243,3 +247,5 @@ TEST(OrderInfo, ReadsEveryFieldAsText) {
     EXPECT_TRUE(c.negative);
     EXPECT_EQ(c.oilColor, "白色");
 }
+
+}  // namespace order_action_base

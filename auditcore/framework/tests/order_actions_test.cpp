@@ -13,6 +13,10 @@
 #include "boardkit/model/ZrStep.h"
 #include "order_action_support.h"
 
+// A namespace of its own: the test sources of the program are compiled as
+// one unit.
+namespace order_actions {
+
 namespace {
 
 void Frame(TestBoard& board, ZrLayerref* layer, const BoundBox& box, double width) {
@@ -269,3 +273,5 @@ TEST(OrderActions, WrongKindsReadAsMissingAndAreNamed) {
 }
 
 }  // namespace
+
+}  // namespace order_actions

@@ -12,6 +12,10 @@
 #include "auditcore/testsupport/TestBoard.h"
 #include "boardkit/model/ZrLayerref.h"
 
+// A namespace of its own: the test sources of the program are compiled as
+// one unit.
+namespace order_signal_action {
+
 namespace {
 
 Json::Value Parse(const std::string& text) {
@@ -231,3 +235,5 @@ TEST(GcSignalAuditAction, ResultWithoutFindings) {
 }
 
 }  // namespace
+
+}  // namespace order_signal_action

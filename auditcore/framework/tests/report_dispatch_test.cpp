@@ -26,6 +26,10 @@
 #include "auditcore/framework/tests/packed_copy_util.h"
 #include "auditcore/framework/tests/report_text_util.h"
 
+// A namespace of its own: the test sources of the program are compiled as
+// one unit.
+namespace report_dispatch {
+
 namespace {
 
 // Code-page 936 bytes of a text, as the report carries them.
@@ -456,3 +460,5 @@ TEST(ReportDispatchSave, AnOutputFolderThatCannotBeWrittenWritesNothing) {
     EXPECT_FALSE(Exists(config.path() + "/missing/report.json"));
     EXPECT_FALSE(Exists(config.path() + "/missing/report.json.zip"));
 }
+
+}  // namespace report_dispatch

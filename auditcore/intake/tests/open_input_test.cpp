@@ -8,6 +8,10 @@
 
 #include "auditcore/intake/tests/temp_folder_fixture.h"
 
+// A namespace of its own: the test sources of the program are compiled as
+// one unit.
+namespace open_input {
+
 using namespace intake;
 
 namespace {
@@ -85,3 +89,5 @@ TEST_F(OpenInputTest, AJobFolderGivesTheLayerFilesOfItsSubfoldersInOrder) {
 }
 
 }  // namespace
+
+}  // namespace open_input

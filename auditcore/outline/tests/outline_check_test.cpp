@@ -18,6 +18,10 @@
 #include "boardkit/shapes/ZrGeo.h"
 #include "boardkit/shapes/ZrGeoSeg.h"
 
+// A namespace of its own: the test sources of the program are compiled as
+// one unit.
+namespace outline_check {
+
 namespace {
 
 void Frame(TestBoard& board, ZrLayerref* layer, const BoundBox& box, double width) {
@@ -548,3 +552,5 @@ TEST(HalfHoles, FullHoleAnalysisSetsTheFlag) {
 }
 
 }  // namespace
+
+}  // namespace outline_check

@@ -13,6 +13,10 @@
 
 #include "auditcore/outline/ProfileLoop.h"
 
+// A namespace of its own: the test sources of the program are compiled as
+// one unit.
+namespace profile_trace_geos {
+
 namespace {
 
 struct Geos {
@@ -174,3 +178,5 @@ TEST(ProfileTraceGeos, TracedLoopCoversTheOuterFaceOfTheStrokes) {
 }
 
 }  // namespace
+
+}  // namespace profile_trace_geos

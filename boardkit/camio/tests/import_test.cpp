@@ -29,6 +29,10 @@
 #include "boardkit/model/ZrStringUtil.h"
 #include "boardkit/model/ZrSymbol.h"
 
+// A namespace of its own: the test sources of the program are compiled as
+// one unit.
+namespace import_cases {
+
 namespace fs = std::filesystem;
 
 namespace {
@@ -537,3 +541,5 @@ TEST_F(BoardData, AllegroWithCallerFormat) {
 }
 
 }  // namespace
+
+}  // namespace import_cases

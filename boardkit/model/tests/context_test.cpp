@@ -17,6 +17,10 @@
 #include "geometry/ZrSampleCallback.h"
 #include "platform/OSMesaSurface.h"
 
+// A namespace of its own: the test sources of the program are compiled as
+// one unit.
+namespace context_cases {
+
 using geo_test::kPi;
 using geo_test::Owned;
 using gl_test::At;
@@ -614,3 +618,5 @@ TEST(ZrContextBatch, GatheredFiguresGiveThePixelsOfFiguresDrawnOneByOne) {
     EXPECT_EQ(At(c.Picture(), 58, 64), 0u);
     EXPECT_EQ(At(c.Picture(), 58, 58.5), kRed);
 }
+
+}  // namespace context_cases

@@ -25,6 +25,10 @@
 #include "boardkit/shapes/ZrGeoSeg.h"
 #include "geometry/testsupport/TestMath.h"
 
+// A namespace of its own: the test sources of the program are compiled as
+// one unit.
+namespace layerref_derived {
+
 using entity_fixture::Circle;
 using entity_fixture::ExpectBox;
 using entity_fixture::Layer;
@@ -588,3 +592,5 @@ TEST(LayerrefSizedSymbol, ResizeReusesAHeldApertureAndAddsAMissingOneOnce) {
     EXPECT_EQ(p->GetSymbol(), q->GetSymbol());
     EXPECT_NEAR(static_cast<ZrSymbolCircle*>(p->GetSymbol())->GetRadius(), 0.3, 1e-12);
 }
+
+}  // namespace layerref_derived

@@ -17,6 +17,10 @@
 #include "boardkit/shapes/ZrGeoCircle.h"
 #include "boardkit/shapes/ZrGeoSeg.h"
 
+// A namespace of its own: the test sources of the program are compiled as
+// one unit.
+namespace spirit_cases {
+
 using gl_test::At;
 using gl_test::BitmapCanvas;
 using gl_test::CountColour;
@@ -348,3 +352,5 @@ TEST(ZrSpiritMeasureTest, LabelAtPixelSizeDrawnFilled) {
     EXPECT_EQ(filled, plainCount[ZrContext::kDrawFilled]);
     EXPECT_NE(filled, plainCount[ZrContext::kDrawOutline]);
 }
+
+}  // namespace spirit_cases

@@ -22,6 +22,10 @@
 #include "boardkit/shapes/ZrGeoSeg.h"
 #include "boardkit/shapes/tests/geo_test_util.h"
 
+// A namespace of its own: the test sources of the program are compiled as
+// one unit.
+namespace symbol_cases {
+
 using geo_test::kPi;
 using geo_test::Owned;
 using geo_test::PointNear;
@@ -509,3 +513,5 @@ TEST(ZrSymbolResize, GlobalResizeGrowsTheSurfacesTogether) {
     Owned<ZrSymbolDiy> odd(diy->GetResizeGlobal(0.2, 7));
     EXPECT_TRUE(odd->GetSurfaceVec().empty());
 }
+
+}  // namespace symbol_cases

@@ -22,6 +22,10 @@
 #include "boardkit/shapes/tests/geo_test_util.h"
 #include "geometry/testsupport/TestMath.h"
 
+// A namespace of its own: the test sources of the program are compiled as
+// one unit.
+namespace text_cases {
+
 namespace {
 
 using geo_test::Owned;
@@ -368,3 +372,5 @@ TEST_F(TextTest, BoxTestsAndShapesGoThroughTheLines) {
 }
 
 }  // namespace
+
+}  // namespace text_cases
