@@ -66,6 +66,12 @@ struct StoredInput {
     fs::path path;
 };
 
+// Shown as its target and file name in test listings, which would otherwise
+// show the object's bytes (addresses that change from run to run).
+void PrintTo(const StoredInput& input, std::ostream* out) {
+    *out << input.target << "/" << input.path.filename().string();
+}
+
 // Every stored input that the replay runs, target by target.
 std::vector<StoredInput> ReplayedInputs() {
     const std::set<std::string> skipped = SkippedInputs();
