@@ -55,6 +55,16 @@ int Mod(int a, int n) {
     return m < 0 ? m + n : m;
 }
 
+// Calls `f(pixels, count)` on the n pixels of a ring row of W pixels from
+// `at` on, in up to two pieces: to the ring's end, then from its start.
+template <class F>
+void ForRing(std::uint32_t* row, int W, int at, int n, const F& f) {
+    if (n <= 0) return;
+    const int first = std::min(n, W - at);
+    f(row + at, first);
+    if (n > first) f(row, n - first);
+}
+
 }  // namespace
 
 void ZrLayerPictures::Invalidate() {
@@ -200,11 +210,13 @@ void ZrLayerPictures::ReadInto(Picture& p, const Rect& r, bool merge) {
     for (int y = 0; y < h; ++y) {
         std::uint32_t* row = p.pixels.data() + static_cast<std::size_t>(Mod(r.y0 + y + p.oy, H)) * W;
         const std::uint32_t* src = m_read.data() + static_cast<std::size_t>(y) * w;
-        int at = Mod(r.x0 + p.ox, W);
-        for (int x = 0; x < w; ++x) {
-            row[at] = merge ? row[at] ^ src[x] : src[x];
-            if (++at == W) at = 0;
-        }
+        ForRing(row, W, Mod(r.x0 + p.ox, W), w, [&src, merge](std::uint32_t* o, int n) {
+            if (merge)
+                XorInto(o, src, n);
+            else
+                std::memcpy(o, src, sizeof(std::uint32_t) * static_cast<std::size_t>(n));
+            src += n;
+        });
     }
 }
 
@@ -213,11 +225,9 @@ void ZrLayerPictures::MergeBackground(Picture& p, const Rect& r) {
     const int W = m_settings.width, H = m_settings.height;
     for (int y = r.y0; y < r.y1; ++y) {
         std::uint32_t* row = p.pixels.data() + static_cast<std::size_t>(Mod(y + p.oy, H)) * W;
-        int at = Mod(r.x0 + p.ox, W);
-        for (int x = r.x0; x < r.x1; ++x) {
-            row[at] ^= b;
-            if (++at == W) at = 0;
-        }
+        ForRing(row, W, Mod(r.x0 + p.ox, W), r.x1 - r.x0, [b](std::uint32_t* o, int n) {
+            for (int x = 0; x < n; ++x) o[x] ^= b;
+        });
     }
 }
 

@@ -48,6 +48,10 @@ ZrSoftRaster::ZrSoftRaster(std::uint8_t* plane, int width, int height)
     SetColour(m_colour);
 }
 
+ZrSoftRaster::ZrSoftRaster(int width, int height) : m_width(std::max(width, 0)), m_height(std::max(height, 0)) {
+    SetColour(m_colour);
+}
+
 void ZrSoftRaster::Pixel(std::uint32_t colour, std::uint32_t& word, std::uint8_t& bits) const {
     // Bytes blue, green, red and an opaque fourth, as the renderer writes.
     const std::uint8_t px[4] = {static_cast<std::uint8_t>(colour >> 16), static_cast<std::uint8_t>(colour >> 8),
@@ -92,6 +96,17 @@ void ZrSoftRaster::SetProjection(const BoundBox& box, int width, int rows, int f
     m_originY = static_cast<float>(-firstRow);
 }
 
+void ZrSoftRaster::SetProjection(float scaleX, float offsetX, float scaleY, float offsetY, int width, int rows,
+                                 int bottom) {
+    m_scaleX = scaleX;
+    m_offsetX = offsetX;
+    m_scaleY = scaleY;
+    m_offsetY = offsetY;
+    m_halfW = static_cast<float>(width) / 2.0f;
+    m_halfH = static_cast<float>(rows) / 2.0f;
+    m_originY = static_cast<float>(bottom);
+}
+
 void ZrSoftRaster::Window(float x, float y, float& wx, float& wy) const {
     const float cx = x * m_scaleX + m_offsetX;
     const float cy = y * m_scaleY + m_offsetY;
@@ -125,6 +140,7 @@ void ZrSoftRaster::Clear(std::uint32_t colour) {
 }
 
 void ZrSoftRaster::Span(int row, int first, int end) {
+    if (m_boxes) return AddRun(row, std::max(first, m_clip.x0), std::min(end, m_clip.x1));
     first = std::max(first, 0);
     end = std::min(end, m_width);
     if (row < 0 || row >= m_height || first >= end) return;
@@ -153,8 +169,8 @@ void ZrSoftRaster::AddLoopEdges(const float* xy, std::size_t n) {
             // Rows j whose centre j * 256 lies in [y0, y1).
             e.first = ClampToInt(CeilDiv(e.y0, kSub), -1, m_height);
             e.last = ClampToInt(CeilDiv(e.y1, kSub) - 1, -1, m_height);
-            e.first = std::max(e.first, 0);
-            e.last = std::min(e.last, m_height - 1);
+            e.first = std::max(e.first, m_boxes ? m_firstRow : 0);
+            e.last = std::min(e.last, m_boxes ? m_lastRow : m_height - 1);
             if (e.first <= e.last) m_edges.push_back(e);
         }
         px = x;
@@ -195,6 +211,47 @@ void ZrSoftRaster::FillLoops(const std::vector<float>& xy, const std::vector<std
         if (end > begin) AddLoopEdges(xy.data() + begin, (end - begin) / 2);
     }
     FillEdges();
+}
+
+void ZrSoftRaster::FillBoxes(const std::vector<float>& xy, const std::vector<std::size_t>& starts,
+                             const PixelBox& clip, std::vector<PixelBox>& out) {
+    m_clip = PixelBox{std::max(clip.x0, 0), std::max(clip.y0, 0), std::min(clip.x1, m_width),
+                      std::min(clip.y1, m_height)};
+    if (m_clip.x0 >= m_clip.x1 || m_clip.y0 >= m_clip.y1) return;
+    m_firstRow = m_clip.y0;
+    m_lastRow = m_clip.y1 - 1;
+    m_boxes = &out;
+    m_runRow = static_cast<long long>(m_firstRow) - 2;
+    m_rowBoxes.clear();
+    m_belowBoxes.clear();
+    FillLoops(xy, starts);
+    m_boxes = nullptr;
+}
+
+void ZrSoftRaster::AddRun(int row, int first, int end) {
+    if (first >= end) return;
+    if (row != m_runRow) {
+        // A new row: the boxes ending in the last one are below it, if the
+        // last one is the row below.
+        m_belowBoxes.swap(m_rowBoxes);
+        if (row != m_runRow + 1) m_belowBoxes.clear();
+        m_rowBoxes.clear();
+        m_below = 0;
+        m_runRow = row;
+    }
+    std::vector<PixelBox>& boxes = *m_boxes;
+    // Runs come left to right, and so do the boxes below.
+    while (m_below < m_belowBoxes.size() && boxes[m_belowBoxes[m_below]].x0 < first) ++m_below;
+    if (m_below < m_belowBoxes.size()) {
+        PixelBox& b = boxes[m_belowBoxes[m_below]];
+        if (b.x0 == first && b.x1 == end) {
+            b.y1 = row + 1;
+            m_rowBoxes.push_back(m_belowBoxes[m_below++]);
+            return;
+        }
+    }
+    m_rowBoxes.push_back(boxes.size());
+    boxes.push_back(PixelBox{first, row, end, row + 1});
 }
 
 void ZrSoftRaster::FillPolygon(const float* xy, std::size_t n) {
