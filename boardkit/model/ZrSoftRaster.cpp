@@ -36,6 +36,32 @@ int ClampToInt(__int128 v, int lo, int hi) {
 struct ZrSoftRaster::Edge {
     std::int64_t x0, y0, x1, y1;
     int first, last;
+    // While the edge is active: the first column whose centre is at or
+    // right of its crossing with the row's centre line, found exactly row
+    // after row (the crossing's numerator over `denom` grows by the steps).
+    std::int64_t column, rest, denom, stepColumns, stepRest;
+
+    void Start(int row) {
+        const __int128 dy = y1 - y0, d = dy * kSub;
+        const __int128 num = static_cast<__int128>(x0) * dy + (static_cast<__int128>(row) * kSub - y0) * (x1 - x0);
+        const __int128 c = CeilDiv(num, d);
+        const __int128 step = static_cast<__int128>(kSub) * (x1 - x0);
+        const __int128 q = FloorDiv(step, d);
+        // Within 64 bits: the window positions are clamped to 2^52.
+        column = static_cast<std::int64_t>(c);
+        rest = static_cast<std::int64_t>(c * d - num);
+        denom = static_cast<std::int64_t>(d);
+        stepColumns = static_cast<std::int64_t>(q);
+        stepRest = static_cast<std::int64_t>(step - q * d);
+    }
+    void NextRow() {
+        column += stepColumns;
+        rest -= stepRest;
+        if (rest < 0) {
+            rest += denom;
+            ++column;
+        }
+    }
 };
 
 ZrSoftRaster::ZrSoftRaster(platform::Bitmap& picture)
@@ -181,24 +207,29 @@ void ZrSoftRaster::AddLoopEdges(const float* xy, std::size_t n) {
 void ZrSoftRaster::FillEdges() {
     if (m_edges.empty()) return;
     std::sort(m_edges.begin(), m_edges.end(), [](const Edge& a, const Edge& b) { return a.first < b.first; });
-    std::vector<const Edge*> active;
+    std::vector<Edge*>& active = m_active;
+    active.clear();
     std::size_t next = 0;
     int row = m_edges.front().first;
     while (next < m_edges.size() || !active.empty()) {
         if (active.empty()) row = std::max(row, m_edges[next].first);
-        while (next < m_edges.size() && m_edges[next].first <= row) active.push_back(&m_edges[next++]);
-        const __int128 yc = static_cast<__int128>(row) * kSub;
-        m_crossings.clear();
-        for (const Edge* e : active) {
-            // The first column whose centre is at or right of the crossing.
-            const __int128 dy = e->y1 - e->y0;
-            const __int128 num = static_cast<__int128>(e->x0) * dy + (yc - e->y0) * (e->x1 - e->x0);
-            m_crossings.push_back(ClampToInt(CeilDiv(num, dy * kSub), -1, m_width));
+        while (next < m_edges.size() && m_edges[next].first <= row) {
+            m_edges[next].Start(row);
+            active.push_back(&m_edges[next++]);
         }
-        std::sort(m_crossings.begin(), m_crossings.end());
-        for (std::size_t k = 0; k + 1 < m_crossings.size(); k += 2) Span(row, m_crossings[k], m_crossings[k + 1]);
+        // By crossing, left to right: from row to row the order changes
+        // only where edges cross, so the list is nearly sorted.
+        for (std::size_t i = 1; i < active.size(); ++i) {
+            Edge* e = active[i];
+            std::size_t j = i;
+            for (; j > 0 && active[j - 1]->column > e->column; --j) active[j] = active[j - 1];
+            active[j] = e;
+        }
+        for (std::size_t k = 0; k + 1 < active.size(); k += 2)
+            Span(row, ClampToInt(active[k]->column, -1, m_width), ClampToInt(active[k + 1]->column, -1, m_width));
         active.erase(std::remove_if(active.begin(), active.end(), [row](const Edge* e) { return e->last <= row; }),
                      active.end());
+        for (Edge* e : active) e->NextRow();
         ++row;
     }
     m_edges.clear();

@@ -119,7 +119,7 @@ private:
     float m_scaleX = 0, m_offsetX = 0, m_scaleY = 0, m_offsetY = 0;
     float m_halfW = 0, m_halfH = 0, m_originY = 0;
     std::vector<Edge> m_edges;
-    std::vector<std::int32_t> m_crossings;
+    std::vector<Edge*> m_active;
     // The rows edges are kept for (all, but while FillBoxes clips).
     int m_firstRow = 0, m_lastRow = -1;
     // While FillBoxes runs: its clip and output, the row of the last run,
