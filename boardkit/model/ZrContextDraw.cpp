@@ -419,7 +419,8 @@ void ZrContext::DrawGeoSeg(const AcGePoint2d& a, const AcGePoint2d& b, double hw
         // arc or stroke of text on a board seen whole) lights the pixels it
         // passes through either way: a point under its start does that at
         // half a software renderer's cost per figure.
-        if (a.distanceTo(b) < std::max(1e-8, kPointLength * m_pixelWidth)) {
+        const double dx = b.x - a.x, dy = b.y - a.y, shortest = std::max(1e-8, kPointLength * m_pixelWidth);
+        if (dx * dx + dy * dy < shortest * shortest) {
             BeginPrimitive(GL_POINTS);
             PrimitiveVertex(a.x, a.y);
             EndPrimitive();

@@ -206,11 +206,14 @@ void ZrLayerPictures::ReadInto(Picture& p, const Rect& r, bool merge) {
     const int w = r.x1 - r.x0, h = r.y1 - r.y0;
     const int W = m_settings.width, H = m_settings.height;
     glPixelStorei(GL_PACK_ALIGNMENT, 4);
-    const int firstRow = Mod(r.y0 + p.oy, H);
-    if (!merge && w == W && p.ox == 0 && firstRow + h <= H) {
-        // Whole rows that lie in the ring in order: read in place.
-        glReadPixels(0, r.y0, w, h, kPixelFormat, GL_UNSIGNED_BYTE,
-                     p.pixels.data() + static_cast<std::size_t>(firstRow) * W);
+    const int firstRow = Mod(r.y0 + p.oy, H), firstColumn = Mod(r.x0 + p.ox, W);
+    if (!merge && firstColumn + w <= W && firstRow + h <= H) {
+        // Rows that lie in the ring in order, each in one piece: read in
+        // place, a ring row apart.
+        glPixelStorei(GL_PACK_ROW_LENGTH, W);
+        glReadPixels(r.x0, r.y0, w, h, kPixelFormat, GL_UNSIGNED_BYTE,
+                     p.pixels.data() + static_cast<std::size_t>(firstRow) * W + firstColumn);
+        glPixelStorei(GL_PACK_ROW_LENGTH, 0);
         return;
     }
     m_read.resize(static_cast<std::size_t>(w) * h);
