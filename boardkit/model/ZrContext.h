@@ -4,6 +4,7 @@
 #include <memory>
 #include <vector>
 
+#include "boardkit/model/ZrSoftRaster.h"
 #include "boardkit/shapes/BoundBox.h"
 #include "geometry/AcGePoint2d.h"
 
@@ -258,8 +259,14 @@ private:
     void UpdatePixelWidth();
     // Ends a band set by SetViewBand (the view itself is left as it is).
     void EndBand();
-    // The even-odd fill of the buffered loops, each loop one fan.
+    // The even-odd fill of the buffered loops: by FillByBoxes where it can,
+    // else each loop one fan through the stencil.
     void StencilFillBuffer();
+    // The fill's pixels found on the CPU with the renderer's rules and
+    // drawn as boxes of whole pixels, each pixel once: no stencil passes
+    // over the figure. False (nothing drawn) under a projection the boxes
+    // cannot follow (a repeat's placement).
+    bool FillByBoxes();
     // The fans' triangles of the buffered loops into m_fans, and those
     // triangles sent to the renderer.
     void BufferFans();
@@ -321,4 +328,8 @@ private:
     std::vector<std::size_t> m_loopStarts;
     // The triangles of the even-odd fill's fans, sent in both of its passes.
     std::vector<float> m_fans;
+    // The window-sized raster that finds the fills' pixels (FillByBoxes)
+    // and the boxes it found.
+    std::unique_ptr<ZrSoftRaster> m_boxRaster;
+    std::vector<ZrSoftRaster::PixelBox> m_fillBoxes;
 };

@@ -308,12 +308,61 @@ void ZrContext::EmitFansBox() {
     EmitTriangles({x0, y0, x1, y0, x1, y1, x0, y0, x1, y1, x0, y1});
 }
 
+bool ZrContext::FillByBoxes() {
+    if (m_nWindowWidth <= 0 || m_nWindowHeight <= 0) return false;
+    // The renderer's own projection and viewport: the boxes are its pixels
+    // under a projection of the board alone onto the window's columns (a
+    // band's viewport reaches below and above the window).
+    GLfloat projection[16], model[16];
+    GLint viewport[4];
+    glGetFloatv(GL_PROJECTION_MATRIX, projection);
+    glGetFloatv(GL_MODELVIEW_MATRIX, model);
+    glGetIntegerv(GL_VIEWPORT, viewport);
+    for (int i = 0; i < 16; ++i)
+        if (model[i] != (i % 5 == 0 ? 1.0f : 0.0f)) return false;
+    for (int i : {1, 3, 4, 7})
+        if (projection[i] != 0) return false;
+    if (projection[15] != 1 || viewport[0] != 0 || viewport[2] != m_nWindowWidth || viewport[3] <= 0) return false;
+    if (!m_boxRaster || m_boxRaster->Width() != m_nWindowWidth || m_boxRaster->Height() != m_nWindowHeight)
+        m_boxRaster = std::make_unique<ZrSoftRaster>(m_nWindowWidth, m_nWindowHeight);
+    m_boxRaster->SetProjection(projection[0], projection[12], projection[5], projection[13], viewport[2], viewport[3],
+                               viewport[1]);
+    ZrSoftRaster::PixelBox clip{0, 0, m_nWindowWidth, m_nWindowHeight};
+    GLint scissor = 0;
+    glGetIntegerv(GL_SCISSOR_TEST, &scissor);
+    if (scissor) {
+        GLint box[4] = {0, 0, 0, 0};
+        glGetIntegerv(GL_SCISSOR_BOX, box);
+        clip = ZrSoftRaster::PixelBox{box[0], box[1], box[0] + box[2], box[1] + box[3]};
+    }
+    m_fillBoxes.clear();
+    m_boxRaster->FillBoxes(m_vertices, m_loopStarts, clip, m_fillBoxes);
+    m_fans.clear();
+    for (const ZrSoftRaster::PixelBox& b : m_fillBoxes) {
+        const float x0 = static_cast<float>(b.x0), y0 = static_cast<float>(b.y0);
+        const float x1 = static_cast<float>(b.x1), y1 = static_cast<float>(b.y1);
+        m_fans.insert(m_fans.end(), {x0, y0, x1, y0, x1, y1, x0, y0, x1, y1, x0, y1});
+    }
+    if (m_fans.empty()) return true;
+    // Drawn in pixels of the viewport, the pixel centres well inside the
+    // boxes; the board's projection back for what comes next.
+    glMatrixMode(GL_PROJECTION);
+    glPushMatrix();
+    glLoadIdentity();
+    glOrtho(0, viewport[2], viewport[1], viewport[1] + viewport[3], -1, 1);
+    EmitTriangles(m_fans);
+    glPopMatrix();
+    glMatrixMode(GL_MODELVIEW);
+    return true;
+}
+
 void ZrContext::StencilFillBuffer() {
     if (m_pSoft) {
         // The fans' even-odd count is the even-odd rule over the loops.
         m_pSoft->FillLoops(m_vertices, m_loopStarts);
         return;
     }
+    if (FillByBoxes()) return;
     BufferFans();
     // Pass 1 flips the stencil under every fan, so exactly the points covered
     // an odd number of times end at 1; pass 2 paints those and puts the
@@ -370,7 +419,8 @@ void ZrContext::DrawGeoSeg(const AcGePoint2d& a, const AcGePoint2d& b, double hw
         // arc or stroke of text on a board seen whole) lights the pixels it
         // passes through either way: a point under its start does that at
         // half a software renderer's cost per figure.
-        if (a.distanceTo(b) < std::max(1e-8, kPointLength * m_pixelWidth)) {
+        const double dx = b.x - a.x, dy = b.y - a.y, shortest = std::max(1e-8, kPointLength * m_pixelWidth);
+        if (dx * dx + dy * dy < shortest * shortest) {
             BeginPrimitive(GL_POINTS);
             PrimitiveVertex(a.x, a.y);
             EndPrimitive();

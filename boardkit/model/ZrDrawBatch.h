@@ -49,6 +49,9 @@ public:
     // The colour the next figures take: a different colour (or the first one
     // named while figures are gathered) draws them first.
     void Colour(std::uint32_t colour);
+    // Whether the figures gathered now take this colour, named last through
+    // Colour: the renderer holds it already.
+    bool Holds(std::uint32_t colour) const { return m_hasColour && m_colour == colour; }
     // Draws what is gathered.
     void Flush();
     // Draws the points (x, y pairs) as one primitive at once, nothing

@@ -20,9 +20,13 @@ void SetGlColour(std::uint32_t colour) {
         raster->SetColour(colour & 0xFFFFFF);
         return;
     }
+    ZrDrawBatch* batch = ZrDrawBatch::Current();
+    // Within a batch every colour is set here: the same colour again (as
+    // most features of a layer ask) leaves the renderer as it is.
+    if (batch && batch->Holds(colour & 0xFFFFFF)) return;
     g_rendererColour = colour & 0xFFFFFF;
     // Figures gathered in the colour before are drawn first.
-    if (ZrDrawBatch* batch = ZrDrawBatch::Current()) batch->Colour(colour & 0xFFFFFF);
+    if (batch) batch->Colour(colour & 0xFFFFFF);
     glColor3ub(static_cast<GLubyte>(colour & 0xFF), static_cast<GLubyte>((colour >> 8) & 0xFF),
                static_cast<GLubyte>((colour >> 16) & 0xFF));
 }

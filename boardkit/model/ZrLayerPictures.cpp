@@ -19,6 +19,10 @@ namespace {
 // Pixels of slack around a strip when choosing what to draw into it: points
 // and lines are a pixel wide whatever their geometry.
 constexpr double kSlackPixels = 2.0;
+// Pixels beyond a layer's drawn box that its passes may still set: a point
+// or a line is a pixel wide, and a rout arrow reaches five pixels beside its
+// segment.
+constexpr double kDrawnSlackPixels = 8.0;
 // Strips are at most this many rows tall, a quarter of the window.
 constexpr int kBands = 4;
 // A view moved by whole pixels differs from the last one by less than this
@@ -29,19 +33,20 @@ constexpr double kWholePixel = 1e-6;
 // without converting each pixel; merging by XOR does not depend on it.
 constexpr GLenum kPixelFormat = GL_BGRA;
 
-// out[i] ^= in[i] for n pixels, four at a time (in 16-byte vectors, which
-// every x86-64 processor has).
-void XorInto(std::uint32_t* __restrict out, const std::uint32_t* __restrict in, int n) {
+// out[i] ^= in[i] ^ mask for n pixels, four at a time (in 16-byte vectors,
+// which every x86-64 processor has).
+void XorInto(std::uint32_t* __restrict out, const std::uint32_t* __restrict in, int n, std::uint32_t mask = 0) {
     using Quad = std::uint32_t __attribute__((vector_size(16)));
+    const Quad m = {mask, mask, mask, mask};
     int x = 0;
     for (; x + 4 <= n; x += 4) {
         Quad a, b;
         std::memcpy(&a, out + x, sizeof a);
         std::memcpy(&b, in + x, sizeof b);
-        a ^= b;
+        a ^= b ^ m;
         std::memcpy(out + x, &a, sizeof a);
     }
-    for (; x < n; ++x) out[x] ^= in[x];
+    for (; x < n; ++x) out[x] ^= in[x] ^ mask;
 }
 
 double ThreadSeconds() {
@@ -53,6 +58,16 @@ double ThreadSeconds() {
 int Mod(int a, int n) {
     const int m = a % n;
     return m < 0 ? m + n : m;
+}
+
+// Calls `f(pixels, count)` on the n pixels of a ring row of W pixels from
+// `at` on, in up to two pieces: to the ring's end, then from its start.
+template <class Pixel, class F>
+void ForRing(Pixel* row, int W, int at, int n, const F& f) {
+    if (n <= 0) return;
+    const int first = std::min(n, W - at);
+    f(row + at, first);
+    if (n > first) f(row, n - first);
 }
 
 }  // namespace
@@ -181,6 +196,9 @@ void ZrLayerPictures::GatherMarks(ZrLayerref* layer, Picture& p) {
     if (p.marksGathered) return;
     layer->GetHighLightPassEntitys(p.marked);
     layer->GetShapePassGeoShapes(p.shapes);
+    // The marked features are the layer's own, within its box.
+    p.drawn = layer->GetBoundBox();
+    for (ZrGeoShape* shape : p.shapes) p.drawn.Combine(shape->GetGeoRef()->GetBoundBox());
     p.marksGathered = true;
 }
 
@@ -188,11 +206,14 @@ void ZrLayerPictures::ReadInto(Picture& p, const Rect& r, bool merge) {
     const int w = r.x1 - r.x0, h = r.y1 - r.y0;
     const int W = m_settings.width, H = m_settings.height;
     glPixelStorei(GL_PACK_ALIGNMENT, 4);
-    const int firstRow = Mod(r.y0 + p.oy, H);
-    if (!merge && w == W && p.ox == 0 && firstRow + h <= H) {
-        // Whole rows that lie in the ring in order: read in place.
-        glReadPixels(0, r.y0, w, h, kPixelFormat, GL_UNSIGNED_BYTE,
-                     p.pixels.data() + static_cast<std::size_t>(firstRow) * W);
+    const int firstRow = Mod(r.y0 + p.oy, H), firstColumn = Mod(r.x0 + p.ox, W);
+    if (!merge && firstColumn + w <= W && firstRow + h <= H) {
+        // Rows that lie in the ring in order, each in one piece: read in
+        // place, a ring row apart.
+        glPixelStorei(GL_PACK_ROW_LENGTH, W);
+        glReadPixels(r.x0, r.y0, w, h, kPixelFormat, GL_UNSIGNED_BYTE,
+                     p.pixels.data() + static_cast<std::size_t>(firstRow) * W + firstColumn);
+        glPixelStorei(GL_PACK_ROW_LENGTH, 0);
         return;
     }
     m_read.resize(static_cast<std::size_t>(w) * h);
@@ -200,11 +221,13 @@ void ZrLayerPictures::ReadInto(Picture& p, const Rect& r, bool merge) {
     for (int y = 0; y < h; ++y) {
         std::uint32_t* row = p.pixels.data() + static_cast<std::size_t>(Mod(r.y0 + y + p.oy, H)) * W;
         const std::uint32_t* src = m_read.data() + static_cast<std::size_t>(y) * w;
-        int at = Mod(r.x0 + p.ox, W);
-        for (int x = 0; x < w; ++x) {
-            row[at] = merge ? row[at] ^ src[x] : src[x];
-            if (++at == W) at = 0;
-        }
+        ForRing(row, W, Mod(r.x0 + p.ox, W), w, [&src, merge](std::uint32_t* o, int n) {
+            if (merge)
+                XorInto(o, src, n);
+            else
+                std::memcpy(o, src, sizeof(std::uint32_t) * static_cast<std::size_t>(n));
+            src += n;
+        });
     }
 }
 
@@ -213,12 +236,23 @@ void ZrLayerPictures::MergeBackground(Picture& p, const Rect& r) {
     const int W = m_settings.width, H = m_settings.height;
     for (int y = r.y0; y < r.y1; ++y) {
         std::uint32_t* row = p.pixels.data() + static_cast<std::size_t>(Mod(y + p.oy, H)) * W;
-        int at = Mod(r.x0 + p.ox, W);
-        for (int x = r.x0; x < r.x1; ++x) {
-            row[at] ^= b;
-            if (++at == W) at = 0;
-        }
+        ForRing(row, W, Mod(r.x0 + p.ox, W), r.x1 - r.x0, [b](std::uint32_t* o, int n) {
+            for (int x = 0; x < n; ++x) o[x] ^= b;
+        });
     }
+}
+
+ZrLayerPictures::Rect ZrLayerPictures::DrawnPart(const Picture& p, const Rect& r) const {
+    if (!p.drawn.IsValid() || r.Empty()) return Rect{r.x0, r.y0, r.x0, r.y0};
+    const double px = m_view.Width() / m_settings.width, py = m_view.Height() / m_settings.height;
+    // Clamped to the part in floating point: far outside the view the
+    // pixels overflow an int.
+    const auto pixel = [](double at, int lo, int hi) { return static_cast<int>(std::clamp(at, double(lo), double(hi))); };
+    const double x0 = std::floor((p.drawn.minx - m_view.minx) / px - kDrawnSlackPixels);
+    const double x1 = std::ceil((p.drawn.maxx - m_view.minx) / px + kDrawnSlackPixels);
+    const double y0 = std::floor((p.drawn.miny - m_view.miny) / py - kDrawnSlackPixels);
+    const double y1 = std::ceil((p.drawn.maxy - m_view.miny) / py + kDrawnSlackPixels);
+    return Rect{pixel(x0, r.x0, r.x1), pixel(y0, r.y0, r.y1), pixel(x1, r.x0, r.x1), pixel(y1, r.y0, r.y1)};
 }
 
 void ZrLayerPictures::ClearStrip(ZrContext* context, const Rect& r) {
@@ -228,7 +262,14 @@ void ZrLayerPictures::ClearStrip(ZrContext* context, const Rect& r) {
     context->LoadViewMatrix();
 }
 
-void ZrLayerPictures::DrawStrip(ZrLayerref* layer, Picture& p, const Rect& r, ZrContext* context) {
+void ZrLayerPictures::DrawStrip(ZrLayerref* layer, Picture& p, const Rect& strip, ZrContext* context) {
+    GatherMarks(layer, p);
+    MarkStale(strip);
+    ++m_strips;
+    // Only the strip's part within the layer's drawn box is cleared, drawn
+    // and read: past it the picture is the background (Picture::drawn).
+    const Rect r = DrawnPart(p, strip);
+    if (r.Empty()) return;
     const double px = m_view.Width() / m_settings.width, py = m_view.Height() / m_settings.height;
     BoundBox area(m_view.minx + (r.x0 - kSlackPixels) * px, m_view.minx + (r.x1 + kSlackPixels) * px,
                   m_view.miny + (r.y0 - kSlackPixels) * py, m_view.miny + (r.y1 + kSlackPixels) * py);
@@ -245,7 +286,6 @@ void ZrLayerPictures::DrawStrip(ZrLayerref* layer, Picture& p, const Rect& r, Zr
         draw();
         context->EndBatch();
     };
-    GatherMarks(layer, p);
     pass([&] { layer->DrawEntitysIn(context, area); });
     ReadInto(p, r, false);
     bool background = false;
@@ -262,9 +302,7 @@ void ZrLayerPictures::DrawStrip(ZrLayerref* layer, Picture& p, const Rect& r, Zr
         background = !background;
     }
     if (background) MergeBackground(p, r);
-    MarkStale(r);
     glDisable(GL_SCISSOR_TEST);
-    ++m_strips;
 }
 
 bool ZrLayerPictures::Render(ZrStep* step, ZrContext* context, const Enough& enough) {
@@ -360,19 +398,28 @@ void ZrLayerPictures::ShiftLayersMerged(int sx, int sy) {
 void ZrLayerPictures::MergeLayersIn(const std::vector<const Picture*>& shown, const Rect& r) {
     const int W = m_settings.width, H = m_settings.height;
     const int w = r.x1 - r.x0;
+    // Every picture is the background past its drawn part: the row starts
+    // as the background merged once per picture, and each drawn part is
+    // merged with the background taken out.
+    const std::uint32_t b = BackgroundPixel();
+    const std::uint32_t start = shown.size() % 2 ? b : 0u;
+    std::vector<Rect> parts;
+    for (const Picture* p : shown) parts.push_back(DrawnPart(*p, r));
     // Row by row, every picture into the row while it stays in the cache,
     // rather than picture by picture over the whole part.
     for (int y = r.y0; y < r.y1; ++y) {
         std::uint32_t* out = m_layersMerged.data() + static_cast<std::size_t>(y) * W + r.x0;
-        std::fill(out, out + w, 0u);
-        for (const Picture* p : shown) {
+        std::fill(out, out + w, start);
+        for (std::size_t i = 0; i < shown.size(); ++i) {
+            const Picture* p = shown[i];
+            const Rect& c = parts[i];
+            if (c.Empty() || y < c.y0 || y >= c.y1) continue;
             const std::uint32_t* row = p->pixels.data() + static_cast<std::size_t>(Mod(y + p->oy, H)) * W;
-            // The ring's part of the row in up to two pieces: from the
-            // part's start to the ring's end, then from the ring's start.
-            const int at = Mod(r.x0 + p->ox, W);
-            const int first = std::min(w, W - at);
-            XorInto(out, row + at, first);
-            XorInto(out + first, row, w - first);
+            std::uint32_t* o = out + (c.x0 - r.x0);
+            ForRing(row, W, Mod(c.x0 + p->ox, W), c.x1 - c.x0, [&o, b](const std::uint32_t* in, int n) {
+                XorInto(o, in, n, b);
+                o += n;
+            });
         }
     }
 }
@@ -392,12 +439,20 @@ const ZrLayerref* ZrLayerPictures::OneToggled(const std::vector<const ZrLayerref
 
 void ZrLayerPictures::XorRing(const Picture& p, std::uint32_t* out) const {
     const int W = m_settings.width, H = m_settings.height;
-    const int at = Mod(p.ox, W);
+    const std::uint32_t b = BackgroundPixel();
+    const Rect c = DrawnPart(p, Rect{0, 0, W, H});
     for (int y = 0; y < H; ++y) {
-        const std::uint32_t* row = p.pixels.data() + static_cast<std::size_t>(Mod(y + p.oy, H)) * W;
         std::uint32_t* o = out + static_cast<std::size_t>(y) * W;
-        XorInto(o, row + at, W - at);
-        XorInto(o + (W - at), row, at);
+        // The background over the row, then the drawn part with the
+        // background taken out.
+        for (int x = 0; x < W; ++x) o[x] ^= b;
+        if (c.Empty() || y < c.y0 || y >= c.y1) continue;
+        const std::uint32_t* row = p.pixels.data() + static_cast<std::size_t>(Mod(y + p.oy, H)) * W;
+        o += c.x0;
+        ForRing(row, W, Mod(c.x0 + p.ox, W), c.x1 - c.x0, [&o, b](const std::uint32_t* in, int n) {
+            XorInto(o, in, n, b);
+            o += n;
+        });
     }
 }
 

@@ -80,10 +80,16 @@ private:
         std::vector<std::uint32_t> pixels;  // W x H, the view's pixel (x, y) at ((x + ox) % W, (y + oy) % H)
         int ox = 0, oy = 0;
         std::vector<Rect> missing;
-        // The features of the highlight and shape passes, once gathered.
+        // The features of the highlight and shape passes, once gathered,
+        // and the box of all that the layer's passes draw (its features'
+        // and the shapes'). Past that box and a few pixels of slack the
+        // picture is the background pixel (every pass leaves the
+        // background there): those pixels are neither drawn nor kept, and
+        // the merges take them as the background.
         bool marksGathered = false;
         std::vector<ZrEntity*> marked;
         std::vector<ZrGeoShape*> shapes;
+        BoundBox drawn;
     };
     struct Settings {
         int width = 0, height = 0;
@@ -109,6 +115,8 @@ private:
     static void GatherMarks(ZrLayerref* layer, Picture& picture);
     Picture& PictureOf(ZrLayerref* layer);
     static void ClearStrip(ZrContext* context, const Rect& r);
+    // The part of `r` within the picture's drawn box and its slack.
+    Rect DrawnPart(const Picture& picture, const Rect& r) const;
     void DrawStrip(ZrLayerref* layer, Picture& picture, const Rect& r, ZrContext* context);
     void ReadInto(Picture& picture, const Rect& r, bool merge);
     void MergeBackground(Picture& picture, const Rect& r);
@@ -122,7 +130,8 @@ private:
     // order), when that is all that differs; null otherwise.
     static const ZrLayerref* OneToggled(const std::vector<const ZrLayerref*>& a,
                                         const std::vector<const ZrLayerref*>& b);
-    // The picture merged by XOR into `out` (the view's pixels) over the window.
+    // The picture merged by XOR into `out` (the view's pixels) over the
+    // window, the background pixel past its drawn part.
     void XorRing(const Picture& p, std::uint32_t* out) const;
     std::uint32_t BackgroundPixel() const;
     // The window's frame (the context's window size) into its screen texture.

@@ -36,6 +36,32 @@ int ClampToInt(__int128 v, int lo, int hi) {
 struct ZrSoftRaster::Edge {
     std::int64_t x0, y0, x1, y1;
     int first, last;
+    // While the edge is active: the first column whose centre is at or
+    // right of its crossing with the row's centre line, found exactly row
+    // after row (the crossing's numerator over `denom` grows by the steps).
+    std::int64_t column, rest, denom, stepColumns, stepRest;
+
+    void Start(int row) {
+        const __int128 dy = y1 - y0, d = dy * kSub;
+        const __int128 num = static_cast<__int128>(x0) * dy + (static_cast<__int128>(row) * kSub - y0) * (x1 - x0);
+        const __int128 c = CeilDiv(num, d);
+        const __int128 step = static_cast<__int128>(kSub) * (x1 - x0);
+        const __int128 q = FloorDiv(step, d);
+        // Within 64 bits: the window positions are clamped to 2^52.
+        column = static_cast<std::int64_t>(c);
+        rest = static_cast<std::int64_t>(c * d - num);
+        denom = static_cast<std::int64_t>(d);
+        stepColumns = static_cast<std::int64_t>(q);
+        stepRest = static_cast<std::int64_t>(step - q * d);
+    }
+    void NextRow() {
+        column += stepColumns;
+        rest -= stepRest;
+        if (rest < 0) {
+            rest += denom;
+            ++column;
+        }
+    }
 };
 
 ZrSoftRaster::ZrSoftRaster(platform::Bitmap& picture)
@@ -45,6 +71,10 @@ ZrSoftRaster::ZrSoftRaster(platform::Bitmap& picture)
 
 ZrSoftRaster::ZrSoftRaster(std::uint8_t* plane, int width, int height)
     : m_plane(plane), m_width(plane ? width : 0), m_height(plane ? height : 0) {
+    SetColour(m_colour);
+}
+
+ZrSoftRaster::ZrSoftRaster(int width, int height) : m_width(std::max(width, 0)), m_height(std::max(height, 0)) {
     SetColour(m_colour);
 }
 
@@ -92,6 +122,17 @@ void ZrSoftRaster::SetProjection(const BoundBox& box, int width, int rows, int f
     m_originY = static_cast<float>(-firstRow);
 }
 
+void ZrSoftRaster::SetProjection(float scaleX, float offsetX, float scaleY, float offsetY, int width, int rows,
+                                 int bottom) {
+    m_scaleX = scaleX;
+    m_offsetX = offsetX;
+    m_scaleY = scaleY;
+    m_offsetY = offsetY;
+    m_halfW = static_cast<float>(width) / 2.0f;
+    m_halfH = static_cast<float>(rows) / 2.0f;
+    m_originY = static_cast<float>(bottom);
+}
+
 void ZrSoftRaster::Window(float x, float y, float& wx, float& wy) const {
     const float cx = x * m_scaleX + m_offsetX;
     const float cy = y * m_scaleY + m_offsetY;
@@ -125,6 +166,7 @@ void ZrSoftRaster::Clear(std::uint32_t colour) {
 }
 
 void ZrSoftRaster::Span(int row, int first, int end) {
+    if (m_boxes) return AddRun(row, std::max(first, m_clip.x0), std::min(end, m_clip.x1));
     first = std::max(first, 0);
     end = std::min(end, m_width);
     if (row < 0 || row >= m_height || first >= end) return;
@@ -153,8 +195,8 @@ void ZrSoftRaster::AddLoopEdges(const float* xy, std::size_t n) {
             // Rows j whose centre j * 256 lies in [y0, y1).
             e.first = ClampToInt(CeilDiv(e.y0, kSub), -1, m_height);
             e.last = ClampToInt(CeilDiv(e.y1, kSub) - 1, -1, m_height);
-            e.first = std::max(e.first, 0);
-            e.last = std::min(e.last, m_height - 1);
+            e.first = std::max(e.first, m_boxes ? m_firstRow : 0);
+            e.last = std::min(e.last, m_boxes ? m_lastRow : m_height - 1);
             if (e.first <= e.last) m_edges.push_back(e);
         }
         px = x;
@@ -165,24 +207,29 @@ void ZrSoftRaster::AddLoopEdges(const float* xy, std::size_t n) {
 void ZrSoftRaster::FillEdges() {
     if (m_edges.empty()) return;
     std::sort(m_edges.begin(), m_edges.end(), [](const Edge& a, const Edge& b) { return a.first < b.first; });
-    std::vector<const Edge*> active;
+    std::vector<Edge*>& active = m_active;
+    active.clear();
     std::size_t next = 0;
     int row = m_edges.front().first;
     while (next < m_edges.size() || !active.empty()) {
         if (active.empty()) row = std::max(row, m_edges[next].first);
-        while (next < m_edges.size() && m_edges[next].first <= row) active.push_back(&m_edges[next++]);
-        const __int128 yc = static_cast<__int128>(row) * kSub;
-        m_crossings.clear();
-        for (const Edge* e : active) {
-            // The first column whose centre is at or right of the crossing.
-            const __int128 dy = e->y1 - e->y0;
-            const __int128 num = static_cast<__int128>(e->x0) * dy + (yc - e->y0) * (e->x1 - e->x0);
-            m_crossings.push_back(ClampToInt(CeilDiv(num, dy * kSub), -1, m_width));
+        while (next < m_edges.size() && m_edges[next].first <= row) {
+            m_edges[next].Start(row);
+            active.push_back(&m_edges[next++]);
         }
-        std::sort(m_crossings.begin(), m_crossings.end());
-        for (std::size_t k = 0; k + 1 < m_crossings.size(); k += 2) Span(row, m_crossings[k], m_crossings[k + 1]);
+        // By crossing, left to right: from row to row the order changes
+        // only where edges cross, so the list is nearly sorted.
+        for (std::size_t i = 1; i < active.size(); ++i) {
+            Edge* e = active[i];
+            std::size_t j = i;
+            for (; j > 0 && active[j - 1]->column > e->column; --j) active[j] = active[j - 1];
+            active[j] = e;
+        }
+        for (std::size_t k = 0; k + 1 < active.size(); k += 2)
+            Span(row, ClampToInt(active[k]->column, -1, m_width), ClampToInt(active[k + 1]->column, -1, m_width));
         active.erase(std::remove_if(active.begin(), active.end(), [row](const Edge* e) { return e->last <= row; }),
                      active.end());
+        for (Edge* e : active) e->NextRow();
         ++row;
     }
     m_edges.clear();
@@ -195,6 +242,47 @@ void ZrSoftRaster::FillLoops(const std::vector<float>& xy, const std::vector<std
         if (end > begin) AddLoopEdges(xy.data() + begin, (end - begin) / 2);
     }
     FillEdges();
+}
+
+void ZrSoftRaster::FillBoxes(const std::vector<float>& xy, const std::vector<std::size_t>& starts,
+                             const PixelBox& clip, std::vector<PixelBox>& out) {
+    m_clip = PixelBox{std::max(clip.x0, 0), std::max(clip.y0, 0), std::min(clip.x1, m_width),
+                      std::min(clip.y1, m_height)};
+    if (m_clip.x0 >= m_clip.x1 || m_clip.y0 >= m_clip.y1) return;
+    m_firstRow = m_clip.y0;
+    m_lastRow = m_clip.y1 - 1;
+    m_boxes = &out;
+    m_runRow = static_cast<long long>(m_firstRow) - 2;
+    m_rowBoxes.clear();
+    m_belowBoxes.clear();
+    FillLoops(xy, starts);
+    m_boxes = nullptr;
+}
+
+void ZrSoftRaster::AddRun(int row, int first, int end) {
+    if (first >= end) return;
+    if (row != m_runRow) {
+        // A new row: the boxes ending in the last one are below it, if the
+        // last one is the row below.
+        m_belowBoxes.swap(m_rowBoxes);
+        if (row != m_runRow + 1) m_belowBoxes.clear();
+        m_rowBoxes.clear();
+        m_below = 0;
+        m_runRow = row;
+    }
+    std::vector<PixelBox>& boxes = *m_boxes;
+    // Runs come left to right, and so do the boxes below.
+    while (m_below < m_belowBoxes.size() && boxes[m_belowBoxes[m_below]].x0 < first) ++m_below;
+    if (m_below < m_belowBoxes.size()) {
+        PixelBox& b = boxes[m_belowBoxes[m_below]];
+        if (b.x0 == first && b.x1 == end) {
+            b.y1 = row + 1;
+            m_rowBoxes.push_back(m_belowBoxes[m_below++]);
+            return;
+        }
+    }
+    m_rowBoxes.push_back(boxes.size());
+    boxes.push_back(PixelBox{first, row, end, row + 1});
 }
 
 void ZrSoftRaster::FillPolygon(const float* xy, std::size_t n) {

@@ -28,6 +28,11 @@ class Bitmap;
 // thread is drawing with, which the colour calls of the layer drawing set.
 class ZrSoftRaster {
 public:
+    // Whole pixels: columns x0 <= x < x1 of rows y0 <= y < y1, rows counted
+    // from the bottom.
+    struct PixelBox {
+        int x0, y0, x1, y1;
+    };
     // Draws into the picture (rows bottom-up, as the renderer's); the pixels
     // outside it are left out.
     explicit ZrSoftRaster(platform::Bitmap& picture);
@@ -36,6 +41,8 @@ public:
     // blue. A pixel's bits are those of the picture's pixel's non-zero
     // channels, in a quarter of the memory.
     ZrSoftRaster(std::uint8_t* plane, int width, int height);
+    // Draws nothing: a raster of width x height pixels for FillBoxes.
+    ZrSoftRaster(int width, int height);
     ~ZrSoftRaster();
     ZrSoftRaster(const ZrSoftRaster&) = delete;
     ZrSoftRaster& operator=(const ZrSoftRaster&) = delete;
@@ -47,6 +54,10 @@ public:
     // whose bottom row is `firstRow` rows below the picture's (glOrtho and
     // glViewport(0, -firstRow, width, rows)).
     void SetProjection(const BoundBox& box, int width, int rows, int firstRow);
+    // The renderer's own single-precision projection: x' = scaleX * x +
+    // offsetX and y' = scaleY * y + offsetY onto a viewport of width x rows
+    // pixels whose bottom row is the picture's row `bottom`.
+    void SetProjection(float scaleX, float offsetX, float scaleY, float offsetY, int width, int rows, int bottom);
     void SetColour(std::uint32_t colour);
     std::uint32_t Colour() const { return m_colour; }
     // Every pixel to the colour.
@@ -58,6 +69,11 @@ public:
     void FillLoops(const std::vector<float>& xy, const std::vector<std::size_t>& starts);
     // One closed polygon of n points, filled by the even-odd rule.
     void FillPolygon(const float* xy, std::size_t n);
+    // The pixels within `clip` that FillLoops would set, appended to `out`
+    // as boxes: a row's runs, each merged with the run of the same columns
+    // in the row below. Nothing is drawn.
+    void FillBoxes(const std::vector<float>& xy, const std::vector<std::size_t>& starts, const PixelBox& clip,
+                   std::vector<PixelBox>& out);
     // A line one pixel wide from a to b, and a polyline of n points.
     void Line(float ax, float ay, float bx, float by);
     void LineStrip(const float* xy, std::size_t n);
@@ -85,6 +101,8 @@ private:
     void AddLoopEdges(const float* xy, std::size_t n);
     void FillEdges();
     void Span(int row, int first, int end);
+    // A run of FillBoxes: the box below it extended, or a new box.
+    void AddRun(int row, int first, int end);
     void Plot(int x, int y);
 
     // The pixel written for a colour: four bytes, or one of channel bits.
@@ -101,5 +119,15 @@ private:
     float m_scaleX = 0, m_offsetX = 0, m_scaleY = 0, m_offsetY = 0;
     float m_halfW = 0, m_halfH = 0, m_originY = 0;
     std::vector<Edge> m_edges;
-    std::vector<std::int32_t> m_crossings;
+    std::vector<Edge*> m_active;
+    // The rows edges are kept for (all, but while FillBoxes clips).
+    int m_firstRow = 0, m_lastRow = -1;
+    // While FillBoxes runs: its clip and output, the row of the last run,
+    // and the boxes (indices into the output) ending in that row and in the
+    // row below it, left to right.
+    std::vector<PixelBox>* m_boxes = nullptr;
+    PixelBox m_clip{0, 0, 0, 0};
+    long long m_runRow = 0;
+    std::vector<std::size_t> m_rowBoxes, m_belowBoxes;
+    std::size_t m_below = 0;
 };

@@ -413,6 +413,67 @@ TEST(ZrContextFill, ASurfaceOfOneLoopEqualsItsEvenOddFill) {
     }
 }
 
+// The even-odd fills found on the CPU and drawn as boxes of whole pixels
+// against the renderer's own even-odd count through the stencil (what a
+// fill under a placement, here a depth offset, still takes), pixel for
+// pixel: loops with holes and an island, a self-crossing star and a wide
+// arc, off the pixel grid, over the whole window, cut to a strip by the
+// scissor, and in a band of a taller picture.
+TEST(ZrContextFill, BoxesGiveThePixelsOfTheStencilsEvenOddCount) {
+    Owned<ZrGeoSurface> ring(geo_test::SquareRing(AcGePoint2d(31.37, 40.61), 24.3, 9.7));
+    ring->AppendLoop(CircleToLoop(AcGePoint2d(31.1, 40.2), 4.45, true));
+    std::vector<AcGePoint2d> star;
+    for (int i = 0; i < 7; ++i) {
+        const double a = 0.21 + i * 6 * kPi / 7;
+        star.emplace_back(70.3 + 26.6 * std::cos(a), 62.7 + 25.1 * std::sin(a));
+    }
+    const auto figures = [&](ZrContext* ctx) {
+        ctx->DrawSurface(ring.get());
+        ctx->DrawPolyline(star);
+        ctx->DrawArc(AcGePoint2d(50.2, 20.9), AcGePoint2d(88.1, 20.9), AcGePoint2d(12.3, 20.9), 3.3, true);
+    };
+    BitmapCanvas c(100, 100);
+    const auto picture = [&](bool stencil, const std::function<void()>& place) {
+        c.ctx->SetViewMatrix(BoundBox(0, 100, 0, 100));
+        c.ctx->Clear();
+        place();
+        glColor3ub(255, 255, 255);
+        if (stencil) glTranslated(0, 0, 0.5);
+        figures(c.ctx);
+        glLoadIdentity();
+        glDisable(GL_SCISSOR_TEST);
+        const platform::Bitmap& b = c.Picture();
+        std::vector<std::uint32_t> out;
+        for (int y = 0; y < 100; ++y)
+            for (int x = 0; x < 100; ++x) out.push_back(b.GetPixel(x, y) & 0xFFFFFFu);
+        return out;
+    };
+    const struct {
+        const char* name;
+        std::function<void()> place;
+        long lit;  // at least
+    } cases[] = {
+        {"whole window", [] {}, 3000},
+        {"a strip", [] {
+             glScissor(17, 33, 41, 29);
+             glEnable(GL_SCISSOR_TEST);
+         }, 400},
+        {"a band", [&c] { c.ctx->SetViewBand(BoundBox(0, 100, 0, 100), 230, 61); }, 1000},
+    };
+    for (const auto& k : cases) {
+        SCOPED_TRACE(k.name);
+        const std::vector<std::uint32_t> boxes = picture(false, k.place);
+        const std::vector<std::uint32_t> fans = picture(true, k.place);
+        long differing = 0, lit = 0;
+        for (std::size_t i = 0; i < boxes.size(); ++i) {
+            differing += boxes[i] != fans[i];
+            lit += fans[i] != 0;
+        }
+        EXPECT_GT(lit, k.lit);
+        EXPECT_EQ(differing, 0) << differing << " of " << lit << " pixels differ";
+    }
+}
+
 TEST(ZrContextFill, WideArcAndSegmentCoverTheirStrokes) {
     BitmapCanvas c(128, 128);
     glColor3ub(255, 255, 255);

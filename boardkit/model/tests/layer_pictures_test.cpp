@@ -160,6 +160,43 @@ TEST(ZrLayerrefDraw, APassCutToAPartOfTheBoardDrawsTheListOrder) {
     EXPECT_NE(at(cut, corner), 0u);
 }
 
+// A layer whose features lie in one corner of the board: past its box its
+// picture is neither drawn nor kept, and every merge takes the background
+// there (the whole frame, the layer hidden and shown again, a pan that
+// brings the corner into view), as the direct drawing shows it.
+TEST(ZrLayerPictures, ALayerInACornerMergesAsTheDirectDrawing) {
+    MarkedBoard m;
+    m.b.step->SetProfileShow(false);
+    m.b.step->SetDatumShow(false);
+    ZrLayerref* corner = m.b.AddLayer(L"corner", LAYER_SIGNAL);
+    const double w = m.box.Width(), h = m.box.Height();
+    for (int i = 0; i < 6; ++i) {
+        const AcGePoint2d at(m.box.minx + w * (0.02 + 0.03 * i), m.box.miny + h * (0.03 + 0.01 * i));
+        board_gen::Board::Pad(corner, at, w * 0.012);
+        board_gen::Board::Line(corner, at, AcGePoint2d(at.x + w * 0.02, at.y + h * 0.04), w * 0.004);
+    }
+    corner->SetShow(true);
+    corner->Update();
+    BitmapCanvas c(kW, kH);
+    ZrLayerPictures pictures;
+    c.ctx->SetViewMatrix(Part(m.box, 0.25, 0.25, 0.5));
+    const auto expectDirect = [&](const char* step) {
+        SCOPED_TRACE(step);
+        ASSERT_TRUE(pictures.Render(m.b.step, c.ctx));
+        const std::vector<std::uint32_t> merged = Shown(c);
+        EXPECT_EQ(Differing(merged, Direct(c, m.b.step)), 0);
+    };
+    expectDirect("shown");
+    corner->SetShow(false);
+    expectDirect("hidden");
+    corner->SetShow(true);
+    expectDirect("shown again");
+    // The corner moves towards the window's middle.
+    c.ctx->Panning(-40, -30);
+    ASSERT_TRUE(pictures.Render(m.b.step, c.ctx));
+    EXPECT_LE(Differing(Shown(c), Direct(c, m.b.step)), kW * kH / 1000);
+}
+
 TEST(ZrLayerPictures, APanMovesTheMergedPictureAndMergesTheStripsThatCameIntoView) {
     MarkedBoard m;
     // Without the profile and the datum, drawn afresh for every frame, what
