@@ -5,6 +5,7 @@
 
 #include "auditcore/workspace/ZrUndoStack.h"
 #include "boardkit/model/ZrLayerref.h"
+#include "deskshell/auditwindow/CTabWidget.h"
 #include "deskshell/auditwindow/tests/audit_window_files_fixture.h"
 
 namespace auditwin {

@@ -6,6 +6,7 @@
 #include <QLabel>
 #include <QMenu>
 
+#include "deskshell/auditwindow/CTabWidget.h"
 #include "deskshell/auditwindow/ZrAuditOP.h"
 #include "deskshell/auditwindow/ZrAuditSol.h"
 #include "deskshell/auditwindow/tests/audit_window_files_fixture.h"

@@ -571,7 +571,7 @@ TEST(AuditLayerPanel, TheFormAndThePanelLookAsDesigned) {
     const QRect r = p.lp.GetDfmButtonRect();
     EXPECT_EQ(r.size(), p.lp.ui->btn_dfm->size());
     EXPECT_EQ(r.top(), p.lp.ui->topwidget->y() + p.lp.ui->btn_dfm->y() + 70);
-    p.lp.grab().save(PictureDir() + "/layer_panel.png");
+    p.lp.grab().save(PictureDir(PELLORA_PICTURE_DIR) + "/layer_panel.png");
     p.lp.OnShowSimpicDlg(true);
-    p.lp.grab().save(PictureDir() + "/layer_panel_picture_page.png");
+    p.lp.grab().save(PictureDir(PELLORA_PICTURE_DIR) + "/layer_panel_picture_page.png");
 }

@@ -42,9 +42,9 @@ inline std::string Drill(int holes, double x, double y) {
 }
 
 // The dialog as the user sees it (see dialoglook::Look); no field cuts its
-// text either. The picture goes to the test's picture folder.
-inline void Look(QWidget* dialog, const QString& name) {
-    dialoglook::Look(dialog, layerfix::PictureDir(), name);
+// text either. The picture goes to the picture folder `folder`.
+inline void Look(QWidget* dialog, const char* folder, const QString& name) {
+    dialoglook::Look(dialog, layerfix::PictureDir(folder), name);
     for (QLineEdit* e : dialog->findChildren<QLineEdit*>())
         if (e->isVisibleTo(dialog))
             EXPECT_GE(e->width(), e->fontMetrics().horizontalAdvance(e->text()))

@@ -217,5 +217,5 @@ TEST(BoardSize, TheDialogAsTheUserSeesIt) {
         EXPECT_GE(button->width(), button->fontMetrics().horizontalAdvance(button->text()));
     // The wrapped note shows whole.
     EXPECT_GE(b.dialog->label_note->height(), b.dialog->label_note->heightForWidth(b.dialog->label_note->width()));
-    EXPECT_TRUE(b.dialog->grab().save(PictureDir() + "/board-size.png"));
+    EXPECT_TRUE(b.dialog->grab().save(PictureDir(PELLORA_PICTURE_DIR) + "/board-size.png"));
 }

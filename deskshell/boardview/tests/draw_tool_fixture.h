@@ -5,6 +5,7 @@
 // the board through the command box with typed coordinates, as a user types
 // them (millimetres, or inches while the window shows inches).
 #include <QLineEdit>
+#include <QRadioButton>
 #include <QSignalSpy>
 #include <QTest>
 #include <QToolButton>

@@ -89,10 +89,12 @@ inline QColor At(const QImage& image, const QWidget* cell, int dx, int dy) {
     return image.pixelColor(cell->x() + dx, cell->y() + dy);
 }
 
-inline QString PictureDir() {
-    const QString folder = QString::fromUtf8(PELLORA_PICTURE_DIR);
-    QDir().mkpath(folder);
-    return folder;
+// The picture folder `folder`, made. The callers name it (their
+// PELLORA_PICTURE_DIR): each group of tests in a program has its own.
+inline QString PictureDir(const char* folder) {
+    const QString path = QString::fromUtf8(folder);
+    QDir().mkpath(path);
+    return path;
 }
 
 }  // namespace layerfix

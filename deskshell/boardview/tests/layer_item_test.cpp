@@ -337,5 +337,5 @@ TEST(LayerItem, APanelOfRowsAsTheUserSeesIt) {
     }
     list.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&list));
-    EXPECT_TRUE(list.grab().save(PictureDir() + "/layer-panel.png"));
+    EXPECT_TRUE(list.grab().save(PictureDir(PELLORA_PICTURE_DIR) + "/layer-panel.png"));
 }

@@ -273,5 +273,5 @@ TEST(LayerSort, RowsArePaintedInTheTypeColourDarkerForANegativeSignalLayerAndWhe
     QCoreApplication::processEvents();
     for (QLabel* l : {d->label, d->label_2, d->label_type})
         EXPECT_GE(l->width(), l->minimumSizeHint().width()) << l->text().toStdString();
-    EXPECT_TRUE(d->grab().save(PictureDir() + "/layer-editor.png"));
+    EXPECT_TRUE(d->grab().save(PictureDir(PELLORA_PICTURE_DIR) + "/layer-editor.png"));
 }

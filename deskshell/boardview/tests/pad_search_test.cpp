@@ -362,5 +362,5 @@ TEST(PadSearchRealData, ProtelPickAndPlaceFolder) {
     ASSERT_TRUE(QTest::qWaitForWindowExposed(rig.dialog));
     t->scrollToItem(t->item(selected.front().row(), 0));
     QApplication::processEvents();
-    EXPECT_TRUE(rig.dialog->grab().save(layerfix::PictureDir() + "/pad_search.png"));
+    EXPECT_TRUE(rig.dialog->grab().save(layerfix::PictureDir(PELLORA_PICTURE_DIR) + "/pad_search.png"));
 }

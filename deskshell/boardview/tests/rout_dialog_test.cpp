@@ -295,5 +295,5 @@ TEST(RoutLength, TheFormInEnglishShowsItsFiguresWhole) {
     ASSERT_TRUE(b.dialog->InitLayers());
     b.Analyse(QStringLiteral("board.gko"));
     b.Press(b.dialog->btn_gen);
-    analysisfix::Look(b.dialog, "rout_length");
+    analysisfix::Look(b.dialog, PELLORA_PICTURE_DIR, "rout_length");
 }

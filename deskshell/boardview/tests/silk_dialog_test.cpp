@@ -310,5 +310,5 @@ TEST(SilkCheck, TheFormWithFindingsInEnglish) {
     b.Check();
     SilkRig::Click(b.dialog->listWidget_layer, 0);
     SilkRig::Click(b.dialog->listWidget_pos, 0);
-    analysisfix::Look(b.dialog, "silk_check");
+    analysisfix::Look(b.dialog, PELLORA_PICTURE_DIR, "silk_check");
 }

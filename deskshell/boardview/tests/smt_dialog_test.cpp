@@ -217,7 +217,7 @@ TEST(SmtPadCount, TheFormInEnglishShowsItsCountsWhole) {
     EXPECT_EQ(b.dialog->btn_topPasteEnts->text(), "Check");
     b.dialog->ResetFocus();
     b.Press(b.dialog->btn_cal);
-    analysisfix::Look(b.dialog, "smt_pad_count");
+    analysisfix::Look(b.dialog, PELLORA_PICTURE_DIR, "smt_pad_count");
     b.dialog->ResetFocus();
     EXPECT_TRUE(QTest::qWaitFor([&] { return b.dialog->label_pasteLryCount->hasFocus(); }, 5000));
 }

@@ -22,7 +22,7 @@ QByteArray ResourceBytes(const QString& name)
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
-void WriteFileBytes(const QString& path, const QByteArray& bytes)
+void WriteLinkBytes(const QString& path, const QByteArray& bytes)
 {
     QFile file(path);
     ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
@@ -87,7 +87,7 @@ TEST_F(BomLinksTest, BuiltInTemplateHoldsTheStandardTitlesAndMapsToThem)
     const QByteArray bytes = ResourceBytes(":/bom/bomtemplate.xlsx");
     ASSERT_FALSE(bytes.isEmpty());
     const QString copy = path("template.xlsx");
-    WriteFileBytes(copy, bytes);
+    WriteLinkBytes(copy, bytes);
     const std::vector<QStringList> rows = SheetRows(copy);
     ASSERT_EQ(rows.size(), 1u);
     EXPECT_EQ(rows[0], StandardTitles());
@@ -99,7 +99,7 @@ TEST_F(BomLinksTest, BuiltInTemplateHoldsTheStandardTitlesAndMapsToThem)
 TEST_F(BomLinksTest, TemplateDownloadWritesTheTemplateWhereTheUserChose)
 {
     const QByteArray resource = ResourceBytes(":/bom/bomtemplate.xlsx");
-    WriteFileBytes(path("old.xlsx"), "older contents, longer than nothing");
+    WriteLinkBytes(path("old.xlsx"), "older contents, longer than nothing");
     QDir().mkpath(path("folder.xlsx"));
     const struct {
         const char* name;
@@ -135,7 +135,7 @@ TEST_F(BomLinksTest, BomCaseLoadsTheSampleAndInvitesACheck)
 {
     ASSERT_EQ(pages()->currentIndex(), 0);
     QDir().mkpath(QFileInfo(caseFile).path());
-    WriteFileBytes(caseFile, "an old sample");
+    WriteLinkBytes(caseFile, "an old sample");
     window->linkActivatedBomCase("#");
     EXPECT_EQ(FileBytes(caseFile), ResourceBytes(":/bom/bomcase.xlsx"));
     EXPECT_EQ(pages()->currentIndex(), 1);
