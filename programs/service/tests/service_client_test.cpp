@@ -24,9 +24,13 @@
 #include "deskshell/net/zrPackageLoad.h"
 #include "deskshell/shell/ZRCheckUpdateState.h"
 #include "platform/Folders.h"
+#include "programs/service/tests/service_client_fixture.h"
 #include "programs/service/tests/service_process.h"
 
 namespace {
+
+using clientfix::ReadAll;
+using clientfix::WriteAll;
 
 struct HttpAnswer {
     int status = 0;
@@ -45,17 +49,6 @@ HttpAnswer Post(const QString& url, const QByteArray& contentType, const QByteAr
     HttpAnswer answer{reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt(), reply->readAll()};
     reply->deleteLater();
     return answer;
-}
-
-QByteArray ReadAll(const QString& path) {
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
-void WriteAll(const QString& path, const QByteArray& bytes) {
-    QFile file(path);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    file.write(bytes);
 }
 
 class LocalService : public ::testing::Test {

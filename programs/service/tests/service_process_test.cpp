@@ -4,7 +4,6 @@
 
 #include <QDir>
 #include <QElapsedTimer>
-#include <QTcpServer>
 #include <QTemporaryDir>
 #include <QThread>
 
@@ -15,16 +14,12 @@
 #include "deskshell/net/ZrNetConnect.h"
 #include "deskshell/net/zrDataTransManagement.h"
 #include "deskshell/shell/ZrLocalService.h"
+#include "programs/service/tests/desktop_fixture.h"
 #include "programs/service/tests/service_process.h"
 
 namespace {
 
-// A port nobody listens on just now.
-int FreePort() {
-    QTcpServer probe;
-    probe.listen(QHostAddress::LocalHost, 0);
-    return probe.serverPort();
-}
+using desktopfix::FreePort;
 
 bool Alive(qint64 pid) {
     return ::kill(static_cast<pid_t>(pid), 0) == 0;
