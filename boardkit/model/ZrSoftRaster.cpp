@@ -39,7 +39,7 @@ struct ZrSoftRaster::Edge {
     // While the edge is active: the first column whose centre is at or
     // right of its crossing with the row's centre line, found exactly row
     // after row (the crossing's numerator over `denom` grows by the steps).
-    std::int64_t column, rest, denom, stepColumns, stepRest;
+    std::int64_t column = 0, rest = 0, denom = 0, stepColumns = 0, stepRest = 0;
 
     void Start(int row) {
         const __int128 dy = y1 - y0, d = dy * kSub;
