@@ -71,6 +71,9 @@ function(pellora_unity_group target)
   if(NOT rels)
     return()
   endif()
+  # The sources it chose from, for `unity_groups.py --explain`.
+  string(REPLACE ";" "\n" rels_text "${rels}")
+  file(CONFIGURE OUTPUT "${CMAKE_CURRENT_BINARY_DIR}/${target}_unity/sources.txt" CONTENT "${rels_text}\n" @ONLY)
   execute_process(
     COMMAND "${Python3_EXECUTABLE}" "${CMAKE_SOURCE_DIR}/cmake/unity_groups.py" "${CMAKE_SOURCE_DIR}"
             "${PELLORA_LIBRARY_UNITY_BATCH}" ${rels}

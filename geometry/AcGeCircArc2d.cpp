@@ -10,8 +10,6 @@
 
 namespace {
 
-constexpr double kPi = 3.14159265358979323846;
-constexpr double kTwoPi = 2.0 * kPi;
 const double kHalfSqrt2 = std::sqrt(2.0) / 2.0;
 
 inline double AngleAbout(const AcGePoint2d& p, const AcGePoint2d& c) {
@@ -55,7 +53,7 @@ void HalfCircle(const AcGePoint2d& c, double r, bool ccw, long k, std::vector<Ac
     buf.reserve(k >= 2 ? static_cast<size_t>(8 * k - 7) : 2);
     buf.emplace_back(c.x + r, c.y);
     if (k > 2) {
-        const double delta = (ccw ? 1.0 : -1.0) * (kPi / 4) / static_cast<double>(k - 1);
+        const double delta = (ccw ? 1.0 : -1.0) * (ZrMath::kPi / 4) / static_cast<double>(k - 1);
         for (long j = 1; j <= k - 2; ++j) buf.push_back(OnCircle<Fast>(c, r, static_cast<double>(j) * delta));
     }
     const double h = r * kHalfSqrt2;
@@ -95,7 +93,7 @@ inline long OctantPointsFromCount(int count) {
 }
 
 inline long OctantPointsFromTolerance(double r, double tolerance) {
-    return ZrMath::GetArcBreakCount(r, kPi / 4, tolerance);
+    return ZrMath::GetArcBreakCount(r, ZrMath::kPi / 4, tolerance);
 }
 
 }  // namespace
@@ -210,13 +208,13 @@ AcGePoint2d AcGeCircArc2d::midPoint() const {
     const double m = (m_startAng + m_endAng) / 2;
     // The plain mean lies off an arc whose angles wrap through 0.
     if (m_isCircle || IsAngleBetween(m, ZrGeoLib::g_tol)) return PointAt(m);
-    return PointAt(m + kPi);
+    return PointAt(m + ZrMath::kPi);
 }
 
 double AcGeCircArc2d::GetArcSweepangle() const {
-    if (m_isCircle) return kTwoPi;
-    if (m_ccw) return m_startAng < m_endAng ? m_endAng - m_startAng : m_endAng + kTwoPi - m_startAng;
-    return m_endAng < m_startAng ? m_startAng - m_endAng : m_startAng + kTwoPi - m_endAng;
+    if (m_isCircle) return ZrMath::kTwoPi;
+    if (m_ccw) return m_startAng < m_endAng ? m_endAng - m_startAng : m_endAng + ZrMath::kTwoPi - m_startAng;
+    return m_endAng < m_startAng ? m_startAng - m_endAng : m_startAng + ZrMath::kTwoPi - m_endAng;
 }
 
 bool AcGeCircArc2d::IsAngleBetween(double angle, const ZrTolerance& tol) const {
@@ -251,9 +249,9 @@ ZrBoundBox2d AcGeCircArc2d::GetBoundBox() const {
             // The extreme points of the circle that the arc passes.
             const ZrTolerance& g = ZrGeoLib::g_tol;
             if (IsAngleBetween(0.0, g)) m_box.maxx = cx + r;
-            if (IsAngleBetween(kPi / 2, g)) m_box.maxy = cy + r;
-            if (IsAngleBetween(kPi, g)) m_box.minx = cx - r;
-            if (IsAngleBetween(3 * kPi / 2, g)) m_box.miny = cy - r;
+            if (IsAngleBetween(ZrMath::kPi / 2, g)) m_box.maxy = cy + r;
+            if (IsAngleBetween(ZrMath::kPi, g)) m_box.minx = cx - r;
+            if (IsAngleBetween(3 * ZrMath::kPi / 2, g)) m_box.miny = cy - r;
         }
     }
     return m_box;
@@ -279,7 +277,7 @@ AcGeCircArc2d& AcGeCircArc2d::mirror(const AcGeLineSeg2d& line) {
 AcGeCircArc2d AcGeCircArc2d::Transform(const AcGeMatrix2d& m) const {
     if (m_isCircle) return AcGeCircArc2d(m_center.Transform(m), m_radius);
     const double mid = (m_startAng + m_endAng) / 2;
-    const AcGePoint2d onMid = IsAngleBetween(mid, ZrGeoLib::g_tol) ? PointAt(mid) : PointAt(mid + kPi);
+    const AcGePoint2d onMid = IsAngleBetween(mid, ZrGeoLib::g_tol) ? PointAt(mid) : PointAt(mid + ZrMath::kPi);
     const AcGePoint2d s = startPoint().Transform(m), p = onMid.Transform(m), e = endPoint().Transform(m);
     if (IsCirArc(s, p, e, ZrGeoLib::g_tol)) return AcGeCircArc2d(s, p, e);
     // Start and end coincide (a whole turn between equal angles) or the arc

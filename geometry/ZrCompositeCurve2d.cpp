@@ -11,8 +11,6 @@
 
 namespace {
 
-constexpr double kPi = 3.14159265358979323846;
-constexpr double kTwoPi = 2 * kPi;
 // Sampling tolerance of the orientation test: coarse, since only the sign of
 // the area matters.
 constexpr double kOrientationTol = 0.1;
@@ -78,23 +76,23 @@ bool ArcCrossesRay(const AcGeCircArc2d& arc, const AcGePoint2d& p, const AcGeLin
     std::vector<double> angles;
     double lo, hi;
     if (arc.IsCircle()) {
-        angles = {0, kPi / 2, kPi, 3 * kPi / 2, kTwoPi};
+        angles = {0, ZrMath::kPi / 2, ZrMath::kPi, 3 * ZrMath::kPi / 2, ZrMath::kTwoPi};
         lo = 0;
-        hi = kTwoPi;
+        hi = ZrMath::kTwoPi;
     } else {
         lo = arc.isClockWise() ? arc.endAng() : arc.startAng();
         hi = arc.isClockWise() ? arc.startAng() : arc.endAng();
         // Equal angles sweep a whole turn.
-        if (hi <= lo) hi += kTwoPi;
+        if (hi <= lo) hi += ZrMath::kTwoPi;
         const auto addKey = [&](double a) {
             if (!arc.IsAngleBetween(a, ZrGeoLib::g_tol)) return;
             if (ZrMath::GetAngleDifferenceU(a, arc.startAng()) <= g ||
                 ZrMath::GetAngleDifferenceU(a, arc.endAng()) <= g)
                 return;
-            angles.push_back(lo > a + g ? a + kTwoPi : a);
+            angles.push_back(lo > a + g ? a + ZrMath::kTwoPi : a);
         };
-        addKey(kPi / 2);
-        addKey(3 * kPi / 2);
+        addKey(ZrMath::kPi / 2);
+        addKey(3 * ZrMath::kPi / 2);
         angles.push_back(lo);
         angles.push_back(hi);
     }
@@ -107,7 +105,7 @@ bool ArcCrossesRay(const AcGeCircArc2d& arc, const AcGePoint2d& p, const AcGeLin
             a = lo;
         else if (ZrMath::GetAngleDifferenceU(a, hi) < kAngleSnap)
             a = hi;
-        if (lo > a + g) a += kTwoPi;
+        if (lo > a + g) a += ZrMath::kTwoPi;
         // Both crossings are compared with the key angles only.
         bool known = false;
         for (size_t j = 0; j < keyCount && !known; ++j)

@@ -14,9 +14,6 @@ ZrTolerance ZrTolerance::GetSquareTol(ZrTolerance t) {
 
 namespace {
 
-constexpr double kPi = 3.14159265358979323846;
-constexpr double kTwoPi = 2.0 * kPi;
-
 // sin(2 pi i / 256), i = 0 .. 255.
 constexpr double kSinTable[256] = {
     0.0, 0.024541228522912288, 0.049067674327418015, 0.07356456359966743,

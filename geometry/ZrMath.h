@@ -16,6 +16,9 @@ enum COMPAREVAL : int {
 // arc break counts and a table-driven sine and cosine.
 class ZrMath {
 public:
+    static constexpr double kPi = 3.14159265358979323846;
+    static constexpr double kTwoPi = 2.0 * kPi;
+
     ZrMath& operator=(const ZrMath&) { return *this; }
 
     static int Round(const double& x);

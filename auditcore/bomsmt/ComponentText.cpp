@@ -64,8 +64,6 @@ void TakeNormalisedToken(const std::string& token, std::initializer_list<Replace
     TrimSpecifiedStr(value, " ");
 }
 
-bool IsAsciiDigit(char c) { return c >= '0' && c <= '9'; }
-
 // The number of thousands groups (",ddd" not followed by a digit) from at.
 int ThousandsGroups(const std::string& text, std::size_t at, std::size_t& end) {
     int groups = 0;

@@ -3,16 +3,17 @@
 #include <algorithm>
 #include <cstring>
 
+#include "boardkit/model/ZrStringUtil.h"
+
 namespace smt_line {
 namespace {
 
 using Pos = std::size_t;
-constexpr Pos kNone = std::string::npos;
+constexpr Pos kNoPos = std::string::npos;
 
 bool IsStop(char c) { return c == '\n' || c == '\r'; }
-bool IsBlank(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
-bool IsDigit(char c) { return c >= '0' && c <= '9'; }
-bool IsAlnum(char c) { return IsDigit(c) || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
+bool IsSpaceChar(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
+bool IsAlnum(char c) { return IsAsciiDigit(c) || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
 
 // For every position of the text and its end: where the run of bytes that
 // pass the test, starting there, ends.
@@ -24,10 +25,10 @@ std::vector<Pos> RunEnds(const std::string& s, Test test) {
 }
 
 // For every position j of the text and its end: the last position before j
-// that passes the test, or kNone.
+// that passes the test, or kNoPos.
 template <class Test>
 std::vector<Pos> LastBefore(Pos n, Test test) {
-    std::vector<Pos> last(n + 1, kNone);
+    std::vector<Pos> last(n + 1, kNoPos);
     for (Pos i = 0; i < n; ++i) last[i + 1] = test(i) ? i : last[i];
     return last;
 }
@@ -45,7 +46,7 @@ bool EachWordBeforeBlank(const std::string& s, const std::vector<Pos>& alnumEnd,
     for (Pos r = 0; r < s.size(); ++r) {
         if (!IsAlnum(s[r])) continue;
         const Pos e = alnumEnd[r];
-        if (e < s.size() && IsBlank(s[e]) && found(r, e)) return true;
+        if (e < s.size() && IsSpaceChar(s[e]) && found(r, e)) return true;
         r = e;
     }
     return false;
@@ -60,12 +61,12 @@ bool LatestQuotedDelimiters(const std::string& s, Pos begin, Pos end, Pos (&at)[
     static const char* const kDelimiters[kQuotedDelimiters - 1] = {"\",\"", "\",\"", "\",\"", "\",", ",\""};
     if (end == begin) return false;
     at[kQuotedDelimiters - 1] = s.rfind('"', end - 1);
-    if (at[kQuotedDelimiters - 1] == kNone || at[kQuotedDelimiters - 1] < begin) return false;
+    if (at[kQuotedDelimiters - 1] == kNoPos || at[kQuotedDelimiters - 1] < begin) return false;
     for (int k = kQuotedDelimiters - 2; k >= 0; --k) {
         const Pos length = std::strlen(kDelimiters[k]);
         if (at[k + 1] < begin + length) return false;
         at[k] = s.rfind(kDelimiters[k], at[k + 1] - length);
-        if (at[k] == kNone || at[k] < begin) return false;
+        if (at[k] == kNoPos || at[k] < begin) return false;
     }
     return true;
 }
@@ -76,9 +77,9 @@ bool MatchQuotedIn(const std::string& s, Pos begin, Pos end, std::vector<std::st
     Pos at[kQuotedDelimiters];
     if (!LatestQuotedDelimiters(s, begin, end, at)) return false;
     for (Pos r = begin; r < end; ++r) {
-        if (!IsDigit(s[r])) continue;
+        if (!IsAsciiDigit(s[r])) continue;
         Pos e = r;
-        while (e < end && IsDigit(s[e])) ++e;
+        while (e < end && IsAsciiDigit(s[e])) ++e;
         if (e + 2 > at[0]) return false;  // later numbers end later still
         if (s.compare(e, 2, ",\"") == 0) {
             groups = {Part(s, r, e),           Part(s, e + 2, at[0]),     Part(s, at[0] + 3, at[1]),
@@ -106,25 +107,25 @@ public:
     explicit SymbolScan(const std::string& s)
         : m_s(s),
           m_stop(StopEnds(s)),
-          m_blankEnd(RunEnds(s, IsBlank)),
-          m_digitEnd(RunEnds(s, IsDigit)),
+          m_blankEnd(RunEnds(s, IsSpaceChar)),
+          m_digitEnd(RunEnds(s, IsAsciiDigit)),
           m_dashEnd(RunEnds(s, [](char c) { return c == '-'; })),
           m_lastClose(LastBefore(s.size(), [&s](Pos i) { return s[i] == '>'; })) {}
 
     bool Tail(Pos q, SymbolTail& tail) const {
         const Pos n = m_s.size();
-        if (q >= n || !IsBlank(m_s[q])) return false;
+        if (q >= n || !IsSpaceChar(m_s[q])) return false;
         Pos at = q + 1;
         for (auto& number : tail.number) {
             const Pos end = NumberEnd(at);
-            if (end == kNone || end >= n || !IsBlank(m_s[end])) return false;
+            if (end == kNoPos || end >= n || !IsSpaceChar(m_s[end])) return false;
             number[0] = at;
             number[1] = end;
             at = m_blankEnd[end];
         }
         if (at >= n || m_s[at] != '<') return false;
         const Pos close = m_lastClose[m_stop[at + 1]];
-        if (close == kNone || close <= at) return false;
+        if (close == kNoPos || close <= at) return false;
         tail.open = at;
         tail.close = close;
         return true;
@@ -132,10 +133,10 @@ public:
     Pos StopAfter(Pos i) const { return m_stop[i]; }
 
 private:
-    // The end of -*[0-9]*\.[0-9]* at i, or kNone.
+    // The end of -*[0-9]*\.[0-9]* at i, or kNoPos.
     Pos NumberEnd(Pos i) const {
         const Pos point = m_digitEnd[m_dashEnd[i]];
-        if (point >= m_s.size() || m_s[point] != '.') return kNone;
+        if (point >= m_s.size() || m_s[point] != '.') return kNoPos;
         return m_digitEnd[point + 1];
     }
 
@@ -166,7 +167,7 @@ bool MatchSymbol(const std::string& s, std::vector<std::string>& groups) {
         // tail may be one.
         if (e + 1 >= n) return false;
         const Pos q = lastTail[std::min(scan.StopAfter(e + 1), n - 1) + 1];
-        if (q == kNone || q < e + 1) return false;
+        if (q == kNoPos || q < e + 1) return false;
         scan.Tail(q, tail);
         groups = {Part(s, r, e)};
         groups.push_back(Part(s, e + 1, q));
@@ -179,23 +180,23 @@ bool MatchSymbol(const std::string& s, std::vector<std::string>& groups) {
 bool MatchPosition(const std::string& s, std::vector<std::string>& groups) {
     const Pos n = s.size();
     const std::vector<Pos> stop = StopEnds(s);
-    const std::vector<Pos> blankEnd = RunEnds(s, IsBlank);
+    const std::vector<Pos> blankEnd = RunEnds(s, IsSpaceChar);
     const std::vector<Pos> alnumEnd = RunEnds(s, IsAlnum);
-    // Where the word after a ")" and its blanks starts, or kNone.
+    // Where the word after a ")" and its blanks starts, or kNoPos.
     const auto wordAfter = [&](Pos c) {
-        if (s[c] != ')' || c + 1 >= n || !IsBlank(s[c + 1])) return kNone;
+        if (s[c] != ')' || c + 1 >= n || !IsSpaceChar(s[c + 1])) return kNoPos;
         const Pos w = blankEnd[c + 1];
-        return w < n && IsAlnum(s[w]) ? w : kNone;
+        return w < n && IsAlnum(s[w]) ? w : kNoPos;
     };
-    const std::vector<Pos> lastClose = LastBefore(n, [&](Pos c) { return wordAfter(c) != kNone; });
+    const std::vector<Pos> lastClose = LastBefore(n, [&](Pos c) { return wordAfter(c) != kNoPos; });
     const std::vector<Pos> lastOpen = LastBefore(n, [&s](Pos i) { return s[i] == '('; });
     return EachWordBeforeBlank(s, alnumEnd, [&](Pos r, Pos e) {
         // The last ")" the tail follows before a line end, then the last "("
         // before it after the blank.
         const Pos close = lastClose[stop[e + 1]];
-        if (close == kNone) return false;
+        if (close == kNoPos) return false;
         const Pos open = lastOpen[close];
-        if (open == kNone || open < e + 1) return false;
+        if (open == kNoPos || open < e + 1) return false;
         const Pos word = wordAfter(close);
         groups = {Part(s, r, e), Part(s, e + 1, open), Part(s, open, close + 1), Part(s, word, alnumEnd[word])};
         return true;
@@ -205,7 +206,7 @@ bool MatchPosition(const std::string& s, std::vector<std::string>& groups) {
 bool MatchLeadingValue(const std::string& text, std::string& number, std::string& suffix) {
     const Pos start = !text.empty() && text[0] == '-' ? 1 : 0;
     Pos end = start;
-    while (end < text.size() && (IsDigit(text[end]) || text[end] == '.')) ++end;
+    while (end < text.size() && (IsAsciiDigit(text[end]) || text[end] == '.')) ++end;
     if (end == start) return false;
     number = text.substr(0, end);
     if (text.compare(end, 2, "mm") == 0)

@@ -88,8 +88,6 @@ bool MatchGroup(const std::optional<std::regex>& pattern, const std::string& tex
 
 }  // namespace bomsmt_detail
 
-using bomsmt_detail::PackageSnapshot;
-
 namespace {
 
 // Guards the table of every instance.
@@ -98,7 +96,7 @@ std::mutex& TableLock() {
     return lock;
 }
 
-std::string BoundedText(const std::string& text) { return text.substr(0, BomPatternTextEnd(text)); }
+std::string PatternBoundedText(const std::string& text) { return text.substr(0, BomPatternTextEnd(text)); }
 
 const bomsmt_detail::CompiledPackage* FindStandard(const bomsmt_detail::CompiledType& type, const std::string& padded,
                                                    std::string& name) {
@@ -151,12 +149,12 @@ SmtPackageInfoParser* SmtPackageInfoParser::GetInstance() {
     return &instance;
 }
 
-std::shared_ptr<const PackageSnapshot> SmtPackageInfoParser::Snapshot() const {
+std::shared_ptr<const bomsmt_detail::PackageSnapshot> SmtPackageInfoParser::Snapshot() const {
     std::lock_guard<std::mutex> hold(TableLock());
     return m_snapshot;
 }
 
-void SmtPackageInfoParser::Replace(std::shared_ptr<const PackageSnapshot> snapshot) {
+void SmtPackageInfoParser::Replace(std::shared_ptr<const bomsmt_detail::PackageSnapshot> snapshot) {
     std::lock_guard<std::mutex> hold(TableLock());
     m_snapshot.swap(snapshot);
     // the old snapshot is released after the lock, by the caller's copy
@@ -169,8 +167,8 @@ void SmtPackageInfoParser::SetPackageInfo(const SmtPackageTable& table) {
 bool SmtPackageInfoParser::GetPackageInfo(std::string text, std::string& name, SmtPackageSubComptype& info) {
     name.clear();
     if (text.empty()) return false;
-    const std::shared_ptr<const PackageSnapshot> snapshot = Snapshot();
-    const std::string bounded = BoundedText(text);
+    const std::shared_ptr<const bomsmt_detail::PackageSnapshot> snapshot = Snapshot();
+    const std::string bounded = PatternBoundedText(text);
     const std::string lowered = ToLowerStr(bounded);
     const std::string padded = " " + bounded + " ";
     for (const auto& type : snapshot->types) {
@@ -191,7 +189,7 @@ bool SmtPackageInfoParser::GetPackageInfo(std::string text, std::string& name) {
 
 bool SmtPackageInfoParser::GetAllPackageInfo(SmtPackageTable& table) {
     table.clear();
-    const std::shared_ptr<const PackageSnapshot> snapshot = Snapshot();
+    const std::shared_ptr<const bomsmt_detail::PackageSnapshot> snapshot = Snapshot();
     if (snapshot->table.empty()) return false;
     table = snapshot->table;
     return true;
@@ -207,7 +205,8 @@ bool SmtPackageInfoParser::AliasCompare(const std::string& text, const std::stri
     matched.clear();
     if (aliases.empty() || text.empty()) return false;
     if (mode != 0) {
-        return bomsmt_detail::MatchGroup(bomsmt_detail::CompileAliasPattern(aliases), BoundedText(text), 1, matched);
+        return bomsmt_detail::MatchGroup(bomsmt_detail::CompileAliasPattern(aliases), PatternBoundedText(text), 1,
+                                         matched);
     }
     const std::string lowered = ToLowerStr(text);
     for (const std::string& piece : SplitStr(aliases, ";")) {

@@ -12,7 +12,6 @@
 
 namespace {
 
-constexpr double kNetGap = 2.54e-4;
 constexpr double kTol = 1e-8;
 
 bool SameBox(const BoundBox& a, const BoundBox& b) {

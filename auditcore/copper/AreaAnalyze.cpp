@@ -41,7 +41,6 @@ namespace {
 
 using area_raster::BandPictures;
 
-constexpr double kNetGap = 0.000254;
 constexpr std::uint32_t kRed = 255;
 constexpr std::uint32_t kGreen = 65280;
 constexpr std::uint32_t kBlue = 16711680;

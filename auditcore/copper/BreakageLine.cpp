@@ -14,7 +14,6 @@
 
 namespace {
 
-constexpr double kNetGap = 2.54e-4;
 constexpr double kNarrowest = 0.0127;
 constexpr double kDeadExamined = 0.0762;
 constexpr std::size_t kHatchShapes = 102;

@@ -7,6 +7,7 @@
 #include <functional>
 #include <set>
 
+#include "auditcore/copper/SingleCheck.h"
 #include "auditcore/framework/AuditJson.h"
 #include "boardkit/model/ZrArc.h"
 #include "boardkit/model/ZrEntity.h"
@@ -24,9 +25,6 @@
 #include "boardkit/shapes/ZrGeoSurface.h"
 
 namespace {
-
-constexpr double kNetGap = 2.54e-4;
-constexpr double kTouch = 1e-8;
 
 // A round symbol of the radius, held by the layer under the index after the
 // larger of 10 and the layer's highest index.
@@ -151,7 +149,7 @@ void CopperNearBoardSearch::Access(void* item) {
     AcGePoint2d onEdge, onCopper;
     const double d = edge->DistanceTo(geo, onEdge, onCopper);
     if (d > m_dLimit) return;
-    if (d < kTouch) m_bTouch = true;
+    if (d < SingleCheck::kTouch) m_bTouch = true;
     CopperToBoardResult* found = nullptr;
     for (CopperToBoardResult* r : m_results)
         if (r->nNetId == shape->GetNetId()) found = r;

@@ -13,8 +13,6 @@
 
 namespace {
 
-constexpr double kNetGap = 2.54e-4;
-
 EntityType KindOf(ZrEntity* entity) { return entity->GetEntityType(); }
 
 bool HasGeo(ZrGeoShape* shape, GeoType type) {

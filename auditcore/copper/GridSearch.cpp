@@ -34,7 +34,7 @@ bool IsTrack(ZrGeoShape* s) {
            s->GetGeoRef()->GetGeoType() == GEO_SEG;
 }
 
-double Width(ZrGeoShape* s) {
+double TrackWidth(ZrGeoShape* s) {
     return 2 * Seg(s)->GetHalfWidth();
 }
 
@@ -62,7 +62,7 @@ double Position(const AcGePoint2d& p, int cls) {
     }
 }
 
-AcGePoint2d Rotate(const AcGePoint2d& p, double angle) {
+AcGePoint2d RotatedPoint(const AcGePoint2d& p, double angle) {
     const double c = std::cos(angle), s = std::sin(angle);
     return AcGePoint2d(p.x * c - p.y * s, p.x * s + p.y * c);
 }
@@ -73,7 +73,7 @@ AcGePoint2d Rotate(const AcGePoint2d& p, double angle) {
 std::atomic<bool> g_plainSearch{false};
 
 AcGePoint2d StartTurned(ZrGeoShape* s, double turn) {
-    return Rotate(Seg(s)->GetStartPoint(), turn);
+    return RotatedPoint(Seg(s)->GetStartPoint(), turn);
 }
 
 // How near a feature must come to a cell's centre to cover the cell.
@@ -85,7 +85,7 @@ AcGePoint2d CellCentre(ZrGeoShape* a, ZrGeoShape* b, ZrGeoShape* c, ZrGeoShape* 
     const double turn = direction == 1 ? M_PI / 4 : 0;
     const AcGePoint2d centre((StartTurned(a, turn).x + StartTurned(b, turn).x) / 2,
                              (StartTurned(c, turn).y + StartTurned(d, turn).y) / 2);
-    return Rotate(centre, -turn);
+    return RotatedPoint(centre, -turn);
 }
 
 // Whether a feature of the layer lies at the point, asked of the layer.
@@ -271,7 +271,7 @@ public:
         ZrGeoShape* s = static_cast<ZrGeoShape*>(item);
         if (!MarkSearched(s)) return;
         if (s->GetNetId() != m_refs[0]->GetNetId() || !IsTrack(s)) return;
-        if (std::fabs(m_width - Width(s)) >= kAgree) return;
+        if (std::fabs(m_width - TrackWidth(s)) >= kAgree) return;
         if (ClassOf(s) != (m_direction == 0 ? 0 : 3)) return;
         int touching = 0;
         for (ZrGeoShape* r : m_refs)
@@ -439,7 +439,7 @@ void GridSearch::AnalyseNet1(const std::vector<ZrGeoShape*>& shapes, GridNetInfo
     std::map<std::string, int> horizontal, antidiagonal;
     for (ZrGeoShape* s : shapes) {
         if (!IsTrack(s)) continue;
-        const double w = Width(s);
+        const double w = TrackWidth(s);
         const std::string key = WidthText(w);
         const int cls = ClassOf(s);
         if (cls == 1 || cls == 2)
@@ -565,7 +565,7 @@ void GridSearch::AnalyseNet(const std::vector<ZrGeoShape*>& shapes, std::vector<
         if (!IsTrack(s)) continue;
         const int cls = ClassOf(s);
         if (cls != 1 && cls != 2) continue;
-        const double w = Width(s);
+        const double w = TrackWidth(s);
         (cls == 1 ? vertical : diagonal)[WidthText(w)].push_back({s, w, Position(Seg(s)->GetStartPoint(), cls)});
     }
     SearchGrid(vertical, 0, widths, spaces);

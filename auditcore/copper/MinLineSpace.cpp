@@ -8,6 +8,7 @@
 #include <functional>
 
 #include "auditcore/copper/DeadCopper.h"
+#include "auditcore/copper/SingleCheck.h"
 #include "auditcore/workspace/ZrWorkspace.h"
 #include "boardkit/model/ZrEntity.h"
 #include "boardkit/model/ZrJob.h"
@@ -20,8 +21,6 @@
 
 namespace {
 
-constexpr double kNetGap = 2.54e-4;
-constexpr double kTouch = 1e-8;
 constexpr double kDistinct = 0.00254;
 constexpr std::size_t kShortList = 5;
 
@@ -76,7 +75,7 @@ void MinLineSpaceVisitor::Access(void* item) {
     if (!Accepts(item)) return;
     AcGePoint2d onSeed, onOther;
     const double d = m_pSeed->GetGeoRef()->DistanceTo(shape->GetGeoRef(), onSeed, onOther);
-    if (!(d <= m_dLimit && d > kTouch)) return;
+    if (!(d <= m_dLimit && d > SingleCheck::kTouch)) return;
     const int a = m_pSeed->GetBoardNetId();
     const int b = shape->GetBoardNetId();
     const PairKey key{m_pLayer, std::min(a, b), std::max(a, b)};

@@ -7,6 +7,7 @@
 #include <cstdlib>
 
 #include "auditcore/copper/ShapeWorkMarks.h"
+#include "auditcore/copper/SingleCheck.h"
 #include "auditcore/framework/ResultBase.h"
 #include "auditcore/workspace/ZrWorkspace.h"
 #include "boardkit/model/Attribute.h"
@@ -31,8 +32,6 @@
 
 namespace {
 
-constexpr double kNetGap = 2.54e-4;
-constexpr double kTouch = 1e-8;
 constexpr double kPadSide = 0.0508;
 constexpr double kMinReportLength = 0.15;
 constexpr double kOffGridLength = 1.27;
@@ -58,7 +57,7 @@ bool IsCopperSurface(ZrGeoShape* s) {
 
 ZrGeoSeg* SegOf(ZrGeoShape* s) { return GeoOf(s) == GEO_SEG ? static_cast<ZrGeoSeg*>(s->GetGeoRef()) : nullptr; }
 
-double HalfWidth(ZrGeoShape* s) {
+double ShapeHalfWidth(ZrGeoShape* s) {
     if (GeoOf(s) == GEO_SEG) return static_cast<ZrGeoSeg*>(s->GetGeoRef())->GetHalfWidth();
     if (GeoOf(s) == GEO_ARC) return static_cast<ZrGeoArc*>(s->GetGeoRef())->GetWidthHalf();
     return 0.0;
@@ -90,7 +89,7 @@ bool BoxOverlap(const BoundBox& a, const BoundBox& b) {
     return !(a.maxx < b.minx || b.maxx < a.minx || a.maxy < b.miny || b.maxy < a.miny);
 }
 
-double Area(const BoundBox& b) { return (b.maxx - b.minx) * (b.maxy - b.miny); }
+double BoxArea(const BoundBox& b) { return (b.maxx - b.minx) * (b.maxy - b.miny); }
 
 // Clears the work marks of the layer on every way out of a layer's run, so
 // that an interrupted run leaves nothing for later searches to trip over.
@@ -115,7 +114,7 @@ public:
         ZrGeoShape* s = static_cast<ZrGeoShape*>(item);
         if (bInCopper || s->GetNetId() != m_pad->GetNetId() || !MarkSearched(s) || !EntityOf(s)) return;
         if (IsCopperSurface(s)) {
-            if (Area(m_pad->GetBoundBox()) > Area(s->GetBoundBox())) return;
+            if (BoxArea(m_pad->GetBoundBox()) > BoxArea(s->GetBoundBox())) return;
             AcGePoint2d p;
             if (m_pad->GetGeoRef()->GetAnyPoint(p) && static_cast<ZrGeoSurface*>(s->GetGeoRef())->IsPointIn(p))
                 bInCopper = true;
@@ -126,7 +125,7 @@ public:
         ZrGeoSeg* seg = SegOf(s);
         if (!seg || SegLength(seg) < 2.0 * seg->GetHalfWidth()) return;
         AcGePoint2d a, b;
-        if (m_pad->GetGeoRef()->DistanceTo(seg, a, b) < kTouch) segments.push_back(s);
+        if (m_pad->GetGeoRef()->DistanceTo(seg, a, b) < SingleCheck::kTouch) segments.push_back(s);
     }
 
     bool bInCopper = false;
@@ -208,10 +207,10 @@ public:
         if (seg && SegLength(seg) < seg->GetHalfWidth()) return;
         if (GeoOf(s) == GEO_SEG && GeoOf(m_wire) == GEO_SEG) {
             AcGePoint2d a, b;
-            if (m_wire->GetGeoRef()->DistanceTo(s->GetGeoRef(), a, b) <= kTouch) neighbours.push_back(s);
+            if (m_wire->GetGeoRef()->DistanceTo(s->GetGeoRef(), a, b) <= SingleCheck::kTouch) neighbours.push_back(s);
             return;
         }
-        if (EndGap(m_wire, s) <= HalfWidth(m_wire) + HalfWidth(s)) neighbours.push_back(s);
+        if (EndGap(m_wire, s) <= ShapeHalfWidth(m_wire) + ShapeHalfWidth(s)) neighbours.push_back(s);
     }
 
     bool bCovered = false;
@@ -393,7 +392,7 @@ bool MinLineWidth::CheckValidPad(ZrGeoShape* pad) {
         for (ZrGeoShape* edge : edges) {
             if (!edge->GetGeoRef() || !BoxOverlap(edge->GetBoundBox(), padBox)) continue;
             AcGePoint2d a, b;
-            if (pad->GetGeoRef()->DistanceTo(edge->GetGeoRef(), a, b) < kTouch) return false;
+            if (pad->GetGeoRef()->DistanceTo(edge->GetGeoRef(), a, b) < SingleCheck::kTouch) return false;
         }
     }
     const std::vector<ZrGeoShape*>& segs = visitor.segments;
@@ -437,7 +436,7 @@ void MinLineWidth::FindAloneWires(std::vector<ZrGeoShape*>& tracks) {
     while (!work.empty()) {
         ZrGeoShape* w = work.back();
         work.pop_back();
-        if (w->IsFlaged() || !IsTrackEntity(EntityOf(w)) || HalfWidth(w) < kThinnest) continue;
+        if (w->IsFlaged() || !IsTrackEntity(EntityOf(w)) || ShapeHalfWidth(w) < kThinnest) continue;
         if (GeoOf(w) != GEO_SEG && GeoOf(w) != GEO_ARC) continue;
         if (ZrGeoSeg* seg = SegOf(w))
             if (SegLength(seg) < seg->GetHalfWidth()) continue;
@@ -446,7 +445,7 @@ void MinLineWidth::FindAloneWires(std::vector<ZrGeoShape*>& tracks) {
         if (visitor.bCovered || !IsAlone(w, visitor.neighbours)) continue;
         vecAloneWire.push_back(w);
         for (ZrGeoShape* n : visitor.neighbours) {
-            if (HalfWidth(n) < kFollowHalfWidth || n->IsFlaged2()) continue;
+            if (ShapeHalfWidth(n) < kFollowHalfWidth || n->IsFlaged2()) continue;
             n->SetFlaged2(true);
             work.push_back(n);
         }
@@ -500,7 +499,7 @@ bool MinLineWidth::IsAlone(ZrGeoShape* wire, const std::vector<ZrGeoShape*>& nei
     double sum = 0.0;
     double prevEnd = -hw;
     for (const auto& j : junctions) {
-        const double hn = HalfWidth(j.second);
+        const double hn = ShapeHalfWidth(j.second);
         const double centre = j.first * L;
         const double start = centre - hn;
         const double end = centre + hn;

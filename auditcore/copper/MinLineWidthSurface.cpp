@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "auditcore/copper/MinLineWidth.h"
+#include "auditcore/copper/SingleCheck.h"
 #include "auditcore/copper/SurfacePointTest.h"
 #include "auditcore/framework/ResultBase.h"
 #include "auditcore/workspace/ZrWorkspace.h"
@@ -26,7 +27,6 @@
 
 namespace {
 
-constexpr double kTouch = 1e-8;
 constexpr double kHalfPi = 1.5707963267948966;
 constexpr double kWidthSkew = 0.1745329251994329;  // 10 degrees
 constexpr double kSpaceSkew = 0.3490658503988658;  // 20 degrees
@@ -101,7 +101,7 @@ double EdgeDistance(const Edge& a, const Edge& b, AcGePoint2d& pa, AcGePoint2d& 
     const double s = std::max(0.0, std::min(lb, (onA.x - b.start.x) * ub.x + (onA.y - b.start.y) * ub.y));
     const AcGePoint2d onB(b.start.x + ub.x * s, b.start.y + ub.y * s);
     // Only a pair at the same distance replaces the measured one.
-    if (std::fabs(onA.distanceTo(onB) - d) > kTouch) return d;
+    if (std::fabs(onA.distanceTo(onB) - d) > SingleCheck::kTouch) return d;
     pa = onA;
     pb = onB;
     return d;
@@ -165,7 +165,7 @@ public:
         if (!EdgeOfShape(s, other) || other.vertex == m_edge.vertex) return;
         AcGePoint2d pa, pb;
         const double d = EdgeDistance(m_edge, other, pa, pb);
-        if (!(d > kTouch) || !(d < dWidth || d < dSpace)) return;
+        if (!(d > SingleCheck::kTouch) || !(d < dWidth || d < dSpace)) return;
         const int side = Side(m_surface, m_edge, other, pa, pb);
         if (side > 0) {
             if (d < dWidth && Facing(m_edge, other, pa, pb, kWidthSkew)) {
@@ -242,7 +242,7 @@ public:
         if (!EdgeOfShape(s, other) || other.vertex == m_edge.vertex) return;
         AcGePoint2d pa, pb;
         const double d = EdgeDistance(m_edge, other, pa, pb);
-        if (std::fabs(d - m_nominal) < kNominalSlack || !(d < dWidth) || !(d > kTouch)) return;
+        if (std::fabs(d - m_nominal) < kNominalSlack || !(d < dWidth) || !(d > SingleCheck::kTouch)) return;
         if (m_ends.OnCap(pa) || m_ends.OnCap(pb)) return;
         const int side = Side(m_surface, m_edge, other, pa, pb);
         if (side > 0) {
@@ -333,8 +333,8 @@ public:
         if (!geo) return;
         if (geo->GetGeoType() == GEO_SEG) {
             AcGePoint2d nearest;
-            const bool a = geo->DistanceToPoint(m_first, nearest) < kTouch;
-            const bool b = geo->DistanceToPoint(m_second, nearest) < kTouch;
+            const bool a = geo->DistanceToPoint(m_first, nearest) < SingleCheck::kTouch;
+            const bool b = geo->DistanceToPoint(m_second, nearest) < SingleCheck::kTouch;
             if (a != b) bKeep = false;
         } else if (geo->GetGeoType() == GEO_SURFACE && geo != m_neck->GetGeoRef()) {
             auto* surface = static_cast<ZrGeoSurface*>(geo);
@@ -360,7 +360,7 @@ public:
         ZrGeoShape* s = static_cast<ZrGeoShape*>(item);
         if (!bOpen || !MarkSearched(s) || !s->GetGeoRef()) return;
         AcGePoint2d nearest;
-        if (s->GetGeoRef()->DistanceToPoint(m_point, nearest) < kTouch) bOpen = false;
+        if (s->GetGeoRef()->DistanceToPoint(m_point, nearest) < SingleCheck::kTouch) bOpen = false;
     }
 
     bool bOpen = true;
@@ -550,7 +550,7 @@ void MinLineWidth::JudgeLoopPairs(ZrGeoShape* shape) {
 }
 
 PointPairIndex& MinLineWidth::ListedIndex(const std::vector<AcGePoint2d>& listed) {
-    return m_listedIndex.try_emplace(&listed, kTouch).first->second;
+    return m_listedIndex.try_emplace(&listed, SingleCheck::kTouch).first->second;
 }
 
 void MinLineWidth::AddSurfSol(AcGePoint2d first, AcGePoint2d second, double width, ZrGeoShape* shape) {

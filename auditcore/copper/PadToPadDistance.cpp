@@ -17,7 +17,6 @@
 
 namespace {
 
-constexpr double kNetGap = 2.54e-4;
 constexpr double kSameSize = 0.0254;
 
 std::vector<ZrGeoShape*> Shapes(ZrLayerref* layer) {

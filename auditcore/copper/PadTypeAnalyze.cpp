@@ -15,8 +15,6 @@
 
 namespace {
 
-constexpr double kNetGap = 2.54e-4;
-
 // The width with three decimals and a point, whatever the locale.
 std::string ThreeDecimals(double width) {
     const long long thousandths = std::llround(width * 1000.0);

@@ -24,7 +24,6 @@
 
 namespace {
 
-constexpr double kNetGap = 2.54e-4;
 constexpr double kProbe = 0.0254;
 
 GeoType KindOf(ZrGeoShape* s) {

@@ -56,11 +56,8 @@ const wchar_t* const kCopperToEdge = L"CopperToEdge（铜到板边）";
 
 namespace {
 
-constexpr double kNetGap = 2.54e-4;
 constexpr double kOutlineStroke = 0.4;
 constexpr double kShowLimit = 0.0508;
-
-std::wstring Widen(const std::string& ascii) { return std::wstring(ascii.begin(), ascii.end()); }
 
 std::wstring LayerName(ZrLayerref* layer) {
     ZrLayer* l = layer ? layer->GetLayer() : nullptr;
@@ -85,7 +82,7 @@ void AppendDistResults(std::vector<ResultBase*>& out, const std::vector<DistResu
             if (ResultBase* r = d->GetResultBase()) out.push_back(r);
 }
 
-bool IsCircle(ZrGeoShape* shape) { return shape->GetGeoRef() && shape->GetGeoRef()->GetGeoType() == GEO_CIRCLE; }
+bool IsCircleShape(ZrGeoShape* shape) { return shape->GetGeoRef() && shape->GetGeoRef()->GetGeoType() == GEO_CIRCLE; }
 bool IsSegment(ZrGeoShape* shape) { return shape->GetGeoRef() && shape->GetGeoRef()->GetGeoType() == GEO_SEG; }
 
 }  // namespace
@@ -351,7 +348,7 @@ void SignalCheck::CheckPthPad(ZrLayerref* signal, ZrLayerref* drill) {
             int circles = 0;
             ZrGeoShape* stroke = nullptr;
             for (ZrGeoShape* s : shapes) {
-                if (IsCircle(s))
+                if (IsCircleShape(s))
                     ++circles;
                 else if (IsSegment(s))
                     stroke = s;
@@ -414,11 +411,11 @@ void SignalCheck::EtchCompensationAnalyze() {
         auto most = check.mapDeviation.begin();
         for (auto it = check.mapDeviation.begin(); it != check.mapDeviation.end(); ++it)
             if (it->second > most->second) most = it;
-        messages += LayerName(job.work) + L"大部分补偿" + Widen(most->first) + L";";
+        messages += LayerName(job.work) + L"大部分补偿" + WidenAscii(most->first) + L";";
     }
     if (messages.empty()) return;
-    strReport += L"补偿范围" + Widen(DoubleToString(param.compensateLow * 1000 / 25.4, 3)) + L"-" +
-                 Widen(DoubleToString(param.compensateUp * 1000 / 25.4, 3)) + L"mil," + messages + L"\r\n";
+    strReport += L"补偿范围" + WidenAscii(DoubleToString(param.compensateLow * 1000 / 25.4, 3)) + L"-" +
+                 WidenAscii(DoubleToString(param.compensateUp * 1000 / 25.4, 3)) + L"mil," + messages + L"\r\n";
 }
 
 ZrLayerref* SignalCheck::GetOrigLayer(ZrLayerref* prepared) {

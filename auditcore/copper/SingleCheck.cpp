@@ -3,6 +3,7 @@
 #include "auditcore/workspace/ZrWorkspace.h"
 #include "boardkit/model/ZrContext.h"
 #include "boardkit/model/ZrEntity.h"
+#include "boardkit/model/ZrLayer.h"
 #include "boardkit/model/ZrLayerref.h"
 #include "boardkit/model/ZrSpirit.h"
 #include "boardkit/model/ZrSurface.h"
@@ -35,6 +36,16 @@ std::vector<ZrGeoShape*> LayerShapes(ZrLayerref* layer) {
     list_head* head = layer->GetGeoShapeHead();
     for (list_head* p = head->next; p != head; p = p->next) out.push_back(ZrGeoShape::FromLink(p));
     return out;
+}
+
+NetMap NetsOf(ZrLayerref* layer) {
+    NetMap nets;
+    layer->GetNetShapes(nets);
+    return nets;
+}
+
+bool HasSpan(ZrLayerref* layer) {
+    return layer->GetLayer() && layer->GetLayer()->GetStartPos() != -1;
 }
 
 void ClearSearched(ZrLayerref* layer) {

@@ -1,10 +1,13 @@
 #pragma once
 
 #include <atomic>
+#include <cstdint>
+#include <map>
 #include <string>
 #include <vector>
 
 #include "boardkit/model/ZrEntityVisitor.h"
+#include "boardkit/model/ZrLayerref.h"
 #include "boardkit/shapes/BoundBox.h"
 #include "boardkit/shapes/ZrGeoShapeVisitor.h"
 
@@ -28,8 +31,8 @@ extern const wchar_t* const kNonMetalToCopperKey;  // "NonMetalToCopper（非金
 
 namespace SingleCheck {
 
-// Nets of every check are grouped with this gap.
-constexpr double kNetGap = 2.54e-4;
+// Nets of every check are grouped with the analyses' gap.
+using ::kNetGap;
 // Distances below this count as touching.
 constexpr double kTouch = 1e-8;
 // Half width of the segment markers that outline a finding's box.
@@ -43,6 +46,11 @@ int NextBlindGapKey();
 
 // The layer's shapes in list order.
 std::vector<ZrGeoShape*> LayerShapes(ZrLayerref* layer);
+// The layer's nets as NetExtract left them: net id -> shapes.
+using NetMap = std::map<std::int32_t, std::vector<ZrGeoShape*>>;
+NetMap NetsOf(ZrLayerref* layer);
+// Whether the drill layer spans a range of layers (a blind or buried drill).
+bool HasSpan(ZrLayerref* layer);
 // Clears the Searched flag of every shape of the layer; null is ignored.
 void ClearSearched(ZrLayerref* layer);
 

@@ -7,14 +7,6 @@
 #include "boardkit/model/ZrLayerref.h"
 #include "boardkit/shapes/ZrGeo.h"
 
-namespace {
-
-bool HasSpan(ZrLayerref* layer) {
-    return layer->GetLayer() && layer->GetLayer()->GetStartPos() != -1;
-}
-
-}  // namespace
-
 void CheckBlindDrlVisitor::Access(void* item) {
     ZrGeoShape* shape = static_cast<ZrGeoShape*>(item);
     if (!MarkSearched(shape)) return;
@@ -56,10 +48,11 @@ void ZrBlindDrlCheck::startCheck() {
     layers.pStep = m_pStep;
     layers.StartAnalyze();
     // List A: blind and buried layers; list B: through layers.
-    if (layers.pMainDrill) (HasSpan(layers.pMainDrill) ? m_layersA : m_layersB).push_back(layers.pMainDrill);
+    if (layers.pMainDrill)
+        (SingleCheck::HasSpan(layers.pMainDrill) ? m_layersA : m_layersB).push_back(layers.pMainDrill);
     for (ZrLayerref* drill : layers.vecDrill) {
         if (drill == layers.pMainDrill) continue;
-        (HasSpan(drill) ? m_layersA : m_layersB).push_back(drill);
+        (SingleCheck::HasSpan(drill) ? m_layersA : m_layersB).push_back(drill);
     }
     if (!m_layersA.empty() && !m_layersB.empty())
         for (ZrLayerref* through : m_layersB)

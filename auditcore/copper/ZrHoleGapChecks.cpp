@@ -10,22 +10,6 @@
 #include "boardkit/model/ZrStep.h"
 #include "boardkit/shapes/ZrGeo.h"
 
-namespace {
-
-using NetMap = std::map<std::int32_t, std::vector<ZrGeoShape*>>;
-
-bool HasSpan(ZrLayerref* layer) {
-    return layer->GetLayer() && layer->GetLayer()->GetStartPos() != -1;
-}
-
-NetMap NetsOf(ZrLayerref* layer) {
-    NetMap nets;
-    layer->GetNetShapes(nets);
-    return nets;
-}
-
-}  // namespace
-
 void CheckBlindDrlDistanceVisitor::Access(void* item) {
     ZrGeoShape* shape = static_cast<ZrGeoShape*>(item);
     if (!MarkSearched(shape)) return;
@@ -61,7 +45,7 @@ void ZrBlindDrlDistanceCheck::startCheck() {
     layers.pStep = m_pStep;
     layers.StartAnalyze();
     for (ZrLayerref* drill : layers.vecDrill)
-        if (HasSpan(drill)) {
+        if (SingleCheck::HasSpan(drill)) {
             m_layersA.push_back(drill);
             m_layersB.push_back(drill);
         }
@@ -93,7 +77,7 @@ void ZrBlindDrlDistanceCheck::findOverlappingDrl(ZrLayerref* a, ZrLayerref* b) {
     b->NetExtract(SingleCheck::kNetGap);
     a->ClearGeoSearched();
     b->ClearGeoSearched();
-    for (const auto& net : NetsOf(a))
+    for (const auto& net : SingleCheck::NetsOf(a))
         for (ZrGeoShape* hole : net.second) {
             if (ZrWorkspace::getInterrupt()) return;
             // Grown by the limit: partners whose boxes stay clear of the
@@ -161,7 +145,7 @@ void ZrNonMetaltoCopperDistance::startCheck() {
         if (l && l->GetLayerType() == LAYER_SIGNAL && !layer->IsNegtiveLayer()) m_signals.push_back(layer);
     }
     for (ZrLayerref* drill : layers.vecDrill)
-        if (!HasSpan(drill)) m_drills.push_back(drill);
+        if (!SingleCheck::HasSpan(drill)) m_drills.push_back(drill);
     if (!m_signals.empty() && !m_drills.empty()) {
         for (ZrLayerref* layer : m_signals) layer->ClearGeoSearched();
         for (ZrLayerref* layer : m_drills) layer->ClearGeoSearched();
@@ -180,7 +164,7 @@ void ZrNonMetaltoCopperDistance::findOverlappingDrl(ZrLayerref* drill, ZrLayerre
     signal->NetExtract(SingleCheck::kNetGap);
     const BoundBox profile = m_pStep->GetProfBox();
     const std::size_t first = vecDistResult.size();
-    for (const auto& net : NetsOf(drill)) {
+    for (const auto& net : SingleCheck::NetsOf(drill)) {
         for (ZrGeoShape* hole : net.second) {
             if (ZrWorkspace::getInterrupt()) break;
             if (profile.IsValid() && !profile.Contain(hole->GetBoundBox())) continue;

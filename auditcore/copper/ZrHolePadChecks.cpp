@@ -15,13 +15,9 @@
 
 namespace {
 
-using NetMap = std::map<std::int32_t, std::vector<ZrGeoShape*>>;
-
-NetMap Nets(ZrLayerref* layer) {
+SingleCheck::NetMap Nets(ZrLayerref* layer) {
     layer->NetExtract(SingleCheck::kNetGap);
-    NetMap nets;
-    layer->GetNetShapes(nets);
-    return nets;
+    return SingleCheck::NetsOf(layer);
 }
 
 bool ValidBox(const BoundBox& box) {

@@ -16,14 +16,6 @@
 
 namespace {
 
-using NetMap = std::map<std::int32_t, std::vector<ZrGeoShape*>>;
-
-NetMap NetsOf(ZrLayerref* layer) {
-    NetMap nets;
-    layer->GetNetShapes(nets);
-    return nets;
-}
-
 bool RecordOf(ZrStep* step, ZrEntity* entity, IPC_POINT_INFORMATION_EX& record) {
     Attribute* table = entity ? entity->GetObjectAttribute() : nullptr;
     _variant_t index;
@@ -169,7 +161,7 @@ void ZrSmdToSmdDistance::startCheck() {
     ClearPointMarks(points);
     points->NetExtract(SingleCheck::kNetGap);
     std::int32_t key = 0;
-    const NetMap nets = NetsOf(points);
+    const SingleCheck::NetMap nets = SingleCheck::NetsOf(points);
     for (const auto& net : nets) {
         for (ZrGeoShape* point : net.second) {
             if (ZrWorkspace::getInterrupt()) break;

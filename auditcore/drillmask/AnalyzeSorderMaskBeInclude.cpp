@@ -17,7 +17,6 @@
 
 namespace {
 
-constexpr double kNetGap = 2.54e-4;
 constexpr double kProbeMargin = 0.1;
 
 GeoType TypeOf(ZrGeoShape* s) { return s->GetGeoRef() ? s->GetGeoRef()->GetGeoType() : GEO_VERTEX; }

@@ -19,7 +19,6 @@
 namespace {
 
 constexpr double kTol = 1e-8;
-constexpr double kNetGap = 2.54e-4;
 const double kInf = std::numeric_limits<double>::infinity();
 
 // Unit vector of v; a vector shorter than the tolerance becomes (1, 0).

@@ -31,7 +31,6 @@
 
 namespace {
 
-constexpr double kNetGap = 2.54e-4;
 constexpr double kTol = 1e-8;
 // The ring tool's own reach for pad outlines (mm); the ring limit widens it.
 constexpr double kDefaultRingSearch = 0.127;

@@ -19,8 +19,6 @@
 
 namespace {
 
-constexpr double kNetGap = 2.54e-4;
-
 bool LayerKind(ZrLayerref* layer, int& kind) {
     ZrLayer* l = layer ? layer->GetLayer() : nullptr;
     _variant_t value;

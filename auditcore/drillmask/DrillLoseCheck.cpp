@@ -26,7 +26,6 @@
 
 namespace {
 
-constexpr double kNetGap = 2.54e-4;
 constexpr double kTol = 1e-8;
 
 BoundBox NetBox(const std::vector<ZrGeoShape*>& shapes) {

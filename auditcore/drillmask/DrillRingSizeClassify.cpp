@@ -15,7 +15,6 @@
 
 namespace {
 
-constexpr double kNetGap = 0.000254;
 constexpr double kTol = 1e-8;
 
 std::vector<ZrGeoShape*> ShapeList(ZrLayerref* layer) {

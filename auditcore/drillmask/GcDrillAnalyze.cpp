@@ -21,7 +21,6 @@
 
 namespace {
 
-constexpr double kNetGap = 2.54e-4;
 constexpr double kTol = 1e-8;
 
 std::vector<ZrGeoShape*> Shapes(ZrLayerref* layer) {

@@ -16,7 +16,6 @@
 
 namespace {
 
-constexpr double kNetGap = 2.54e-4;
 constexpr double kTol = 1e-8;
 
 GeoType KindOf(ZrGeoShape* s) { return s->GetGeoRef() ? s->GetGeoRef()->GetGeoType() : GEO_VERTEX; }

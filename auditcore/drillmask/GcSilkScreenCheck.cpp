@@ -21,7 +21,6 @@
 namespace {
 
 constexpr double kEps = 1e-8;
-constexpr double kNetGap = 0.000254;
 constexpr double kRecordLimit = 0.0508;
 const wchar_t* const kMaskDist = L"MaskDist（阻焊距离）";
 const wchar_t* const kULExtend = L"ULExtend（多UL）";

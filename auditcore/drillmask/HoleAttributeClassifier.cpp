@@ -8,10 +8,6 @@
 #include "boardkit/model/ZrStep.h"
 #include "boardkit/shapes/ZrGeo.h"
 
-namespace {
-constexpr double kNetGap = 2.54e-4;
-}
-
 bool HoleAttributeClassifier::FindLayers() {
     if (drillLayer && maskLayer && signalLayer) return true;
     if (!step) return false;

@@ -11,12 +11,6 @@
 #include "boardkit/shapes/ZrGeo.h"
 #include "boardkit/shapes/ZrGeoSeg.h"
 
-namespace {
-
-constexpr double kNetGap = 2.54e-4;
-
-}  // namespace
-
 HoleDistanceEdge* HoleDistanceEdge::Create() { return new HoleDistanceEdge; }
 
 void HoleDistanceEdge::Release(HoleDistanceEdge* analyser) { delete analyser; }

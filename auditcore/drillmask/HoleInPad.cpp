@@ -12,7 +12,6 @@
 
 namespace {
 
-constexpr double kNetGap = 2.54e-4;
 constexpr double kSmallPad = 2.0;  // mm², box area of the pads examined
 
 bool IsLineOrArc(ZrEntity* e) {

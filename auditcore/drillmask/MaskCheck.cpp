@@ -8,7 +8,6 @@
 
 namespace {
 
-constexpr double kNetGap = 2.54e-4;
 constexpr double kOpeningTolerance = 0.254;
 
 BoundBox Grown(BoundBox box, double d) {

@@ -13,7 +13,6 @@
 
 namespace {
 
-constexpr double kNetGap = 0.000254;
 constexpr double kMaxLayerSide = 500.0;
 constexpr int kMaxPixels = 2048;
 constexpr double kPixelsPerMm = 32.0;

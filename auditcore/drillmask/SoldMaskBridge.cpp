@@ -12,7 +12,6 @@
 
 namespace {
 
-constexpr double kNetGap = 2.54e-4;
 constexpr double kWirePadMargin = 0.1524;
 
 std::vector<ZrGeoShape*> LayerShapes(ZrLayerref* layer) {

@@ -15,7 +15,6 @@
 
 namespace {
 
-constexpr double kNetGap = 2.54e-4;
 constexpr double kOpeningTolerance = 0.254;
 constexpr double kResultLimit = 0.0508;
 

@@ -13,7 +13,6 @@
 
 namespace {
 
-constexpr double kNetGap = 2.54e-4;
 constexpr double kCentreTolerance = 0.00254;
 
 bool SymbolTypesMatch(ZrEntity* a, ZrEntity* b) {

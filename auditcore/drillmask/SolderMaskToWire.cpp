@@ -9,8 +9,6 @@
 
 namespace {
 
-constexpr double kNetGap = 2.54e-4;
-
 void SetTouching(SolderMaskToWireResult& r) {
     r.maskLayer = nullptr;
     r.signalLayer = nullptr;

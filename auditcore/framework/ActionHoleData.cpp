@@ -3,8 +3,6 @@
 #include "auditcore/framework/ReportActions.h"
 #include "boardkit/model/ZrJob.h"
 
-using namespace ReportJson;
-
 namespace {
 
 // Gaps above this are no finding worth the report's headline figure.
@@ -15,10 +13,10 @@ Json::Value HoleHoleGaps(const std::vector<HoleHoleDistResult*>& list) {
     Json::Value arr;  // null when the list is empty
     for (const HoleHoleDistResult* r : list) {
         Json::Value gap(Json::objectValue);
-        gap["dist"] = ReportNumber(r->dist);
-        gap["drlLrName"] = ReportLayerName(r->layer);
-        gap["fst"] = ReportPoint(r->fst);
-        gap["snd"] = ReportPoint(r->snd);
+        gap["dist"] = ReportJson::ReportNumber(r->dist);
+        gap["drlLrName"] = ReportJson::ReportLayerName(r->layer);
+        gap["fst"] = ReportJson::ReportPoint(r->fst);
+        gap["snd"] = ReportJson::ReportPoint(r->snd);
         arr.append(gap);
     }
     return arr;
@@ -28,11 +26,11 @@ Json::Value HoleSegGaps(const std::vector<HoleSegDistResult*>& list) {
     Json::Value arr;
     for (const HoleSegDistResult* r : list) {
         Json::Value gap(Json::objectValue);
-        gap["dist"] = ReportNumber(r->dist);
-        gap["drlLrName"] = ReportLayerName(r->drlLayer);
-        gap["signLrName"] = ReportLayerName(r->signLayer);
-        gap["fst"] = ReportPoint(r->fst);
-        gap["snd"] = ReportPoint(r->snd);
+        gap["dist"] = ReportJson::ReportNumber(r->dist);
+        gap["drlLrName"] = ReportJson::ReportLayerName(r->drlLayer);
+        gap["signLrName"] = ReportJson::ReportLayerName(r->signLayer);
+        gap["fst"] = ReportJson::ReportPoint(r->fst);
+        gap["snd"] = ReportJson::ReportPoint(r->snd);
         arr.append(gap);
     }
     return arr;
@@ -45,13 +43,13 @@ template <typename Record>
 Json::Value MinDist(std::initializer_list<const std::vector<Record*>*> lists) {
     bool any = false;
     for (const auto* list : lists) any = any || !list->empty();
-    if (!any) return ReportNormalText();
+    if (!any) return ReportJson::ReportNormalText();
     auto it = lists.begin();
     const std::vector<Record*>& first = **it;
     double value = !first.empty() && first.front()->dist < kMinDistCeiling ? first.front()->dist : kMinDistCeiling;
     for (++it; it != lists.end(); ++it)
         if (!(*it)->empty() && (*it)->front()->dist < value) value = (*it)->front()->dist;
-    return ReportNumber(value);
+    return ReportJson::ReportNumber(value);
 }
 
 }  // namespace
@@ -63,18 +61,18 @@ ActionHoleData::~ActionHoleData() {
 }
 
 const char* ActionHoleData::GetActionKey() {
-    static const std::string key = ReportText(L"孔分析");
+    static const std::string key = ReportJson::ReportText(L"孔分析");
     return key.c_str();
 }
 
 void ActionHoleData::SetConfig(Json::Value& config) {
     ActionBase::SetConfig(config);
-    ReadConfigLength(config, "viaHoleLimitS", viaHoleLimitS);
-    ReadConfigLength(config, "viaHoleLimitD", viaHoleLimitD);
-    ReadConfigLength(config, "plugHoleLimit", plugHoleLimit);
-    ReadConfigLength(config, "viaHoleSegLimit", viaHoleSegLimit);
-    ReadConfigLength(config, "plugHoleSegLimit", plugHoleSegLimit);
-    ReadConfigLength(config, "ringLimit", ringLimit);
+    ReportJson::ReadConfigLength(config, "viaHoleLimitS", viaHoleLimitS);
+    ReportJson::ReadConfigLength(config, "viaHoleLimitD", viaHoleLimitD);
+    ReportJson::ReadConfigLength(config, "plugHoleLimit", plugHoleLimit);
+    ReportJson::ReadConfigLength(config, "viaHoleSegLimit", viaHoleSegLimit);
+    ReportJson::ReadConfigLength(config, "plugHoleSegLimit", plugHoleSegLimit);
+    ReportJson::ReadConfigLength(config, "ringLimit", ringLimit);
 }
 
 bool ActionHoleData::StartAction() {
@@ -106,16 +104,16 @@ void ActionHoleData::FillResult() {
     // The diameter figures exist only when a single-pad hole was measured;
     // start values are no diameters, so without one the keys are left out.
     if (a.HasHoleDiameters()) {
-        result["minDia"] = ReportNumber(a.minDia);
-        result["maxDia"] = ReportNumber(a.maxDia);
+        result["minDia"] = ReportJson::ReportNumber(a.minDia);
+        result["maxDia"] = ReportJson::ReportNumber(a.maxDia);
     }
     result["drl+slot"] = a.TransToSlotDrillCount() + a.drlCount;
 
     Json::Value slot(Json::objectValue);
     slot["count"] = a.slotCount;
     const bool hasSlots = a.slotCount >= 1;
-    slot["minWidth"] = hasSlots ? ReportNumber(a.minSlotWidth) : std::string("-1");
-    slot["maxLen"] = hasSlots ? ReportNumber(a.maxSlotLen) : std::string("-1");
+    slot["minWidth"] = hasSlots ? ReportJson::ReportNumber(a.minSlotWidth) : std::string("-1");
+    slot["maxLen"] = hasSlots ? ReportJson::ReportNumber(a.maxSlotLen) : std::string("-1");
     result["slot"] = slot;
 
     Json::Value holeHole(Json::objectValue);
@@ -135,5 +133,5 @@ void ActionHoleData::FillResult() {
     result["halfHole"] = a.isHalfHole;
     result["blindHole"] = a.isBlindHole;
 
-    if (a.maxSlotLen >= kLongSlot) message += ReportText(L"槽长大于8");
+    if (a.maxSlotLen >= kLongSlot) message += ReportJson::ReportText(L"槽长大于8");
 }

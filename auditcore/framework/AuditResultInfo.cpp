@@ -67,7 +67,7 @@ bool Near(const AcGePoint2d& a, const AcGePoint2d& b) {
     return std::fabs(a.x - b.x) < 0.001 && std::fabs(a.y - b.y) < 0.001;
 }
 
-BoundBox Box(const Json::Value& list) {
+BoundBox BoxFromJson(const Json::Value& list) {
     double v[4] = {0, 0, 0, 0};
     if (list.isArray()) {
         for (Json::ArrayIndex i = 0; i < 4 && i < list.size(); ++i) v[i] = Number(list[i]);
@@ -136,11 +136,11 @@ ResultBase* MakeRecord(const Json::Value& item, std::vector<ZrLayerref*>& layers
                                           0.0508);
         }
         case 3:
-            return TransToResultBoxSpirit(Box(result), layers, 0.0508);
+            return TransToResultBoxSpirit(BoxFromJson(result), layers, 0.0508);
         case 4: {
             std::vector<BoundBox> boxes;
             if (result.isArray()) {
-                for (const Json::Value& entry : result) boxes.push_back(Box(entry));
+                for (const Json::Value& entry : result) boxes.push_back(BoxFromJson(entry));
             }
             return TransToResultBoxSpirits(boxes, layers, 0.0508);
         }

@@ -26,7 +26,6 @@
 
 namespace {
 
-constexpr double kNetGap = 0.000254;
 constexpr std::size_t kMaxSettingChars = 100;
 
 // Section names are the action names of the report; kept as UTF-8, the text

@@ -82,8 +82,6 @@ bool ReadConfigInt(const Json::Value& config, const char* key, int& value) {
 
 }  // namespace ReportJson
 
-using namespace ReportJson;
-
 namespace {
 
 // A configuration flag: a boolean, or a number that is non-zero.
@@ -132,7 +130,7 @@ const ActionFactory* ReportActionTable() {
 // ------------------------------------------------------------------ layer data
 
 const char* ActionLayerData::GetActionKey() {
-    static const std::string key = ReportText(L"层信息");
+    static const std::string key = ReportJson::ReportText(L"层信息");
     return key.c_str();
 }
 
@@ -162,8 +160,8 @@ Json::Value FormatObject(const FileFormat& format) {
     format.GetOffset(offsetX, offsetY);
     int integerDigits = 0, decimalDigits = 0;
     format.GetDigtalFormatX(integerDigits, decimalDigits);
-    value["OffsetX"] = ReportNumber(offsetX);
-    value["OffsetY"] = ReportNumber(offsetY);
+    value["OffsetX"] = ReportJson::ReportNumber(offsetX);
+    value["OffsetY"] = ReportJson::ReportNumber(offsetY);
     value["unit"] = static_cast<int>(format.GetUnitType());
     value["interBit"] = integerDigits;
     value["decimalBit"] = decimalDigits;
@@ -205,7 +203,7 @@ void ActionLayerData::FillResult() {
 // ------------------------------------------------------------------ size
 
 const char* ActionPCBSize::GetActionKey() {
-    static const std::string key = ReportText(L"尺寸");
+    static const std::string key = ReportJson::ReportText(L"尺寸");
     return key.c_str();
 }
 
@@ -213,7 +211,7 @@ bool ActionPCBSize::StartAction() {
     ZrStep* step = WorkStepOf(job);
     if (!step) return false;
     if (!pcbSize.AutoPCBSizeAnalyze(step)) return false;
-    if (pcbSize.checkProfile) message = ReportText(L"请检查profile");
+    if (pcbSize.checkProfile) message = ReportJson::ReportText(L"请检查profile");
     FillResult();
     return true;
 }
@@ -224,27 +222,27 @@ void ActionPCBSize::FillResult() {
     const bool hasBox = box.maxx >= box.minx && box.maxy >= box.miny;
     const double width = hasBox ? box.maxx - box.minx : 0.0;
     const double height = hasBox ? box.maxy - box.miny : 0.0;
-    result["XSize"] = ReportNumber(width);
-    result["YSize"] = ReportNumber(height);
+    result["XSize"] = ReportJson::ReportNumber(width);
+    result["YSize"] = ReportJson::ReportNumber(height);
     result["BoardOrSet"] = pcbSize.boardOrSet;
-    result["profLayer"] = ReportLayerName(pcbSize.profileLayer);
+    result["profLayer"] = ReportJson::ReportLayerName(pcbSize.profileLayer);
     Json::Value profile;  // null without points
     for (const AcGePoint2d& p : pcbSize.profilePoints) {
         Json::Value point(Json::objectValue);
-        point["X"] = ReportNumber(p.x);
-        point["Y"] = ReportNumber(p.y);
+        point["X"] = ReportJson::ReportNumber(p.x);
+        point["Y"] = ReportJson::ReportNumber(p.y);
         profile.append(point);
     }
     result["Profile"] = profile;
     const double area = PolygonArea(pcbSize.profilePoints);
     const double boxArea = width * height;
-    result["areaBoxRate"] = ReportNumber(area < 1e-8 || boxArea <= 0.0 ? 0.0 : area / boxArea);
+    result["areaBoxRate"] = ReportJson::ReportNumber(area < 1e-8 || boxArea <= 0.0 ? 0.0 : area / boxArea);
     double travel = 0.0, unitTravel = 0.0;
     int loops = 0;
     pcbSize.GetRoutTravelResult(travel, unitTravel, loops);
     Json::Value groove(Json::objectValue);
-    groove["travel"] = ReportNumber(travel);
-    groove["unitTravel"] = ReportNumber(unitTravel);
+    groove["travel"] = ReportJson::ReportNumber(travel);
+    groove["unitTravel"] = ReportJson::ReportNumber(unitTravel);
     groove["count"] = loops;
     result["groove"] = groove;
 }
@@ -256,13 +254,13 @@ ActionMinSegWidth::~ActionMinSegWidth() {
 }
 
 const char* ActionMinSegWidth::GetActionKey() {
-    static const std::string key = ReportText(L"最小线宽");
+    static const std::string key = ReportJson::ReportText(L"最小线宽");
     return key.c_str();
 }
 
 void ActionMinSegWidth::SetConfig(Json::Value& config) {
     ActionBase::SetConfig(config);
-    ReadConfigLength(config, "limit", limit);
+    ReportJson::ReadConfigLength(config, "limit", limit);
 }
 
 bool ActionMinSegWidth::StartAction() {
@@ -280,7 +278,7 @@ bool ActionMinSegWidth::StartAction() {
 void ActionMinSegWidth::FillResult() {
     result = Json::Value(Json::objectValue);
     if (!analyser || analyser->vecResult.empty()) {
-        result["val"] = ReportNormalText();
+        result["val"] = ReportJson::ReportNormalText();
         return;
     }
     const std::vector<MinLineWidthResult*>& found = analyser->vecResult;
@@ -288,10 +286,10 @@ void ActionMinSegWidth::FillResult() {
         Json::Value arr(Json::arrayValue);
         for (const MinLineWidthResult* r : found) {
             Json::Value item(Json::objectValue);
-            item["width"] = ReportNumber(r->dWidth);
-            item["layer"] = ReportLayerName(r->pLayer);
-            item["fst"] = ReportPoint(r->ptFirst);
-            item["snd"] = ReportPoint(r->ptSecond);
+            item["width"] = ReportJson::ReportNumber(r->dWidth);
+            item["layer"] = ReportJson::ReportLayerName(r->pLayer);
+            item["fst"] = ReportJson::ReportPoint(r->ptFirst);
+            item["snd"] = ReportJson::ReportPoint(r->ptSecond);
             Json::Value coord(Json::arrayValue);
             auto entry = analyser->mapApert.find(r->pSymbol);
             if (entry != analyser->mapApert.end()) {
@@ -299,8 +297,8 @@ void ActionMinSegWidth::FillResult() {
                     if (!e || e->GetEntityType() != ENTITY_SEG) continue;
                     const ZrSeg* seg = static_cast<const ZrSeg*>(e);
                     Json::Value pair(Json::objectValue);
-                    pair["fst"] = ReportPoint(seg->GetStartPoint());
-                    pair["snd"] = ReportPoint(seg->GetEndPoint());
+                    pair["fst"] = ReportJson::ReportPoint(seg->GetStartPoint());
+                    pair["snd"] = ReportJson::ReportPoint(seg->GetEndPoint());
                     coord.append(pair);
                 }
             }
@@ -310,7 +308,7 @@ void ActionMinSegWidth::FillResult() {
         }
         result["arr"] = arr;
     }
-    result["val"] = ReportMil(found.front()->dWidth);
+    result["val"] = ReportJson::ReportMil(found.front()->dWidth);
 }
 
 // ------------------------------------------------------------------ spacing
@@ -322,13 +320,13 @@ ActionMinSegDistance::~ActionMinSegDistance() {
 }
 
 const char* ActionMinSegDistance::GetActionKey() {
-    static const std::string key = ReportText(L"最小线距");
+    static const std::string key = ReportJson::ReportText(L"最小线距");
     return key.c_str();
 }
 
 void ActionMinSegDistance::SetConfig(Json::Value& config) {
     ActionBase::SetConfig(config);
-    ReadConfigLength(config, "limit", limit);
+    ReportJson::ReadConfigLength(config, "limit", limit);
 }
 
 bool ActionMinSegDistance::StartAction() {
@@ -347,10 +345,10 @@ Json::Value SpacingList(const std::vector<MinLineSpaceResult*>& list) {
     Json::Value arr(Json::arrayValue);
     for (const MinLineSpaceResult* r : list) {
         Json::Value item(Json::objectValue);
-        item["dist"] = ReportNumber(r->dDistance);
-        item["layer"] = ReportLayerName(r->pLayer);
-        item["fst"] = ReportPoint(r->point1);
-        item["snd"] = ReportPoint(r->point2);
+        item["dist"] = ReportJson::ReportNumber(r->dDistance);
+        item["layer"] = ReportJson::ReportLayerName(r->pLayer);
+        item["fst"] = ReportJson::ReportPoint(r->point1);
+        item["snd"] = ReportJson::ReportPoint(r->point2);
         arr.append(item);
     }
     return arr;
@@ -361,14 +359,14 @@ Json::Value SpacingList(const std::vector<MinLineSpaceResult*>& list) {
 void ActionMinSegDistance::FillResult() {
     result = Json::Value(Json::objectValue);
     if (!analyser) {
-        result["val"] = ReportNormalText();
+        result["val"] = ReportJson::ReportNormalText();
         return;
     }
     if (!analyser->vecSegSeg.empty()) result["segseg"] = SpacingList(analyser->vecSegSeg);
     if (!analyser->vecSegPad.empty()) result["segPad"] = SpacingList(analyser->vecSegPad);
     if (!analyser->vecPadPad.empty()) result["padPad"] = SpacingList(analyser->vecPadPad);
-    result["val"] =
-        analyser->vecResult.empty() ? ReportNormalText() : ReportMil(analyser->vecResult.front()->dDistance);
+    result["val"] = analyser->vecResult.empty() ? ReportJson::ReportNormalText()
+                                                : ReportJson::ReportMil(analyser->vecResult.front()->dDistance);
 }
 
 // ------------------------------------------------------------------ smallest pad
@@ -380,14 +378,14 @@ ActionMinPad::~ActionMinPad() {
 }
 
 const char* ActionMinPad::GetActionKey() {
-    static const std::string key = ReportText(L"最小焊盘");
+    static const std::string key = ReportJson::ReportText(L"最小焊盘");
     return key.c_str();
 }
 
 void ActionMinPad::SetConfig(Json::Value& config) {
     ActionBase::SetConfig(config);
-    ReadConfigLength(config, "regLimit", regLimit);
-    ReadConfigLength(config, "tripLimit", tripLimit);
+    ReportJson::ReadConfigLength(config, "regLimit", regLimit);
+    ReportJson::ReadConfigLength(config, "tripLimit", tripLimit);
 }
 
 bool ActionMinPad::StartAction() {
@@ -405,9 +403,9 @@ bool ActionMinPad::StartAction() {
 
 void ActionMinPad::FillResult() {
     if (!analyser || analyser->vecAllPad.empty())
-        result = ReportNormalText();
+        result = ReportJson::ReportNormalText();
     else
-        result = ReportNumber(analyser->vecAllPad.front()->dWidth);
+        result = ReportJson::ReportNumber(analyser->vecAllPad.front()->dWidth);
 }
 
 // ------------------------------------------------------------------ copper to edge
@@ -419,13 +417,13 @@ ActionCopperToEdge::~ActionCopperToEdge() {
 }
 
 const char* ActionCopperToEdge::GetActionKey() {
-    static const std::string key = ReportText(L"铜到板边");
+    static const std::string key = ReportJson::ReportText(L"铜到板边");
     return key.c_str();
 }
 
 void ActionCopperToEdge::SetConfig(Json::Value& config) {
     ActionBase::SetConfig(config);
-    ReadConfigLength(config, "limit", limit);
+    ReportJson::ReadConfigLength(config, "limit", limit);
 }
 
 bool ActionCopperToEdge::StartAction() {
@@ -454,28 +452,28 @@ bool ActionCopperToEdge::StartAction() {
 void ActionCopperToEdge::FillResult() {
     result = Json::Value(Json::objectValue);
     if (analyser && !analyser->vecResult.empty()) {
-        result["result"] = ReportMil(analyser->vecResult.front()->dDistance);
+        result["result"] = ReportJson::ReportMil(analyser->vecResult.front()->dDistance);
         Json::Value records(Json::arrayValue);
         for (const CopperToBoardResult* r : analyser->vecResult) {
             Json::Value item(Json::objectValue);
-            item["dist"] = ReportNumber(r->dDistance);
-            item["signLrName"] = ReportLayerName(r->pLayer);
-            item["fst"] = ReportPoint(r->ptEdge);
-            item["snd"] = ReportPoint(r->ptCopper);
+            item["dist"] = ReportJson::ReportNumber(r->dDistance);
+            item["signLrName"] = ReportJson::ReportLayerName(r->pLayer);
+            item["fst"] = ReportJson::ReportPoint(r->ptEdge);
+            item["snd"] = ReportJson::ReportPoint(r->ptCopper);
             records.append(item);
         }
         result["valRst"] = records;
-        result["gkoLrf"] = ReportLayerName(analyser->pOutlineLayer);
+        result["gkoLrf"] = ReportJson::ReportLayerName(analyser->pOutlineLayer);
     } else {
-        result["result"] = ReportNormalText();
+        result["result"] = ReportJson::ReportNormalText();
     }
     message.clear();
     if (analyser && !analyser->vecTouchLayer.empty()) {
         for (std::size_t i = 0; i < analyser->vecTouchLayer.size(); ++i) {
             if (i) message += " / ";
-            message += ReportLayerName(analyser->vecTouchLayer[i]);
+            message += ReportJson::ReportLayerName(analyser->vecTouchLayer[i]);
         }
-        message += ReportText(L" 与profile有接触\n");
+        message += ReportJson::ReportText(L" 与profile有接触\n");
     }
 }
 
@@ -488,15 +486,15 @@ ActionSilkAnalyze::~ActionSilkAnalyze() {
 }
 
 const char* ActionSilkAnalyze::GetActionKey() {
-    static const std::string key = ReportText(L"丝印分析");
+    static const std::string key = ReportJson::ReportText(L"丝印分析");
     return key.c_str();
 }
 
 void ActionSilkAnalyze::SetConfig(Json::Value& config) {
     ActionBase::SetConfig(config);
-    ReadConfigLength(config, "widLimit", widLimit);
-    ReadConfigLength(config, "hetLimit", hetLimit);
-    ReadConfigLength(config, "block", block);
+    ReportJson::ReadConfigLength(config, "widLimit", widLimit);
+    ReportJson::ReadConfigLength(config, "hetLimit", hetLimit);
+    ReportJson::ReadConfigLength(config, "block", block);
 }
 
 bool ActionSilkAnalyze::StartAction() {
@@ -530,11 +528,11 @@ void ActionSilkAnalyze::FillResult() {
     const double width = PassShare(analyser->nWidthPass, analyser->nWidthFail);
     const double height = PassShare(analyser->nHeightPass, analyser->nHeightFail);
     if (width > 0.8 && height > 0.8)
-        result["size"] = ReportNormalText();
+        result["size"] = ReportJson::ReportNormalText();
     else
         result["size"] = WideToJsonText(analyser->strWidthList) + "," + WideToJsonText(analyser->strHeightList);
     result["block"] = analyser->nLargeBlock;
-    if (analyser->nLargeBlock == 1) message += ReportText(L"有大白块");
+    if (analyser->nLargeBlock == 1) message += ReportJson::ReportText(L"有大白块");
 }
 
 // ------------------------------------------------------------------ test points
@@ -546,7 +544,7 @@ ActionTestPoint::~ActionTestPoint() {
 }
 
 const char* ActionTestPoint::GetActionKey() {
-    static const std::string key = ReportText(L"测试点");
+    static const std::string key = ReportJson::ReportText(L"测试点");
     return key.c_str();
 }
 
@@ -574,7 +572,7 @@ ActionGoldArea::~ActionGoldArea() {
 }
 
 const char* ActionGoldArea::GetActionKey() {
-    static const std::string key = ReportText(L"金面积");
+    static const std::string key = ReportJson::ReportText(L"金面积");
     return key.c_str();
 }
 
@@ -611,20 +609,20 @@ bool ActionGoldArea::StartAction() {
 }
 
 void ActionGoldArea::FillResult() {
-    result = ReportNumber(analyser ? analyser->dGoldRatio * 100.0 : 0.0);
+    result = ReportJson::ReportNumber(analyser ? analyser->dGoldRatio * 100.0 : 0.0);
 }
 
 // ------------------------------------------------------------------ snapshot
 
 const char* ActionSnapshot::GetActionKey() {
-    static const std::string key = ReportText(L"图片快照");
+    static const std::string key = ReportJson::ReportText(L"图片快照");
     return key.c_str();
 }
 
 void ActionSnapshot::SetConfig(Json::Value& config) {
     ActionBase::SetConfig(config);
-    ReadConfigInt(config, "width", width);
-    ReadConfigInt(config, "heigth", heigth);
+    ReportJson::ReadConfigInt(config, "width", width);
+    ReportJson::ReadConfigInt(config, "heigth", heigth);
 }
 
 bool ActionSnapshot::StartAction() {

@@ -14,8 +14,6 @@ namespace {
 
 const wchar_t kPieces[] = L"\u4e2a";  // the count word after a number of items
 
-std::wstring Widen(const std::string& ascii) { return std::wstring(ascii.begin(), ascii.end()); }
-
 std::wstring LayerName(ZrLayerref* layer) {
     if (!layer || !layer->GetLayer()) return std::wstring();
     return layer->GetLayer()->GetName();
@@ -84,9 +82,9 @@ Json::Value ResultBase::BaseJson() const {
 }
 
 std::wstring ResultBase::LengthText(int unit) const {
-    if (!isLength) return Widen(DoubleToString(value, 2));
-    if (unit == 1) return Widen(DoubleToString(value, 2)) + L"mm";
-    return Widen(DoubleToString(value * 1000.0 / 25.4, 2)) + L"mil";
+    if (!isLength) return WidenAscii(DoubleToString(value, 2));
+    if (unit == 1) return WidenAscii(DoubleToString(value, 2)) + L"mm";
+    return WidenAscii(DoubleToString(value * 1000.0 / 25.4, 2)) + L"mil";
 }
 
 Json::Value ResultShowEntities::ToJson() {

@@ -7,6 +7,7 @@
 #include "boardkit/camio/FileFormat.h"
 #include "boardkit/model/ZrEntity.h"
 #include "boardkit/model/ZrStep.h"
+#include "boardkit/model/ZrStringUtil.h"
 #include "boardkit/model/ZrSurface.h"
 #include "boardkit/model/ZrLayerref.h"
 
@@ -19,11 +20,6 @@ constexpr double kHugeHole = 10.0;
 constexpr double kPadMaxArea = 200.0;
 constexpr double kPadMaxSide = 20.0;
 constexpr double kShiftMin = 0.000254;
-constexpr double kNetGap = 0.000254;
-
-bool IsDigit(char c) {
-    return c >= '0' && c <= '9';
-}
 
 // Number of digits of the first "<axis>[+-]?\d+" in the line, -1 without one.
 int FirstAxisDigits(const std::string& line, char axis) {
@@ -32,7 +28,7 @@ int FirstAxisDigits(const std::string& line, char axis) {
         std::size_t j = i + 1;
         if (j < line.size() && (line[j] == '+' || line[j] == '-')) ++j;
         std::size_t k = j;
-        while (k < line.size() && IsDigit(line[k])) ++k;
+        while (k < line.size() && IsAsciiDigit(line[k])) ++k;
         if (k > j) return static_cast<int>(k - j);
     }
     return -1;
@@ -223,7 +219,7 @@ void AutoDrillFormat::BuildCandidates(const std::string& text) {
         if (ff != std::string::npos) {
             // Both digits must lie inside the line; otherwise the clue stays
             // as it was.
-            if (ff + 14 < line.size() && IsDigit(line[ff + 12]) && IsDigit(line[ff + 14])) {
+            if (ff + 14 < line.size() && IsAsciiDigit(line[ff + 12]) && IsAsciiDigit(line[ff + 14])) {
                 ffInt = line[ff + 12] - '0';
                 ffDec = line[ff + 14] - '0';
             }

@@ -5,6 +5,8 @@
 #include <locale>
 #include <regex>
 
+#include "boardkit/model/ZrStringUtil.h"
+
 namespace intake {
 namespace {
 
@@ -31,7 +33,7 @@ const char* const kDescriptionSuffixes =
 const char* const kDesignSuffixes[] = {"pcb", "pcbdoc", "ddb", "cam", "brd", "asc",
                                        "job", "bkp", "cad", "max", "min"};
 
-std::regex Compile(const char* pattern) {
+std::regex CompileRegex(const char* pattern) {
     std::regex re;
     re.imbue(std::locale::classic());
     re.assign(pattern, std::regex::ECMAScript | std::regex::optimize);
@@ -40,16 +42,16 @@ std::regex Compile(const char* pattern) {
 
 // Compiled once; function-local statics are initialised thread-safely.
 struct Patterns {
-    std::regex gerberEnd = Compile("M0?2|M0[012]|M30");
-    std::regex coordinate = Compile("X[+-]?\\d+(Y[+-]?\\d+)?(D\\d+)?\\*");
-    std::regex yCoordinate = Compile("Y[+-]?\\d+(D\\d+)?\\*");
-    std::regex unit = Compile("^[\\*%]?%?MO(IN|MM)|G70|G71");
-    std::regex aperture = Compile("^[\\*%]ADD\\d+.*\\*|G36");
-    std::regex toolDefinition = Compile("^T\\d+.*C(\\d+|(\\.\\d+))");
-    std::regex toolComment = Compile("^;.+Holesize.+\\d+.+=.+Tolerance");
-    std::regex toolSelection = Compile("^T\\d+(\\n|\\r)$");
-    std::regex drillX = Compile("X[+-]?\\d+(\\.)?\\d*(Y[+-]?\\d+(\\.)?\\d*)?(\\*)?");
-    std::regex drillY = Compile("Y[+-]?\\d+(\\.)?\\d*(\\*)?");
+    std::regex gerberEnd = CompileRegex("M0?2|M0[012]|M30");
+    std::regex coordinate = CompileRegex("X[+-]?\\d+(Y[+-]?\\d+)?(D\\d+)?\\*");
+    std::regex yCoordinate = CompileRegex("Y[+-]?\\d+(D\\d+)?\\*");
+    std::regex unit = CompileRegex("^[\\*%]?%?MO(IN|MM)|G70|G71");
+    std::regex aperture = CompileRegex("^[\\*%]ADD\\d+.*\\*|G36");
+    std::regex toolDefinition = CompileRegex("^T\\d+.*C(\\d+|(\\.\\d+))");
+    std::regex toolComment = CompileRegex("^;.+Holesize.+\\d+.+=.+Tolerance");
+    std::regex toolSelection = CompileRegex("^T\\d+(\\n|\\r)$");
+    std::regex drillX = CompileRegex("X[+-]?\\d+(\\.)?\\d*(Y[+-]?\\d+(\\.)?\\d*)?(\\*)?");
+    std::regex drillY = CompileRegex("Y[+-]?\\d+(\\.)?\\d*(\\*)?");
 };
 
 const Patterns& P() {
@@ -57,19 +59,17 @@ const Patterns& P() {
     return patterns;
 }
 
-bool Has(const std::string& line, char c) { return line.find(c) != std::string::npos; }
-bool Has(const std::string& line, const char* s) { return line.find(s) != std::string::npos; }
-
-bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+bool ContainsText(const std::string& line, char c) { return line.find(c) != std::string::npos; }
+bool ContainsText(const std::string& line, const char* s) { return line.find(s) != std::string::npos; }
 
 // The D-code test written out by hand (a regular expression per line made
 // large files crawl): "D" with 2 to 5 digits and then "*", or "G36"; with
 // `g54` also "G54D" with at least 2 digits.
 bool HasDCode(const std::string& line, bool g54) {
-    if (Has(line, "G36")) return true;
+    if (ContainsText(line, "G36")) return true;
     for (std::size_t i = line.find('D'); i != std::string::npos; i = line.find('D', i + 1)) {
         std::size_t end = i + 1;
-        while (end < line.size() && IsDigit(line[end])) ++end;
+        while (end < line.size() && IsAsciiDigit(line[end])) ++end;
         const std::size_t digits = end - i - 1;
         if (digits >= 2 && digits <= 5 && end < line.size() && line[end] == '*') return true;
         if (g54 && digits >= 2 && i >= 3 && line.compare(i - 3, 3, "G54") == 0) return true;
@@ -79,8 +79,8 @@ bool HasDCode(const std::string& line, bool g54) {
 
 // What the tool-definition and tool-comment patterns need at least.
 bool MayDefineTool(const std::string& line) {
-    if (line[0] == 'T') return IsDigit(line[1]) && Has(line, 'C');
-    return line[0] == ';' && Has(line, "Holesize") && Has(line, "Tolerance");
+    if (line[0] == 'T') return IsAsciiDigit(line[1]) && ContainsText(line, 'C');
+    return line[0] == ';' && ContainsText(line, "Holesize") && ContainsText(line, "Tolerance");
 }
 
 // Searches anywhere in the line; "$" also matches just before the line's
@@ -194,8 +194,9 @@ bool Rs274dFileCheck(const std::string& path) {
         if (line.size() < 2 || line.compare(0, 3, "G04") == 0) continue;
         if (!InSet(line[0], "%*DGMXY")) continue;
         // Literal pre-filters: each pattern needs these characters.
-        if (!coordinate && Has(line, 'X') && Has(line, '*')) coordinate = Search(line, p.coordinate);
-        if (!yCoordinate && Has(line, 'Y') && Has(line, '*')) yCoordinate = Search(line, p.yCoordinate);
+        if (!coordinate && ContainsText(line, 'X') && ContainsText(line, '*')) coordinate = Search(line, p.coordinate);
+        if (!yCoordinate && ContainsText(line, 'Y') && ContainsText(line, '*'))
+            yCoordinate = Search(line, p.yCoordinate);
         if (!dCode) dCode = HasDCode(line, true);
         if (coordinate && yCoordinate && dCode) return true;
     }
@@ -212,18 +213,21 @@ bool Rs274xFileCheck(const std::string& path, int& headerMode) {
     while (src.Next(line)) {
         if (line.size() < 2 || line.compare(0, 3, "G04") == 0) continue;
         if (InSet(line[0], "%*DGMXY")) {
-            if (!fs && Has(line, "FS")) {
+            if (!fs && ContainsText(line, "FS")) {
                 fs = true;
                 if (!unit) {
-                    if (!Has(line, "MO")) continue;  // no decision on this line
+                    if (!ContainsText(line, "MO")) continue;  // no decision on this line
                     unit = true;
                 }
-            } else if (!unit && (Has(line, "MO") || Has(line, "G7")) && Search(line, p.unit)) {
+            } else if (!unit && (ContainsText(line, "MO") || ContainsText(line, "G7")) && Search(line, p.unit)) {
                 unit = true;
             } else {
-                if (!aperture && (Has(line, "AD") || Has(line, "G36"))) aperture = Search(line, p.aperture);
-                if (!coordinate && Has(line, 'X') && Has(line, '*')) coordinate = Search(line, p.coordinate);
-                if (!yCoordinate && Has(line, 'Y') && Has(line, '*')) yCoordinate = Search(line, p.yCoordinate);
+                if (!aperture && (ContainsText(line, "AD") || ContainsText(line, "G36")))
+                    aperture = Search(line, p.aperture);
+                if (!coordinate && ContainsText(line, 'X') && ContainsText(line, '*'))
+                    coordinate = Search(line, p.coordinate);
+                if (!yCoordinate && ContainsText(line, 'Y') && ContainsText(line, '*'))
+                    yCoordinate = Search(line, p.yCoordinate);
                 if (!dCode) dCode = HasDCode(line, false);
             }
         }
@@ -259,8 +263,8 @@ bool ExcellonFileCheck(const std::string& path) {
             selection = true;
             continue;
         }
-        if (!x && Has(line, 'X')) x = Search(line, p.drillX);
-        if (!y && Has(line, 'Y')) y = Search(line, p.drillY);
+        if (!x && ContainsText(line, 'X')) x = Search(line, p.drillX);
+        if (!y && ContainsText(line, 'Y')) y = Search(line, p.drillY);
         if ((tool || selection) && x && y) return true;
     }
     return false;

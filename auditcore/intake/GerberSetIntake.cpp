@@ -51,7 +51,7 @@ GerberImport* ImportIntoNewStep(ZrJob* job, const std::vector<std::wstring>& pat
     return nullptr;
 }
 
-bool IsExcellon(const ZrLayerref* ref) {
+bool IsExcellonLayer(const ZrLayerref* ref) {
     const FileFormat* f = ref->GetFileFormat();
     return f && f->GetFileType() == FILE_EXCELLON;
 }
@@ -120,12 +120,12 @@ void GuessDrillFormats(ZrStep* step, std::string& warning) {
     const std::vector<ZrLayerref*> refs = step->GetAllLayerref();
     int drills = 0;
     for (ZrLayerref* r : refs)
-        if (IsExcellon(r) && r->GetLayer() && r->GetLayer()->GetLayerType() == LAYER_DRILL) ++drills;
+        if (IsExcellonLayer(r) && r->GetLayer() && r->GetLayer()->GetLayerType() == LAYER_DRILL) ++drills;
 
     FileFormat* reference = nullptr;
     std::vector<ZrLayerref*> reread;
     for (ZrLayerref* r : refs) {
-        if (!IsExcellon(r)) continue;
+        if (!IsExcellonLayer(r)) continue;
         const ZrLayer* layer = r->GetLayer();
         if (layer && (layer->GetLayerType() == LAYER_ROUTING || IsNonPlatedDrill(layer))) {
             reread.push_back(r);
@@ -213,7 +213,7 @@ bool AutoTreatParseGcFile(ZrJob* job, const std::vector<std::wstring>& paths, st
         ZrLayerref* drl = nullptr;
         ZrLayerref* drl2 = nullptr;
         for (ZrLayerref* r : step->GetAllLayerref()) {
-            if (!IsExcellon(r)) continue;
+            if (!IsExcellonLayer(r)) continue;
             if (NamedExactly(r, L"drl")) {
                 if (!GuessAndReread(r, false)) return false;
                 drl = r;

@@ -24,8 +24,6 @@
 #include "boardkit/model/ZrStringUtil.h"
 #include "platform/CodePage936.h"
 
-using rename_text::Lower;
-
 namespace {
 
 enum DrillPattern {
@@ -60,7 +58,7 @@ const std::vector<std::wregex>& DrillPatterns() {
 }
 
 bool Searched(const std::wstring& text, DrillPattern pattern) {
-    return rename_text::Found(Lower(text), DrillPatterns()[pattern]);
+    return rename_text::Found(rename_text::Lower(text), DrillPatterns()[pattern]);
 }
 
 // The leading decimal number of the text; 0 when it starts with anything else.
@@ -205,7 +203,7 @@ void LayerAutoRename::AnalyzeSuffix() {
     };
     for (FileFormat* format : vecGerber) {
         if (!format) continue;
-        const std::wstring name = Lower(format->GetFileName());
+        const std::wstring name = rename_text::Lower(format->GetFileName());
         const std::size_t dot = name.rfind(L'.');
         if (dot == std::wstring::npos) {
             addUnique(suffixSet, name);
@@ -360,7 +358,7 @@ bool LayerAutoRename::IsBlindDrill(ZrLayer* layer) {
     const std::wstring old = layer->GetOldName();
     const std::size_t dot = old.rfind(L'.');
     if (dot == std::wstring::npos) return false;
-    std::wstring text = Lower(old.substr(0, dot));
+    std::wstring text = rename_text::Lower(old.substr(0, dot));
     ReplaceText(text, L"_", L"-");
     ReplaceText(text, L"&", L"-");
     ReplaceText(text, L"-laser", L"");

@@ -17,7 +17,6 @@
 namespace {
 
 const char kLayerMark[] = "bool_Layerref_Line2Pad";
-const double kNetGap = 0.000254;
 
 thread_local Line2PadRecording* openRecording = nullptr;
 

@@ -9,8 +9,6 @@
 #include "boardkit/model/ZrJob.h"
 #include "boardkit/model/ZrLayer.h"
 
-using rename_text::Found;
-
 namespace {
 
 // The name patterns, numbered from 1. Compiled once per process (a
@@ -93,9 +91,9 @@ bool SearchEntry(LayerNameEntry* e, int pattern) {
 }
 
 bool PlainHit(const LayerNameEntry* e, int pattern) {
-    if (Found(e->name, N(pattern))) return true;
+    if (rename_text::Found(e->name, N(pattern))) return true;
     for (const auto& part : e->parts) {
-        if (Found(part, N(pattern))) return true;
+        if (rename_text::Found(part, N(pattern))) return true;
     }
     return false;
 }
@@ -390,18 +388,18 @@ void LayerNameRecognizer::ResolveSidesFromParts() {
     for (auto* e : Entries()) {
         if (e->side == SIDE_NONE) {
             for (const auto& part : e->parts) {
-                if (Found(part, N(36)) && e->number < 1) e->number = rename_text::FirstNumber(part);
-                if (Found(part, N(31))) {
+                if (rename_text::Found(part, N(36)) && e->number < 1) e->number = rename_text::FirstNumber(part);
+                if (rename_text::Found(part, N(31))) {
                     e->side = SIDE_TOP;
                     break;
                 }
-                if (Found(part, N(32))) {
+                if (rename_text::Found(part, N(32))) {
                     e->side = SIDE_BOTTOM;
                     break;
                 }
-                if (Found(part, N(34)))
+                if (rename_text::Found(part, N(34)))
                     e->side = SIDE_TOP;
-                else if (Found(part, N(35)))
+                else if (rename_text::Found(part, N(35)))
                     e->side = SIDE_BOTTOM;
             }
         }

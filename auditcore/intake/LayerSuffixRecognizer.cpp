@@ -11,8 +11,6 @@
 #include "boardkit/model/ZrJob.h"
 #include "boardkit/model/ZrLayer.h"
 
-using rename_text::Found;
-
 namespace {
 
 // The suffix patterns, numbered from 1; compiled once per process and only
@@ -58,21 +56,21 @@ const std::wregex& X(int i) {
     return SuffixPatterns()[static_cast<std::size_t>(i - 1)];
 }
 
-using EntryList = std::vector<LayerSuffixEntry*>;
+using SuffixList = std::vector<LayerSuffixEntry*>;
 
 bool Hit(LayerSuffixEntry* e, int pattern) {
-    if (!Found(e->suffix, X(pattern))) return false;
+    if (!rename_text::Found(e->suffix, X(pattern))) return false;
     const int number = rename_text::FirstNumber(e->suffix);
     if (number >= 0) e->number = number;
     return true;
 }
 
-void SortByNumber(EntryList& list) {
+void SortSuffixesByNumber(SuffixList& list) {
     std::stable_sort(list.begin(), list.end(),
                      [](const LayerSuffixEntry* a, const LayerSuffixEntry* b) { return a->number < b->number; });
 }
 
-int Count(const EntryList& all, int kind, int side) {
+int Count(const SuffixList& all, int kind, int side) {
     return static_cast<int>(std::count_if(
         all.begin(), all.end(), [&](const LayerSuffixEntry* e) { return e->kind == kind && e->side == side; }));
 }
@@ -151,7 +149,7 @@ void LayerSuffixRecognizer::Classify(LayerSuffixEntry* e) {
         if (!Hit(e, patterns[i])) continue;
         e->kind = kinds[i];
         if (sides[i] >= 0) e->side = sides[i];
-        if (patterns[i] == 3 && Found(e->suffix, X(4))) e->plane = true;
+        if (patterns[i] == 3 && rename_text::Found(e->suffix, X(4))) e->plane = true;
         return;
     }
     if (Hit(e, 14)) {
@@ -162,9 +160,9 @@ void LayerSuffixRecognizer::Classify(LayerSuffixEntry* e) {
     if (Hit(e, 15)) {
         e->kind = 9;
         e->side = 1;
-        if (Found(e->suffix, X(16)))
+        if (rename_text::Found(e->suffix, X(16)))
             e->layer->SetName(ZrLayer::GetLayerStandard(STD_GPT).c_str());
-        else if (Found(e->suffix, X(17)))
+        else if (rename_text::Found(e->suffix, X(17)))
             e->layer->SetName(ZrLayer::GetLayerStandard(STD_GPB).c_str());
         return;
     }
@@ -180,28 +178,28 @@ void LayerSuffixRecognizer::Classify(LayerSuffixEntry* e) {
         e->kind = 6;
         return;
     }
-    if (e->suffix == L"gbr" && Found(rename_text::Lower(e->layer->GetOldName()), X(21))) {
+    if (e->suffix == L"gbr" && rename_text::Found(rename_text::Lower(e->layer->GetOldName()), X(21))) {
         e->kind = 5;
         e->side = 1;
     }
 }
 
 void LayerSuffixRecognizer::ResolveSides() {
-    const EntryList all = Entries();
+    const SuffixList all = Entries();
     for (auto* e : all) {
         if (e->side != 0) continue;
         const int number = rename_text::FirstNumber(e->suffix);
         if (number >= 0) e->number = number;
-        if (Found(e->suffix, X(23)))
+        if (rename_text::Found(e->suffix, X(23)))
             e->side = 1;
-        else if (Found(e->suffix, X(24)))
+        else if (rename_text::Found(e->suffix, X(24)))
             e->side = 3;
     }
 
     // Signals: two tops or two bottoms lose their sides; the open ones are
     // ordered by number.
     const int t = Count(all, 0, 1), b = Count(all, 0, 3);
-    EntryList open;
+    SuffixList open;
     for (auto* e : all) {
         if (e->kind == 0 && e->side == 0) open.push_back(e);
     }
@@ -210,7 +208,7 @@ void LayerSuffixRecognizer::ResolveSides() {
             if (e->kind == 0 && (e->side == 1 || e->side == 3)) e->side = 0;
         }
     }
-    SortByNumber(open);
+    SortSuffixesByNumber(open);
     for (std::size_t i = 0; i < open.size(); ++i) {
         if (t == 0 && i == 0)
             open[i]->side = 1;
@@ -222,7 +220,7 @@ void LayerSuffixRecognizer::ResolveSides() {
 
     for (int kind : {1, 2, 6}) {
         const int top = Count(all, kind, 1), bottom = Count(all, kind, 3);
-        EntryList none;
+        SuffixList none;
         for (auto* e : all) {
             if (e->kind == kind && e->side == 0) none.push_back(e);
         }
@@ -232,13 +230,13 @@ void LayerSuffixRecognizer::ResolveSides() {
                 e->side = 1;
             }
         }
-        EntryList numbered;
+        SuffixList numbered;
         for (auto* e : none) {
             if (e->kind == kind && e->side == 0 && e->number >= 1) numbered.push_back(e);
         }
         if (numbered.size() >= 3) continue;
         if (!numbered.empty()) {
-            SortByNumber(numbered);
+            SortSuffixesByNumber(numbered);
             LayerSuffixEntry* first = numbered.front();
             bool firstGotTop = false;
             if (top == 0) {
@@ -256,13 +254,13 @@ void LayerSuffixRecognizer::ResolveSides() {
 }
 
 void LayerSuffixRecognizer::TwinSurfaces() {
-    const EntryList all = Entries();
+    const SuffixList all = Entries();
     const int maskTop = Count(all, 1, 1), maskBot = Count(all, 1, 3);
     const int silkTop = Count(all, 2, 1), silkBot = Count(all, 2, 3);
     const int pasteTop = Count(all, 6, 1), pasteBot = Count(all, 6, 3);
     auto convert = [&all](int kind, int side, int pattern, int newKind) {
         for (auto* e : all) {
-            if (e->kind == kind && e->side == side && Found(e->suffix, X(pattern))) {
+            if (e->kind == kind && e->side == side && rename_text::Found(e->suffix, X(pattern))) {
                 e->kind = newKind;
                 return;
             }
@@ -277,7 +275,7 @@ void LayerSuffixRecognizer::TwinSurfaces() {
 }
 
 void LayerSuffixRecognizer::NameLayers() {
-    EntryList inner, outline;
+    SuffixList inner, outline;
     auto setName = [](LayerSuffixEntry* e, EnumStandardLayer entry) {
         e->layer->SetName(ZrLayer::GetLayerStandard(entry).c_str());
     };
@@ -301,7 +299,7 @@ void LayerSuffixRecognizer::NameLayers() {
     }
 
     if (!inner.empty()) {
-        EntryList ordered;
+        SuffixList ordered;
         const std::wstring* sortText = InnerSignalSort(pJob);
         if (sortText) {
             const std::wstring text = rename_text::Lower(*sortText);
@@ -326,7 +324,7 @@ void LayerSuffixRecognizer::NameLayers() {
             }
         } else {
             ordered = inner;
-            SortByNumber(ordered);
+            SortSuffixesByNumber(ordered);
         }
         int k = 2;
         for (auto* e : ordered) {
@@ -343,7 +341,7 @@ void LayerSuffixRecognizer::NameLayers() {
         bool first = true;
         for (std::size_t p = 0; p < outline.size(); ++p) {
             LayerSuffixEntry* e = outline[p];
-            if (Found(e->suffix, X(31))) {
+            if (rename_text::Found(e->suffix, X(31))) {
                 e->layer->SetName(e->suffix.c_str());
             } else if (first) {
                 e->layer->SetName(outlineName.c_str());
@@ -359,7 +357,7 @@ void LayerSuffixRecognizer::WriteLog() {
     std::wstring text;
     if (!vecGerber.empty() && vecGerber.front()) text += PathFolder(vecGerber.front()->GetFilePath());
     text += L"\n后缀,文件名,层类别,层属性\n";
-    const EntryList all = Entries();
+    const SuffixList all = Entries();
     for (const auto& group : LogGroupOrder()) {
         for (auto* e : all) {
             if (e->kind != group.first || e->side != group.second) continue;

@@ -102,12 +102,6 @@ bool HoldsBoardCopper(const ReferenceEntities& ref, const BoundBox& box) {
     return held > 0 && marks <= kMaxMarks && strays <= kStrayShare * static_cast<double>(pads);
 }
 
-BoundBox PointsBox(const std::vector<AcGePoint2d>& points) {
-    BoundBox box;
-    for (const AcGePoint2d& p : points) box.Combine(p.x, p.y);
-    return box;
-}
-
 // The boxes of the faces the net's strokes close: the holes of the strokes
 // united.
 std::vector<BoundBox> ClosedFaces(const std::vector<ZrGeoShape*>& shapes) {

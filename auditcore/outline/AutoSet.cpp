@@ -24,7 +24,6 @@ namespace {
 
 constexpr double kDefaultLineWidth = 0.1524;  // 6 mil
 constexpr double kCornerRadius = 1.0;
-constexpr double kPi = 3.14159265358979323846;
 
 // Index for a new symbol on the layer: one above the largest held, at least 10.
 int NextSymbolIndex(ZrLayerref* layer) {
@@ -206,8 +205,8 @@ void AutoSet::StartSet() {
                 // pad symbol made on the way lands on the set layer.
                 setLayer->AppendEntity(copy);
                 if (mode == 1) {
-                    if (rotateX && selected(i, rotateFirst)) copy->Rotated(centre, kPi);
-                    if (rotateY && selected(j, rotateFirst)) copy->Rotated(centre, kPi);
+                    if (rotateX && selected(i, rotateFirst)) copy->Rotated(centre, ZrMath::kPi);
+                    if (rotateY && selected(j, rotateFirst)) copy->Rotated(centre, ZrMath::kPi);
                 } else if (mode == 2) {
                     if (mirrorX && selected(i, mirrorFirst))
                         copy->Mirrored(AcGeLineSeg2d(centre, AcGePoint2d(centre.x, centre.y - 1.0)));

@@ -21,8 +21,6 @@
 
 namespace {
 
-constexpr double kNetGap = 0.000254;
-
 // Tells whether any non-surface shape of the searched layer touches the
 // reference shape; stops at the first.
 class IsTouchVistor : public ZrGeoShapeVisitor {

@@ -46,7 +46,7 @@ private:
     BoundBox m_box;
 };
 
-void ClearGeoFlag(const std::vector<ZrGeoShape*>& net) {
+void ClearShapeFlags(const std::vector<ZrGeoShape*>& net) {
     for (ZrGeoShape* s : net) {
         s->SetFlaged(false);
         s->SetFlaged2(false);
@@ -174,7 +174,7 @@ int CheckOutLine::AnalyzeGkoByTheSameNetIDVec(ZrLayerref* layer, const std::vect
                                               std::vector<std::list<ZrGeoShape*>>& dangling) {
     ZrGeoShape* start = GetFirstLine(net);
     if (!start) return -1;
-    ClearGeoFlag(net);
+    ClearShapeFlags(net);
     std::vector<ZrGeoShape*> stack{start};
     start->SetFlaged(true);
     parents[start] = nullptr;
@@ -229,7 +229,7 @@ int CheckOutLine::AnalyzeGkoByTheSameNetIDVec(ZrLayerref* layer, const std::vect
             stack.push_back(s);
         }
     }
-    ClearGeoFlag(net);
+    ClearShapeFlags(net);
     return 0;
 }
 

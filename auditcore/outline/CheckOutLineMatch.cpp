@@ -11,12 +11,10 @@
 #include "boardkit/shapes/ZrGeoArc.h"
 #include "boardkit/shapes/ZrGeoSeg.h"
 #include "boardkit/shapes/ZrGeoShapeVisitor.h"
+#include "geometry/ZrMath.h"
 #include "geometry/ZrTolerance.h"
 
 namespace {
-
-constexpr double kNetGap = 0.000254;
-constexpr double kTwoPi = 6.283185307179586;
 
 using NetMap = std::map<std::int32_t, std::vector<ZrGeoShape*>>;
 
@@ -165,7 +163,7 @@ double Angle(const AcGePoint2d& c, const AcGePoint2d& p) { return (p - c).angle(
 double GetCircArcRadian(const ZrGeoArc& arc) {
     const double s = Angle(arc.GetCenterPoint(), arc.GetStartPoint());
     const double e = Angle(arc.GetCenterPoint(), arc.GetEndPoint());
-    return arc.IsCCW() ? e - s : kTwoPi - (e - s);
+    return arc.IsCCW() ? e - s : ZrMath::kTwoPi - (e - s);
 }
 
 int CheckOutLine::CheckOutLineMiss(ZrLayerref* outline, ZrLayerref* other, std::vector<ZrEntity*>& missing) {
@@ -370,11 +368,11 @@ bool CheckOutLine::CanCombinationToGeo(std::vector<ZrGeo*>& found, ZrGeoShape* s
     const double sign = arc->IsCCW() ? 1.0 : -1.0;
     auto along = [&](const AcGePoint2d& p, double from) {
         double t = sign * (Angle(c, p) - from);
-        while (t < 0) t += kTwoPi;
+        while (t < 0) t += ZrMath::kTwoPi;
         return t;
     };
     double start = Angle(c, arc->GetStartPoint());
-    const double sweep = arc->IsCircle() ? kTwoPi : GetCircArcRadian(*arc);
+    const double sweep = arc->IsCircle() ? ZrMath::kTwoPi : GetCircArcRadian(*arc);
     double remaining = sweep;
     AcGePoint2d cur = arc->GetStartPoint();
     for (ZrGeo* g : found) {

@@ -20,7 +20,6 @@
 
 namespace {
 
-constexpr double kNetGap = 0.000254;
 constexpr double kTouch = 0.00254;
 
 std::size_t NetSize(ZrGeoShape* shape, ZrLayerref* layer) {

@@ -17,6 +17,7 @@
 #include "boardkit/shapes/ZrGeoArc.h"
 #include "boardkit/shapes/ZrGeoSeg.h"
 #include "geometry/AcGeCircArc2d.h"
+#include "geometry/ZrMath.h"
 #include "geometry/ZrTolerance.h"
 
 namespace {
@@ -25,7 +26,6 @@ constexpr double kMinLength = 2.54e-4;   // shorter segments are no edges; touch
 constexpr double kParamTol = 1e-6;       // positions along an edge closer than this coincide
 constexpr double kStartGap = 0.254;      // largest gap bridged at the start of a try
 constexpr std::size_t kMaxContacts = 300;
-constexpr double kTwoPi = 6.283185307179586;
 
 thread_local std::int64_t g_lastWork = 0;
 thread_local std::int64_t g_lastEdges = 0;
@@ -540,17 +540,17 @@ ProfileEdge* ProfileLoopBuilder::Choose(const PathStep& step) const {
     if (!step.left) return nullptr;
     double h = Angle(step.left->End(), step.left->Start());
     ProfileEdge* best = nullptr;
-    double bestTurn = kTwoPi;
+    double bestTurn = ZrMath::kTwoPi;
     for (ProfileEdge* cand : step.candidates) {
         if (cand->visited) continue;
         double g = Angle(cand->Start(), cand->End());
         double turn;
         if (m_orientation == 0) {
-            if (g - h < 0.01) g += kTwoPi;
+            if (g - h < 0.01) g += ZrMath::kTwoPi;
             turn = g - h;
         } else {
             double hh = h;
-            if (g > hh) hh += kTwoPi;
+            if (g > hh) hh += ZrMath::kTwoPi;
             turn = hh - g;
         }
         if (turn < bestTurn) {
@@ -630,7 +630,7 @@ int ProfileLoopBuilder::Attempt(int orientation) {
     const double a = Angle(centroid, m_start->Start());
     const double b = Angle(centroid, m_start->End());
     double sweep = b - a;
-    if (a > b) sweep += kTwoPi;
+    if (a > b) sweep += ZrMath::kTwoPi;
     if ((orientation == 0 && sweep > M_PI) || (orientation == 1 && sweep < M_PI)) m_start->Reverse();
     m_start->oriented = true;
     m_current = m_start;

@@ -19,7 +19,6 @@
 
 namespace {
 
-constexpr double kNetGap = 2.54e-4;
 constexpr double kFallbackHalfWidth = 0.0762;
 
 bool IsStroke(ZrGeoShape* s) {

@@ -12,10 +12,6 @@ namespace {
 
 constexpr double kEdgeTol = 0.0762;
 
-bool Inside(const BoundBox& inner, const BoundBox& outer) {
-    return inner.minx >= outer.minx && inner.maxx <= outer.maxx && inner.miny >= outer.miny &&
-           inner.maxy <= outer.maxy;
-}
 
 }  // namespace
 
@@ -29,7 +25,7 @@ void RoutingAnalyze::AnalyzeNetAttribute() {
         const BoundBox bi = RoutNetBox(nets[i]);
         for (size_t j = 0; j < nets.size(); ++j) {
             if (i == j) continue;
-            if (Inside(bi, RoutNetBox(nets[j]))) {
+            if (RoutNetBox(nets[j]).Contain(bi)) {
                 nets[i]->isOuter = false;
                 break;
             }
@@ -94,7 +90,7 @@ void RoutingAnalyze::ReCheckNetAttribute() {
         const BoundBox as = RoutNetShapeBox(a);
         const std::vector<AcGePoint2d>& ap = a->loops.front()->points;
         for (RoutNet* b : nets) {
-            if (b == a || b->loops.empty() || !Inside(as, RoutNetShapeBox(b))) continue;
+            if (b == a || b->loops.empty() || !RoutNetShapeBox(b).Contain(as)) continue;
             if (ap.empty()) continue;
             RoutLoop* first = b->loops.front();
             if (first->attribute != OutLine && first->attribute != Groove) continue;

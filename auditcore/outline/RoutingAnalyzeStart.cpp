@@ -29,13 +29,11 @@
 
 namespace {
 
-constexpr double kNetGap = 0.4;
+// The rout path is drawn in pieces: pieces this close (mm) form one net.
+constexpr double kRoutNetGap = 0.4;
 constexpr double kBridgeReach = 0.381;
 constexpr double kFar = 100;
 
-bool Inside(const BoundBox& inner, const BoundBox& outer) {
-    return inner.minx >= outer.minx && inner.maxx <= outer.maxx && inner.miny >= outer.miny && inner.maxy <= outer.maxy;
-}
 
 bool IsStroke(ZrGeo* g) {
     return g && (g->GetGeoType() == GEO_SEG || g->GetGeoType() == GEO_ARC);
@@ -181,7 +179,7 @@ void RoutingAnalyze::CreateRoutDataLayer() {
 }
 
 void RoutingAnalyze::AnalyzeNet() {
-    routLayer->NetExtract(kNetGap);
+    routLayer->NetExtract(kRoutNetGap);
     for (const auto& [id, shapes] : routLayer->GetNets()) {
         std::vector<ZrGeoShape*> kept;
         for (ZrGeoShape* s : shapes) {
@@ -354,7 +352,7 @@ int RoutingAnalyze::AnalyzeCurNet(RoutNet* net, bool final) {
     if (main) {
         const BoundBox mb = main->GetBoundBox();
         for (ZrGeoShape* c : contours) {
-            if (!Inside(c->GetBoundBox(), mb)) {
+            if (!mb.Contain(c->GetBoundBox())) {
                 result = 2;
                 break;
             }
@@ -417,7 +415,7 @@ void RoutingAnalyze::GetGrooveInsideSurface(RoutLoop* loop, std::vector<RoutLoop
     const BoundBox lb = RoutLoopBox(loop);
     for (RoutNet* net : nets) {
         if (net->isOuter || net->loops.size() != 1) continue;
-        if (!Inside(RoutNetBox(net), lb)) continue;
+        if (!lb.Contain(RoutNetBox(net))) continue;
         RoutLoop* first = net->loops.front();
         if (!first->points.empty() && !IsPointInPolygon(loop->points, first->points.front())) continue;
         out.push_back(first);

@@ -20,12 +20,6 @@ double SegmentDistance(const AcGePoint2d& p, const AcGePoint2d& a, const AcGePoi
     return p.distanceTo(AcGePoint2d(a.x + t * dx, a.y + t * dy));
 }
 
-BoundBox PointsBox(const std::vector<AcGePoint2d>& pts) {
-    BoundBox box;
-    for (const AcGePoint2d& p : pts) box.Combine(p.x, p.y);
-    return box;
-}
-
 // offset(P, r) giving exactly one loop.
 bool OneLoop(const std::vector<AcGePoint2d>& in, double r, std::vector<AcGePoint2d>& out) {
     return OffsetClosedLoop(in, out, r) == 0;

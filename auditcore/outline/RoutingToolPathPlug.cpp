@@ -13,15 +13,6 @@ namespace {
 
 constexpr double kEps = 1e-8;
 
-bool Inside(const BoundBox& inner, const BoundBox& outer) {
-    return inner.minx >= outer.minx && inner.maxx <= outer.maxx && inner.miny >= outer.miny && inner.maxy <= outer.maxy;
-}
-
-BoundBox BoxOf(const std::vector<AcGePoint2d>& pts) {
-    BoundBox b;
-    for (const AcGePoint2d& p : pts) b.Combine(p.x, p.y);
-    return b;
-}
 
 void SetPoints(RoutLoop* loop, std::vector<AcGePoint2d> pts) {
     loop->points = std::move(pts);
@@ -208,7 +199,7 @@ bool RoutingToolPath::PlugPathOfAimPoint(bool vertical, int aim, BoundBox t, Pat
 
 bool RoutingToolPath::CheckTabDirection(bool vertical, AcGePoint2d p, BoundBox t,
                                         const std::vector<AcGePoint2d>& points) {
-    const AcGePoint2d c = BoxOf(points).Center();
+    const AcGePoint2d c = PointsBox(points).Center();
     const AcGePoint2d m = t.Center();
     if (vertical) return !((t.minx - c.x > kEps && p.x - m.x > kEps) || (t.maxx - c.x < kEps && p.x - m.x < kEps));
     return !((t.miny - c.y > kEps && p.y - m.y > kEps) || (t.maxy - c.y < kEps && p.y - m.y < kEps));
@@ -392,7 +383,7 @@ void RoutingToolPath::ToolPathPlugToConnectTab(BoundBox tab, RoutLoop* groove) {
     t.Extend(0.127);
     const BoundBox g = RoutLoopBox(groove);
     BoundBox overlap;
-    if (Inside(g, t) || !g.Intersect(t, overlap)) return;
+    if (t.Contain(g) || !g.Intersect(t, overlap)) return;
     if (overlap.Width() >= firstToolDiameter && overlap.Height() > firstToolDiameter) return;
 
     bool side = false;
@@ -403,7 +394,7 @@ void RoutingToolPath::ToolPathPlugToConnectTab(BoundBox tab, RoutLoop* groove) {
     SegInsertPointlist(groove->points, edgeLine, edgeCrossings);
     SegInsertPointlist(groove->points, outerLine, outerCrossings);
     const bool tall = t.Height() >= t.Width();
-    const double depth = GetToolPathPlugDist(tall, t, BoxOf(edgeCrossings), BoxOf(outerCrossings));
+    const double depth = GetToolPathPlugDist(tall, t, PointsBox(edgeCrossings), PointsBox(outerCrossings));
 
     std::vector<int> indices;
     std::vector<PathSegment> runs;
@@ -428,7 +419,7 @@ void RoutingToolPath::ToolPathPlugToConnectTab(BoundBox tab, RoutLoop* groove) {
     }
     made.push_back(f2);
     made.push_back(s2);
-    const BoundBox nb = BoxOf(made);
+    const BoundBox nb = PointsBox(made);
     if (tall ? !(nb.Width() > g.Width()) : !(nb.Height() > g.Height())) return;
 
     if (toolPathLayerref) {

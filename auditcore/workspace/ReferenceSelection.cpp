@@ -12,7 +12,6 @@
 #include "boardkit/shapes/ZrGeoSurface.h"
 
 namespace {
-constexpr double kNetGap = 2.54e-4;
 constexpr double kTouch = 1e-8;
 
 // Area that a covering may miss (mm^2): the flattening of arcs.

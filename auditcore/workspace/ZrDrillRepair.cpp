@@ -31,7 +31,7 @@ bool MarkedDrill(const ZrLayer* layer) {
 
 // Copies what the aligned file says about its numbers; the Y digits and the
 // absolute flag are the file's own.
-void TakeNumberFormat(FileFormat* to, const FileFormat* from) {
+void TakeAlignedNumberFormat(FileFormat* to, const FileFormat* from) {
     to->SetUnitType(from->GetUnitType());
     to->SetToolUnit(from->GetToolUnit());
     to->SetDecimal(from->IsDecimal());
@@ -103,7 +103,7 @@ void RepairDrillFormats(ZrStep* step, const DrillFormatGuesser& guess) {
     }
     if (!reference) return;
     for (ZrLayerref* r : deferred) {
-        TakeNumberFormat(r->GetFileFormat(), reference);
+        TakeAlignedNumberFormat(r->GetFileFormat(), reference);
         RereadDrillLayer(r);
     }
 }

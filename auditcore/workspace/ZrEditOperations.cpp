@@ -27,12 +27,12 @@
 #include "boardkit/shapes/ZrGeoSurface.h"
 #include "geometry/AcGeLineSeg2d.h"
 #include "geometry/AcGeMatrix2d.h"
+#include "geometry/ZrMath.h"
 #include "platform/MessageTarget.h"
 #include "platform/ViewHost.h"
 
 namespace {
 
-constexpr double kPi = 3.14159265358979323846;
 constexpr double kSizeTol = 1e-8;
 
 const wchar_t* const kPickPrompt = L"请拾取光圈";
@@ -302,14 +302,14 @@ AcGePoint2d ZrAddSegOperation::GetSecondPointPosition(AcGePoint2d p) {
             const AcGePoint2d q2 = d2.closestPointTo(p);
             const AcGePoint2d diagonal = p.distanceTo(q2) > p.distanceTo(q1) ? q1 : q2;
             const double r = std::fabs(p.y - L.y) / std::fabs(p.x - L.x);
-            if (std::tan(kPi / 3) < r && r < std::tan(kPi / 2)) return AcGePoint2d(L.x, p.y);
-            if (0 < r && r < std::tan(kPi / 12)) return AcGePoint2d(p.x, L.y);
+            if (std::tan(ZrMath::kPi / 3) < r && r < std::tan(ZrMath::kPi / 2)) return AcGePoint2d(L.x, p.y);
+            if (0 < r && r < std::tan(ZrMath::kPi / 12)) return AcGePoint2d(p.x, L.y);
             return diagonal;
         }
         case ADD_SEG_APPOINTED: {
             const double a = appointAngle;
             const double dx = std::fabs(p.x - L.x);
-            const double rad = kPi / 180.0;
+            const double rad = ZrMath::kPi / 180.0;
             if ((90 < a && a <= 180) || a == 360) return AcGePoint2d(p.x, L.y + dx * std::tan((180 - a) * rad));
             if ((0 < a && a < 90) || (270 < a && a < 360)) return AcGePoint2d(p.x, L.y + dx * std::tan(a * rad));
             if (180 < a && a < 270) return AcGePoint2d(p.x, L.y - dx * std::tan(a * rad));
@@ -525,7 +525,7 @@ void ZrAddPadOperation::OnSpaceDown() {
                 ZrFlash* f = ZrFlash::Create();
                 f->SetPosition(AcGePoint2d(clickPoint.x + c * columnPitch, clickPoint.y - r * rowPitch));
                 f->SetSymbol(s);
-                f->SetAngle(angle * kPi / 180.0);
+                f->SetAngle(angle * ZrMath::kPi / 180.0);
                 f->SetPositive(positive);
                 l->AppendEntity(f);
                 added.push_back(f);
@@ -554,7 +554,7 @@ void ZrAddPadOperation::updateDrawSpirit(AcGePoint2d p) {
     if (!overlay) return;
     overlay->ClearGeo();
     if (pickMode) return;
-    const double w = width, h = height, rad = angle * kPi / 180.0;
+    const double w = width, h = height, rad = angle * ZrMath::kPi / 180.0;
     for (int r = 0; r < rowCount; ++r)
         for (int c = 0; c < columnCount; ++c) {
             const double x = p.x + c * columnPitch, y = p.y - r * rowPitch;

@@ -17,7 +17,7 @@ double ReadNumber(const std::string& text) {
     return strtod_l(text.c_str(), nullptr, cLocale);
 }
 
-bool StartsWith(const std::string& line, const char* keyword) {
+bool LineStartsWith(const std::string& line, const char* keyword) {
     return line.compare(0, std::char_traits<char>::length(keyword), keyword) == 0;
 }
 
@@ -66,11 +66,11 @@ void ZrFontFileParsing::ParsingFontLines(const std::vector<std::string>& lines) 
 }
 
 void ZrFontFileParsing::ParseLine(const std::string& line, CharInfo& current) {
-    if (StartsWith(line, "CHAR")) {
+    if (LineStartsWith(line, "CHAR")) {
         const std::vector<std::string> f = SplitStr(line, " ");
         if (f.size() < 2 || f[1].empty()) return;
         current.character = f[1][0];
-    } else if (StartsWith(line, "LINE")) {
+    } else if (LineStartsWith(line, "LINE")) {
         const std::vector<std::string> f = SplitStr(line, " ");
         if (f.size() < 8) return;
         CharLine stroke;
@@ -78,14 +78,14 @@ void ZrFontFileParsing::ParseLine(const std::string& line, CharInfo& current) {
         stroke.end = AcGePoint2d(ReadNumber(f[3]), ReadNumber(f[4]));
         stroke.width = ReadNumber(f[7]);
         current.strokes.push_back(stroke);
-    } else if (StartsWith(line, "ECHAR")) {
+    } else if (LineStartsWith(line, "ECHAR")) {
         characters.push_back(current);
         current.strokes.clear();
-    } else if (StartsWith(line, "XSIZE") || StartsWith(line, "YSIZE")) {
+    } else if (LineStartsWith(line, "XSIZE") || LineStartsWith(line, "YSIZE")) {
         const std::vector<std::string> f = SplitStr(line, "  ");
         if (f.size() < 2) return;
         (line[0] == 'X' ? xsize : ysize) = ReadNumber(f[1]);
-    } else if (StartsWith(line, "OFFSET")) {
+    } else if (LineStartsWith(line, "OFFSET")) {
         const std::vector<std::string> f = SplitStr(line, " ");
         if (f.size() < 2) return;
         offset = ReadNumber(f[1]);

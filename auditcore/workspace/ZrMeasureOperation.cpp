@@ -25,7 +25,6 @@
 
 namespace {
 
-constexpr double kNetGap = 2.54e-4;
 constexpr double kTouch = 1e-8;
 constexpr double kMaxPickArea = 4000000.0;  // a 2000 x 2000 mm box
 constexpr double kRingLimit = 0.381;

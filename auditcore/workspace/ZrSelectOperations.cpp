@@ -31,9 +31,7 @@
 
 namespace {
 
-constexpr double kNetGap = 2.54e-4;
-
-ZrStep* StepOf(ZrWorkspace* w) {
+ZrStep* SelectionStep(ZrWorkspace* w) {
     ZrJob* job = w ? w->GetCurJob() : nullptr;
     return job ? job->GetWorkStep() : nullptr;
 }
@@ -44,11 +42,11 @@ double PickRadius(ZrWorkspace* w) {
     return c ? 4.0 * c->GetPixelWidth() : 0.0;
 }
 
-void ClearOverlay(ZrWorkspace* w) {
+void ClearSelectionOverlay(ZrWorkspace* w) {
     if (w && w->GetSpirit()) w->GetSpirit()->ClearGeo();
 }
 
-void InvalidateView(ZrWorkspace* w, bool erase) {
+void RedrawView(ZrWorkspace* w, bool erase) {
     if (w && w->GetClientWindow()) w->GetClientWindow()->invalidate(erase);
 }
 
@@ -62,7 +60,7 @@ BoundBox SpannedBox(AcGePoint2d a, AcGePoint2d b) {
     return BoundBox(std::min(a.x, b.x), std::max(a.x, b.x), std::min(a.y, b.y), std::max(a.y, b.y));
 }
 
-void Status(platform::MessageTarget* w, const std::wstring& text) {
+void ShowStatus(platform::MessageTarget* w, const std::wstring& text) {
     platform::SendTo(w, platform::Message::Text(zrmsg::kStatusText, text));
 }
 
@@ -205,7 +203,7 @@ std::wstring ZrSingleSelectOperation::GetEntityDescribe(ZrEntity* entity) {
 // ---- Single selection ----
 
 void ZrSingleSelectOperation::OnLButtonDown(AcGePoint2d point) {
-    if (!StepOf(workspace)) return;
+    if (!SelectionStep(workspace)) return;
     platform::SendTo(displayWnd, platform::Message::Plain(zrmsg::kStatusText));
     const double r = PickRadius(workspace);
     const std::vector<ZrLayerref*> layers = workspace->GetSelectableLayers();
@@ -235,7 +233,7 @@ void ZrSingleSelectOperation::OnLButtonDown(AcGePoint2d point) {
         }
         layer->ClearEntitySelected();
         pick->SetSelected(true);
-        Status(displayWnd, GetEntityDescribe(pick));
+        ShowStatus(displayWnd, GetEntityDescribe(pick));
     }
     if (!found && !workspace->IsShiftKeyDown() && !workspace->IsCtrlKeyDown())
         for (ZrLayerref* layer : layers) layer->ClearEntitySelected();
@@ -267,7 +265,7 @@ void ZrRectOperationBase::OnMouseMove(AcGePoint2d point) {
                                         AcGePoint2d(secondPoint.x, firstPoint.y), firstPoint};
         for (int i = 0; i < 4; ++i) spirit->AppendGeo(new ZrGeoSeg(corners[i], corners[i + 1], 0.0));
     }
-    InvalidateView(workspace, true);
+    RedrawView(workspace, true);
 }
 
 void ZrRectSelectOperation::OnLButtonDown(AcGePoint2d point) {
@@ -278,8 +276,8 @@ void ZrRectSelectOperation::OnLButtonDown(AcGePoint2d point) {
         return;
     }
     firstPlaced = false;
-    ClearOverlay(workspace);
-    if (!StepOf(workspace)) return;
+    ClearSelectionOverlay(workspace);
+    if (!SelectionStep(workspace)) return;
     secondPoint = point;
     RectSelectVisitor visitor;
     visitor.selectRect = SpannedBox(firstPoint, secondPoint);
@@ -299,8 +297,8 @@ void ZrRectSelectOperation::OnLButtonDown(AcGePoint2d point) {
 void ZrRectSelectOperation::OnRButtonDown(AcGePoint2d point) {
     firstPlaced = false;
     secondPoint = point;
-    ClearOverlay(workspace);
-    InvalidateView(workspace, true);
+    ClearSelectionOverlay(workspace);
+    RedrawView(workspace, true);
     platform::SendTo(displayWnd, platform::Message::Plain(zrmsg::kClearStatus));
 }
 
@@ -312,7 +310,7 @@ void ZrZoomAreaOperation::OnLButtonDown(AcGePoint2d point) {
         return;
     }
     firstPlaced = false;
-    ClearOverlay(workspace);
+    ClearSelectionOverlay(workspace);
     if (!workspace || !workspace->GetCurJob()) return;
     secondPoint = point;
     if (ZrContext* c = workspace->GetActiveContext()) {
@@ -326,7 +324,7 @@ void ZrZoomAreaOperation::OnLButtonDown(AcGePoint2d point) {
 // ---- Net selection ----
 
 void ZrNetSelectOperation::OnLButtonDown(AcGePoint2d point) {
-    ZrStep* step = StepOf(workspace);
+    ZrStep* step = SelectionStep(workspace);
     if (!step) return;
     ZrLayerref* layer = nullptr;
     for (ZrLayerref* l : step->GetAllLayerref())
@@ -362,7 +360,7 @@ void ZrNetSelectOperation::OnLButtonDown(AcGePoint2d point) {
 // ---- Board-net selection ----
 
 void ZrBoardNetSelectOperation::OnLButtonDown(AcGePoint2d point) {
-    ZrStep* step = StepOf(workspace);
+    ZrStep* step = SelectionStep(workspace);
     if (!step) return;
     step->ExtractBoardNet(kNetGap);
     const double r = PickRadius(workspace);
@@ -394,7 +392,7 @@ void ZrBoardNetSelectOperation::OnLButtonDown(AcGePoint2d point) {
 // ---- Inverse selection ----
 
 void ZrInverseSelectOperation::OnClick() {
-    if (!StepOf(workspace)) return;
+    if (!SelectionStep(workspace)) return;
     for (ZrLayerref* layer : workspace->GetSelectableLayers()) layer->EntityInverseSelect();
     // The redraw rebuilds the board picture in picture view (UpdateImage)
     // and otherwise updates and renders the layers.
@@ -411,7 +409,7 @@ void ZrWorkspace::SetInverseSelectOperation() {
 // ---- Chain selection ----
 
 void ZrPolylineSelectOperation::OnLButtonDown(AcGePoint2d point) {
-    ZrStep* step = StepOf(workspace);
+    ZrStep* step = SelectionStep(workspace);
     if (!step) return;
     const double r = PickRadius(workspace);
     for (ZrLayerref* layer : step->GetAllLayerref()) {

@@ -17,13 +17,12 @@
 #include "boardkit/shapes/ZrGeoSeg.h"
 #include "geometry/AcGeLineSeg2d.h"
 #include "geometry/AcGeVector2d.h"
+#include "geometry/ZrMath.h"
 #include "platform/MessageTarget.h"
 #include "platform/ViewHost.h"
 
 namespace {
 
-constexpr double kPi = 3.14159265358979323846;
-constexpr double kNetGap = 0.000254;
 constexpr double kOutlineRadius = 0.08;
 constexpr double kMinLineLength = 1.0;
 constexpr double kMeet = 1e-8;
@@ -89,12 +88,12 @@ void ZrAddStampHoleOperation::CalculateStampHole(ZrLayerref* layer, AcGePoint2d 
         const AcGeLineSeg2d lineS(other->GetStartPoint(), other->GetEndPoint());
         const AcGeVector2d dS = Unit(other->GetStartPoint(), other->GetEndPoint());
         const double a = dB.angleTo(dS);
-        if (!(a < kPi / 4 || a > 3 * kPi / 4)) continue;
+        if (!(a < ZrMath::kPi / 4 || a > 3 * ZrMath::kPi / 4)) continue;
         // Across the gap: between the two directions, turned a quarter when
         // that still runs along the lines.
         AcGeVector2d w = dB.Rotate(a / 2);
         const double aw = w.angleTo(dS);
-        if (aw <= kPi / 4 || aw >= 3 * kPi / 4) w = w.Rotate(kPi / 2);
+        if (aw <= ZrMath::kPi / 4 || aw >= 3 * ZrMath::kPi / 4) w = w.Rotate(ZrMath::kPi / 2);
         w.normalize();
         w = w * searchRange;
         const AcGeLineSeg2d cross(p + w, p - w);

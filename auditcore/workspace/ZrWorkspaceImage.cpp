@@ -49,14 +49,14 @@ SimulationColor Rgb(std::uint8_t r, std::uint8_t g, std::uint8_t b) {
 }
 
 // The side's layers from the classification.
-struct Side {
+struct SideLayers {
     ZrLayerref* signal;
     ZrLayerref* mask;
     ZrLayerref* silk;
 };
 
-Side SideOf(const LayerAnalyze& a, bool top) {
-    return top ? Side{a.pTopSignal, a.pTopMask, a.pTopSilk} : Side{a.pBotSignal, a.pBotMask, a.pBotSilk};
+SideLayers SideOf(const LayerAnalyze& a, bool top) {
+    return top ? SideLayers{a.pTopSignal, a.pTopMask, a.pTopSilk} : SideLayers{a.pBotSignal, a.pBotMask, a.pBotSilk};
 }
 
 // A drill span start or end of 0 or less means the drill has no span: a
@@ -70,7 +70,7 @@ int SpanEnd(ZrLayerref* l) {
     return layer && layer->GetEndPos() > 0 ? layer->GetEndPos() : -1;
 }
 
-BoundBox BoxOf(std::initializer_list<ZrLayerref*> layers) {
+BoundBox LayersBox(std::initializer_list<ZrLayerref*> layers) {
     BoundBox box;
     for (ZrLayerref* l : layers)
         if (l) box.Combine(l->GetBoundBox());
@@ -98,8 +98,8 @@ void ZrWorkspace::SetShowImage(const bool& show, const bool& topSide, const bool
     analyze.StartAnalyze();
     BoundBox b = step->GetProfBox();
     if (!b.IsValid()) {
-        const Side s = SideOf(analyze, topSide);
-        b = BoxOf({s.signal, s.silk, s.mask, analyze.pMainDrill});
+        const SideLayers s = SideOf(analyze, topSide);
+        b = LayersBox({s.signal, s.silk, s.mask, analyze.pMainDrill});
     }
     if (!b.IsValid()) return;
     context->SetViewMatrix(BoundBox(b.minx, b.minx + context->GetWindowWidth() / scale, b.miny,
@@ -178,18 +178,18 @@ void ZrWorkspace::UpdateImage() {
     }
     ZrLayerref* shape = analyze.pOutline ? GetGkoSimulationLayer(analyze.pOutline) : nullptr;
 
-    const Side side = SideOf(analyze, top);
+    const SideLayers side = SideOf(analyze, top);
     bool made = gen.SetParam(side.signal, side.mask, drills, side.silk, shape);
     if (!made) {
         // Nothing of this side: the bare board, when the other side shows
         // where it is.
-        const Side other = SideOf(analyze, !top);
+        const SideLayers other = SideOf(analyze, !top);
         if (!other.signal && !other.mask && !other.silk && !analyze.pMainDrill) return;
         if (ZrGeoLoop* loop = step->GetProfileGeoLoop()) {
             gen.noCopper = true;
             made = gen.SetParam(loop, BoundBox());
         } else {
-            const BoundBox b = BoxOf({other.signal, other.mask, analyze.pMainDrill, other.silk});
+            const BoundBox b = LayersBox({other.signal, other.mask, analyze.pMainDrill, other.silk});
             if (!b.IsValid()) return;
             gen.noCopper = true;
             made = gen.SetParam(nullptr, b);
@@ -243,7 +243,7 @@ bool ZrWorkspace::saveImage(std::string path, bool topSide) {
     if (!PrepareImage(topSide, true, analyze, gen)) return false;
     const std::vector<ZrLayerref*> drills = getValidDrls(analyze.vecDrill, topSide);
     ZrLayerref* shape = analyze.pOutline ? GetGkoSimulationLayer(analyze.pOutline) : nullptr;
-    const Side s = SideOf(analyze, topSide);
+    const SideLayers s = SideOf(analyze, topSide);
     return gen.SaveImage(s.signal, s.mask, drills, s.silk, shape, ZrStringToWString(path));
 }
 
@@ -259,7 +259,7 @@ std::unique_ptr<platform::Bitmap> ZrWorkspace::getImage(bool topSide, int maxSid
     gen.handedOutSize = fit;
     const std::vector<ZrLayerref*> drills = getValidDrls(analyze.vecDrill, topSide);
     ZrLayerref* shape = analyze.pOutline ? GetGkoSimulationLayer(analyze.pOutline) : nullptr;
-    const Side s = SideOf(analyze, topSide);
+    const SideLayers s = SideOf(analyze, topSide);
     return gen.getimage(s.signal, s.mask, drills, s.silk, shape, std::wstring());
 }
 
@@ -268,7 +268,7 @@ bool ZrWorkspace::saveImageTest(std::string path, bool topSide) {
     SimulationPicGen gen;
     if (!PrepareImage(topSide, false, analyze, gen)) return false;
     gen.showSilk = true;
-    const Side s = SideOf(analyze, topSide);
+    const SideLayers s = SideOf(analyze, topSide);
     return gen.SaveImageTest(nullptr, s.mask, {}, s.silk, nullptr, ZrStringToWString(path));
 }
 
@@ -284,7 +284,7 @@ std::unique_ptr<platform::Bitmap> ZrWorkspace::getImageTest(bool topSide, BoundB
     gen.maxSide = maxSide;
     gen.handedOutSize = fit;
     gen.showSilk = topSide ? true : isSilk;
-    const Side s = SideOf(analyze, topSide);
+    const SideLayers s = SideOf(analyze, topSide);
     std::unique_ptr<platform::Bitmap> bitmap = gen.getimageTest(nullptr, s.mask, {}, s.silk, nullptr, std::wstring());
     if (bitmap) box = gen.pictureBox;
     return bitmap;

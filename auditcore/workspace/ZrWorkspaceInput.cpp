@@ -22,9 +22,6 @@
 #include "boardkit/model/ZrText.h"
 #include "platform/MessageTarget.h"
 
-using platform::ViewEvent;
-namespace vk = platform::vk;
-
 namespace {
 
 ZrPixelPoint Pixel(platform::Point p) {
@@ -54,11 +51,11 @@ ZrLayerref* FirstWorkLayer(ZrStep* step) {
 
 // ---- Window events ----
 
-bool ZrWorkspace::MsgWndProc(const ViewEvent& event) {
-    if (event.type == ViewEvent::Type::EraseBackground) return true;
+bool ZrWorkspace::MsgWndProc(const platform::ViewEvent& event) {
+    if (event.type == platform::ViewEvent::Type::EraseBackground) return true;
     if (IsImporting()) {
         // The job is being written: only show the last frame again.
-        if (event.type == ViewEvent::Type::Paint) {
+        if (event.type == platform::ViewEvent::Type::Paint) {
             if (context) {
                 context->SetCurrentDc();
                 context->ShowScreen();
@@ -70,19 +67,19 @@ bool ZrWorkspace::MsgWndProc(const ViewEvent& event) {
     }
     InputScope scope(this);
     switch (event.type) {
-        case ViewEvent::Type::Size:
+        case platform::ViewEvent::Type::Size:
             if (!banMsg) ProcMsgSize(event.width, event.height);
             break;
-        case ViewEvent::Type::Paint:
+        case platform::ViewEvent::Type::Paint:
             ProcMsgPaint();
             break;
-        case ViewEvent::Type::KeyDown:
+        case platform::ViewEvent::Type::KeyDown:
             if (!banMsg) ProcMsgKeyDown(event.key);
             break;
-        case ViewEvent::Type::MouseMove:
+        case platform::ViewEvent::Type::MouseMove:
             if (!banMsg && !isPan && !isZoom) ProcMsgMouseMove(platform::Point{event.x, event.y});
             break;
-        case ViewEvent::Type::MouseWheel:
+        case platform::ViewEvent::Type::MouseWheel:
             if (!banMsg) ProcMsgMouseWheel(event);
             break;
         default:
@@ -127,7 +124,7 @@ bool ZrWorkspace::ProcMsgMouseMove(platform::Point p) {
     return true;
 }
 
-bool ZrWorkspace::ProcMsgMouseWheel(const ViewEvent& e) {
+bool ZrWorkspace::ProcMsgMouseWheel(const platform::ViewEvent& e) {
     if (!m_isActive) return false;
     const int delta = e.wheelDelta;
     if (IsCtrlKeyDown() || isMouseMode) {
@@ -154,15 +151,15 @@ bool ZrWorkspace::ProcMsgKeyDown(int key) {
     const bool shift = IsShiftKeyDown();
     const int w = context->GetWindowWidth(), h = context->GetWindowHeight();
     switch (key) {
-        case vk::kEnter:
-        case vk::kSpace:
+        case platform::vk::kEnter:
+        case platform::vk::kSpace:
             if (!picture && operation) operation->OnSpaceDown();
             break;
-        case vk::kShift:
+        case platform::vk::kShift:
             if (!picture && GetOperationType() == OPERATION_ADD_SEG)
                 static_cast<ZrAddSegOperation*>(operation)->SwitchMode();
             break;
-        case vk::kEscape: {
+        case platform::vk::kEscape: {
             SetSingleSelectOperation();
             if (ZrStep* step = WorkStep()) {
                 step->ClearEntitySelected();
@@ -177,33 +174,33 @@ bool ZrWorkspace::ProcMsgKeyDown(int key) {
             }
             break;
         }
-        case vk::kPageUp:
-        case vk::kAdd:
+        case platform::vk::kPageUp:
+        case platform::vk::kAdd:
             if (shift)
                 WheelMouseCursor(true);
             else
                 Zoom(platform::Point{lastX, lastY}, 0.5);
             break;
-        case vk::kPageDown:
-        case vk::kSubtract:
+        case platform::vk::kPageDown:
+        case platform::vk::kSubtract:
             if (shift)
                 WheelMouseCursor(false);
             else
                 Zoom(platform::Point{lastX, lastY}, 2.0);
             break;
-        case vk::kLeft:
+        case platform::vk::kLeft:
             context->Panning(shift ? 10 - w : 10 - w / 10, 0);
             ViewRedraw();
             break;
-        case vk::kUp:
+        case platform::vk::kUp:
             context->Panning(0, shift ? h - 10 : h / 10 - 10);
             ViewRedraw();
             break;
-        case vk::kRight:
+        case platform::vk::kRight:
             context->Panning(shift ? w - 10 : w / 10 - 10, 0);
             ViewRedraw();
             break;
-        case vk::kDown:
+        case platform::vk::kDown:
             context->Panning(0, shift ? 10 - h : 10 - h / 10);
             ViewRedraw();
             break;
@@ -218,11 +215,11 @@ bool ZrWorkspace::ProcMsgKeyDown(int key) {
             else if (IsCtrlKeyDown())
                 undoStack->undo();
             break;
-        case vk::kOpenBracket:
-        case vk::kCloseBracket: {
+        case platform::vk::kOpenBracket:
+        case platform::vk::kCloseBracket: {
             ZrStep* step = WorkStep();
             if (step && GetOperationType() == OPERATION_BOARD_NET_SELECT && FirstWorkLayer(step)) {
-                double rate = step->GetColorRate() + (key == vk::kOpenBracket ? 0.2 : -0.2);
+                double rate = step->GetColorRate() + (key == platform::vk::kOpenBracket ? 0.2 : -0.2);
                 rate = rate < 0 ? 0 : rate > 1 ? 1 : rate;
                 step->SetColorRate(rate);
                 WorldRedraw();

@@ -29,13 +29,6 @@
 
 namespace {
 
-double Width(const BoundBox& b) {
-    return b.maxx - b.minx;
-}
-double Height(const BoundBox& b) {
-    return b.maxy - b.miny;
-}
-
 template <class T>
 void ReleaseOverlay(T*& overlay) {
     if (overlay) overlay->Release();
@@ -373,7 +366,7 @@ void ZrWorkspace::ZoomHomeNow() {
     }
     if (!box.IsValid()) box = step->GetProfBox();
     if (!box.IsValid()) return;
-    const double m = (Height(box) + Width(box)) / 50;
+    const double m = (box.Height() + box.Width()) / 50;
     box.minx -= m;
     box.maxx += m;
     box.miny -= m;
@@ -416,7 +409,7 @@ AcGePoint2d ZrWorkspace::SnapPoint(AcGePoint2d p) {
             (type == 3 && !snap.snapSurface))
             continue;
         const BoundBox b = e->GetBoundBox();
-        const double area = Width(b) * Height(b);
+        const double area = b.Width() * b.Height();
         if (area < bestArea) {
             bestArea = area;
             best = e;

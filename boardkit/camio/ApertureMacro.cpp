@@ -48,14 +48,14 @@ int ActionFor(int state, int token) {
     return kDefaultAction[state];
 }
 
-void Reset(ApertureExprParser& parser) {
+void ResetParser(ApertureExprParser& parser) {
     parser.depth = 0;
 }
 
 // Pushes an entry; a full stack is emptied and the token dropped.
 bool Push(ApertureExprParser& parser, int state, int token, double value) {
     if (parser.depth >= ApertureExprParser::kStackSize) {
-        Reset(parser);
+        ResetParser(parser);
         return false;
     }
     parser.stack[parser.depth++] = {static_cast<std::uint8_t>(state), static_cast<std::uint8_t>(token), value};
@@ -166,7 +166,7 @@ int TruncToInt(double v) {
 
 bool ApertureExprReduce(ApertureExprParser& parser, int rule, ApertureExprResult& result) {
     if (rule < 0 || rule > 9 || parser.depth < kRuleLen[rule]) {
-        Reset(parser);
+        ResetParser(parser);
         return false;
     }
     const int len = kRuleLen[rule];
@@ -207,7 +207,7 @@ bool ApertureExprReduce(ApertureExprParser& parser, int rule, ApertureExprResult
     parser.depth -= len;
     const int below = parser.TopState();
     if (below < 0 || below > 7) {
-        Reset(parser);
+        ResetParser(parser);
         return false;
     }
     const int i = kReduceOffset[below] + kRuleLhs[rule];
@@ -215,11 +215,11 @@ bool ApertureExprReduce(ApertureExprParser& parser, int rule, ApertureExprResult
     if (next == kActionAccept) {
         result.value = value;
         result.valid = true;
-        Reset(parser);
+        ResetParser(parser);
         return true;
     }
     if (next >= kActionError) {
-        Reset(parser);
+        ResetParser(parser);
         return false;
     }
     return Push(parser, next, kRuleLhs[rule], value);
@@ -248,7 +248,7 @@ void ApertureExprParse(ApertureExprParser& parser, int token, double value, Aper
         if (action == kActionAccept) return;
         // Syntax error: the token is dropped; at the end nothing is stored.
         parser.errors = 3;
-        if (token == EXPR_END) Reset(parser);
+        if (token == EXPR_END) ResetParser(parser);
         return;
     }
 }

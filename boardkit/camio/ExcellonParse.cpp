@@ -14,15 +14,12 @@
 #include "boardkit/model/ZrLayerref.h"
 #include "boardkit/model/ZrRouting.h"
 #include "boardkit/model/ZrSeg.h"
+#include "boardkit/model/ZrStringUtil.h"
 #include "boardkit/model/ZrSymbolCircle.h"
 #include "geometry/AcGeVector2d.h"
 #include "geometry/ZrTolerance.h"
 
 namespace {
-
-bool IsDigit(char c) {
-    return c >= '0' && c <= '9';
-}
 
 bool StartsWith(const char* text, const char* prefix) {
     return std::strncmp(text, prefix, std::strlen(prefix)) == 0;
@@ -107,16 +104,16 @@ bool ExcellonParse::SeedFormatFromHeader(const char* text, FileFormat* format) {
         if (line == "%" || StartsWith(line.c_str(), "M95")) break;
         if (line[0] == 'X' || line[0] == 'Y') break;
         if (line[0] == 'T' && line.size() > 1 &&
-            std::all_of(line.begin() + 1, line.end(), [](char c) { return IsDigit(c); }))
+            std::all_of(line.begin() + 1, line.end(), [](char c) { return IsAsciiDigit(c); }))
             break;
         const std::string up = Upper(line.c_str());
         if (up[0] == ';') {
             const std::size_t at = up.find("FILE_FORMAT=");
             if (at != std::string::npos) {
                 const char* c = up.c_str() + at + 12;
-                if (IsDigit(*c)) {
+                if (IsAsciiDigit(*c)) {
                     const int integer = ReadSignedInt(c);
-                    if (*c == ':' && IsDigit(c[1])) {
+                    if (*c == ':' && IsAsciiDigit(c[1])) {
                         ++c;
                         const int decimal = ReadSignedInt(c);
                         if (integer >= 0 && decimal >= 0 && integer + decimal > 0 && integer + decimal <= 18) {
@@ -214,7 +211,7 @@ void ExcellonParse::ParseLine(const char* line) {
         if (!start && line[0] == 'T' && line[1]) {
             start = true;
             for (const char* c = line + 1; *c; ++c)
-                if (!IsDigit(*c)) {
+                if (!IsAsciiDigit(*c)) {
                     start = false;
                     break;
                 }
@@ -244,7 +241,7 @@ void ExcellonParse::ParseLine(const char* line) {
             if (!StartsWith(line, "METRIC") && !StartsWith(line, "MM")) ParseMCode(line + 1);
             break;
         case 'R':
-            if (IsDigit(line[1])) {
+            if (IsAsciiDigit(line[1])) {
                 ++cursor;
                 m_repeatCount = ReadSignedInt(cursor);
                 if (m_repeatCount > m_maxRepeat) {
@@ -288,7 +285,7 @@ double ExcellonParse::ReadNumber(const char*& cursor) const {
     if (!hasPoint) {
         const char* c = cursor;
         if (*c == '+' || *c == '-') ++c;
-        while (IsDigit(*c)) ++c;
+        while (IsAsciiDigit(*c)) ++c;
         hasPoint = *c == '.';
     }
     if (hasPoint) {
@@ -488,7 +485,7 @@ void ExcellonParse::ParseTool(const char* cursor) {
 
 void ExcellonParse::ParseAllegroTool(const char* line) {
     const char* c = line;
-    while (*c && !IsDigit(*c)) ++c;
+    while (*c && !IsAsciiDigit(*c)) ++c;
     if (!*c) return;
     const int tool = ReadSignedInt(c);
     const char* eq = std::strchr(c, '=');

@@ -17,11 +17,11 @@
 #include "boardkit/shapes/ZrGeo.h"
 #include "boardkit/shapes/ZrGeoLoop.h"
 #include "boardkit/shapes/ZrGeoSurface.h"
+#include "geometry/ZrMath.h"
 
 namespace {
 
 constexpr double kSame = 1e-8;
-constexpr double kPi = 3.14159265358979323846;
 // Chord tolerance of the outlines and paths of swept custom symbols, mm:
 // well inside the 0.001 mm a written shape may differ by.
 constexpr double kSweepTolerance = 0.0002;
@@ -193,8 +193,9 @@ bool ExportRs274x::CanFlash(ZrSymbol* symbol, double angle) const {
     if (dynamic_cast<ZrSymbolCircle*>(symbol)) return true;
     // Rectangles and obrounds look the same turned by half a turn; other
     // apertures only unturned. The aperture carries no rotation itself.
-    if (dynamic_cast<ZrSymbolRect*>(symbol) || dynamic_cast<ZrSymbolObRound*>(symbol)) return IsMultipleOf(angle, kPi);
-    return IsMultipleOf(angle, 2.0 * kPi);
+    if (dynamic_cast<ZrSymbolRect*>(symbol) || dynamic_cast<ZrSymbolObRound*>(symbol))
+        return IsMultipleOf(angle, ZrMath::kPi);
+    return IsMultipleOf(angle, 2.0 * ZrMath::kPi);
 }
 
 void ExportRs274x::ExportDirectOrRegions(ZrEntity* entity, bool direct, const std::function<void()>& write) {

@@ -105,10 +105,6 @@ std::wstring FileFormat::GetFileName() const {
 
 namespace {
 
-bool IsDigit(char c) {
-    return c >= '0' && c <= '9';
-}
-
 // Reads a plain decimal number ("123", "-1.5") independently of the locale;
 // text that does not fit a double reads as 0.
 double ParseDecimalRange(const char* begin, const char* end) {
@@ -191,7 +187,7 @@ void TakeSign(const char*& cursor, std::string& text) {
 }
 
 void TakeDigits(const char*& cursor, std::string& text) {
-    while (IsDigit(*cursor)) text += *cursor++;
+    while (IsAsciiDigit(*cursor)) text += *cursor++;
 }
 
 }  // namespace
@@ -203,7 +199,7 @@ int ReadSignedInt(const char*& cursor) {
         ++cursor;
     }
     long long value = 0;
-    while (IsDigit(*cursor)) {
+    while (IsAsciiDigit(*cursor)) {
         if (value <= INT_MAX) value = value * 10 + (*cursor - '0');
         ++cursor;
     }
@@ -230,12 +226,12 @@ double ReadSignedReal(const char*& cursor) {
 
 double ReadCoordValue(const char*& cursor, ZRUnitType unit, bool leadingZerosOmitted, int integerDigits,
                       int decimalDigits) {
-    if (*cursor != '+' && *cursor != '-' && !IsDigit(*cursor)) return 0.0;
+    if (*cursor != '+' && *cursor != '-' && !IsAsciiDigit(*cursor)) return 0.0;
     const char* start = cursor;
     const bool negative = *cursor == '-';
     if (*cursor == '+' || *cursor == '-') ++cursor;
     const char* digits = cursor;
-    while (IsDigit(*cursor)) ++cursor;
+    while (IsAsciiDigit(*cursor)) ++cursor;
     double value = 0.0;
     if (!PlaceDecimalPointFast(negative, digits, static_cast<std::size_t>(cursor - digits), leadingZerosOmitted,
                                integerDigits, decimalDigits, value)) {

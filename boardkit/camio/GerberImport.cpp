@@ -22,13 +22,9 @@
 
 namespace {
 
-bool IsDigit(char c) {
-    return c >= '0' && c <= '9';
-}
-
 // End of a digit run starting at i (i itself when there is none).
-std::size_t Digits(const char* s, std::size_t n, std::size_t i) {
-    while (i < n && IsDigit(s[i])) ++i;
+std::size_t DigitRunEnd(const char* s, std::size_t n, std::size_t i) {
+    while (i < n && IsAsciiDigit(s[i])) ++i;
     return i;
 }
 
@@ -49,7 +45,7 @@ std::size_t DotEnd(const char* s, std::size_t n, std::size_t from) {
 // "(D\d+)?\*" at i.
 bool DTail(const char* s, std::size_t n, std::size_t i) {
     if (i < n && s[i] == 'D') {
-        const std::size_t e = Digits(s, n, i + 1);
+        const std::size_t e = DigitRunEnd(s, n, i + 1);
         if (e > i + 1 && e < n && s[e] == '*') return true;
     }
     return i < n && s[i] == '*';
@@ -58,7 +54,7 @@ bool DTail(const char* s, std::size_t n, std::size_t i) {
 // "[+-]?\d+" at i: the end of the digits, or 0 when there are none.
 std::size_t SignedDigits(const char* s, std::size_t n, std::size_t i) {
     if (i < n && (s[i] == '+' || s[i] == '-')) ++i;
-    const std::size_t e = Digits(s, n, i);
+    const std::size_t e = DigitRunEnd(s, n, i);
     return e > i ? e : 0;
 }
 
@@ -171,7 +167,7 @@ bool IsUnitLine(const char* s, std::size_t n) {
 
 bool IsApertureLine(const char* s, std::size_t n) {
     if (n >= 4 && (s[0] == '*' || s[0] == '%') && s[1] == 'A' && s[2] == 'D' && s[3] == 'D') {
-        const std::size_t e = Digits(s, n, 4);
+        const std::size_t e = DigitRunEnd(s, n, 4);
         if (e > 4) {
             const std::size_t stop = DotEnd(s, n, e);
             if (std::memchr(s + e, '*', stop - e)) return true;
@@ -206,7 +202,7 @@ bool IsGerberYLine(const char* s, std::size_t n) {
 bool IsDCodeLine(const char* s, std::size_t n) {
     for (std::size_t i = 0; i < n; ++i) {
         if (s[i] != 'D') continue;
-        const std::size_t e = Digits(s, n, i + 1);
+        const std::size_t e = DigitRunEnd(s, n, i + 1);
         const std::size_t count = e - i - 1;
         if (count >= 2 && count <= 5 && e < n && s[e] == '*') return true;
     }
@@ -215,13 +211,13 @@ bool IsDCodeLine(const char* s, std::size_t n) {
 
 bool IsToolDefinition(const char* s, std::size_t n) {
     if (n < 2 || s[0] != 'T') return false;
-    const std::size_t p = Digits(s, n, 1);
+    const std::size_t p = DigitRunEnd(s, n, 1);
     if (p == 1) return false;
     const std::size_t stop = DotEnd(s, n, p);
     for (std::size_t q = p; q < stop; ++q) {
         if (s[q] != 'C') continue;
-        if (q + 1 < n && IsDigit(s[q + 1])) return true;
-        if (q + 2 < n && s[q + 1] == '.' && IsDigit(s[q + 2])) return true;
+        if (q + 1 < n && IsAsciiDigit(s[q + 1])) return true;
+        if (q + 2 < n && s[q + 1] == '.' && IsAsciiDigit(s[q + 2])) return true;
     }
     return false;
 }
@@ -233,7 +229,7 @@ bool IsAllegroTool(const char* s, std::size_t n) {
     const std::size_t h = line.find("Holesize", 2);
     if (h == std::string::npos) return false;
     std::size_t d = h + 9;
-    while (d < stop && !IsDigit(line[d])) ++d;
+    while (d < stop && !IsAsciiDigit(line[d])) ++d;
     if (d >= stop) return false;
     const std::size_t e = line.find('=', d + 2);
     if (e == std::string::npos) return false;
@@ -242,7 +238,7 @@ bool IsAllegroTool(const char* s, std::size_t n) {
 
 bool IsBareTool(const char* s, std::size_t n) {
     if (n < 3 || s[0] != 'T') return false;
-    const std::size_t p = Digits(s, n, 1);
+    const std::size_t p = DigitRunEnd(s, n, 1);
     return p > 1 && p + 1 == n && (s[p] == '\n' || s[p] == '\r');
 }
 

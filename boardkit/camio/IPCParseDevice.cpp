@@ -24,6 +24,7 @@
 #include "boardkit/model/ZrSymbolRect.h"
 #include "boardkit/shapes/ZrGeo.h"
 #include "boardkit/shapes/ZrGeoShapeVisitor.h"
+#include "geometry/ZrMath.h"
 #include "platform/Logger.h"
 
 namespace {
@@ -36,7 +37,6 @@ constexpr double kDefaultRadius = 0.1281545443;
 constexpr double kAnchorTolerance = 0.05;
 // Record points farther from the origin (millimetres) are refused.
 constexpr double kMaxCoordinate = 1e6;
-constexpr double kPi = 3.14159265358979323846;
 
 bool HasIpcExtension(const std::string& path) {
     const std::size_t dot = path.rfind('.');
@@ -91,7 +91,7 @@ double UnitOfParameter(const std::string& line) {
 
 // The number at pos (blanks, then an optional sign and digits), read up to
 // the first character that is not part of it; false without digits.
-bool ReadNumber(const std::string& s, std::size_t pos, double& value) {
+bool ReadFieldNumber(const std::string& s, std::size_t pos, double& value) {
     std::size_t i = pos;
     while (i < s.size() && s[i] == ' ') ++i;
     bool negative = false;
@@ -304,7 +304,7 @@ int IPCParseDevice::ParseIPCFile() {
         if (d != std::string::npos && d >= 32) {
             r.drilled = true;
             double diameter = 0.0;
-            if (ReadNumber(line.substr(d + 1, 4), 0, diameter)) r.holeDiameter = diameter * unit;
+            if (ReadFieldNumber(line.substr(d + 1, 4), 0, diameter)) r.holeDiameter = diameter * unit;
         }
         const std::size_t p = line.rfind('P');
         r.plated = r.plated2 = p != std::string::npos && p >= 37;
@@ -313,7 +313,7 @@ int IPCParseDevice::ParseIPCFile() {
         // or component name.
         if (line[38] == 'A' && !(line[39] == ' ' && line[40] == ' ')) {
             double access = 0.0;
-            if (ReadNumber(line.substr(39, 2), 0, access)) {
+            if (ReadFieldNumber(line.substr(39, 2), 0, access)) {
                 r.hasAccess = true;
                 r.accessSide = static_cast<std::int32_t>(access);
             }
@@ -322,23 +322,23 @@ int IPCParseDevice::ParseIPCFile() {
         const std::size_t x = FindLetter(line, 'X', 36);
         const std::size_t y = FindLetter(line, 'Y', 36);
         double vx = 0.0, vy = 0.0;
-        if (x == std::string::npos || y == std::string::npos || !ReadNumber(line, x + 1, vx) ||
-            !ReadNumber(line, y + 1, vy))
+        if (x == std::string::npos || y == std::string::npos || !ReadFieldNumber(line, x + 1, vx) ||
+            !ReadFieldNumber(line, y + 1, vy))
             continue;
         r.point = AcGePoint2d(vx * unit, vy * unit);
         const std::size_t sx = FindLetter(line, 'X', x + 1);
         double v = 0.0;
-        if (sx != std::string::npos && ReadNumber(line, sx + 1, v)) {
+        if (sx != std::string::npos && ReadFieldNumber(line, sx + 1, v)) {
             r.hasSizeX = true;
             r.sizeX = v * unit;
         }
         const std::size_t sy = FindLetter(line, 'Y', y + 1);
-        if (sy != std::string::npos && ReadNumber(line, sy + 1, v)) {
+        if (sy != std::string::npos && ReadFieldNumber(line, sy + 1, v)) {
             r.hasSizeY = true;
             r.sizeY = v * unit;
         }
         const std::size_t rot = line.find('R', 36);
-        if (rot != std::string::npos && ReadNumber(line, rot + 1, v)) {
+        if (rot != std::string::npos && ReadFieldNumber(line, rot + 1, v)) {
             r.hasRotation = true;
             r.rotation = v;
         }
@@ -681,7 +681,7 @@ ZrLayerref* IPCParseDevice::CreateIPCLrf() const {
                 ZrFlash* f = ZrFlash::Create();
                 f->SetPosition(r.point);
                 f->SetSymbol(rect(w > 1e-8 ? w : h, h > 1e-8 ? h : w));
-                if (r.hasRotation) f->SetAngle(r.rotation * kPi / 180.0);
+                if (r.hasRotation) f->SetAngle(r.rotation * ZrMath::kPi / 180.0);
                 entity = f;
             }
         } else {

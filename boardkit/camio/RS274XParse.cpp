@@ -15,25 +15,24 @@
 #include "boardkit/model/ZrFlash.h"
 #include "boardkit/model/ZrLayerref.h"
 #include "boardkit/model/ZrSeg.h"
+#include "boardkit/model/ZrStringUtil.h"
 #include "boardkit/model/ZrSurface.h"
 #include "boardkit/model/ZrSymbol.h"
 #include "boardkit/shapes/ZrGeoLoop.h"
 #include "geometry/AcGeVector2d.h"
+#include "geometry/ZrMath.h"
 
 namespace {
 
 // Points closer than this are one point for draws and region vertices.
 constexpr double kPointTolerance = 2.54e-4;
-constexpr double kPi = 3.141592653589793;
-
-bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 
 // The comment code: "G04", or a lone "G4" not followed by a digit (so G40 to
 // G49 written without a leading zero stay G codes).
 bool IsComment(const char* c) {
     if (c[0] != 'G') return false;
     if (c[1] == '0' && c[2] == '4') return true;
-    return c[1] == '4' && !IsDigit(c[2]);
+    return c[1] == '4' && !IsAsciiDigit(c[2]);
 }
 
 // A digit count of the FS block: one digit from 1 to 7.
@@ -235,7 +234,7 @@ void RS274XParse::ParseStep(const char*& c) {
         HandleGCodeAt(c);
         return;
     case 'I':
-        if (IsDigit(c[1]) || c[1] == '+' || c[1] == '-' || c[1] == '.') {
+        if (IsAsciiDigit(c[1]) || c[1] == '+' || c[1] == '-' || c[1] == '.') {
             m_prev = m_cur;
             ParseCoord(c);
         } else {
@@ -249,7 +248,7 @@ void RS274XParse::ParseStep(const char*& c) {
         ParseCoord(c);
         return;
     case 'M':
-        if (IsDigit(c[1])) {
+        if (IsAsciiDigit(c[1])) {
             ++c;
             ReadSignedInt(c);
         } else {
@@ -699,7 +698,7 @@ void RS274XParse::IPCmdFunction(RS274XParse* reader, const char* text) {
 void RS274XParse::IRCmdFunction(RS274XParse* reader, const char* text) {
     const char* c = text;
     const int degrees = ReadSignedInt(c);
-    reader->m_transform.postMultBy(AcGeMatrix2d::rotation(degrees * kPi / 180.0));
+    reader->m_transform.postMultBy(AcGeMatrix2d::rotation(degrees * ZrMath::kPi / 180.0));
 }
 
 void RS274XParse::AMCmdFunction(RS274XParse* reader, const char* text) {

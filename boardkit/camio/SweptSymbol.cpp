@@ -11,10 +11,9 @@
 #include "boardkit/shapes/ZrGeoBoolean.h"
 #include "boardkit/shapes/ZrGeoLoop.h"
 #include "boardkit/shapes/ZrGeoSurface.h"
+#include "geometry/ZrMath.h"
 
 namespace {
-
-constexpr double kPi = 3.14159265358979323846;
 
 // The symbol's surfaces placed at the point (unturned); the caller releases
 // the shapes.
@@ -108,13 +107,13 @@ std::vector<AcGePoint2d> DrawPath(ZrEntity* entity, double tolerance) {
         const double a0 = std::atan2(s.y - c.y, s.x - c.x);
         double sweep = std::atan2(e.y - c.y, e.x - c.x) - a0;
         if (arc->IsCCW()) {
-            while (sweep <= 0) sweep += 2 * kPi;
+            while (sweep <= 0) sweep += 2 * ZrMath::kPi;
         } else {
-            while (sweep >= 0) sweep -= 2 * kPi;
+            while (sweep >= 0) sweep -= 2 * ZrMath::kPi;
         }
         if (!arc->IsCircle() && s.distanceTo(e) < 1e-9) sweep = 0;
         // Chords whose sagitta stays within the tolerance.
-        const double step = r > tolerance ? 2 * std::acos(1 - tolerance / r) : kPi / 2;
+        const double step = r > tolerance ? 2 * std::acos(1 - tolerance / r) : ZrMath::kPi / 2;
         const int n = std::max(1, static_cast<int>(std::ceil(std::fabs(sweep) / std::max(step, 1e-3))));
         for (int i = 0; i <= n; ++i) {
             const double t = a0 + sweep * i / n;

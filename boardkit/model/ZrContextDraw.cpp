@@ -19,11 +19,11 @@
 #include "boardkit/shapes/ZrGeoSurface.h"
 #include "geometry/AcGeCircArc2d.h"
 #include "geometry/AcGeMatrix2d.h"
+#include "geometry/ZrMath.h"
 #include "geometry/ZrSampleCallback.h"
 
 namespace {
 
-constexpr double kPi = 3.14159265358979323846;
 constexpr int kMaxSamples = 256;
 constexpr int kMinDiscSamples = 8;
 constexpr int kMinArcSamples = 4;
@@ -66,7 +66,7 @@ int ClampCount(int n, int lo) {
 // Points of a thin or wide arc edge: the flattening count of a half turn at
 // half a pixel, whatever the arc's sweep, within 4..256.
 int ArcSampleCount(double radius, double pixelWidth) {
-    return ClampCount(GetArcBreakCount(radius, kPi, pixelWidth / 2), kMinArcSamples);
+    return ClampCount(GetArcBreakCount(radius, ZrMath::kPi, pixelWidth / 2), kMinArcSamples);
 }
 
 }  // namespace
@@ -484,7 +484,7 @@ void ZrContext::DrawGeoCircle(const AcGePoint2d& c, double r) {
     if (x >= -1 && x <= 1) {
         // A step of 0 (no pixel width) or a huge disc asks for more samples
         // than the cap; the quotient never reaches the integer conversion then.
-        const double q = 2 * kPi / std::acos(x);
+        const double q = 2 * ZrMath::kPi / std::acos(x);
         n = q < kMaxSamples ? 2 + static_cast<int>(q) : kMaxSamples;
     }
     n = ClampCount(n, kMinDiscSamples);

@@ -5,16 +5,15 @@
 #include "boardkit/model/ObjectBlocks.h"
 #include "boardkit/model/ZrSymbol.h"
 #include "boardkit/shapes/ZrGeo.h"
+#include "geometry/ZrMath.h"
 
 namespace {
-
-constexpr double kTwoPi = 2 * M_PI;
 
 // Adds the turn and brings the sum back by one turn at most on either side.
 double TurnedAngle(double angle, double turn) {
     double a = angle + turn;
-    if (a > kTwoPi) a -= kTwoPi;
-    if (a < 0) a += kTwoPi;
+    if (a > ZrMath::kTwoPi) a -= ZrMath::kTwoPi;
+    if (a < 0) a += ZrMath::kTwoPi;
     return a;
 }
 

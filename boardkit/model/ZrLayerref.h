@@ -15,6 +15,10 @@
 
 #include "geometry/AcGePoint2d.h"
 
+// The gap (mm, 0.01 mil) the analyses build layer and board nets with
+// (ZrLayerref::NetExtract, ZrStep::ExtractBoardNet).
+constexpr double kNetGap = 2.54e-4;
+
 class FileFormat;
 class QuadTreeIndex;
 class VisitorInterface;

@@ -154,6 +154,8 @@ char* ZrWCharToChar(const wchar_t* text) {
     return text ? NewArray(WideToUtf8(text)) : nullptr;
 }
 
+std::wstring WidenAscii(const std::string& ascii) { return std::wstring(ascii.begin(), ascii.end()); }
+
 std::wstring ZrStringToWString(const std::string& text) {
     std::wstring w = Utf8ToWide(text);
     const std::size_t zero = w.find(L'\0');
@@ -262,7 +264,7 @@ std::wstring FormatTrimmedNumber(double value) {
     std::string s = Fixed(value, 6);
     while (!s.empty() && s.back() == '0') s.pop_back();
     if (!s.empty() && s.back() == '.') s.pop_back();
-    return std::wstring(s.begin(), s.end());
+    return WidenAscii(s);
 }
 
 std::wstring FormatGeneral(double value, int significant) {

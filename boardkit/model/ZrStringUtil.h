@@ -21,6 +21,10 @@ std::string ZrWStringToString(const std::wstring& text);
 std::string ZrUTF8ToString(const char* utf8);
 std::string ZrWStringToUTF8(const wchar_t* text);
 std::string ZrStringToUTF8(const char* text);
+// Each byte as one wide character: for ASCII text such as formatted numbers.
+std::wstring WidenAscii(const std::string& ascii);
+// '0' to '9', whatever the locale.
+inline bool IsAsciiDigit(char c) { return c >= '0' && c <= '9'; }
 
 // URL coding. UrlEncode keeps "-", ".", "_" and alphanumerics, turns a space
 // into "+" and every other byte into "%XX"; it stops at a zero byte.

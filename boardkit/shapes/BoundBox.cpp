@@ -52,6 +52,12 @@ bool BoundBox::Contain(AcGePoint2d p) const {
     return minx <= p.x && p.x <= maxx && miny <= p.y && p.y <= maxy;
 }
 
+BoundBox PointsBox(const std::vector<AcGePoint2d>& points) {
+    BoundBox box;
+    for (const AcGePoint2d& p : points) box.Combine(p.x, p.y);
+    return box;
+}
+
 namespace {
 
 // Gap between two ranges on one axis; 0 when they overlap or touch.

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <vector>
+
 #include "geometry/AcGePoint2d.h"
 
 // BoardKit's axis-aligned box, in which entities, symbols, shapes, loops,
@@ -51,3 +53,6 @@ public:
     double maxy;
     double miny;
 };
+
+// The box of the points; the empty box without any.
+BoundBox PointsBox(const std::vector<AcGePoint2d>& points);

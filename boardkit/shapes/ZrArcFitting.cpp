@@ -12,9 +12,6 @@
 
 namespace {
 
-constexpr double kPi = 3.14159265358979323846;
-constexpr double kTwoPi = 2.0 * kPi;
-
 // A step longer than this ends the doubled tolerance of a piece that started
 // with short steps.
 constexpr double kShortStep = 0.8;
@@ -63,7 +60,7 @@ ThreePointArc ArcThrough(const AcGePoint2d& start, const AcGePoint2d& mid, const
     const double e = arc.endAng();
     a.ccw = ZrMath::IsAngleBetween((mid - a.centre).angle(), s, e, true, dirTol);
     a.sweep = a.ccw ? e - s : s - e;
-    if (a.sweep < 0) a.sweep += kTwoPi;
+    if (a.sweep < 0) a.sweep += ZrMath::kTwoPi;
     return a;
 }
 
@@ -98,7 +95,7 @@ void ArcFitting(const std::vector<AcGePoint2d>& points, std::vector<OptimizCircl
             if (P[J].distanceTo(P[J - 1]) > kShortStep) isShort = false;
             const AcGePoint2d B = N % 2 == 0 ? P[J - N / 2] : Mid(P[J - N / 2 - 1], P[J - N / 2]);
             const ThreePointArc a = ArcThrough(m, B, P[J], dirTol);
-            bool pass = !(kPi < a.sweep && a.sweep < 3 * kPi / 2) && !(a.sweep * a.radius < accepted) &&
+            bool pass = !(ZrMath::kPi < a.sweep && a.sweep < 3 * ZrMath::kPi / 2) && !(a.sweep * a.radius < accepted) &&
                         !std::isnan(a.radius) && !(a.radius > kMaxRadius);
             const double t = isShort ? 2 * tolerance : tolerance;
             for (std::ptrdiff_t i = O + 1; pass && i <= J; ++i)
@@ -117,7 +114,7 @@ void ArcFitting(const std::vector<AcGePoint2d>& points, std::vector<OptimizCircl
         }
 
         if (N > 2) {
-            if (piece.GetThetaAng() > kPi) {
+            if (piece.GetThetaAng() > ZrMath::kPi) {
                 // Too much of a turn for one piece: take one straight step
                 // and start again from the next point.
                 out.push_back(StraightPiece(P[O], P[O + 1], O));

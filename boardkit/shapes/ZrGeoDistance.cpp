@@ -61,10 +61,10 @@ double StrokeToSurface(ZrGeo* stroke, ZrCurve2d& centre, const AcGePoint2d& star
 }
 
 // The curve a vertex's edge has, as a segment or an arc (one of them null).
-struct Edge {
+struct VertexEdge {
     ZrGeoSeg* seg = nullptr;
     ZrGeoArc* arc = nullptr;
-    explicit Edge(ZrGeoVertex* v) {
+    explicit VertexEdge(ZrGeoVertex* v) {
         ZrGeoCurve* c = v->TransToCurve();
         if (c == nullptr) return;
         if (c->GetGeoType() == GEO_SEG)
@@ -193,7 +193,7 @@ double ZrGeoSeg::DistanceToSurface(ZrGeoSurface* surface, AcGePoint2d& p1, AcGeP
 }
 
 double ZrGeoSeg::DistanceToVertex(ZrGeoVertex* vertex, AcGePoint2d& p1, AcGePoint2d& p2) {
-    const Edge edge(vertex);
+    const VertexEdge edge(vertex);
     if (edge.seg) return DistanceToSeg(edge.seg, p1, p2);
     if (edge.arc) return DistanceToArc(edge.arc, p1, p2);
     return kInf;
@@ -277,7 +277,7 @@ double ZrGeoArc::DistanceToSurface(ZrGeoSurface* surface, AcGePoint2d& p1, AcGeP
 }
 
 double ZrGeoArc::DistanceToVertex(ZrGeoVertex* vertex, AcGePoint2d& p1, AcGePoint2d& p2) {
-    const Edge edge(vertex);
+    const VertexEdge edge(vertex);
     if (edge.seg) return edge.seg->DistanceToArc(this, p2, p1);
     if (edge.arc) return DistanceToArc(edge.arc, p1, p2);
     return kInf;
@@ -340,7 +340,7 @@ double ZrGeoCircle::DistanceToSurface(ZrGeoSurface* surface, AcGePoint2d& p1, Ac
 }
 
 double ZrGeoCircle::DistanceToVertex(ZrGeoVertex* vertex, AcGePoint2d& p1, AcGePoint2d& p2) {
-    const Edge edge(vertex);
+    const VertexEdge edge(vertex);
     if (edge.seg) return edge.seg->DistanceToCircle(this, p2, p1);
     if (edge.arc) return edge.arc->DistanceToCircle(this, p2, p1);
     return kInf;
@@ -420,7 +420,7 @@ double ZrGeoQuad::DistanceToSurface(ZrGeoSurface* surface, AcGePoint2d& p1, AcGe
 }
 
 double ZrGeoQuad::DistanceToVertex(ZrGeoVertex* vertex, AcGePoint2d& p1, AcGePoint2d& p2) {
-    const Edge edge(vertex);
+    const VertexEdge edge(vertex);
     if (edge.seg) return edge.seg->DistanceToQuad1(this, p2, p1);
     if (edge.arc) return edge.arc->DistanceToQuad(this, p2, p1);
     return kInf;
@@ -453,7 +453,7 @@ double ZrGeoVertex::DistanceToSurface(ZrGeoSurface* surface, AcGePoint2d& p1, Ac
 }
 
 double ZrGeoVertex::DistanceToVertex(ZrGeoVertex* vertex, AcGePoint2d& p1, AcGePoint2d& p2) {
-    const Edge edge(vertex);
+    const VertexEdge edge(vertex);
     if (edge.seg) return edge.seg->DistanceToVertex(this, p2, p1);
     if (edge.arc) return edge.arc->DistanceToVertex(this, p2, p1);
     return kInf;

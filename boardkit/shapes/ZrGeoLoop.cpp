@@ -17,8 +17,7 @@
 
 namespace {
 
-constexpr double kTwoPi = 2.0 * M_PI;
-constexpr double kInf = std::numeric_limits<double>::infinity();
+constexpr double kInfinity = std::numeric_limits<double>::infinity();
 
 // Crossing test of a chord from a to b with the ray from p towards +x. An
 // end counts as above when it lies at least 1e-8 above the ray, so a vertex
@@ -46,13 +45,13 @@ void ArcInnerPoints(const ZrGeoArc& arc, double tolerance, Sink&& sink, Cos&& co
     double low, high;
     if (arc.IsCircle()) {
         low = s;
-        high = s + kTwoPi;
+        high = s + ZrMath::kTwoPi;
         ccw = true;
     } else {
         low = ccw ? s : e;
         high = ccw ? e : s;
     }
-    if (high < low) high += kTwoPi;
+    if (high < low) high += ZrMath::kTwoPi;
     const double r = arc.GetRadius();
     const AcGePoint2d& c = arc.GetCenterPoint();
     const int n = ZrMath::GetArcBreakCount(r, high - low, tolerance);
@@ -228,7 +227,7 @@ BoundBox ZrGeoVertex::GetBoundBox() {
 
 double ZrGeoVertex::DistanceToPoint(AcGePoint2d p, AcGePoint2d& nearest) {
     ZrGeoCurve* curve = TransToCurve();
-    return curve ? curve->DistanceToPoint(p, nearest) : kInf;
+    return curve ? curve->DistanceToPoint(p, nearest) : kInfinity;
 }
 
 bool ZrGeoVertex::GetAnyPoint(AcGePoint2d& p) {
@@ -585,7 +584,7 @@ bool ZrGeoLoop::IsNearerThan(AcGePoint2d p, double distance) {
     // DistanceToPoint starts from 1000.
     if (!(distance <= 1000.0)) {
         AcGePoint2d nearest;
-        return DistanceToPoint(p, nearest, kInf) < distance;
+        return DistanceToPoint(p, nearest, kInfinity) < distance;
     }
     const double reach = 2 * distance;
     const BoundBox window(p.x - reach, p.x + reach, p.y - reach, p.y + reach);
@@ -611,7 +610,7 @@ bool ZrGeoLoop::IsNearerThan(AcGePoint2d p, double distance) {
 bool ZrGeoLoop::IsWithinDistance(AcGePoint2d p, double distance) {
     AcGePoint2d q;
     // DistanceToPoint starts from 1000.
-    if (!(distance < 1000.0)) return DistanceToPoint(p, q, kInf) <= distance;
+    if (!(distance < 1000.0)) return DistanceToPoint(p, q, kInfinity) <= distance;
     // The margin lies far above the rounding of a distance.
     const double reach = distance + 1e-6;
     const BoundBox window(p.x - reach, p.x + reach, p.y - reach, p.y + reach);
@@ -627,7 +626,7 @@ bool ZrGeoLoop::IsWithinDistance(AcGePoint2d p, double distance) {
 
 double ZrGeoLoop::DistanceToCrv2d(ZrCurve2d* curve, AcGePoint2d& onLoop, AcGePoint2d& onCurve) {
     const ZrTolerance& tol = ZrGeoLib::g_tol;
-    double best = kInf;
+    double best = kInfinity;
     AcGePoint2d pc, pe;
     for (ZrGeoVertex* v = GetFirstVertex(); v; v = GetNextVertex(v)) {
         ZrGeoCurve* edge = v->TransToCurve();
@@ -831,11 +830,11 @@ void ArcSample(AcGePoint2d centre, AcGePoint2d start, AcGePoint2d end, bool ccw,
     if (count < 2 || out == nullptr) return;
     const double r = centre.distanceTo(start);
     const double a0 = (start - centre).angle();
-    double sweep = kTwoPi;
+    double sweep = ZrMath::kTwoPi;
     if (start != end) {
         const double a1 = (end - centre).angle();
         sweep = ccw ? a1 - a0 : a0 - a1;
-        if (sweep < 0) sweep += kTwoPi;
+        if (sweep < 0) sweep += ZrMath::kTwoPi;
     } else {
         ccw = true;
     }

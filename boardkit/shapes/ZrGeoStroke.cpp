@@ -8,10 +8,9 @@
 #include "boardkit/shapes/ZrGeoLoop.h"
 #include "boardkit/shapes/ZrGeoSeg.h"
 #include "boardkit/shapes/ZrGeoSurface.h"
+#include "geometry/ZrMath.h"
 
 namespace {
-
-constexpr double kTwoPi = 2.0 * M_PI;
 
 // A stroke touches a surface when an end point lies inside it or its area
 // reaches one of the surface's edges. A stroke wholly inside a hole, or
@@ -91,7 +90,7 @@ bool ZrGeoSeg::ConnectWithSurface(ZrGeoSurface* surface) {
 }
 
 double ZrGeoSeg::GetGirth() {
-    return kTwoPi * m_halfWidth + 2.0 * GetLength();
+    return ZrMath::kTwoPi * m_halfWidth + 2.0 * GetLength();
 }
 
 // ---- ZrGeoArc ----
@@ -193,5 +192,5 @@ double ZrGeoArc::GetGirth() {
     const double b = GetThetaAng() * GetRadius();
     const bool bare = m_halfWidth < 1e-8;
     if (m_circle) return bare ? b : 2.0 * b;
-    return bare ? b : kTwoPi * m_halfWidth + 2.0 * b;
+    return bare ? b : ZrMath::kTwoPi * m_halfWidth + 2.0 * b;
 }

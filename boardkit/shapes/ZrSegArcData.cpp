@@ -6,11 +6,9 @@
 
 namespace {
 
-constexpr double kTwoPi = 2.0 * M_PI;
-
 double AngleAbout(const AcGePoint2d& p, const AcGePoint2d& c) {
     double a = std::atan2(p.y - c.y, p.x - c.x);
-    if (a < 0) a += kTwoPi;
+    if (a < 0) a += ZrMath::kTwoPi;
     return a;
 }
 
@@ -23,11 +21,11 @@ double ZrArcData::GetStartAng() const { return AngleAbout(m_start, m_centre); }
 double ZrArcData::GetEndAng() const { return AngleAbout(m_end, m_centre); }
 
 double ZrArcData::GetThetaAng() const {
-    if (m_circle) return kTwoPi;
+    if (m_circle) return ZrMath::kTwoPi;
     const double a = m_ccw ? GetEndAng() : GetStartAng();
     const double b = m_ccw ? GetStartAng() : GetEndAng();
     double sweep = a - b;
-    if (sweep < 0) sweep += kTwoPi;
+    if (sweep < 0) sweep += ZrMath::kTwoPi;
     return sweep;
 }
 

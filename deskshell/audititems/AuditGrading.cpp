@@ -141,7 +141,7 @@ void fileResult(ZrAuditContext& context, const QString& itemName, ZrLayerref* la
 
 namespace {
 
-ZrLayerref* firstLayer(const std::vector<ZrLayerref*>& layers) { return layers.empty() ? nullptr : layers.front(); }
+ZrLayerref* FirstOf(const std::vector<ZrLayerref*>& layers) { return layers.empty() ? nullptr : layers.front(); }
 
 // Grades a made record by its value and files it.
 ResultBase* gradeAndFile(ZrAuditContext& context, const QString& itemName, const QString& kind,
@@ -160,7 +160,7 @@ ResultBase* fileSegmentFinding(ZrAuditContext& context, const QString& itemName,
                                const AcGePoint2d& second, const GradeLimits& limits, KindGrade& grade,
                                PassTest test) {
     ResultBase* record = TransToResultSegSpirit(first, second, layers, 0.0508);
-    return gradeAndFile(context, itemName, kind, record, firstLayer(layers), limits, grade, test);
+    return gradeAndFile(context, itemName, kind, record, FirstOf(layers), limits, grade, test);
 }
 
 ResultBase* fileBoxFinding(ZrAuditContext& context, const QString& itemName, const QString& kind,
@@ -168,7 +168,7 @@ ResultBase* fileBoxFinding(ZrAuditContext& context, const QString& itemName, con
                            const GradeLimits& limits, KindGrade& grade, PassTest test) {
     ResultBase* record = TransToResultBoxSpirit(box, layers, 0.0508);
     if (record) record->value = value;
-    return gradeAndFile(context, itemName, kind, record, firstLayer(layers), limits, grade, test);
+    return gradeAndFile(context, itemName, kind, record, FirstOf(layers), limits, grade, test);
 }
 
 ResultBase* fileEntitiesFinding(ZrAuditContext& context, const QString& itemName, const QString& kind,
@@ -176,5 +176,5 @@ ResultBase* fileEntitiesFinding(ZrAuditContext& context, const QString& itemName
                                 double value, const GradeLimits& limits, KindGrade& grade, PassTest test) {
     ResultBase* record = TransToResultShowEntities(layers, entities);
     if (record) record->value = value;
-    return gradeAndFile(context, itemName, kind, record, firstLayer(layers), limits, grade, test);
+    return gradeAndFile(context, itemName, kind, record, FirstOf(layers), limits, grade, test);
 }

@@ -22,7 +22,7 @@ bool IsThroughDrill(ZrLayerref* layer) {
 }
 
 // A record of the table's holes with the value and mark; filed, not graded.
-ResultBase* FileHoles(ZrAuditContext& context, const QString& itemName, const QString& kind, const DrlTable& table,
+ResultBase* FileHoleResult(ZrAuditContext& context, const QString& itemName, const QString& kind, const DrlTable& table,
                       double value, int mark) {
     std::vector<ZrLayerref*> layers{table.layer};
     ResultBase* record = TransToResultShowEntities(layers, table.holes);
@@ -80,14 +80,14 @@ void ZrAuditAperture::GradeTables(const Tables& tables) {
         if (!table) continue;
         const double d = table->dia;
         if (minGen > d) {
-            ResultBase* record = FileHoles(*context, name, kindNames[0], *table, d, 1);
+            ResultBase* record = FileHoleResult(*context, name, kindNames[0], *table, d, 1);
             record->overLimit = gradeFinding(d, smallLimits, grades[0]);
             smallest = std::min(smallest, d);
         }
         if (d > maximum) {
             // Too large is a warning at most and never passes.
             grades[1].state = std::max(grades[1].state, 2);
-            FileHoles(*context, name, kindNames[1], *table, d, 1);
+            FileHoleResult(*context, name, kindNames[1], *table, d, 1);
             largest = std::max(largest, d);
         }
         // A hole without a diameter has no meaningful ratio; it is still
@@ -96,7 +96,7 @@ void ZrAuditAperture::GradeTables(const Tables& tables) {
         const double ratio = context->boardThickness / d;
         if (ratio > ratioLow) {
             if (grades[2].state == 1) grades[2].state = 2;
-            ResultBase* record = FileHoles(*context, name, kindNames[2], *table, ratio, 0);
+            ResultBase* record = FileHoleResult(*context, name, kindNames[2], *table, ratio, 0);
             record->isLength = false;  // a plain ratio
             if (grades[2].state != 3 && ratio > ratioUp) grades[2].state = 3;
             ratioMax = std::max(ratioMax, ratio);

@@ -116,6 +116,8 @@ const std::vector<ZrRuleField>& zrRuleFields() {
     return fields;
 }
 
+#undef ZR_BOX
+
 const std::vector<ZrRuleSwitch>& zrRuleSwitches() {
     static const std::vector<ZrRuleSwitch> switches = {
         {"Specification", &Form::Specification_yes_2, &Form::Specification_no_2, &Form::groupBox_13},

@@ -33,7 +33,7 @@ const char* const kListStyle =
     "QListWidget::item:selected{background: #F0F0F0;}\n"
     "QListWidget::item:selected:!active{background: #F0F0F0;}";
 
-QString Text(const char* text) { return QCoreApplication::translate("ZrAuditLP", text); }
+QString LPText(const char* text) { return QCoreApplication::translate("ZrAuditLP", text); }
 
 template <class Widget>
 Widget* Named(QWidget* parent, const char* name) {
@@ -167,22 +167,22 @@ void Ui_ZrAuditLP::setupUi(QWidget* panel) {
 }
 
 void Ui_ZrAuditLP::retranslateUi(QWidget* panel) {
-    panel->setWindowTitle(Text("ZrAuditLP"));
-    btn_dfm->setText(Text("DFM Analysis"));
-    btn_dfm->setToolTip(Text("Manufacturability design analysis"));
-    btn_sim->setText(Text("actual/simpic"));
-    btn_sim->setToolTip(Text("actual and simpic"));
-    btn_sizeCal->setText(Text("Create Profile"));
-    btn_sizeCal->setToolTip(Text("Automatically calculate the frame size"));
-    label_job->setText(Text("Job:"));
-    label_step->setText(Text("Step:"));
-    btn_append->setText(Text("Append File"));
-    btn_sort->setText(Text("Layer Management"));
-    btn_sort->setToolTip(Text("Layer name\u3001Sort\u3001attribute management tools"));
-    btn_top->setText(Text("Top"));
-    btn_bottom->setText(Text("Bottom"));
-    label->setText(Text("PCB Color"));
-    label_2->setText(Text("Surface Finish"));
-    label_3->setText(Text("Silk Screen"));
-    output_sum_dia_btn->setText(Text("Output Simulation Diagram"));
+    panel->setWindowTitle(LPText("ZrAuditLP"));
+    btn_dfm->setText(LPText("DFM Analysis"));
+    btn_dfm->setToolTip(LPText("Manufacturability design analysis"));
+    btn_sim->setText(LPText("actual/simpic"));
+    btn_sim->setToolTip(LPText("actual and simpic"));
+    btn_sizeCal->setText(LPText("Create Profile"));
+    btn_sizeCal->setToolTip(LPText("Automatically calculate the frame size"));
+    label_job->setText(LPText("Job:"));
+    label_step->setText(LPText("Step:"));
+    btn_append->setText(LPText("Append File"));
+    btn_sort->setText(LPText("Layer Management"));
+    btn_sort->setToolTip(LPText("Layer name\u3001Sort\u3001attribute management tools"));
+    btn_top->setText(LPText("Top"));
+    btn_bottom->setText(LPText("Bottom"));
+    label->setText(LPText("PCB Color"));
+    label_2->setText(LPText("Surface Finish"));
+    label_3->setText(LPText("Silk Screen"));
+    output_sum_dia_btn->setText(LPText("Output Simulation Diagram"));
 }

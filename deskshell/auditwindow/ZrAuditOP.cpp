@@ -42,8 +42,6 @@ const char* const kOrangeButton = "background-color: rgb(255, 165, 0); color: wh
 const char* const kGreenButton = "background-color: green; color: white;";
 const char* const kWhiteButton = "background-color: white; color: black;";
 
-QString Text(const char* text) { return orderform::PanelText(text); }
-
 // The item's display name as the item itself gives it.
 QString DisplayName(const char* key) {
     const AuditItemDescriptor* item = findAuditItemByKey(QLatin1String(key));
@@ -102,20 +100,20 @@ void ZrAuditOP::BuildBoardRows() {
     QTableWidget* table = ui->tableWidget;
     table->setRowCount(2);
     table->setHorizontalHeaderLabels({QString(), QString(), QString()});
-    QTableWidgetItem* name = NewCell(Text("Layer Count"), false);
-    name->setToolTip(Text("PCB board layer count"));
+    QTableWidgetItem* name = NewCell(orderform::PanelText("Layer Count"), false);
+    name->setToolTip(orderform::PanelText("PCB board layer count"));
     table->setItem(0, 0, name);
     QTableWidgetItem* layers = NewCell(QString(), false);
-    layers->setToolTip(Text("Input example: 4"));
+    layers->setToolTip(orderform::PanelText("Input example: 4"));
     table->setItem(0, 1, layers);
     table->setItem(0, 2, NewCell(QString(), false));
-    name = NewCell(Text("Size"), false);
-    name->setToolTip(Text("PCB board size"));
+    name = NewCell(orderform::PanelText("Size"), false);
+    name->setToolTip(orderform::PanelText("PCB board size"));
     table->setItem(1, 0, name);
     QTableWidgetItem* size = NewCell(QString(), false);
-    size->setToolTip(Text("Input example: 50X20mm"));
+    size->setToolTip(orderform::PanelText("Input example: 50X20mm"));
     table->setItem(1, 1, size);
-    auto* check = NewRowButton(Text("check"));
+    auto* check = NewRowButton(orderform::PanelText("check"));
     connect(check, &QPushButton::clicked, this, [this] { Q_EMIT PCBSizeCal(true); });
     table->setCellWidget(1, 2, check);
     rowPatterns = QStringList{orderform::LayerCountPattern(), orderform::SizePattern()};
@@ -139,7 +137,7 @@ QString ZrAuditOP::ValueText(int row, const ZrAnalysisItemSol& sol) {
 }
 
 QPushButton* ZrAuditOP::NewCheckButton(const ZrAnalysisItemSol& sol) {
-    auto* button = NewRowButton(Text("check"));
+    auto* button = NewRowButton(orderform::PanelText("check"));
     const QString name = sol.name;
     connect(button, &QPushButton::clicked, this, [this, name] { Q_EMIT ShowAuditSolDlg(name); });
     return button;
@@ -154,7 +152,7 @@ void ZrAuditOP::OnItemSolModify(ZrAnalysisItemSol sol) {
 void ZrAuditOP::FillItemRow(int row, const ZrAnalysisItemSol& sol) {
     // An item that was not analysed has no value to follow the unit.
     lengthValues.remove(row);
-    const QString value = sol.state == 4 ? Text("No analysis") : ValueText(row, sol);
+    const QString value = sol.state == 4 ? orderform::PanelText("No analysis") : ValueText(row, sol);
     QTableWidgetItem* name = NewCell(sol.name, false);
     name->setToolTip(sol.description);
     ui->tableWidget->setItem(row, 0, name);
@@ -170,20 +168,20 @@ void ZrAuditOP::FillItemRow(int row, const ZrAnalysisItemSol& sol) {
     case 3:
         cell->setForeground(Qt::red);
         button->setStyleSheet(QLatin1String(kRedButton));
-        button->setText(Text("Check"));
+        button->setText(orderform::PanelText("Check"));
         break;
     case 2:
         cell->setForeground(QColor(255, 165, 0));
         button->setStyleSheet(QLatin1String(kOrangeButton));
-        button->setText(Text("Check"));
+        button->setText(orderform::PanelText("Check"));
         break;
     case 1:
         button->setStyleSheet(QLatin1String(kGreenButton));
-        button->setText(Text("View"));
+        button->setText(orderform::PanelText("View"));
         break;
     case 4:
         button->setStyleSheet(QLatin1String(kWhiteButton));
-        button->setText(Text("View"));
+        button->setText(orderform::PanelText("View"));
         break;
     default:
         break;
@@ -197,13 +195,13 @@ void ZrAuditOP::OnItemSolAdd(ZrAnalysisItemSol sol) {
     QTableWidgetItem* name = NewCell(sol.name, false);
     name->setToolTip(sol.description);
     ui->tableWidget->setItem(row, 0, name);
-    ui->tableWidget->setItem(row, 1, NewCell(Text("No analysis"), false));
+    ui->tableWidget->setItem(row, 1, NewCell(orderform::PanelText("No analysis"), false));
     SetEntry(rowKeys, row, sol.key);
     SetEntry(rowValueTexts, row, ValueText(row, sol));
     SetEntry(rowPatterns, row, sol.inputPattern);
     QPushButton* button = nullptr;
     if (sol.result.toInt() == -1) {
-        button = NewRowButton(Text("check"));
+        button = NewRowButton(orderform::PanelText("check"));
         button->setStyleSheet(QStringLiteral("background-color: white;"));
     } else {
         button = NewCheckButton(sol);
@@ -329,7 +327,7 @@ void ZrAuditOP::OnTextChange(int row, QString text) {
     QTableWidgetItem* cell = ui->tableWidget->item(row, 1);
     if (!cell) return;
     editedItem = cell;
-    formatMessageBox->setText(Text("Wrong format !") + QStringLiteral("\r\n") + cell->toolTip());
+    formatMessageBox->setText(orderform::PanelText("Wrong format !") + QStringLiteral("\r\n") + cell->toolTip());
     formatMessageBox->show();
 }
 

@@ -29,7 +29,7 @@ const char* const kOrderStyle =
 const char* const kLinkStyle =
     "QPushButton{color: rgb(0, 102, 255); text-decoration: underline; background: transparent; border: none;}";
 
-QString Text(const char* text) { return QCoreApplication::translate("ZrAuditOP", text); }
+QString OPText(const char* text) { return QCoreApplication::translate("ZrAuditOP", text); }
 
 QLabel* NewLabel(QWidget* parent, const char* name, const char* style = nullptr) {
     auto* label = new QLabel(parent);
@@ -157,15 +157,15 @@ void Ui_ZrAuditOP::setupUi(QWidget* panel) {
 }
 
 void Ui_ZrAuditOP::retranslateUi(QWidget* panel) {
-    panel->setWindowTitle(Text("ZrAuditOP"));
-    label_13->setText(Text("Original Price:  "));
-    label_14->setText(Text("$"));
+    panel->setWindowTitle(OPText("ZrAuditOP"));
+    label_13->setText(OPText("Original Price:  "));
+    label_14->setText(OPText("$"));
     original_price_label_5->setText(QStringLiteral("--"));
-    label_3->setText(Text(",Save"));
-    label_2->setText(Text("$"));
+    label_3->setText(OPText(",Save"));
+    label_2->setText(OPText("$"));
     discount_amount_label->setText(QStringLiteral("--"));
-    label_value->setText(Text("Value:"));
-    label_4->setText(Text("$"));
-    btn_craftParam->setText(Text("User Center"));
-    btn_order->setText(Text("Order"));
+    label_value->setText(OPText("Value:"));
+    label_4->setText(OPText("$"));
+    btn_craftParam->setText(OPText("User Center"));
+    btn_order->setText(OPText("Order"));
 }

@@ -22,8 +22,6 @@
 
 namespace {
 
-QString Text(const char* text) { return orderform::PanelText(text); }
-
 // The PCB order site of the user's settings: the shop's home page, and the
 // only host whose pages an order opens.
 QString OrderSite() {
@@ -87,17 +85,18 @@ void ZrAuditOP::onOrderOkBtnclicked() {
     }
     if (OfferOrderJob(address, target)) return;
     if (!OpenOrderPage(address))
-        zrorders::ShowOrderMessage(message.isEmpty() ? Text("The order page cannot be opened.") : message);
+        zrorders::ShowOrderMessage(message.isEmpty() ? orderform::PanelText("The order page cannot be opened.")
+                                                     : message);
 }
 
 bool ZrAuditOP::OfferOrderJob(const QString& address, const QString& order) {
     if (order.isEmpty() || ZrAuditWidget::WebJobParameter(address, ZrAuditWidget::WebJobServer()).isEmpty())
         return false;
     ZrMessageBox box(this);
-    box.setText(Text("Order %1 is placed. Open its job in a new tab?").arg(order));
+    box.setText(orderform::PanelText("Order %1 is placed. Open its job in a new tab?").arg(order));
     box.addButton(QMessageBox::Yes);
     box.addButton(QMessageBox::No);
-    if (box.exec() == QMessageBox::Yes) Q_EMIT OrderJobOpen(Text("Order %1").arg(order), address);
+    if (box.exec() == QMessageBox::Yes) Q_EMIT OrderJobOpen(orderform::PanelText("Order %1").arg(order), address);
     return true;
 }
 

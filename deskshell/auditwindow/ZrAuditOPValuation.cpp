@@ -25,8 +25,6 @@
 
 namespace {
 
-QString Text(const char* text) { return orderform::PanelText(text); }
-
 // Defaults of the order classes when a row holds no usable value.
 constexpr double kDefaultTrackMil = 7.0;
 constexpr double kDefaultHoleMm = 0.6;
@@ -46,7 +44,7 @@ double ZrAuditOP::ParseLength(const QString& text, bool toMil) { return orderfor
 bool ZrAuditOP::FillOrderInfo(ZrNetOrderInfoData* form) {
     if (!form) return false;
     // A row that no run has analysed counts as empty.
-    const QString notAnalysed = Text("No analysis");
+    const QString notAnalysed = orderform::PanelText("No analysis");
     const auto row = [this, &notAnalysed](const char* key) {
         const QString value = GetRowValue(QLatin1String(key));
         return value == notAnalysed ? QString() : value;
@@ -75,9 +73,9 @@ bool ZrAuditOP::FillOrderInfo(ZrNetOrderInfoData* form) {
     FillSpecialHoles(form);
     form->impendance = QStringLiteral("0");
     form->bga = orderform::BgaClass(!row("PadWidth").isEmpty(), minBgaPad);
-    form->address = Text(net_facade_settings::DeliveryRegion().toUtf8().constData());
-    form->express = Text("SF");
-    form->invoice_type = Text("No need");
+    form->address = orderform::PanelText(net_facade_settings::DeliveryRegion().toUtf8().constData());
+    form->express = orderform::PanelText("SF");
+    form->invoice_type = orderform::PanelText("No need");
     form->zknum = orderform::HoleCountText(row("DrlDensity"), totalSets, holeCount);
     const QString gold = row("GoldAreaRatio");
     form->cjarea = gold.isEmpty() ? QStringLiteral("0%") : gold;
@@ -134,7 +132,7 @@ void ZrAuditOP::OnValuationReplied(const ZrValuationReply& reply) {
 
 void ZrAuditOP::ResetPrices() {
     ui->table_price->setRowCount(0);
-    AddPriceRow({Text("Project Cost"), QStringLiteral("0")});
+    AddPriceRow({orderform::PanelText("Project Cost"), QStringLiteral("0")});
     ResizePriceTable();
     SetQuantity(QStringLiteral("0"));
     SetArea(QStringLiteral("0.0000"));
@@ -190,7 +188,7 @@ void ZrAuditOP::AddPriceRow(const QStringList& texts) {
     for (int column = 0; column < texts.size() && column < table->columnCount(); ++column) {
         auto* cell = new QTableWidgetItem();
         if (column % 2 == 1) {
-            cell->setText(Text("$") + texts[column]);
+            cell->setText(orderform::PanelText("$") + texts[column]);
             cell->setTextAlignment(Qt::AlignCenter);
         } else {
             cell->setText(texts[column]);
@@ -213,12 +211,16 @@ void ZrAuditOP::ResizePriceTable() {
 }
 
 void ZrAuditOP::SetArea(const QString& text) {
-    ui->label_area->setText(Text("Area: %1").arg(text + Text("square meter")));
+    ui->label_area->setText(orderform::PanelText("Area: %1").arg(text + orderform::PanelText("square meter")));
 }
-void ZrAuditOP::SetQuantity(const QString& text) { ui->label_cnt->setText(Text("Qty: %1").arg(text)); }
-void ZrAuditOP::SetWeight(const QString& text) { ui->label_weight->setText(Text("Weight: %1KG").arg(text)); }
-void ZrAuditOP::SetDelivery(const QString& text) { ui->label_delivery->setText(Text("Delivery: %1").arg(text)); }
-void ZrAuditOP::SetPrice(const QString& text) { ui->label_price->setText(Text("%1").arg(text)); }
+void ZrAuditOP::SetQuantity(const QString& text) { ui->label_cnt->setText(orderform::PanelText("Qty: %1").arg(text)); }
+void ZrAuditOP::SetWeight(const QString& text) {
+    ui->label_weight->setText(orderform::PanelText("Weight: %1KG").arg(text));
+}
+void ZrAuditOP::SetDelivery(const QString& text) {
+    ui->label_delivery->setText(orderform::PanelText("Delivery: %1").arg(text));
+}
+void ZrAuditOP::SetPrice(const QString& text) { ui->label_price->setText(orderform::PanelText("%1").arg(text)); }
 
 void ZrAuditOP::SetAnalysisValues(const double& minBga, const int& holes) {
     for (int row = 0; row < 2; ++row)

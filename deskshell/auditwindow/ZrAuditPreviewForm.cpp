@@ -13,16 +13,16 @@
 
 namespace {
 
-const char* const kFontFamily = "微软雅黑";
+const char* const kPreviewFontFamily = "微软雅黑";
 
 QFont PreviewFont(int pointSize, bool bold) {
-    QFont font(QString::fromUtf8(kFontFamily));
+    QFont font(QString::fromUtf8(kPreviewFontFamily));
     font.setPointSize(pointSize);
     font.setBold(bold);
     return font;
 }
 
-QLabel* NewLabel(QWidget* parent, const char* name) {
+QLabel* NewPreviewLabel(QWidget* parent, const char* name) {
     auto* label = new QLabel(parent);
     label->setObjectName(QString::fromLatin1(name));
     return label;
@@ -34,7 +34,7 @@ QHBoxLayout* BuildTitleRow(ZrAuditPreviewForm& ui) {
     row->setObjectName(QStringLiteral("horizontalLayout_2"));
     row->setSpacing(6);
     row->addItem(new QSpacerItem(13, 13, QSizePolicy::Fixed, QSizePolicy::Fixed));
-    ui.label_2 = NewLabel(ui.widget, "label_2");
+    ui.label_2 = NewPreviewLabel(ui.widget, "label_2");
     ui.label_2->setStyleSheet(QString::fromUtf8("font: 75 16px \"微软雅黑\";"));
     ui.label_2->setText(QString::fromUtf8("可制造分析"));
     row->addWidget(ui.label_2);
@@ -55,7 +55,7 @@ QHBoxLayout* BuildScoreRow(ZrAuditPreviewForm& ui) {
     row->setObjectName(QStringLiteral("horizontalLayout"));
     row->setSpacing(15);
     row->addItem(new QSpacerItem(40, 20, QSizePolicy::Fixed, QSizePolicy::Minimum));
-    ui.label_score = NewLabel(ui.widget, "label_score");
+    ui.label_score = NewPreviewLabel(ui.widget, "label_score");
     ui.label_score->setFixedSize(70, 70);
     ui.label_score->setFont(PreviewFont(20, true));
     ui.label_score->setAlignment(Qt::AlignCenter);
@@ -69,10 +69,10 @@ QHBoxLayout* BuildScoreRow(ZrAuditPreviewForm& ui) {
     texts->setObjectName(QStringLiteral("verticalLayout_4"));
     texts->setSpacing(20);
     texts->addItem(new QSpacerItem(20, 10, QSizePolicy::Minimum, QSizePolicy::Expanding));
-    ui.label_info = NewLabel(ui.widget, "label_info");
+    ui.label_info = NewPreviewLabel(ui.widget, "label_info");
     ui.label_info->setFont(PreviewFont(12, true));
     texts->addWidget(ui.label_info);
-    ui.label_item = NewLabel(ui.widget, "label_item");
+    ui.label_item = NewPreviewLabel(ui.widget, "label_item");
     ui.label_item->setFont(PreviewFont(12, false));
     texts->addWidget(ui.label_item);
     texts->addItem(new QSpacerItem(20, 10, QSizePolicy::Minimum, QSizePolicy::Expanding));

@@ -22,7 +22,7 @@
 
 namespace {
 
-ZrStep* WorkStep(ZrWorkspace* ws) {
+ZrStep* WorkStepOf(ZrWorkspace* ws) {
     ZrJob* job = ws ? ws->GetCurJob() : nullptr;
     return job ? job->GetWorkStep() : nullptr;
 }
@@ -105,7 +105,7 @@ void ZrAuditSol::UnmarkEntities() {
 }
 
 void ZrAuditSol::SetProfileShow(ZrWorkspace* ws, bool on) {
-    if (ZrStep* step = WorkStep(ws)) step->SetProfileShow(on);
+    if (ZrStep* step = WorkStepOf(ws)) step->SetProfileShow(on);
 }
 
 void ZrAuditSol::ShowOnBoard(const std::vector<ResultBase*>& results) {
@@ -169,7 +169,7 @@ void ZrAuditSol::ClearResultShow() {
     ZrWorkspace* ws = Workspace();
     if (ws) ws->ClearAllSpirit();
     UnmarkEntities();
-    if (WorkStep(ws)) {
+    if (WorkStepOf(ws)) {
         SetProfileShow(ws, false);
         ws->WorldRedraw();
     }

@@ -24,7 +24,7 @@
 
 namespace {
 
-ZrStep* CurrentStep(ZrWinMsg* bridge) {
+ZrStep* CurrentStepOf(ZrWinMsg* bridge) {
     ZrJob* job = bridge && bridge->workspace ? bridge->workspace->GetCurJob() : nullptr;
     return job ? job->GetWorkStep() : nullptr;
 }
@@ -54,7 +54,7 @@ void ZrAuditWidget::OnPCBSizeCal(bool isuirel) { OnPCBSizeCal(isuirel, false); }
 void ZrAuditWidget::OnPCBSizeCal(bool isuirel, bool isitem) {
     OnUiThread([this, isuirel, isitem] {
         ZrWinMsg* bridge = HostBridge();
-        ZrStep* step = CurrentStep(bridge);
+        ZrStep* step = CurrentStepOf(bridge);
         if (!bridge || !bridge->ready || !step) return;
         if (bridge != winMsg) {
             // A run of a tab behind: its size is kept apart from the panels,
@@ -159,7 +159,7 @@ void ZrAuditWidget::ToggleOutlineDisplay(ZrStep* step) {
 }
 
 void ZrAuditWidget::OnUpdatePCBSize(double w, double h) {
-    ZrStep* step = CurrentStep(winMsg);
+    ZrStep* step = CurrentStepOf(winMsg);
     if (!step) return;
     if (w < 0) {
         boardSizeState = 2;

@@ -45,8 +45,8 @@ constexpr ReportCategory kCategories[] = {
     {"RoutCheck", "RoutCheck"},
 };
 
-constexpr int kGridColumns = 4;
-constexpr double kPictureViewScale = 20.0;
+constexpr int kReportGridColumns = 4;
+constexpr double kReportViewScale = 20.0;
 
 }  // namespace
 
@@ -115,7 +115,7 @@ void ZrScoringReport::FillItemGrid() {
     for (const auto& category : Categories()) {
         auto* box = new QCheckBox(category.second, this);
         box->setChecked(true);
-        m_grid->addWidget(box, i / kGridColumns, i % kGridColumns);
+        m_grid->addWidget(box, i / kReportGridColumns, i % kReportGridColumns);
         connect(box, &QCheckBox::clicked, this, &ZrScoringReport::onCheckedBoxClicked);
         m_checkBoxes.push_back(box);
         if (!m_chosen.contains(category.second)) m_chosen.push_back(category.second);
@@ -279,7 +279,7 @@ void ZrScoringReport::DrawBoardPictures(QPainter& p) {
     m_y = top;
     if (!ws) return;
     const zrpdf::ViewKeeper keep(ws);
-    ws->SetShowImage(true, true, true, kPictureViewScale);
+    ws->SetShowImage(true, true, true, kReportViewScale);
     ws->WorldRedraw();
     ws->ZoomHome();
     const int half = W(p) / 2 - 30;
@@ -304,6 +304,6 @@ void ZrScoringReport::DrawBoardPictures(QPainter& p) {
                            zrpdf::ImageOf(ws->getImage(false, zrpdf::kMaxPictureSide, backFit), true));
         m_y = top + h;
     }
-    ws->SetShowImage(false, true, true, kPictureViewScale);
+    ws->SetShowImage(false, true, true, kReportViewScale);
     ws->WorldRedraw();
 }

@@ -19,7 +19,7 @@ int Part(int w, int n) {
     return w * n / 842;
 }
 
-void Cell(QPainter& p, const QRect& r, const QString& text, int flags = Qt::AlignCenter) {
+void TableCell(QPainter& p, const QRect& r, const QString& text, int flags = Qt::AlignCenter) {
     p.drawRect(r);
     p.drawText(r, flags | Qt::TextWordWrap, text);
 }
@@ -53,7 +53,7 @@ void ZrScoringReport::DrawWarningTableHeader(QPainter& p) {
     const std::pair<int, QString> cells[] = {
         {116, tr("Item")}, {170, tr("Type")}, {152, tr("Result")}, {390, tr("advice")}};
     for (const auto& c : cells) {
-        Cell(p, QRect(x, y, Part(w, c.first), 110), c.second);
+        TableCell(p, QRect(x, y, Part(w, c.first), 110), c.second);
         x += Part(w, c.first);
     }
     m_y += 210;
@@ -91,7 +91,7 @@ void ZrScoringReport::DrawWarningRow(QPainter& p, const QStringList& texts, cons
     int x = 0;
     const int widths[] = {116, 170, 152};
     for (int i = 0; i < 3; ++i) {
-        Cell(p, QRect(x, m_y, Part(w, widths[i]), 450), texts.value(i));
+        TableCell(p, QRect(x, m_y, Part(w, widths[i]), 450), texts.value(i));
         x += Part(w, widths[i]);
     }
     const int cw = Part(w, 390);
@@ -107,9 +107,9 @@ void ZrScoringReport::DrawAllItemsHeader(QPainter& p) {
     p.setFont(QFont(QStringLiteral("Microsoft Yahei"), 14));
     p.drawText(QRect(0, m_y + 100, Part(w, 116), 110), Qt::AlignLeft | Qt::AlignVCenter, tr("All items"));
     const int y = m_y + 200;
-    Cell(p, QRect(0, y, Part(w, 116), 110), tr("Item"));
-    Cell(p, QRect(Part(w, 116), y, Part(w, 170), 110), tr("Type"));
-    Cell(p, QRect(Part(w, 116) + Part(w, 170), y, Part(w, 390) + Part(w, 152), 110), tr("Result"));
+    TableCell(p, QRect(0, y, Part(w, 116), 110), tr("Item"));
+    TableCell(p, QRect(Part(w, 116), y, Part(w, 170), 110), tr("Type"));
+    TableCell(p, QRect(Part(w, 116) + Part(w, 170), y, Part(w, 390) + Part(w, 152), 110), tr("Result"));
     m_y += 310;
 }
 
@@ -153,13 +153,13 @@ void ZrScoringReport::DrawCategory(QPainter& p, const QString& display, const QS
     BreakPageFor(p, block);
     const int w = W(p);
     p.setFont(g_reportFont12);
-    Cell(p, QRect(0, m_y, Part(w, 116), block), display);
+    TableCell(p, QRect(0, m_y, Part(w, 116), block), display);
     const int x2 = Part(w, 116), w2 = Part(w, 170);
     const int x3 = x2 + w2, w3 = Part(w, 542);
     const QString normal = tr("normal");
     for (int i = 0; i < n; ++i) {
         const int r = m_y + 133 * i;
-        Cell(p, QRect(x2, r, w2, 133), kinds[i]);
+        TableCell(p, QRect(x2, r, w2, 133), kinds[i]);
         p.drawRect(QRect(x3, r, w3, 133));
         const ZrReportItemSummary s = summaries.value(kinds[i]);
         QString text = QString::number(s.count) + QStringLiteral("pis ") + s.valueText;

@@ -16,9 +16,6 @@
 
 namespace {
 
-const char kHomeFlag[] = "is_pressmidMouse_home";
-const char kModeFlag[] = "mouse_mid_mode";
-
 // A value of an INI file as text. An unquoted "Ctrl,A" reads as a list of
 // two texts; it is the same key text as the quoted one.
 QString ReadText(QSettings& file, const QString& key) {

@@ -62,6 +62,10 @@ public:
     // A boolean of the user's file (false when absent).
     static bool ReadFlag(const QString& key);
     static void WriteFlag(const QString& key, bool value);
+    // Keys of the flags: whether a middle click shows the whole board, and
+    // the middle button's mode.
+    static constexpr const char* kHomeFlag = "is_pressmidMouse_home";
+    static constexpr const char* kModeFlag = "mouse_mid_mode";
     // Stores a text under `key` in the user's file.
     void WriteKey(const QString& key, const QString& value);
 

@@ -15,7 +15,7 @@ struct NoticeState {
     bool telling = false;
 };
 
-NoticeState& State() {
+NoticeState& Notice() {
     static NoticeState state;
     return state;
 }
@@ -23,7 +23,7 @@ NoticeState& State() {
 // Tells every waiting notice, one after another: a notice that comes while
 // one is shown (a modal box runs the event loop) is told after it.
 void Flush() {
-    NoticeState& state = State();
+    NoticeState& state = Notice();
     state.flushQueued = false;
     if (state.telling) return;
     state.telling = true;
@@ -36,7 +36,7 @@ void Flush() {
 }
 
 void QueueFlush() {
-    NoticeState& state = State();
+    NoticeState& state = Notice();
     if (!state.teller || state.waiting.isEmpty() || state.flushQueued || state.telling || !QCoreApplication::instance()) return;
     state.flushQueued = true;
     QTimer::singleShot(0, QCoreApplication::instance(), &Flush);
@@ -47,18 +47,18 @@ void QueueFlush() {
 bool noteDamagedFile(const QString& path, const QString& text) {
     if (!firstWordOnDamagedFile(path)) return false;
     ZrLogWarn(text);
-    State().waiting.append(text);
+    Notice().waiting.append(text);
     QueueFlush();
     return true;
 }
 
 void setDamagedFileTeller(DamagedFileTeller teller) {
-    State().teller = std::move(teller);
+    Notice().teller = std::move(teller);
     QueueFlush();
 }
 
 QStringList takeDamagedFileNotices() {
     QStringList taken;
-    taken.swap(State().waiting);
+    taken.swap(Notice().waiting);
     return taken;
 }

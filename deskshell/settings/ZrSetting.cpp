@@ -34,7 +34,7 @@ QLabel* AddLabel(QHBoxLayout* row, QWidget* parent, const char* objectName, cons
     return label;
 }
 
-QPushButton* AddButton(QHBoxLayout* row, QWidget* parent, const char* objectName, const QString& text) {
+QPushButton* AddSettingButton(QHBoxLayout* row, QWidget* parent, const char* objectName, const QString& text) {
     auto* button = new QPushButton(text, parent);
     button->setObjectName(QString::fromLatin1(objectName));
     row->addWidget(button);
@@ -106,11 +106,11 @@ void ZrSetting::BuildForm() {
     auto* cacheRow = new QHBoxLayout();
     QLabel* cacheLabel = AddLabel(cacheRow, this, "label", tr("Output path:"));
     m_cachePath = AddField(cacheRow, this, "lineEdit_cachepath");
-    QPushButton* cacheButton = AddButton(cacheRow, this, "btn_change", tr("Change"));
+    QPushButton* cacheButton = AddSettingButton(cacheRow, this, "btn_change", tr("Change"));
     auto* stackRow = new QHBoxLayout();
     QLabel* stackLabel = AddLabel(stackRow, this, "label_5", tr("Stack Template Path:"));
     m_stackPath = AddField(stackRow, this, "lineEditStackTemplatePath");
-    QPushButton* stackButton = AddButton(stackRow, this, "btn_stack_change", tr("Change"));
+    QPushButton* stackButton = AddSettingButton(stackRow, this, "btn_stack_change", tr("Change"));
     for (QLineEdit* path : {m_cachePath, m_stackPath}) path->setReadOnly(true);
     // The two path labels line up.
     const int labelWidth = qMax(cacheLabel->sizeHint().width(), stackLabel->sizeHint().width());

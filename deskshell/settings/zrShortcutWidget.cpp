@@ -97,10 +97,7 @@ const TreeGroup kGroups[] = {
       QT_TRANSLATE_NOOP("zrShortcutWidget", "Switchworklayers")}},
 };
 
-const char kHomeFlag[] = "is_pressmidMouse_home";
-const char kModeFlag[] = "mouse_mid_mode";
-
-QPushButton* AddButton(QWidget* parent, QHBoxLayout* row, const char* objectName, const QString& text) {
+QPushButton* AddShortcutButton(QWidget* parent, QHBoxLayout* row, const char* objectName, const QString& text) {
     auto* button = new QPushButton(text, parent);
     button->setObjectName(QString::fromLatin1(objectName));
     button->setMinimumWidth(75);
@@ -158,11 +155,11 @@ void zrShortcutWidget::BuildForm() {
     auto* buttons = new QHBoxLayout();
     buttons->setSpacing(6);
     buttons->addItem(new QSpacerItem(40, 20, QSizePolicy::Expanding, QSizePolicy::Minimum));
-    AddButton(body, buttons, "pushButton_recovery", tr("Reset"));
-    AddButton(body, buttons, "pushButton", tr("New Mouse"));
-    AddButton(body, buttons, "pushButton_new", tr("New key"));
-    AddButton(body, buttons, "pushButton_ok", tr("Ok"));
-    AddButton(body, buttons, "pushButton_close", tr("Close"));
+    AddShortcutButton(body, buttons, "pushButton_recovery", tr("Reset"));
+    AddShortcutButton(body, buttons, "pushButton", tr("New Mouse"));
+    AddShortcutButton(body, buttons, "pushButton_new", tr("New key"));
+    AddShortcutButton(body, buttons, "pushButton_ok", tr("Ok"));
+    AddShortcutButton(body, buttons, "pushButton_close", tr("Close"));
     inner->addLayout(buttons);
 }
 
@@ -256,8 +253,8 @@ void zrShortcutWidget::on_pushButton_recovery_clicked() {
 }
 
 void zrShortcutWidget::on_pushButton_clicked() {
-    const bool mode = QShortcutManagement::ReadFlag(QString::fromLatin1(kModeFlag));
-    const bool home = QShortcutManagement::ReadFlag(QString::fromLatin1(kHomeFlag));
+    const bool mode = QShortcutManagement::ReadFlag(QString::fromLatin1(QShortcutManagement::kModeFlag));
+    const bool home = QShortcutManagement::ReadFlag(QString::fromLatin1(QShortcutManagement::kHomeFlag));
     m_mousePage->SetMouseState(home, mode);
     m_mousePage->show();
 }
@@ -267,8 +264,8 @@ void zrShortcutWidget::actionTwoSlot() {
 }
 
 void zrShortcutWidget::onMouseMsg(bool is_mid_home, bool ismid_mode) {
-    QShortcutManagement::WriteFlag(QString::fromLatin1(kHomeFlag), is_mid_home);
-    QShortcutManagement::WriteFlag(QString::fromLatin1(kModeFlag), ismid_mode);
+    QShortcutManagement::WriteFlag(QString::fromLatin1(QShortcutManagement::kHomeFlag), is_mid_home);
+    QShortcutManagement::WriteFlag(QString::fromLatin1(QShortcutManagement::kModeFlag), ismid_mode);
     ZrWorkspace* workspace = m_workspace ? m_workspace() : nullptr;
     if (workspace) workspace->SetMidMouse(is_mid_home, ismid_mode);
 }

@@ -83,7 +83,7 @@ QTableWidgetItem* Item(const QString& text) {
 }
 
 // The item of a cell, made when the cell has none.
-QTableWidgetItem* Cell(QTableWidget* table, int row, int column) {
+QTableWidgetItem* ItemAt(QTableWidget* table, int row, int column) {
     QTableWidgetItem* item = table->item(row, column);
     if (!item) {
         item = new QTableWidgetItem();
@@ -231,8 +231,8 @@ std::vector<ZrEntity*> ZrApertureList::CollectSelected(bool on) {
     for (const QTableWidgetSelectionRange& range : table->selectedRanges()) {
         for (int row = range.topRow(); row <= range.bottomRow(); ++row) {
             for (int column = kSerial; column <= kAttribute; ++column)
-                Cell(table, row, column)->setBackground(on ? kOnBackground : kOffBackground);
-            QTableWidgetItem* serial = Cell(table, row, kSerial);
+                ItemAt(table, row, column)->setBackground(on ? kOnBackground : kOffBackground);
+            QTableWidgetItem* serial = ItemAt(table, row, kSerial);
             serial->setFlags(serial->flags() | Qt::ItemIsEditable | Qt::ItemIsEnabled);
             AppendFeatures(row, out);
         }

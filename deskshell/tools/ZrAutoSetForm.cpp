@@ -19,7 +19,7 @@ QLabel* Label(QWidget* parent) {
     return new QLabel(parent);
 }
 
-QLineEdit* Edit(QWidget* parent, const char* name) {
+QLineEdit* NewEdit(QWidget* parent, const char* name) {
     auto* edit = new QLineEdit(parent);
     edit->setObjectName(QLatin1String(name));
     return edit;
@@ -50,7 +50,7 @@ void Ui_ZrAutoSet::setupUi(QDialog* dialog) {
     comboBox->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     labelOrig = Label(dialog);
     labelTo = Label(dialog);
-    lineEdit_set = Edit(dialog, "lineEdit_set");
+    lineEdit_set = NewEdit(dialog, "lineEdit_set");
     labelSetName = Label(dialog);
     AddRow(layers, 0, {labelFrom, comboBox, labelOrig});
     AddRow(layers, 1, {labelTo, lineEdit_set, labelSetName});
@@ -87,13 +87,13 @@ void Ui_ZrAutoSet::setupUi(QDialog* dialog) {
     auto* craft = new QVBoxLayout(groupBox);
     auto* widths = new QGridLayout();
     labelL = Label(groupBox);
-    lineEdit_L = Edit(groupBox, "lineEdit_L");
+    lineEdit_L = NewEdit(groupBox, "lineEdit_L");
     labelR = Label(groupBox);
-    lineEdit_R = Edit(groupBox, "lineEdit_R");
+    lineEdit_R = NewEdit(groupBox, "lineEdit_R");
     labelT = Label(groupBox);
-    lineEdit_T = Edit(groupBox, "lineEdit_T");
+    lineEdit_T = NewEdit(groupBox, "lineEdit_T");
     labelB = Label(groupBox);
-    lineEdit_B = Edit(groupBox, "lineEdit_B");
+    lineEdit_B = NewEdit(groupBox, "lineEdit_B");
     AddRow(widths, 0, {labelL, lineEdit_L, labelR, lineEdit_R});
     AddRow(widths, 1, {labelT, lineEdit_T, labelB, lineEdit_B});
     craft->addLayout(widths);
@@ -108,10 +108,10 @@ void Ui_ZrAutoSet::setupUi(QDialog* dialog) {
     widget_mark_point_param->setObjectName(QStringLiteral("widget_mark_point_param"));
     auto* markParam = new QHBoxLayout(widget_mark_point_param);
     markParam->setContentsMargins(0, 0, 0, 0);
-    lineEdit_markpoint_size = Edit(widget_mark_point_param, "lineEdit_markpoint_size");
+    lineEdit_markpoint_size = NewEdit(widget_mark_point_param, "lineEdit_markpoint_size");
     lineEdit_markpoint_size->setText(QStringLiteral("1.0"));
     labelLocSize = Label(widget_mark_point_param);
-    lineEdit_loc_point_size = Edit(widget_mark_point_param, "lineEdit_loc_point_size");
+    lineEdit_loc_point_size = NewEdit(widget_mark_point_param, "lineEdit_loc_point_size");
     lineEdit_loc_point_size->setText(QStringLiteral("2.0"));
     markParam->addWidget(lineEdit_markpoint_size);
     markParam->addWidget(labelLocSize);
@@ -127,20 +127,20 @@ void Ui_ZrAutoSet::setupUi(QDialog* dialog) {
     auto* array = new QGridLayout(groupBox_2);
     label_6_x_gyb_gap = Label(groupBox_2);
     label_6_x_gyb_gap->setObjectName(QStringLiteral("label_6_x_gyb_gap"));
-    lineEdit_gyb_gap_x = Edit(groupBox_2, "lineEdit_gyb_gap_x");
+    lineEdit_gyb_gap_x = NewEdit(groupBox_2, "lineEdit_gyb_gap_x");
     label_15_y_gyb_gap = Label(groupBox_2);
     label_15_y_gyb_gap->setObjectName(QStringLiteral("label_15_y_gyb_gap"));
-    lineEdit_gyb_gap_y = Edit(groupBox_2, "lineEdit_gyb_gap_y");
+    lineEdit_gyb_gap_y = NewEdit(groupBox_2, "lineEdit_gyb_gap_y");
     labelXGap = Label(groupBox_2);
-    lineEdit_xgap = Edit(groupBox_2, "lineEdit_xgap");
+    lineEdit_xgap = NewEdit(groupBox_2, "lineEdit_xgap");
     labelYGap = Label(groupBox_2);
-    lineEdit_ygap = Edit(groupBox_2, "lineEdit_ygap");
+    lineEdit_ygap = NewEdit(groupBox_2, "lineEdit_ygap");
     labelXCount = Label(groupBox_2);
-    lineEdit_xcnt = Edit(groupBox_2, "lineEdit_xcnt");
+    lineEdit_xcnt = NewEdit(groupBox_2, "lineEdit_xcnt");
     labelYCount = Label(groupBox_2);
-    lineEdit_ycnt = Edit(groupBox_2, "lineEdit_ycnt");
+    lineEdit_ycnt = NewEdit(groupBox_2, "lineEdit_ycnt");
     labelSize = Label(groupBox_2);
-    lineEdit_size = Edit(groupBox_2, "lineEdit_size");
+    lineEdit_size = NewEdit(groupBox_2, "lineEdit_size");
     lineEdit_size->setReadOnly(true);
     AddRow(array, 0, {label_6_x_gyb_gap, lineEdit_gyb_gap_x, label_15_y_gyb_gap, lineEdit_gyb_gap_y});
     AddRow(array, 1, {labelXGap, lineEdit_xgap, labelYGap, lineEdit_ygap});

@@ -32,7 +32,7 @@ QString LayerName(const ZrLayerref* ref) {
     return ref && ref->GetLayer() ? QString::fromWCharArray(ref->GetLayer()->GetName()) : QString();
 }
 
-void ShowMessage(QWidget* parent, const QString& text) {
+void ShowCompareMessage(QWidget* parent, const QString& text) {
     ZrMessageBox box(parent);
     box.setText(text);
     box.addButton(QMessageBox::Ok);
@@ -184,7 +184,7 @@ void ZrCompareFileDialog::on_pushButton_compare_clicked() {
         // Without a single pair there is no outcome to report as normal.
         ResetTable();
         state_label->setText(tr("Nothing to compare"));
-        ShowMessage(this, tr("There is nothing to compare: no layer has a compared copy."));
+        ShowCompareMessage(this, tr("There is nothing to compare: no layer has a compared copy."));
         return;
     }
     StartComparison();
@@ -237,7 +237,7 @@ void ZrCompareFileDialog::onUpdateResultSignal(const ZrCompareRecords& records) 
     m_results = records;
     if (m_results.empty()) {
         m_allEqual = true;
-        ShowMessage(this, tr("File comparison is normal"));
+        ShowCompareMessage(this, tr("File comparison is normal"));
     }
     showResults();
     state_label->setText(m_allEqual ? tr("Comparing Finish File comparison is normal") : tr("Comparing Finish"));

@@ -37,7 +37,7 @@ const ColumnName kColumns[] = {
 };
 constexpr int kBlankCode = 100;
 
-QString Cell(const STUFILEDATA* row, int col) {
+QString CellText(const STUFILEDATA* row, int col) {
     if (!row || col < 0 || col >= static_cast<int>(row->cells.size())) return QString();
     return QString::fromStdString(row->cells[col]);
 }
@@ -132,8 +132,8 @@ bool ZrTypesDevices::ReadBomParts(const QString& path) {
     // The first row is the title row.
     for (std::size_t i = 1; i < rows.size(); ++i) {
         ZrBomPart part;
-        part.partKey = Cell(rows[i], footprint) + QLatin1Char(';') + Cell(rows[i], value);
-        part.designators = SplitDesignators(Cell(rows[i], designator));
+        part.partKey = CellText(rows[i], footprint) + QLatin1Char(';') + CellText(rows[i], value);
+        part.designators = SplitDesignators(CellText(rows[i], designator));
         m_parts.push_back(part);
     }
     return true;

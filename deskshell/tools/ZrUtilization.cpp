@@ -34,17 +34,17 @@ const int kPictureMargin = 15;
 const int kUtilizationRecord = 25;
 const char kTableFile[] = "/pinban.json";
 
-QString TwoDecimals(double value) {
+QString TwoDecimalText(double value) {
     return QString::number(value, 'f', 2);
 }
 
 // A table value: the file keeps numbers as texts; a plain JSON number is
 // read as well.
-QString Text(const QJsonValue& value) {
+QString JsonText(const QJsonValue& value) {
     return value.isDouble() ? QString::number(value.toDouble()) : value.toString();
 }
 
-double Number(const QLineEdit* edit) {
+double EditValue(const QLineEdit* edit) {
     return edit->text().toDouble();
 }
 
@@ -177,8 +177,8 @@ void ZrUtilization::SetBoardParam(const double& length, const double& width, con
     m_width = width;
     m_layerCount = layerCount;
     m_key = key;
-    lineEdit_length->setText(TwoDecimals(length));
-    lineEdit_width->setText(TwoDecimals(width));
+    lineEdit_length->setText(TwoDecimalText(length));
+    lineEdit_width->setText(TwoDecimalText(width));
 
     QJsonObject table;
     if (!LoadTable(table)) {
@@ -207,16 +207,16 @@ bool ZrUtilization::LoadTable(QJsonObject& table) const {
 
 void ZrUtilization::ApplyLimits(const QJsonObject& table) {
     const QJsonObject group = table.value(GroupName(m_layerCount)).toObject();
-    lineEdit_edgesize->setText(Text(group.value(QStringLiteral("boardedge"))));
-    lineEdit_gap->setText(Text(group.value(QStringLiteral("boardspace"))));
+    lineEdit_edgesize->setText(JsonText(group.value(QStringLiteral("boardedge"))));
+    lineEdit_gap->setText(JsonText(group.value(QStringLiteral("boardspace"))));
     const QJsonObject limits = group.value(m_key).toObject();
     if (limits.isEmpty()) return;
     const QJsonObject lengths = limits.value(QStringLiteral("length")).toObject();
     const QJsonObject widths = limits.value(QStringLiteral("width")).toObject();
-    lineEdit_maxL->setText(Text(lengths.value(QStringLiteral("max"))));
-    lineEdit_minL->setText(Text(lengths.value(QStringLiteral("min"))));
-    lineEdit_maxW->setText(Text(widths.value(QStringLiteral("max"))));
-    lineEdit_minW->setText(Text(widths.value(QStringLiteral("min"))));
+    lineEdit_maxL->setText(JsonText(lengths.value(QStringLiteral("max"))));
+    lineEdit_minL->setText(JsonText(lengths.value(QStringLiteral("min"))));
+    lineEdit_maxW->setText(JsonText(widths.value(QStringLiteral("max"))));
+    lineEdit_minW->setText(JsonText(widths.value(QStringLiteral("min"))));
 }
 
 void ZrUtilization::ClearSheetsAndResults() {
@@ -240,7 +240,7 @@ void ZrUtilization::LoadSheets(const QJsonObject& table) {
         item->setCheckState(Qt::Checked);
         QVector<PanelCandidate> candidates;
         for (const QJsonValue& panel : it.value().toArray()) {
-            const QString name = Text(panel);
+            const QString name = JsonText(panel);
             double panelLength = 0.0;
             double panelWidth = 0.0;
             if (!ParseSize(name, panelLength, panelWidth)) continue;
@@ -258,8 +258,8 @@ void ZrUtilization::LoadSheets(const QJsonObject& table) {
 // ------------------------------------------------------------ calculation
 
 void ZrUtilization::on_btn_cal_clicked() {
-    const double boardLength = Number(lineEdit_length);
-    const double boardWidth = Number(lineEdit_width);
+    const double boardLength = EditValue(lineEdit_length);
+    const double boardWidth = EditValue(lineEdit_width);
     if (!(boardLength > 0) || !(boardWidth > 0)) {
         ShowMessage(tr("The board Length and Width must be greater than 0 !"));
         return;
@@ -269,12 +269,12 @@ void ZrUtilization::on_btn_cal_clicked() {
     Utilization utilization;
     utilization.boardLength = boardLength;
     utilization.boardWidth = boardWidth;
-    utilization.edgeSize = Number(lineEdit_edgesize);
-    utilization.boardGap = Number(lineEdit_gap);
-    utilization.maxLength = Number(lineEdit_maxL);
-    utilization.minLength = Number(lineEdit_minL);
-    utilization.maxWidth = Number(lineEdit_maxW);
-    utilization.minWidth = Number(lineEdit_minW);
+    utilization.edgeSize = EditValue(lineEdit_edgesize);
+    utilization.boardGap = EditValue(lineEdit_gap);
+    utilization.maxLength = EditValue(lineEdit_maxL);
+    utilization.minLength = EditValue(lineEdit_minL);
+    utilization.maxWidth = EditValue(lineEdit_maxW);
+    utilization.minWidth = EditValue(lineEdit_minW);
     for (int i = 0; i < listWidget->count(); ++i) {
         const QListWidgetItem* item = listWidget->item(i);
         if (item->checkState() != Qt::Checked) continue;
@@ -323,7 +323,7 @@ void ZrUtilization::FitTableWidth() {
 }
 
 void ZrUtilization::AddResultRow(const UtilizationResult& result, int row) {
-    QTableWidgetItem* factor = CentredItem(TwoDecimals(result.utilization * 100.0) + QStringLiteral("%"));
+    QTableWidgetItem* factor = CentredItem(TwoDecimalText(result.utilization * 100.0) + QStringLiteral("%"));
     factor->setData(kResultRole, QVariant::fromValue<PbResult1>(result));
     tableWidget->setItem(row, 1, factor);
     tableWidget->setItem(row, 2, CentredItem(QString::fromStdString(result.panelName)));
@@ -374,10 +374,10 @@ void ZrUtilization::DrawSheetPicture(const UtilizationResult& result) {
         right = std::max(right, box.maxx);
         top = std::max(top, box.maxy);
     }
-    gen.DrawDimension(0.0, sheetWidth, TwoDecimals(sheetWidth), 2);
-    gen.DrawDimension(0.0, sheetLength, TwoDecimals(sheetLength), 1);
-    gen.DrawDimension(0.0, right, TwoDecimals(right), 0);
-    gen.DrawDimension(0.0, top, TwoDecimals(top), 3);
+    gen.DrawDimension(0.0, sheetWidth, TwoDecimalText(sheetWidth), 2);
+    gen.DrawDimension(0.0, sheetLength, TwoDecimalText(sheetLength), 1);
+    gen.DrawDimension(0.0, right, TwoDecimalText(right), 0);
+    gen.DrawDimension(0.0, top, TwoDecimalText(top), 3);
     label_orig->setPixmap(Finished(gen, ScaleFactor()));
 }
 
@@ -388,7 +388,7 @@ void ZrUtilization::DrawPanelPicture(const UtilizationResult& result) {
     gen.DrawRect(BoundBox(0.0, result.panelLength, 0.0, result.panelWidth), true);
     for (const Placement& p : result.boardPlacements)
         gen.DrawRect(PlacedBox(p, result.boardLength, result.boardWidth), false);
-    gen.DrawDimension(0.0, result.panelWidth, TwoDecimals(result.panelWidth), 2);
-    gen.DrawDimension(0.0, result.panelLength, TwoDecimals(result.panelLength), 1);
+    gen.DrawDimension(0.0, result.panelWidth, TwoDecimalText(result.panelWidth), 2);
+    gen.DrawDimension(0.0, result.panelLength, TwoDecimalText(result.panelLength), 1);
     label_panel->setPixmap(Finished(gen, ScaleFactor()));
 }
