@@ -359,7 +359,12 @@ bool ArcBoxMissesRay(const BoundBox& ab, const AcGePoint2d& p) {
 
 // Flips `inside` for every crossing of the ray from p towards +x with the
 // chords of the arc edge from a that arrives at v.
+// An arc without its curve yet is first tested by its reach (its ends and
+// its circle), which holds the arc's box: a ray that misses the reach misses
+// the box, and the walk over a region made for one query (a search's shapes
+// of an entity) makes no curve for the arcs far from the ray.
 void CrossArcEdge(const AcGePoint2d& a, ZrGeoVertex* v, const AcGePoint2d& p, bool& inside) {
+    if (!v->HasCurve() && ArcBoxMissesRay(EdgeReach(v), p)) return;
     ZrGeoCurve* curve = v->TransToCurve();
     if (curve == nullptr) return;
     ZrGeoArc* arc = static_cast<ZrGeoArc*>(curve);

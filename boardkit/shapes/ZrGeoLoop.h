@@ -57,6 +57,8 @@ public:
     // outside a loop, a straight edge shorter than 1e-8 or an arc whose radius
     // is below 0.000254. The vertex keeps ownership.
     ZrGeoCurve* TransToCurve();
+    // Whether TransToCurve has made the curve and keeps it.
+    bool HasCurve() const { return m_pCurve != nullptr; }
     // The previous vertex of the loop (the last one for the first vertex);
     // null outside a loop.
     ZrGeoVertex* GetPrevVertex() const;

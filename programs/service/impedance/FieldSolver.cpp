@@ -203,19 +203,32 @@ double FieldSolver::SolveAndEnergy() {
     // Signed node numbers here: the neighbours of the first row lie before
     // the node arrays' starts, in their padding.
     const std::ptrdiff_t nodes = static_cast<std::ptrdiff_t>(n);
+    // out = A u; gives u . out, summed in node order as dot() sums.
     auto multiply = [&](const std::vector<double>& u, std::vector<double>& out) {
         const double* v = u.data() + pad;
         double* o = out.data() + pad;
-        for (std::ptrdiff_t k = 0; k < nodes; ++k)
+        double s = 0;
+        for (std::ptrdiff_t k = 0; k < nodes; ++k) {
             o[k] = diag[k] * v[k] - west[k] * v[k - 1] - east[k] * v[k + 1] - south[k] * v[k - nx] - north[k] * v[k + nx];
+            s += v[k] * o[k];
+        }
+        return s;
     };
+    // The forward sweep's factors of the neighbours before a node, the
+    // products it formed at every pass (the same values: the product of
+    // three is formed left to right).
+    std::vector<double> westPivot(n, 0.0), southPivot(n, 0.0);
+    for (std::ptrdiff_t k = 0; k < nodes; ++k) {
+        westPivot[k] = west[k] * p[k - 1];
+        southPivot[k] = south[k] * p[k - nx];
+    }
     std::vector<double> q(n + 2 * pad, 0.0);
     auto precondition = [&](const std::vector<double>& r, std::vector<double>& z) {
         double* qq = q.data() + pad;
         const double* rr = r.data() + pad;
         double* zz = z.data() + pad;
         for (std::ptrdiff_t k = 0; k < nodes; ++k)
-            qq[k] = (rr[k] + west[k] * p[k - 1] * qq[k - 1] + south[k] * p[k - nx] * qq[k - nx]) * p[k];
+            qq[k] = (rr[k] + westPivot[k] * qq[k - 1] + southPivot[k] * qq[k - nx]) * p[k];
         for (std::ptrdiff_t k = nodes; k-- > 0;)
             zz[k] = (qq[k] + (east[k] * zz[k + 1] + north[k] * zz[k + nx]) * p[k]) * p[k];
     };
@@ -230,14 +243,17 @@ double FieldSolver::SolveAndEnergy() {
     precondition(r, z);
     dir = z;
     double rz = dot(r, z);
-    const double limit = kTolerance * kTolerance * std::max(dot(r, r), 1e-300);
+    double rr = dot(r, r);
+    const double limit = kTolerance * kTolerance * std::max(rr, 1e-300);
     m_iterations = 0;
-    for (; m_iterations < kMaxIterations && dot(r, r) > limit; ++m_iterations) {
-        multiply(dir, Ad);
-        const double alpha = rz / dot(dir, Ad);
+    for (; m_iterations < kMaxIterations && rr > limit; ++m_iterations) {
+        const double alpha = rz / multiply(dir, Ad);
+        // The step, and the new residual's square summed as dot() sums it.
+        rr = 0;
         for (size_t k = pad; k < n + pad; ++k) {
             u[k] += alpha * dir[k];
             r[k] -= alpha * Ad[k];
+            rr += r[k] * r[k];
         }
         precondition(r, z);
         const double rzNew = dot(r, z);
