@@ -432,7 +432,7 @@ struct HeldComparison {
         : compare(compare), ended(compare, &ZrCompareFileDialog::updateResultSignal) {
         // Receivers of the bridge's close-all after the bridge's own one,
         // which comes first.
-        QObject::connect(w->winMsg, &ZrWinMsg::CloseAllDlg, compare, [this] {
+        closeAll = QObject::connect(w->winMsg, &ZrWinMsg::CloseAllDlg, compare, [this] {
             ++closes;
             busyAtClose = busyAtClose || this->compare->Busy();
         });
@@ -440,6 +440,9 @@ struct HeldComparison {
         compare->on_pushButton_compare_clicked();
         started = compare->Busy();
     }
+    // The window outlives this record (it closes its dialogs again when it
+    // is deleted): the receiver goes with the record.
+    ~HeldComparison() { QObject::disconnect(closeAll); }
     // Lets the worker go and delivers its queued outcome.
     bool End() {
         held.reset();
@@ -448,6 +451,7 @@ struct HeldComparison {
         return delivered;
     }
     ZrCompareFileDialog* compare;
+    QMetaObject::Connection closeAll;
     QSignalSpy ended;
     std::unique_ptr<HeldLock> held;
     bool started = false;
