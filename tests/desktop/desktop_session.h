@@ -161,11 +161,19 @@ inline void RunFlowInOwnProcess() {
     }
     child.setProcessEnvironment(env);
     child.setProcessChannelMode(QProcess::MergedChannels);
-    child.start(program, args);
-    ASSERT_TRUE(child.waitForStarted(10000)) << program.toStdString();
-    const bool ended = child.waitForFinished(280000);
-    const QByteArray output = child.readAll();
-    if (!ended) child.kill();
+    bool ended = false;
+    QByteArray output;
+    // The flow gives its service ports that were free when it looked; a test
+    // beside it may take one before the service listens (the service says
+    // so and ends). The flow then runs again, on ports chosen afresh.
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        child.start(program, args);
+        ASSERT_TRUE(child.waitForStarted(10000)) << program.toStdString();
+        ended = child.waitForFinished(280000);
+        output = child.readAll();
+        if (!ended) child.kill();
+        if (!ended || child.exitCode() == 0 || !output.contains("is taken (another PelloraService?)")) break;
+    }
     EXPECT_TRUE(ended && child.exitStatus() == QProcess::NormalExit && child.exitCode() == 0)
         << "the flow's own process failed:\n" << output.toStdString();
     // A flow that skipped in its process skips here, with its reason.
