@@ -102,10 +102,6 @@ PELLORA_GL_FORWARD(GLboolean, OSMesaGetColorBuffer,
 PELLORA_GL_FORWARD(void, glBindFramebuffer, (GLenum target, GLuint framebuffer), (target, framebuffer))
 PELLORA_GL_FORWARD(void, glBindRenderbuffer, (GLenum target, GLuint renderbuffer), (target, renderbuffer))
 PELLORA_GL_FORWARD(GLenum, glCheckFramebufferStatus, (GLenum target), (target))
-PELLORA_GL_FORWARD(void, glClearTexSubImage,
-                   (GLuint texture, GLint level, GLint xoffset, GLint yoffset, GLint zoffset, GLsizei width,
-                    GLsizei height, GLsizei depth, GLenum format, GLenum type, const void* data),
-                   (texture, level, xoffset, yoffset, zoffset, width, height, depth, format, type, data))
 PELLORA_GL_FORWARD(void, glCopyImageSubData,
                    (GLuint srcName, GLenum srcTarget, GLint srcLevel, GLint srcX, GLint srcY, GLint srcZ,
                     GLuint dstName, GLenum dstTarget, GLint dstLevel, GLint dstX, GLint dstY, GLint dstZ,

@@ -8,7 +8,6 @@
 #include <algorithm>
 #include <cmath>
 
-#include "boardkit/model/ZrDrawBatch.h"
 #include "boardkit/model/ZrSoftRaster.h"
 #include "boardkit/model/ZrViewFit.h"
 #include "platform/Bitmap.h"
@@ -77,6 +76,15 @@ int ZrContext::Init(ZrSoftRaster* raster) {
     m_nWindowWidth = raster->Width();
     m_nWindowHeight = raster->Height();
     return 0;
+}
+
+void ZrContext::TakeViewOf(const ZrContext& other) {
+    m_viewBox = other.m_viewBox;
+    m_nDrawMode = other.m_nDrawMode;
+    m_bNegView = other.m_bNegView;
+    m_nBackgroundColor = other.m_nBackgroundColor;
+    UpdatePixelWidth();
+    LoadViewMatrix();
 }
 
 int ZrContext::Retarget(platform::MemoryDC* dc, int width, int height) {
@@ -340,31 +348,6 @@ void ZrContext::Clear() {
     if (!Gl()) return;
     glClear(GL_COLOR_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
     LoadViewMatrix();
-}
-
-void ZrContext::ClearColourIn(int x, int y, int width, int height) {
-    if (!Gl()) return;
-    if (m_frameBuffer == 0) {
-        GLboolean scissor = glIsEnabled(GL_SCISSOR_TEST);
-        glDisable(GL_SCISSOR_TEST);
-        glClear(GL_COLOR_BUFFER_BIT);
-        if (scissor) glEnable(GL_SCISSOR_TEST);
-        return;
-    }
-    x = std::max(0, x);
-    y = std::max(0, y);
-    width = std::min(width, m_frameWidth - x);
-    height = std::min(height, m_frameHeight - y);
-    if (width <= 0 || height <= 0) return;
-    // The renderer writes the texture at once, before figures it has not
-    // drawn yet: reading a pixel first has it draw them.
-    GLubyte pixel[4];
-    glPixelStorei(GL_PACK_ALIGNMENT, 4);
-    glReadPixels(0, 0, 1, 1, GL_BGRA, GL_UNSIGNED_BYTE, pixel);
-    const std::uint32_t c = m_nBackgroundColor;
-    const GLubyte background[4] = {static_cast<GLubyte>(c >> 16), static_cast<GLubyte>(c >> 8),
-                                   static_cast<GLubyte>(c), 255};
-    glClearTexSubImage(m_frameColour, 0, x, y, 0, width, height, 1, GL_BGRA, GL_UNSIGNED_BYTE, background);
 }
 
 void ZrContext::Draw() {

@@ -17,7 +17,6 @@ class GLContext;
 class MemoryDC;
 }  // namespace platform
 
-class ZrDrawBatch;
 class ZrGeo;
 class ZrGeoShape;
 class ZrGeoSurface;
@@ -86,6 +85,11 @@ public:
     // 1 for a null raster or a context already bound. The raster outlives
     // the context and is made the thread's current one by its caller.
     int Init(ZrSoftRaster* raster);
+    // For a context drawing on the CPU: the other context's view, drawing
+    // mode, negative view and background colour, so that it draws what the
+    // other would draw into a window of its raster's size (a band of the
+    // other's is not taken).
+    void TakeViewOf(const ZrContext& other);
 
     void SetHwnd(platform::DrawingSurface* window) { m_pWindow = window; }
     platform::DrawingSurface* GetHwnd() const { return m_pWindow; }
@@ -151,13 +155,6 @@ public:
     // Frames and compositing.
     // Clears the colour and stencil buffers and loads the view projection.
     void Clear();
-    // The colour alone, to the background, over the window's pixels
-    // [x, x + width) x [y, y + height) (rows from the bottom) at least; the
-    // stencil is left as it is. Into the framebuffer object (see
-    // DrawsIntoFrameBuffer) as memory; otherwise the whole window (a
-    // software renderer clears a whole buffer as memory, but a part of it
-    // as a figure shaded pixel by pixel, some four times slower a pixel).
-    void ClearColourIn(int x, int y, int width, int height);
     void BeginScence() { Clear(); }
     // Combines the screen texture over the whole window by XOR (or, while it
     // holds a finished frame, lays it over the window); leaves the window
@@ -227,13 +224,6 @@ public:
     // and draws every shape's geometry in list order.
     void DrawGeoShape(const std::vector<ZrGeoShape*>& shapes, std::uint32_t colour);
 
-    // Between BeginBatch and EndBatch the primitives of a renderer's context
-    // are gathered into vertex arrays (ZrDrawBatch) and drawn at each change
-    // of colour or stipple and at the end, with the pixels they give drawn
-    // one by one. While figures are gathered only SetGlColour and
-    // SetGlStipple may change the renderer's state. Nothing for a context drawing on the CPU.
-    void BeginBatch();
-    void EndBatch();
 
 protected:
     ZrContext();
@@ -271,7 +261,7 @@ private:
     // triangles sent to the renderer.
     void BufferFans();
     void EmitFans();
-    // Triangles (x, y triples) into the batch or the renderer.
+    // Triangles (x, y triples) to the renderer.
     void EmitTriangles(const std::vector<float>& xy);
     // Two triangles over the fans' box and a pixel beyond it.
     void EmitFansBox();
@@ -288,13 +278,10 @@ private:
     platform::MemoryDC* m_pDc = nullptr;
     std::shared_ptr<platform::GLContext> m_pRenderingContext;
     ZrSoftRaster* m_pSoft = nullptr;
-    // The primitive gathered for the raster or the batch: its kind and x, y
+    // The primitive gathered for the raster: its kind and x, y
     // pairs.
     unsigned int m_nGatheredPrimitive = 0;
     std::vector<float> m_gathered;
-    // The batch while one is open (BeginBatch), and the one kept for the next.
-    ZrDrawBatch* m_pBatch = nullptr;
-    std::unique_ptr<ZrDrawBatch> m_batch;
     std::vector<float> m_sampled;
     // The context current on the constructing thread at construction.
     std::weak_ptr<platform::GLContext> m_pPreviousContext;

@@ -7,7 +7,6 @@
 #include <algorithm>
 #include <cmath>
 
-#include "boardkit/model/ZrDrawBatch.h"
 #include "boardkit/model/ZrGlDraw.h"
 #include "boardkit/model/ZrSoftRaster.h"
 #include "boardkit/shapes/ZrArcData.h"
@@ -74,7 +73,7 @@ int ArcSampleCount(double radius, double pixelWidth) {
 // ---- primitives sent to the renderer or gathered for the raster ----
 
 void ZrContext::BeginPrimitive(unsigned int primitive) {
-    if (m_pSoft || m_pBatch) {
+    if (m_pSoft) {
         m_nGatheredPrimitive = primitive;
         m_gathered.clear();
     } else {
@@ -83,7 +82,7 @@ void ZrContext::BeginPrimitive(unsigned int primitive) {
 }
 
 void ZrContext::PrimitiveVertex(float x, float y) {
-    if (m_pSoft || m_pBatch) {
+    if (m_pSoft) {
         m_gathered.push_back(x);
         m_gathered.push_back(y);
     } else {
@@ -92,7 +91,7 @@ void ZrContext::PrimitiveVertex(float x, float y) {
 }
 
 void ZrContext::PrimitiveVertex(double x, double y) {
-    if (m_pSoft || m_pBatch) {
+    if (m_pSoft) {
         // The renderer keeps vertices in single precision.
         m_gathered.push_back(static_cast<float>(x));
         m_gathered.push_back(static_cast<float>(y));
@@ -104,8 +103,6 @@ void ZrContext::PrimitiveVertex(double x, double y) {
 void ZrContext::EndPrimitive() {
     if (m_pSoft)
         SoftPrimitive();
-    else if (m_pBatch)
-        m_pBatch->Add(m_nGatheredPrimitive, m_gathered.data(), m_gathered.size() / 2);
     else
         glEnd();
 }
@@ -278,10 +275,6 @@ void ZrContext::BufferFans() {
 }
 
 void ZrContext::EmitTriangles(const std::vector<float>& xy) {
-    if (m_pBatch) {
-        ZrDrawBatch::DrawNow(GL_TRIANGLES, xy);
-        return;
-    }
     glBegin(GL_TRIANGLES);
     for (std::size_t k = 0; k + 1 < xy.size(); k += 2) glVertex2f(xy[k], xy[k + 1]);
     glEnd();
@@ -380,24 +373,6 @@ void ZrContext::StencilFillBuffer() {
     glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
     EmitFansBox();
     glDisable(GL_STENCIL_TEST);
-}
-
-void ZrContext::BeginBatch() {
-    if (!Gl() || m_pBatch) return;
-    if (!m_batch) m_batch = std::make_unique<ZrDrawBatch>();
-    m_pBatch = m_batch.get();
-    m_pBatch->Begin();
-    // A band's projection is the whole picture's, moved: its points are
-    // all drawn.
-    if (m_nBandPictureHeight == 0 && m_nWindowWidth > 0 && m_nWindowHeight > 0)
-        m_pBatch->SetPixelGrid(m_viewBox.minx, m_viewBox.miny, m_viewBox.Width() / m_nWindowWidth,
-                               m_viewBox.Height() / m_nWindowHeight);
-}
-
-void ZrContext::EndBatch() {
-    if (!m_pBatch) return;
-    m_pBatch->End();
-    m_pBatch = nullptr;
 }
 
 // ---- primitives ----

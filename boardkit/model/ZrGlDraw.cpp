@@ -4,7 +4,6 @@
 
 #include <array>
 
-#include "boardkit/model/ZrDrawBatch.h"
 #include "boardkit/model/ZrSoftRaster.h"
 
 namespace {
@@ -20,13 +19,7 @@ void SetGlColour(std::uint32_t colour) {
         raster->SetColour(colour & 0xFFFFFF);
         return;
     }
-    ZrDrawBatch* batch = ZrDrawBatch::Current();
-    // Within a batch every colour is set here: the same colour again (as
-    // most features of a layer ask) leaves the renderer as it is.
-    if (batch && batch->Holds(colour & 0xFFFFFF)) return;
     g_rendererColour = colour & 0xFFFFFF;
-    // Figures gathered in the colour before are drawn first.
-    if (batch) batch->Colour(colour & 0xFFFFFF);
     glColor3ub(static_cast<GLubyte>(colour & 0xFF), static_cast<GLubyte>((colour >> 8) & 0xFF),
                static_cast<GLubyte>((colour >> 16) & 0xFF));
 }
@@ -43,10 +36,10 @@ void PlainGlColours(bool lighting) {
 }
 
 void SetGlStipple(bool on) {
-    if (ZrSoftRaster::Current()) return;
-    // Figures gathered before the change are drawn with the stipple they
-    // were drawn under.
-    if (ZrDrawBatch* batch = ZrDrawBatch::Current()) batch->Flush();
+    if (ZrSoftRaster* raster = ZrSoftRaster::Current()) {
+        raster->SetStipple(on);
+        return;
+    }
     if (on) {
         glEnable(GL_POLYGON_STIPPLE);
         glPolygonStipple(CheckerboardStipple());

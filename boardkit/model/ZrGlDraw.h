@@ -15,7 +15,7 @@ std::uint32_t CurrentGlColour();
 // neither.
 void PlainGlColours(bool lighting);
 // Turns the checkerboard polygon stipple (CheckerboardStipple) on or off for
-// the renderer; nothing while the thread draws on a raster of the CPU.
+// the renderer, or for the raster of the CPU the thread draws on.
 void SetGlStipple(bool on);
 // The 32 x 32 polygon stipple of negative features: a one-pixel checkerboard,
 // rows of four 0xAA bytes alternating with rows of four 0x55 bytes.

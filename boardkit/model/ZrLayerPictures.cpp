@@ -72,6 +72,13 @@ void ForRing(Pixel* row, int W, int at, int n, const F& f) {
 
 }  // namespace
 
+ZrLayerPictures::ZrLayerPictures() = default;
+ZrLayerPictures::~ZrLayerPictures() = default;
+
+void ZrLayerPictures::ContextRelease::operator()(ZrContext* context) const {
+    if (context) context->Release();
+}
+
 void ZrLayerPictures::Invalidate() {
     m_anewSeconds = 0;
     m_timingAnew = true;
@@ -202,30 +209,13 @@ void ZrLayerPictures::GatherMarks(ZrLayerref* layer, Picture& p) {
     p.marksGathered = true;
 }
 
-void ZrLayerPictures::ReadInto(Picture& p, const Rect& r, bool merge) {
-    const int w = r.x1 - r.x0, h = r.y1 - r.y0;
+void ZrLayerPictures::XorScratchInto(Picture& p, const Rect& r) {
     const int W = m_settings.width, H = m_settings.height;
-    glPixelStorei(GL_PACK_ALIGNMENT, 4);
-    const int firstRow = Mod(r.y0 + p.oy, H), firstColumn = Mod(r.x0 + p.ox, W);
-    if (!merge && firstColumn + w <= W && firstRow + h <= H) {
-        // Rows that lie in the ring in order, each in one piece: read in
-        // place, a ring row apart.
-        glPixelStorei(GL_PACK_ROW_LENGTH, W);
-        glReadPixels(r.x0, r.y0, w, h, kPixelFormat, GL_UNSIGNED_BYTE,
-                     p.pixels.data() + static_cast<std::size_t>(firstRow) * W + firstColumn);
-        glPixelStorei(GL_PACK_ROW_LENGTH, 0);
-        return;
-    }
-    m_read.resize(static_cast<std::size_t>(w) * h);
-    glReadPixels(r.x0, r.y0, w, h, kPixelFormat, GL_UNSIGNED_BYTE, m_read.data());
-    for (int y = 0; y < h; ++y) {
-        std::uint32_t* row = p.pixels.data() + static_cast<std::size_t>(Mod(r.y0 + y + p.oy, H)) * W;
-        const std::uint32_t* src = m_read.data() + static_cast<std::size_t>(y) * w;
-        ForRing(row, W, Mod(r.x0 + p.ox, W), w, [&src, merge](std::uint32_t* o, int n) {
-            if (merge)
-                XorInto(o, src, n);
-            else
-                std::memcpy(o, src, sizeof(std::uint32_t) * static_cast<std::size_t>(n));
+    for (int y = r.y0; y < r.y1; ++y) {
+        std::uint32_t* row = p.pixels.data() + static_cast<std::size_t>(Mod(y + p.oy, H)) * W;
+        const std::uint32_t* src = m_scratch.data() + static_cast<std::size_t>(y) * W + r.x0;
+        ForRing(row, W, Mod(r.x0 + p.ox, W), r.x1 - r.x0, [&src](std::uint32_t* o, int n) {
+            XorInto(o, src, n);
             src += n;
         });
     }
@@ -255,54 +245,64 @@ ZrLayerPictures::Rect ZrLayerPictures::DrawnPart(const Picture& p, const Rect& r
     return Rect{pixel(x0, r.x0, r.x1), pixel(y0, r.y0, r.y1), pixel(x1, r.x0, r.x1), pixel(y1, r.y0, r.y1)};
 }
 
-void ZrLayerPictures::ClearStrip(ZrContext* context, const Rect& r) {
-    // The colour alone: every fill puts the stencil back to 0 where it
-    // flipped it, so the stencil is already clear.
-    context->ClearColourIn(r.x0, r.y0, r.x1 - r.x0, r.y1 - r.y0);
-    context->LoadViewMatrix();
+template <class Draw>
+void ZrLayerPictures::DrawPass(CpuTarget& target, std::uint32_t* ring, int ox, int oy, const Rect& r, ZrContext* like,
+                               const Draw& draw) {
+    const int W = m_settings.width, H = m_settings.height;
+    const ZrSoftRaster::PixelBox clip{r.x0, r.y0, r.x1, r.y1};
+    if (!target.raster || target.raster->Width() != W || target.raster->Height() != H) {
+        target.context.reset();
+        target.raster = std::make_unique<ZrSoftRaster>(ring, W, H, ox, oy, clip);
+        target.context.reset(ZrContext::Create());
+        target.context->Init(target.raster.get());
+    } else {
+        target.raster->Target(ring, ox, oy, clip);
+    }
+    // The context draws what `like` would; its colour calls reach the
+    // raster while it is the thread's current one.
+    ZrContext* soft = target.context.get();
+    const ZrSoftRaster::Scope current(target.raster.get());
+    soft->TakeViewOf(*like);
+    soft->Clear();
+    draw(soft);
 }
 
 void ZrLayerPictures::DrawStrip(ZrLayerref* layer, Picture& p, const Rect& strip, ZrContext* context) {
     GatherMarks(layer, p);
     MarkStale(strip);
     ++m_strips;
-    // Only the strip's part within the layer's drawn box is cleared, drawn
-    // and read: past it the picture is the background (Picture::drawn).
+    // Only the strip's part within the layer's drawn box is cleared and
+    // drawn: past it the picture is the background (Picture::drawn).
     const Rect r = DrawnPart(p, strip);
     if (r.Empty()) return;
-    const double px = m_view.Width() / m_settings.width, py = m_view.Height() / m_settings.height;
+    const int W = m_settings.width, H = m_settings.height;
+    const double px = m_view.Width() / W, py = m_view.Height() / H;
     BoundBox area(m_view.minx + (r.x0 - kSlackPixels) * px, m_view.minx + (r.x1 + kSlackPixels) * px,
                   m_view.miny + (r.y0 - kSlackPixels) * py, m_view.miny + (r.y1 + kSlackPixels) * py);
-    glScissor(r.x0, r.y0, r.x1 - r.x0, r.y1 - r.y0);
-    glEnable(GL_SCISSOR_TEST);
     // The layer's part of the merged picture: its entity pass, its highlight
-    // pass and its shape pass, each over a cleared frame. A pass with nothing
-    // to draw is the background alone, and is neither drawn nor read; two of
-    // them merge to nothing. Each pass's figures go to the renderer in
-    // vertex arrays (ZrContext::BeginBatch).
-    const auto pass = [context, &r](const auto& draw) {
-        ClearStrip(context, r);
-        context->BeginBatch();
-        draw();
-        context->EndBatch();
-    };
-    pass([&] { layer->DrawEntitysIn(context, area); });
-    ReadInto(p, r, false);
+    // pass and its shape pass, each over a cleared frame, merged by XOR. The
+    // entity pass is drawn into the picture itself, the others into the
+    // scratch picture and merged from it. A pass with nothing to draw is the
+    // background alone, and is not drawn; two of them merge to nothing.
+    DrawPass(m_pictureTarget, p.pixels.data(), p.ox, p.oy, r, context,
+             [&](ZrContext* soft) { layer->DrawEntitysIn(soft, area); });
+    m_scratch.resize(static_cast<std::size_t>(W) * H);
     bool background = false;
     if (ZrLayerref::AnyEntityIn(p.marked, area)) {
-        pass([&] { layer->DrawHighLightEntitysIn(context, p.marked, area); });
-        ReadInto(p, r, true);
+        DrawPass(m_scratchTarget, m_scratch.data(), 0, 0, r, context,
+                 [&](ZrContext* soft) { layer->DrawHighLightEntitysIn(soft, p.marked, area); });
+        XorScratchInto(p, r);
     } else {
         background = !background;
     }
     if (ZrLayerref::AnyGeoShapeIn(p.shapes, area)) {
-        pass([&] { layer->DrawSelectedGeoShapesIn(context, p.shapes, area); });
-        ReadInto(p, r, true);
+        DrawPass(m_scratchTarget, m_scratch.data(), 0, 0, r, context,
+                 [&](ZrContext* soft) { layer->DrawSelectedGeoShapesIn(soft, p.shapes, area); });
+        XorScratchInto(p, r);
     } else {
         background = !background;
     }
     if (background) MergeBackground(p, r);
-    glDisable(GL_SCISSOR_TEST);
 }
 
 bool ZrLayerPictures::Render(ZrStep* step, ZrContext* context, const Enough& enough) {
@@ -311,11 +311,6 @@ bool ZrLayerPictures::Render(ZrStep* step, ZrContext* context, const Enough& eno
         return false;
     context->SetCurrentDc();
     const double start = ThreadSeconds();
-    if (m_stencilCleared != context) {
-        // The strips clear the colour alone (see ClearStrip).
-        context->Clear();
-        m_stencilCleared = context;
-    }
     Follow(context);
     const std::vector<ZrLayerref*> layers = step->GetAllLayerref();
     // Pictures of layers that left the step go.
@@ -342,7 +337,6 @@ bool ZrLayerPictures::Render(ZrStep* step, ZrContext* context, const Enough& eno
             }
             DrawStrip(layer, p, strip, context);
             if (enough && enough()) {
-                context->LoadViewMatrix();
                 if (m_timingAnew) m_anewSeconds += ThreadSeconds() - start;
                 return false;
             }

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <functional>
 #include <map>
+#include <memory>
 #include <vector>
 
 #include "boardkit/shapes/BoundBox.h"
@@ -11,13 +12,18 @@ class ZrContext;
 class ZrEntity;
 class ZrGeoShape;
 class ZrLayerref;
+class ZrSoftRaster;
 class ZrStep;
 
 // The pictures of a step's layers at the drawing context's present view, each
 // layer drawn once into its own picture and the shown ones merged into the
 // context's screen texture as a finished frame, with the pixels the window
 // shows after ZrStep::Render (its passes are merged by XOR, in any order
-// alike).
+// alike). The layers are drawn on the CPU with the renderer's pixels
+// (ZrSoftRaster: but beside a figure the renderer cuts at the window's edge),
+// faster than a software renderer draws them figure by figure, and
+// without reading pictures back; the step's profile pass is the
+// renderer's.
 //
 // A picture is kept while the scale, the window and the drawing settings stay:
 // a pan by whole pixels moves the pictures (each is a ring of rows and
@@ -33,6 +39,11 @@ class ZrStep;
 // kept between calls but the context's own.
 class ZrLayerPictures {
 public:
+    ZrLayerPictures();
+    ~ZrLayerPictures();
+    ZrLayerPictures(const ZrLayerPictures&) = delete;
+    ZrLayerPictures& operator=(const ZrLayerPictures&) = delete;
+
     // Asked after each strip: true ends the call with the rest still to draw.
     using Enough = std::function<bool()>;
 
@@ -114,11 +125,26 @@ private:
     static Key KeyOf(ZrLayerref* layer);
     static void GatherMarks(ZrLayerref* layer, Picture& picture);
     Picture& PictureOf(ZrLayerref* layer);
-    static void ClearStrip(ZrContext* context, const Rect& r);
     // The part of `r` within the picture's drawn box and its slack.
     Rect DrawnPart(const Picture& picture, const Rect& r) const;
     void DrawStrip(ZrLayerref* layer, Picture& picture, const Rect& r, ZrContext* context);
-    void ReadInto(Picture& picture, const Rect& r, bool merge);
+    // A raster of the window's size on the CPU and a context drawing on it,
+    // kept from pass to pass.
+    struct ContextRelease {
+        void operator()(ZrContext* context) const;
+    };
+    struct CpuTarget {
+        std::unique_ptr<ZrSoftRaster> raster;
+        std::unique_ptr<ZrContext, ContextRelease> context;
+    };
+    // One pass drawn by `draw(soft)` over the background into the ring's
+    // part `r` (origin ox, oy), on the target's context drawing what `like`
+    // would.
+    template <class Draw>
+    void DrawPass(CpuTarget& target, std::uint32_t* ring, int ox, int oy, const Rect& r, ZrContext* like,
+                  const Draw& draw);
+    // The scratch picture's part `r` merged by XOR into the picture.
+    void XorScratchInto(Picture& picture, const Rect& r);
     void MergeBackground(Picture& picture, const Rect& r);
     void Merge(ZrStep* step, ZrContext* context);
     // The layers' merge kept between frames: a part to merge again from the
@@ -140,7 +166,10 @@ private:
     Settings m_settings;
     BoundBox m_view;
     std::map<const ZrLayerref*, Picture> m_pictures;
-    std::vector<std::uint32_t> m_read;
+    // A window of pixels for the passes merged into a picture (no ring),
+    // and the targets drawing into the pictures and into it.
+    std::vector<std::uint32_t> m_scratch;
+    CpuTarget m_pictureTarget, m_scratchTarget;
     // The shown layers' pictures merged (the profile pass not on it), in
     // the view's pixels, kept for the next frame: valid for the layers of
     // m_layersMergedOf, but for the parts in m_stale, which were drawn since
@@ -157,6 +186,4 @@ private:
     // The CPU seconds spent on the picture being drawn anew, while one is.
     double m_anewSeconds = 0, m_lastAnewSeconds = 0;
     bool m_timingAnew = false;
-    // The context whose stencil was cleared by the first call on it.
-    const ZrContext* m_stencilCleared = nullptr;
 };

@@ -22,6 +22,24 @@ __int128 CeilDiv(__int128 n, __int128 d) {
     return (n % d != 0 && n > 0) ? q + 1 : q;
 }
 
+// The same in 64 bits, for the common case of numbers far within them.
+std::int64_t FloorDiv64(std::int64_t n, std::int64_t d) {
+    const std::int64_t q = n / d;
+    return (n % d != 0 && n < 0) ? q - 1 : q;
+}
+std::int64_t CeilDiv64(std::int64_t n, std::int64_t d) {
+    const std::int64_t q = n / d;
+    return (n % d != 0 && n > 0) ? q + 1 : q;
+}
+
+// Positions (in 1/256 pixel) below this bound keep every product of the
+// edge stepping within 64 bits.
+constexpr std::int64_t kSmall = std::int64_t(1) << 28;
+
+bool Small(std::int64_t v) {
+    return v > -kSmall && v < kSmall;
+}
+
 int ClampToInt(__int128 v, int lo, int hi) {
     if (v < lo) return lo;
     if (v > hi) return hi;
@@ -42,6 +60,19 @@ struct ZrSoftRaster::Edge {
     std::int64_t column = 0, rest = 0, denom = 0, stepColumns = 0, stepRest = 0;
 
     void Start(int row) {
+        const std::int64_t at = static_cast<std::int64_t>(row) * kSub;
+        if (Small(x0) && Small(x1) && Small(y0) && Small(y1) && Small(at)) {
+            // Within 64 bits: |num| < 2^58, d < 2^37.
+            const std::int64_t dy = y1 - y0, d = dy * kSub;
+            const std::int64_t num = x0 * dy + (at - y0) * (x1 - x0);
+            const std::int64_t c = CeilDiv64(num, d), step = kSub * (x1 - x0), q = FloorDiv64(step, d);
+            column = c;
+            rest = c * d - num;
+            denom = d;
+            stepColumns = q;
+            stepRest = step - q * d;
+            return;
+        }
         const __int128 dy = y1 - y0, d = dy * kSub;
         const __int128 num = static_cast<__int128>(x0) * dy + (static_cast<__int128>(row) * kSub - y0) * (x1 - x0);
         const __int128 c = CeilDiv(num, d);
@@ -67,15 +98,38 @@ struct ZrSoftRaster::Edge {
 ZrSoftRaster::ZrSoftRaster(platform::Bitmap& picture)
     : m_picture(&picture), m_width(picture.Width()), m_height(picture.Height()) {
     SetColour(m_colour);
+    m_lastRow = m_height - 1;
+    m_clip = PixelBox{0, 0, m_width, m_height};
 }
 
 ZrSoftRaster::ZrSoftRaster(std::uint8_t* plane, int width, int height)
     : m_plane(plane), m_width(plane ? width : 0), m_height(plane ? height : 0) {
     SetColour(m_colour);
+    m_lastRow = m_height - 1;
+    m_clip = PixelBox{0, 0, m_width, m_height};
 }
 
 ZrSoftRaster::ZrSoftRaster(int width, int height) : m_width(std::max(width, 0)), m_height(std::max(height, 0)) {
     SetColour(m_colour);
+    m_lastRow = m_height - 1;
+}
+
+ZrSoftRaster::ZrSoftRaster(std::uint32_t* ring, int width, int height, int ox, int oy, const PixelBox& clip)
+    : m_ring(ring), m_width(ring ? std::max(width, 0) : 0), m_height(ring ? std::max(height, 0) : 0) {
+    SetColour(m_colour);
+    Target(ring, ox, oy, clip);
+}
+
+void ZrSoftRaster::Target(std::uint32_t* ring, int ox, int oy, const PixelBox& clip) {
+    if (!m_ring || !ring) return;
+    m_ring = ring;
+    m_stipple = false;
+    m_ringX = m_width > 0 ? std::clamp(ox, 0, m_width - 1) : 0;
+    m_ringY = m_height > 0 ? std::clamp(oy, 0, m_height - 1) : 0;
+    m_clip = PixelBox{std::max(clip.x0, 0), std::max(clip.y0, 0), std::min(clip.x1, m_width),
+                      std::min(clip.y1, m_height)};
+    m_firstRow = m_clip.y0;
+    m_lastRow = m_clip.y1 - 1;
 }
 
 void ZrSoftRaster::Pixel(std::uint32_t colour, std::uint32_t& word, std::uint8_t& bits) const {
@@ -134,10 +188,12 @@ void ZrSoftRaster::SetProjection(float scaleX, float offsetX, float scaleY, floa
 }
 
 void ZrSoftRaster::Window(float x, float y, float& wx, float& wy) const {
+    // The renderer's vertex stage projects in single precision and maps onto
+    // the viewport with one rounding (a fused multiply and add).
     const float cx = x * m_scaleX + m_offsetX;
     const float cy = y * m_scaleY + m_offsetY;
-    wx = cx * m_halfW + m_halfW;
-    wy = cy * m_halfH + (m_halfH + m_originY);
+    wx = std::fma(cx, m_halfW, m_halfW);
+    wy = std::fma(cy, m_halfH, m_halfH + m_originY);
 }
 
 void ZrSoftRaster::Snap(float x, float y, std::int64_t& sx, std::int64_t& sy) const {
@@ -159,6 +215,14 @@ void ZrSoftRaster::Clear(std::uint32_t colour) {
         std::memset(m_plane, bits, static_cast<std::size_t>(m_width) * static_cast<std::size_t>(m_height));
         return;
     }
+    if (m_ring) {
+        const std::uint32_t kept = m_word;
+        m_word = word;
+        for (int row = m_clip.y0; row < m_clip.y1; ++row) Write(row, m_clip.x0, m_clip.x1);
+        m_word = kept;
+        return;
+    }
+    if (!m_picture) return;
     for (int row = 0; row < m_height; ++row) {
         std::uint32_t* p = reinterpret_cast<std::uint32_t*>(m_picture->ScanLine(row));
         std::fill(p, p + m_width, word);
@@ -167,9 +231,27 @@ void ZrSoftRaster::Clear(std::uint32_t colour) {
 
 void ZrSoftRaster::Span(int row, int first, int end) {
     if (m_boxes) return AddRun(row, std::max(first, m_clip.x0), std::min(end, m_clip.x1));
-    first = std::max(first, 0);
-    end = std::min(end, m_width);
-    if (row < 0 || row >= m_height || first >= end) return;
+    if (!m_stipple) return Write(row, first, end);
+    // The stipple's pixels: every other one, from the first whose column and
+    // row add up to an even number.
+    for (int x = first + ((first + row) & 1); x < end; x += 2) Write(row, x, x + 1);
+}
+
+void ZrSoftRaster::Write(int row, int first, int end) {
+    first = std::max(first, m_clip.x0);
+    end = std::min(end, m_clip.x1);
+    if (row < m_clip.y0 || row >= m_clip.y1 || first >= end) return;
+    if (m_ring) {
+        // Both within the ring's size: one turn at most.
+        int ringRow = row + m_ringY, at = first + m_ringX;
+        if (ringRow >= m_height) ringRow -= m_height;
+        if (at >= m_width) at -= m_width;
+        std::uint32_t* line = m_ring + static_cast<std::size_t>(ringRow) * m_width;
+        const int n = end - first, piece = std::min(n, m_width - at);
+        std::fill(line + at, line + at + piece, m_word);
+        std::fill(line, line + (n - piece), m_word);
+        return;
+    }
     if (m_plane) {
         std::memset(m_plane + static_cast<std::size_t>(row) * static_cast<std::size_t>(m_width) + first, m_bits,
                     static_cast<std::size_t>(end - first));
@@ -180,7 +262,18 @@ void ZrSoftRaster::Span(int row, int first, int end) {
 }
 
 void ZrSoftRaster::Plot(int x, int y) {
-    Span(y, x, x + 1);
+    Write(y, x, x + 1);
+}
+
+void ZrSoftRaster::AddEdge(std::int64_t px, std::int64_t py, std::int64_t x, std::int64_t y) {
+    if (y == py) return;
+    Edge e = py < y ? Edge{px, py, x, y, 0, 0} : Edge{x, y, px, py, 0, 0};
+    // Rows j whose centre j * 256 lies in [y0, y1).
+    e.first = ClampToInt(CeilDiv64(e.y0, kSub), -1, m_height);
+    e.last = ClampToInt(CeilDiv64(e.y1, kSub) - 1, -1, m_height);
+    e.first = std::max(e.first, m_firstRow);
+    e.last = std::min(e.last, m_lastRow);
+    if (e.first <= e.last) m_edges.push_back(e);
 }
 
 void ZrSoftRaster::AddLoopEdges(const float* xy, std::size_t n) {
@@ -190,15 +283,7 @@ void ZrSoftRaster::AddLoopEdges(const float* xy, std::size_t n) {
     for (std::size_t i = 0; i < n; ++i) {
         std::int64_t x = 0, y = 0;
         Snap(xy[2 * i], xy[2 * i + 1], x, y);
-        if (y != py) {
-            Edge e = py < y ? Edge{px, py, x, y, 0, 0} : Edge{x, y, px, py, 0, 0};
-            // Rows j whose centre j * 256 lies in [y0, y1).
-            e.first = ClampToInt(CeilDiv(e.y0, kSub), -1, m_height);
-            e.last = ClampToInt(CeilDiv(e.y1, kSub) - 1, -1, m_height);
-            e.first = std::max(e.first, m_boxes ? m_firstRow : 0);
-            e.last = std::min(e.last, m_boxes ? m_lastRow : m_height - 1);
-            if (e.first <= e.last) m_edges.push_back(e);
-        }
+        AddEdge(px, py, x, y);
         px = x;
         py = y;
     }
@@ -246,17 +331,23 @@ void ZrSoftRaster::FillLoops(const std::vector<float>& xy, const std::vector<std
 
 void ZrSoftRaster::FillBoxes(const std::vector<float>& xy, const std::vector<std::size_t>& starts,
                              const PixelBox& clip, std::vector<PixelBox>& out) {
+    const PixelBox kept = m_clip;
+    const int keptFirst = m_firstRow, keptLast = m_lastRow;
     m_clip = PixelBox{std::max(clip.x0, 0), std::max(clip.y0, 0), std::min(clip.x1, m_width),
                       std::min(clip.y1, m_height)};
-    if (m_clip.x0 >= m_clip.x1 || m_clip.y0 >= m_clip.y1) return;
-    m_firstRow = m_clip.y0;
-    m_lastRow = m_clip.y1 - 1;
-    m_boxes = &out;
-    m_runRow = static_cast<long long>(m_firstRow) - 2;
-    m_rowBoxes.clear();
-    m_belowBoxes.clear();
-    FillLoops(xy, starts);
-    m_boxes = nullptr;
+    if (m_clip.x0 < m_clip.x1 && m_clip.y0 < m_clip.y1) {
+        m_firstRow = m_clip.y0;
+        m_lastRow = m_clip.y1 - 1;
+        m_boxes = &out;
+        m_runRow = static_cast<long long>(m_firstRow) - 2;
+        m_rowBoxes.clear();
+        m_belowBoxes.clear();
+        FillLoops(xy, starts);
+        m_boxes = nullptr;
+    }
+    m_clip = kept;
+    m_firstRow = keptFirst;
+    m_lastRow = keptLast;
 }
 
 void ZrSoftRaster::AddRun(int row, int first, int end) {
@@ -291,57 +382,138 @@ void ZrSoftRaster::FillPolygon(const float* xy, std::size_t n) {
 }
 
 void ZrSoftRaster::Point(float x, float y) {
-    std::int64_t sx = 0, sy = 0;
-    Snap(x, y, sx, sy);
-    // The pixel whose square holds the point: the nearest centre.
-    Plot(static_cast<int>(std::clamp<std::int64_t>(FloorDiv(sx + kSub / 2, kSub), -1, m_width)),
-         static_cast<int>(std::clamp<std::int64_t>(FloorDiv(sy + kSub / 2, kSub), -1, m_height)));
+    float wx = 0, wy = 0;
+    Window(x, y, wx, wy);
+    // The renderer's point: a square one pixel wide about the point, in
+    // 1/256 pixel, its right and top edges in it; the centre it holds.
+    const std::int64_t right = LineSnap(wx - 0.5f) + kSub / 2, top = LineSnap(wy - 0.5f) + kSub / 2;
+    Plot(static_cast<int>(std::clamp<std::int64_t>(FloorDiv64(right, kSub), -1, m_width)),
+         static_cast<int>(std::clamp<std::int64_t>(FloorDiv64(top, kSub), -1, m_height)));
 }
 
+std::int64_t ZrSoftRaster::LineSnap(float a) {
+    // As the renderer snaps the ends of lines and points: in single
+    // precision, the half away from zero (not to even, as for fills).
+    constexpr float kFar = 4.0e15f;
+    const float f = std::clamp(static_cast<float>(kSub) * a, -kFar, kFar);
+    return static_cast<std::int64_t>(f >= 0.0f ? f + 0.5f : f - 0.5f);
+}
+
+namespace {
+
+float Frac(float f) {
+    return f - std::floor(f);
+}
+
+bool NotNegative(float f) {
+    return f >= 0.0f;
+}
+
+}  // namespace
+
 void ZrSoftRaster::Line(float ax, float ay, float bx, float by) {
-    std::int64_t sx0 = 0, sy0 = 0, sx1 = 0, sy1 = 0;
-    Snap(ax, ay, sx0, sy0);
-    Snap(bx, by, sx1, sy1);
-    if (sx0 == sx1 && sy0 == sy1) return;
-    // In pixels, centres on whole numbers. The major axis is the one the
-    // line runs further along; each step along it that a centre crosses sets
-    // the pixel whose diamond the line crosses there, but the diamond the
-    // line ends in (the diamond-exit rule). A line that starts inside a
-    // diamond past its centre sets that pixel too.
-    const bool xMajor = std::llabs(sx1 - sx0) >= std::llabs(sy1 - sy0);
-    double u0 = (xMajor ? sx0 : sy0) / double(kSub), v0 = (xMajor ? sy0 : sx0) / double(kSub);
-    double u1 = (xMajor ? sx1 : sy1) / double(kSub), v1 = (xMajor ? sy1 : sx1) / double(kSub);
-    const double slope = (v1 - v0) / (u1 - u0);
-    const int limitU = xMajor ? m_width : m_height;
-    const double limitV = xMajor ? m_height : m_width;
-    auto plot = [&](double u, double v) {
-        v = std::clamp(v, -1.0, limitV);
-        if (xMajor)
-            Plot(static_cast<int>(u), static_cast<int>(v));
+    // The renderer's line one pixel wide: a parallelogram one pixel across
+    // its minor axis between its ends, filled as figures are, each end moved
+    // along the line by up to half a pixel so that the line sets the pixel
+    // of the diamond it starts in and not that of the diamond it ends in
+    // (the diamond-exit rule, decided in single precision as the renderer
+    // decides it).
+    float px = 0, py = 0, qx = 0, qy = 0;  // start and end in window pixels
+    Window(ax, ay, px, py);
+    Window(bx, by, qx, qy);
+    const float dx = px - qx, dy = py - qy;
+    if (dx * dx + dy * dy == 0) return;
+    // Each end's place in its pixel, from the pixel's centre.
+    const float pu = px - std::floor(px) - 0.5f, pv = py - std::floor(py) - 0.5f;
+    float qu = qx - std::floor(qx) - 0.5f, qv = qy - std::floor(qy) - 0.5f;
+    const bool startInside = std::fabs(pu) + std::fabs(pv) < 0.5f;
+    const bool endInside = std::fabs(qu) + std::fabs(qv) < 0.5f;
+    std::int64_t x[4], y[4];
+    if (std::fabs(dx) >= std::fabs(dy)) {
+        const float slope = dy / dx;
+        if (qv == -0.5f && dy < 0.0f) qv = 0.5f;
+        bool drawStart = true, drawEnd = false;
+        if (startInside)
+            drawStart = true;
+        else if (NotNegative(pu) == NotNegative(-dx))
+            drawStart = false;
+        else if (NotNegative(-pv) != NotNegative(dy))
+            drawStart = true;
         else
-            Plot(static_cast<int>(v), static_cast<int>(u));
-    };
-    auto inDiamond = [](double u, double v, double cu, double cv) {
-        return std::fabs(u - cu) + std::fabs(v - cv) < 0.5;
-    };
-    const bool up = u1 > u0;
-    // Centres crossed: u0 <= c < u1 going up, u1 < c <= u0 going down.
-    double firstC = up ? std::ceil(u0) : std::floor(u0);
-    double lastC = up ? std::ceil(u1) - 1 : std::floor(u1) + 1;
-    firstC = std::clamp(firstC, -1.0, double(limitU));
-    lastC = std::clamp(lastC, -1.0, double(limitU));
-    const double step = up ? 1 : -1;
-    for (double c = firstC; up ? c <= lastC : c >= lastC; c += step) {
-        const double v = v0 + (c - u0) * slope;
-        const double cv = std::ceil(v - 0.5);
-        if (inDiamond(u1, v1, c, cv)) continue;
-        plot(c, cv);
+            drawStart = [t = Frac(py) + pu * slope] { return t < 1.0f && t > 0.0f; }();
+        if (endInside)
+            drawEnd = false;
+        else if (NotNegative(qu) != NotNegative(-dx))
+            drawEnd = false;
+        else if (NotNegative(-qv) == NotNegative(dy))
+            drawEnd = true;
+        else
+            drawEnd = [t = Frac(qy) + qu * slope] { return t < 1.0f && t > 0.0f; }();
+        // The right end r and the left end l, each moved along the line.
+        float rx = px, ry = py, lx = qx, ly = qy, rdx = 0, rdy = 0, ldx = 0, ldy = 0;
+        if (dx < 0.0f) {
+            std::swap(rx, lx);
+            std::swap(ry, ly);
+            if ((pu <= 0.0f) != drawStart) ldy = (ldx = -pu - 0.5f) * slope;
+            if ((qu > 0.0f) != drawEnd) rdy = (rdx = -qu - 0.5f) * slope;
+        } else {
+            if ((pu > 0.0f) != drawStart) rdy = (rdx = -pu + 0.5f) * slope;
+            if ((qu <= 0.0f) != drawEnd) ldy = (ldx = -qu + 0.5f) * slope;
+        }
+        x[0] = x[3] = LineSnap(rx + rdx - 0.5f);
+        x[1] = x[2] = LineSnap(lx + ldx - 0.5f);
+        y[0] = LineSnap(ry + rdy - 0.5f) - kSub / 2;
+        y[1] = LineSnap(ly + ldy - 0.5f) - kSub / 2;
+        y[2] = y[1] + kSub;
+        y[3] = y[0] + kSub;
+        // Ends moved past each other leave nothing.
+        if (x[0] <= x[1]) return;
+    } else {
+        const float slope = dx / dy;
+        if (qu == -0.5f && dx < 0.0f) qu = 0.5f;
+        bool drawStart = true, drawEnd = false;
+        if (startInside)
+            drawStart = true;
+        else if (NotNegative(-pv) == NotNegative(dy))
+            drawStart = false;
+        else if (NotNegative(pu) != NotNegative(-dx))
+            drawStart = true;
+        else
+            drawStart = [t = Frac(px) + pv * slope] { return t < 1.0f && t > 0.0f; }();
+        if (endInside)
+            drawEnd = false;
+        else if (NotNegative(-qv) != NotNegative(dy))
+            drawEnd = false;
+        else if (NotNegative(qu) == NotNegative(-dx))
+            drawEnd = true;
+        else
+            drawEnd = [t = Frac(qx) + qv * slope] { return t < 1.0f && t >= 0.0f; }();
+        // The lower end b and the upper end t, each moved along the line;
+        // a centre on the bottom edge is the figure's.
+        float bx0 = px, by0 = py, tx = qx, ty = qy, bdx = 0, bdy = 0, tdx = 0, tdy = 0;
+        if (dy > 0.0f) {
+            std::swap(bx0, tx);
+            std::swap(by0, ty);
+            if ((pv >= 0.0f) != drawStart) tdx = (tdy = -pv + 0.5f) * slope;
+            if ((qv < 0.0f) != drawEnd) bdx = (bdy = -qv + 0.5f) * slope;
+        } else {
+            if ((pv < 0.0f) != drawStart) bdx = (bdy = -pv - 0.5f) * slope;
+            if ((qv >= 0.0f) != drawEnd) tdx = (tdy = -qv - 0.5f) * slope;
+        }
+        x[0] = LineSnap(bx0 + bdx - 0.5f) - kSub / 2;
+        x[1] = LineSnap(tx + tdx - 0.5f) - kSub / 2;
+        x[2] = x[1] + kSub;
+        x[3] = x[0] + kSub;
+        y[0] = y[3] = LineSnap(by0 + bdy - 0.5f);
+        y[1] = y[2] = LineSnap(ty + tdy - 0.5f);
+        if (y[1] <= y[0]) return;
     }
-    const double su = std::floor(u0 + 0.5), sv = std::floor(v0 + 0.5);
-    if (su < -1 || su > limitU) return;
-    const bool pastCentre = up ? u0 > su : u0 < su;
-    if (pastCentre && inDiamond(u0, v0, su, sv) && !inDiamond(u1, v1, su, sv))
-        plot(su, sv);
+    for (int i = 0; i < 4; ++i) AddEdge(x[(i + 3) % 4], y[(i + 3) % 4], x[i], y[i]);
+    // The stipple is the filled figures' alone.
+    const bool stipple = m_stipple;
+    m_stipple = false;
+    FillEdges();
+    m_stipple = stipple;
 }
 
 void ZrSoftRaster::LineStrip(const float* xy, std::size_t n) {

@@ -12,17 +12,22 @@ class Bitmap;
 
 // A picture drawn on the CPU with the pixels the renderer gives for the
 // primitives a drawing context draws with, for the pictures whose pixels are
-// counted (the area raster): no rendering context, no shaders, no renderer
-// threads. A ZrContext bound to one (ZrContext::Init) draws every figure
-// through it.
+// counted (the area raster) and the board view's layer pictures: no
+// rendering context, no shaders, no renderer threads, and none of the
+// software renderer's cost for each figure. A ZrContext bound to one
+// (ZrContext::Init) draws every figure through it.
 //
 // The rules are the renderer's: vertices go through the single-precision
 // projection and viewport and are snapped to 1/256 of a pixel; a filled
 // figure sets the pixels whose centres lie inside it, by the even-odd rule
 // over all its loops (for a convex figure, its inside), a centre on an edge
-// going to the figure on its left and below it; a line of one pixel sets one
-// pixel per column (or row) it crosses, a point the pixel under it. Colours
-// are 0x00BBGGRR and overwrite what was drawn before.
+// going to the figure on its left and below it; a line of one pixel is the
+// renderer's parallelogram between its ends, moved by the diamond-exit rule
+// as the renderer decides it; a point sets the pixel whose square holds it.
+// These are the pixels a window's context draws (into a framebuffer
+// object), but where the renderer cuts a figure at the window's edge in its
+// own rounding; a bitmap's context may set a line's pixel at a tie the other
+// way. Colours are 0x00BBGGRR and overwrite what was drawn before.
 //
 // Used on the thread that made it; Current() is the raster a context of the
 // thread is drawing with, which the colour calls of the layer drawing set.
@@ -43,6 +48,14 @@ public:
     ZrSoftRaster(std::uint8_t* plane, int width, int height);
     // Draws nothing: a raster of width x height pixels for FillBoxes.
     ZrSoftRaster(int width, int height);
+    // Draws into a ring of width x height pixels (bytes B, G, R, A; rows
+    // bottom-up) that holds the window's pixel (x, y) at ((x + ox) mod
+    // width, (y + oy) mod height), 0 <= ox < width and 0 <= oy < height,
+    // and only within `clip` (window pixels): a part of a picture that a pan
+    // moved by a change of origin.
+    ZrSoftRaster(std::uint32_t* ring, int width, int height, int ox, int oy, const PixelBox& clip);
+    // For a raster made on a ring: another ring of its size, origin and clip.
+    void Target(std::uint32_t* ring, int ox, int oy, const PixelBox& clip);
     ~ZrSoftRaster();
     ZrSoftRaster(const ZrSoftRaster&) = delete;
     ZrSoftRaster& operator=(const ZrSoftRaster&) = delete;
@@ -60,8 +73,12 @@ public:
     void SetProjection(float scaleX, float offsetX, float scaleY, float offsetY, int width, int rows, int bottom);
     void SetColour(std::uint32_t colour);
     std::uint32_t Colour() const { return m_colour; }
-    // Every pixel to the colour.
+    // Every pixel to the colour (of a ring, those within its clip).
     void Clear(std::uint32_t colour);
+    // Filled figures drawn through the renderer's checkerboard stipple
+    // (CheckerboardStipple: the pixels whose column and row add up to an
+    // even number) while on; lines and points are not stippled.
+    void SetStipple(bool on) { m_stipple = on; }
 
     // Loops of x, y pairs (single precision, as the renderer gets them):
     // loop i runs from starts[i] to starts[i + 1] (the last to the end), in
@@ -98,9 +115,17 @@ private:
     // Window position in 1/256 pixel, the pixel centres on multiples of 256.
     void Snap(float x, float y, std::int64_t& sx, std::int64_t& sy) const;
     void Window(float x, float y, float& wx, float& wy) const;
+    // The edge between two points in 1/256 pixel (a horizontal one is none).
+    void AddEdge(std::int64_t px, std::int64_t py, std::int64_t x, std::int64_t y);
     void AddLoopEdges(const float* xy, std::size_t n);
+    // A window position in pixels (less half a pixel) in 1/256 pixel as the
+    // renderer snaps the ends of lines and points.
+    static std::int64_t LineSnap(float a);
     void FillEdges();
+    // A run of a filled figure's row, through the stipple while it is on.
     void Span(int row, int first, int end);
+    // The pixels [first, end) of the row set to the colour.
+    void Write(int row, int first, int end);
     // A run of FillBoxes: the box below it extended, or a new box.
     void AddRun(int row, int first, int end);
     void Plot(int x, int y);
@@ -110,6 +135,9 @@ private:
 
     platform::Bitmap* m_picture = nullptr;
     std::uint8_t* m_plane = nullptr;
+    std::uint32_t* m_ring = nullptr;
+    int m_ringX = 0, m_ringY = 0;
+    bool m_stipple = false;
     int m_width = 0;
     int m_height = 0;
     std::uint32_t m_colour = 0xFFFFFF;
@@ -120,13 +148,15 @@ private:
     float m_halfW = 0, m_halfH = 0, m_originY = 0;
     std::vector<Edge> m_edges;
     std::vector<Edge*> m_active;
-    // The rows edges are kept for (all, but while FillBoxes clips).
+    // The rows edges are kept for: all, but a ring's clip and FillBoxes's.
     int m_firstRow = 0, m_lastRow = -1;
-    // While FillBoxes runs: its clip and output, the row of the last run,
-    // and the boxes (indices into the output) ending in that row and in the
-    // row below it, left to right.
-    std::vector<PixelBox>* m_boxes = nullptr;
+    // The pixels drawn: the whole picture, a ring's clip, and while
+    // FillBoxes runs its clip.
     PixelBox m_clip{0, 0, 0, 0};
+    // While FillBoxes runs: its output, the row of the last run, and the
+    // boxes (indices into the output) ending in that row and in the row
+    // below it, left to right.
+    std::vector<PixelBox>* m_boxes = nullptr;
     long long m_runRow = 0;
     std::vector<std::size_t> m_rowBoxes, m_belowBoxes;
     std::size_t m_below = 0;

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "boardkit/model/ZrContext.h"
+#include "boardkit/model/ZrSoftRaster.h"
 #include "boardkit/model/ZrGlDraw.h"
 #include "boardkit/model/tests/gl_test_util.h"
 #include "boardkit/shapes/ZrGeoArc.h"
@@ -610,7 +611,7 @@ TEST(ZrContextImage, FirstRowAtTheTopAndOldTextureDeleted) {
     ExpectBox(c.ctx->GetImageBox(), 0, 30, 0, 30);
 }
 
-// ---- figures gathered into vertex arrays ----
+// ---- figures drawn on the CPU ----
 
 namespace {
 
@@ -634,50 +635,83 @@ void MixedFigures(ZrContext* ctx, ZrGeoSurface* ring, ZrGeoSurface* notch) {
     ctx->DrawGeoSeg(AcGePoint2d(50.5, 58.5), AcGePoint2d(66.5, 58.5), 1.7);
     SetGlColour(kGreen);
     ctx->DrawConvexPolygon({AcGePoint2d(70.1, 5.2), AcGePoint2d(95.7, 8.8), AcGePoint2d(90.3, 40.6)});
+    // Thin strokes on and between pixel centres, level, upright and
+    // diagonal, some ending inside a pixel's diamond, and points on pixel
+    // edges: where the renderer's tie rules decide.
+    for (int i = 0; i < 12; ++i) {
+        const double o = 0.125 * i;
+        ctx->DrawGeoSeg(AcGePoint2d(3 + o, 40.5 + 4 * i), AcGePoint2d(9.5 + 2 * o, 40.5 + 4 * i + o), 0.1);
+        ctx->DrawGeoSeg(AcGePoint2d(96.5 - o, 20 + o), AcGePoint2d(96.5 - o, 30 + 2 * o), 0.1);
+        ctx->DrawGeoSeg(AcGePoint2d(40 + o, 2 + o), AcGePoint2d(46 + o, 8 + o), 0.1);
+        ctx->DrawGeoCircle(AcGePoint2d(12 + 2 * i + o, 97 + 0.5), 0.2);
+    }
     SetGlStipple(true);
     ctx->DrawGeoCircle(AcGePoint2d(25.6, 25.4), 12.2);
     SetGlStipple(false);
     ctx->DrawGeoCircle(AcGePoint2d(85.5, 85.5), 6.6);
 }
 
+// A ring pixel (bytes B, G, R, A) as 0x00BBGGRR.
+std::uint32_t RingColour(std::uint32_t word) {
+    return ((word & 0xFFu) << 16) | (word & 0xFF00u) | ((word >> 16) & 0xFFu);
+}
+
 }  // namespace
 
-TEST(ZrContextBatch, GatheredFiguresGiveThePixelsOfFiguresDrawnOneByOne) {
+TEST(ZrContextCpu, FiguresOnTheCpuGiveTheWindowRenderersPixels) {
     Owned<ZrGeoSurface> ring(geo_test::SquareRing(AcGePoint2d(30.4, 75.3), 12.2, 5.1));
     Owned<ZrGeoSurface> notch(geo_test::Surface({geo_test::Polygon(
         {AcGePoint2d(75.2, 70.1), AcGePoint2d(98.3, 72.4), AcGePoint2d(96.6, 97.7), AcGePoint2d(77.7, 95.5)})}));
-    BitmapCanvas c(100, 100);
-    const auto picture = [&](int mode, bool batched) {
-        c.ctx->SetDrawMode(mode);
-        c.ctx->Clear();
-        if (batched) c.ctx->BeginBatch();
-        MixedFigures(c.ctx, ring.get(), notch.get());
-        if (batched) c.ctx->EndBatch();
-        const platform::Bitmap& b = c.Picture();
-        std::vector<std::uint32_t> out;
-        for (int y = 0; y < 100; ++y)
-            for (int x = 0; x < 100; ++x) out.push_back(b.GetPixel(x, y) & 0xFFFFFFu);
-        return out;
-    };
+    constexpr int kSide = 100;
+    // The window's context draws into a framebuffer object, as a board
+    // view's does.
+    platform::OSMesaWindowSurface window(kSide, kSide);
+    Owned<ZrContext> gl(ZrContext::Create());
+    ASSERT_EQ(gl->Init(&window), 0);
+    gl->ReSize(kSide, kSide);
+    gl->SetViewMatrix(BoundBox(0, kSide, 0, kSide));
+    // The CPU draws into a ring moved by (37, 61), cut to a part of the
+    // window; past the part the ring keeps what it held.
+    constexpr int kOx = 37, kOy = 61;
+    constexpr std::uint32_t kUntouched = 0x12345678u;
+    const ZrSoftRaster::PixelBox part{3, 2, 97, 99};
     for (int mode : {ZrContext::kDrawFilled, ZrContext::kDrawOutline, ZrContext::kDrawCenterLine}) {
         SCOPED_TRACE(mode);
-        const std::vector<std::uint32_t> direct = picture(mode, false);
-        const std::vector<std::uint32_t> batched = picture(mode, true);
-        long differing = 0, red = 0, green = 0;
-        for (std::size_t i = 0; i < direct.size(); ++i) {
-            differing += direct[i] != batched[i];
-            red += batched[i] == kRed;
-            green += batched[i] == kGreen;
+        gl->SetDrawMode(mode);
+        gl->Clear();
+        MixedFigures(gl.get(), ring.get(), notch.get());
+        gl->SwapBuffer();
+        std::vector<std::uint32_t> pixels(kSide * kSide, kUntouched);
+        ZrSoftRaster raster(pixels.data(), kSide, kSide, kOx, kOy, part);
+        {
+            const ZrSoftRaster::Scope current(&raster);
+            Owned<ZrContext> cpu(ZrContext::Create());
+            ASSERT_EQ(cpu->Init(&raster), 0);
+            cpu->TakeViewOf(*gl.get());
+            cpu->Clear();
+            MixedFigures(cpu.get(), ring.get(), notch.get());
+        }
+        long differing = 0, kept = 0, red = 0, green = 0;
+        for (int y = 0; y < kSide; ++y) {
+            for (int x = 0; x < kSide; ++x) {
+                const std::uint32_t word = pixels[((y + kOy) % kSide) * kSide + (x + kOx) % kSide];
+                const bool inside = x >= part.x0 && x < part.x1 && y >= part.y0 && y < part.y1;
+                if (!inside) {
+                    kept += word == kUntouched;
+                    continue;
+                }
+                const std::uint32_t cpuColour = RingColour(word);
+                differing += cpuColour != (window.FrontBuffer().GetPixel(x, kSide - 1 - y) & 0xFFFFFFu);
+                if (cpuColour != (window.FrontBuffer().GetPixel(x, kSide - 1 - y) & 0xFFFFFFu)) std::printf("D %d %d cpu %06x gl %06x\n", x, y, cpuColour, window.FrontBuffer().GetPixel(x, kSide - 1 - y) & 0xFFFFFFu);
+                red += cpuColour == kRed;
+                green += cpuColour == kGreen;
+            }
         }
         EXPECT_EQ(differing, 0);
+        EXPECT_EQ(kept, kSide * kSide - (part.x1 - part.x0) * (part.y1 - part.y0));
         EXPECT_GT(red, 200);
         EXPECT_GT(green, 50);
     }
-    // Filled, the negative disc stays black where nothing drawn after it
-    // covers it: it came after the red figures it covers.
-    picture(ZrContext::kDrawFilled, true);
-    EXPECT_EQ(At(c.Picture(), 58, 64), 0u);
-    EXPECT_EQ(At(c.Picture(), 58, 58.5), kRed);
 }
 
 }  // namespace context_cases
