@@ -452,6 +452,8 @@ namespace {
 bool DrawLayersOnRaster(ZrSoftRaster& raster, const std::vector<ZrLayerref*>& layers, const BoundBox& view,
                         std::uint32_t backgroundColour, std::uint32_t colour, bool highlight) {
     if (raster.Width() <= 0 || raster.Height() <= 0) return false;
+    // The pixels of a memory device context's renderer.
+    raster.SetBitmapRows(true);
     const ZrSoftRaster::Scope current(&raster);
     ZrContext* ctx = ZrContext::Create();
     ctx->Init(&raster);

@@ -172,8 +172,7 @@ bool DrawLayerOnDc(platform::MemoryDC* dc, ZrLayerref* layer, const BoundBox& vi
 // Several layers in list order on one clear, all in the one colour.
 bool DrawLayersOnDc(platform::MemoryDC* dc, const std::vector<ZrLayerref*>& layers, const BoundBox& view, int width,
                     int height, std::uint32_t backgroundColour, std::uint32_t colour, bool highlight);
-// The pixels DrawLayersOnDc gives the picture (a pixel whose centre lies
-// within 1/256 of a pixel of an edge may go the other way), drawn on the CPU
+// The pixels DrawLayersOnDc gives the picture, drawn on the CPU
 // (ZrSoftRaster): no rendering context is made, and pictures may be drawn on
 // several threads at once. The view box is fitted into the whole picture.
 // False for an empty picture.

@@ -320,6 +320,9 @@ bool ZrContext::FillByBoxes() {
         m_boxRaster = std::make_unique<ZrSoftRaster>(m_nWindowWidth, m_nWindowHeight);
     m_boxRaster->SetProjection(projection[0], projection[12], projection[5], projection[13], viewport[2], viewport[3],
                                viewport[1]);
+    // The renderer counts a bitmap's rows down from the top, the framebuffer
+    // object's up from the bottom.
+    m_boxRaster->SetBitmapRows(m_frameBuffer == 0);
     ZrSoftRaster::PixelBox clip{0, 0, m_nWindowWidth, m_nWindowHeight};
     GLint scissor = 0;
     glGetIntegerv(GL_SCISSOR_TEST, &scissor);

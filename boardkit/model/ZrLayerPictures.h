@@ -20,9 +20,8 @@ class ZrStep;
 // context's screen texture as a finished frame, with the pixels the window
 // shows after ZrStep::Render (its passes are merged by XOR, in any order
 // alike). The layers are drawn on the CPU with the renderer's pixels
-// (ZrSoftRaster: but beside a figure the renderer cuts at the window's edge),
-// faster than a software renderer draws them figure by figure, and
-// without reading pictures back; the step's profile pass is the
+// (ZrSoftRaster), faster than a software renderer draws them figure by
+// figure, and without reading pictures back; the step's profile pass is the
 // renderer's.
 //
 // A picture is kept while the scale, the window and the drawing settings stay:

@@ -197,8 +197,20 @@ void ZrSoftRaster::Window(float x, float y, float& wx, float& wy) const {
 }
 
 void ZrSoftRaster::Snap(float x, float y, std::int64_t& sx, std::int64_t& sy) const {
+    if (m_bitmapRows) return SnapVertex(Vertex(x, y), sx, sy);
     float wx = 0, wy = 0;
     Window(x, y, wx, wy);
+    SnapWindow(wx, wy, sx, sy);
+}
+
+void ZrSoftRaster::SnapVertex(const ClipVertex& v, std::int64_t& sx, std::int64_t& sy) const {
+    if (!m_bitmapRows) return SnapWindow(v.wx, v.wy, sx, sy);
+    // Snapped in the rows the renderer counts down, then counted up again.
+    SnapWindow(v.wx, v.wyDown, sx, sy);
+    sy = static_cast<std::int64_t>(m_height - 1) * kSub - sy;
+}
+
+void ZrSoftRaster::SnapWindow(float wx, float wy, std::int64_t& sx, std::int64_t& sy) {
     // Pixel centres at whole pixels, as the renderer places them.
     const double fx = (static_cast<double>(wx) - 0.5) * kSub;
     const double fy = (static_cast<double>(wy) - 0.5) * kSub;
@@ -377,18 +389,41 @@ void ZrSoftRaster::AddRun(int row, int first, int end) {
 }
 
 void ZrSoftRaster::FillPolygon(const float* xy, std::size_t n) {
-    AddLoopEdges(xy, n);
+    std::vector<ClipVertex>& polygon = m_polygon;
+    polygon.clear();
+    unsigned outside = 0;
+    for (std::size_t k = 0; k < n; ++k) {
+        polygon.push_back(Vertex(xy[2 * k], xy[2 * k + 1]));
+        outside |= Outside(polygon.back());
+    }
+    // Reaching past the window's sides: cut there as the renderer cuts it.
+    if (outside) CutPolygon(polygon);
+    if (polygon.size() < 3) return;
+    std::int64_t px = 0, py = 0;
+    SnapVertex(polygon.back(), px, py);
+    for (const ClipVertex& v : polygon) {
+        std::int64_t x = 0, y = 0;
+        SnapVertex(v, x, y);
+        AddEdge(px, py, x, y);
+        px = x;
+        py = y;
+    }
     FillEdges();
 }
 
 void ZrSoftRaster::Point(float x, float y) {
-    float wx = 0, wy = 0;
-    Window(x, y, wx, wy);
+    // A point past the window's sides is left out, as the renderer leaves
+    // it out.
+    const ClipVertex v = Vertex(x, y);
+    if (Outside(v)) return;
+    const float wx = v.wx, wy = m_bitmapRows ? v.wyDown : v.wy;
     // The renderer's point: a square one pixel wide about the point, in
     // 1/256 pixel, its right and top edges in it; the centre it holds.
     const std::int64_t right = LineSnap(wx - 0.5f) + kSub / 2, top = LineSnap(wy - 0.5f) + kSub / 2;
+    // Counted down, the square's bottom edge is in it.
+    const std::int64_t row = m_bitmapRows ? m_height - 1 - CeilDiv64(top - kSub, kSub) : FloorDiv64(top, kSub);
     Plot(static_cast<int>(std::clamp<std::int64_t>(FloorDiv64(right, kSub), -1, m_width)),
-         static_cast<int>(std::clamp<std::int64_t>(FloorDiv64(top, kSub), -1, m_height)));
+         static_cast<int>(std::clamp<std::int64_t>(row, -1, m_height)));
 }
 
 std::int64_t ZrSoftRaster::LineSnap(float a) {
@@ -418,9 +453,12 @@ void ZrSoftRaster::Line(float ax, float ay, float bx, float by) {
     // of the diamond it starts in and not that of the diamond it ends in
     // (the diamond-exit rule, decided in single precision as the renderer
     // decides it).
-    float px = 0, py = 0, qx = 0, qy = 0;  // start and end in window pixels
-    Window(ax, ay, px, py);
-    Window(bx, by, qx, qy);
+    ClipVertex start = Vertex(ax, ay), end = Vertex(bx, by);
+    if (!CutLine(start, end)) return;
+    // The start and the end in window pixels, in the rows the renderer
+    // counts.
+    const float px = start.wx, py = m_bitmapRows ? start.wyDown : start.wy;
+    const float qx = end.wx, qy = m_bitmapRows ? end.wyDown : end.wy;
     const float dx = px - qx, dy = py - qy;
     if (dx * dx + dy * dy == 0) return;
     // Each end's place in its pixel, from the pixel's centre.
@@ -508,6 +546,9 @@ void ZrSoftRaster::Line(float ax, float ay, float bx, float by) {
         y[1] = y[2] = LineSnap(ty + tdy - 0.5f);
         if (y[1] <= y[0]) return;
     }
+    // Rows counted down turned back to rows counted up, centre on centre.
+    if (m_bitmapRows)
+        for (std::int64_t& v : y) v = static_cast<std::int64_t>(m_height - 1) * kSub - v;
     for (int i = 0; i < 4; ++i) AddEdge(x[(i + 3) % 4], y[(i + 3) % 4], x[i], y[i]);
     // The stipple is the filled figures' alone.
     const bool stipple = m_stipple;

@@ -24,10 +24,11 @@ class Bitmap;
 // going to the figure on its left and below it; a line of one pixel is the
 // renderer's parallelogram between its ends, moved by the diamond-exit rule
 // as the renderer decides it; a point sets the pixel whose square holds it.
-// These are the pixels a window's context draws (into a framebuffer
-// object), but where the renderer cuts a figure at the window's edge in its
-// own rounding; a bitmap's context may set a line's pixel at a tie the other
-// way. Colours are 0x00BBGGRR and overwrite what was drawn before.
+// A figure with a vertex beyond the window's sides is cut there as the
+// renderer cuts it, and a bitmap's rows are counted as its renderer counts
+// them (SetBitmapRows), so these are the pixels a window's context (into a
+// framebuffer object) and a bitmap's context draw. Colours are 0x00BBGGRR
+// and overwrite what was drawn before.
 //
 // Used on the thread that made it; Current() is the raster a context of the
 // thread is drawing with, which the colour calls of the layer drawing set.
@@ -75,6 +76,11 @@ public:
     std::uint32_t Colour() const { return m_colour; }
     // Every pixel to the colour (of a ring, those within its clip).
     void Clear(std::uint32_t colour);
+    // The renderer draws a bitmap's picture (a memory device context's) with
+    // its rows counted down from the top, a window's framebuffer object from
+    // the bottom: lines and points decide their ties in those rows. Off
+    // (a window's) unless set.
+    void SetBitmapRows(bool on) { m_bitmapRows = on; }
     // Filled figures drawn through the renderer's checkerboard stipple
     // (CheckerboardStipple: the pixels whose column and row add up to an
     // even number) while on; lines and points are not stippled.
@@ -112,9 +118,34 @@ public:
 
 private:
     struct Edge;
-    // Window position in 1/256 pixel, the pixel centres on multiples of 256.
+    // A vertex in the renderer's clip space (the window is the square from
+    // -1 to 1) and its window position in pixels.
+    struct ClipVertex {
+        float cx, cy, wx, wy;
+        // The row position counted down from the top, for a bitmap's rows.
+        float wyDown = 0;
+    };
+    // Window position in 1/256 pixel, the pixel centres on multiples of 256:
+    // of a board point, and of a point in window pixels.
     void Snap(float x, float y, std::int64_t& sx, std::int64_t& sy) const;
+    static void SnapWindow(float wx, float wy, std::int64_t& sx, std::int64_t& sy);
+    // A vertex's window position snapped in the rows the renderer counts.
+    void SnapVertex(const ClipVertex& v, std::int64_t& sx, std::int64_t& sy) const;
     void Window(float x, float y, float& wx, float& wy) const;
+    // The vertex as the renderer's vertex stage places it.
+    ClipVertex Vertex(float x, float y) const;
+    // The sides of the window a clip-space point lies beyond (bit i for
+    // the renderer's plane i: right, left, top, bottom).
+    static unsigned Outside(const ClipVertex& v);
+    // The renderer cuts a figure with a vertex beyond the window's sides at
+    // those sides, in clip space, and places the new vertices in its own
+    // rounding. A line: false when nothing of it is left.
+    bool CutLine(ClipVertex& a, ClipVertex& b) const;
+    // A convex polygon: empty when nothing of it is left.
+    void CutPolygon(std::vector<ClipVertex>& polygon) const;
+    // A point between two clip-space vertices (at t from `from` towards
+    // `to`) placed in the window as the renderer places the vertices it cuts.
+    ClipVertex Between(const ClipVertex& from, const ClipVertex& to, float t) const;
     // The edge between two points in 1/256 pixel (a horizontal one is none).
     void AddEdge(std::int64_t px, std::int64_t py, std::int64_t x, std::int64_t y);
     void AddLoopEdges(const float* xy, std::size_t n);
@@ -138,6 +169,7 @@ private:
     std::uint32_t* m_ring = nullptr;
     int m_ringX = 0, m_ringY = 0;
     bool m_stipple = false;
+    bool m_bitmapRows = false;
     int m_width = 0;
     int m_height = 0;
     std::uint32_t m_colour = 0xFFFFFF;
@@ -147,6 +179,8 @@ private:
     float m_scaleX = 0, m_offsetX = 0, m_scaleY = 0, m_offsetY = 0;
     float m_halfW = 0, m_halfH = 0, m_originY = 0;
     std::vector<Edge> m_edges;
+    // The convex figure being filled, in clip space and in the window.
+    std::vector<ClipVertex> m_polygon;
     std::vector<Edge*> m_active;
     // The rows edges are kept for: all, but a ring's clip and FillBoxes's.
     int m_firstRow = 0, m_lastRow = -1;

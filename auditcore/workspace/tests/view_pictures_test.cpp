@@ -88,26 +88,7 @@ struct SiemensView {
         const std::vector<std::uint32_t> shown = Shown();
         return Differing(shown, Direct());
     }
-    // The picture of every shown layer composed afresh at the present view,
-    // nothing kept from the views before.
-    std::vector<std::uint32_t> Fresh() {
-        Ctx()->SetCurrentDc();
-        ZrLayerPictures fresh;
-        EXPECT_TRUE(fresh.Render(Step(), Ctx()));
-        return Shown();
-    }
-    long ShownAgainstFresh() {
-        const std::vector<std::uint32_t> shown = Shown();
-        return Differing(shown, Fresh());
-    }
 };
-
-// Where a figure crosses the window's edge the renderer cuts it there in its
-// own rounding, and a pixel beside the cut may go the other way than the
-// layer pictures drawn on the CPU set it: one in ten thousand at most.
-long CutAtTheEdge(int w, int h) {
-    return static_cast<long>(w) * h / 10000;
-}
 
 
 long Lit(const std::vector<std::uint32_t>& a) {
@@ -162,8 +143,7 @@ TEST(ViewPictures, MergedLayerPicturesEqualTheDirectDrawingOfARealBoard) {
     v.ws->Zoom(platform::Point{320, 200}, 0.5);
     v.Settle();
     EXPECT_GT(v.Strips(), strips);
-    EXPECT_EQ(v.ShownAgainstFresh(), 0);
-    EXPECT_LE(v.ShownAgainstDirect(), CutAtTheEdge(640, 400));
+    EXPECT_EQ(v.ShownAgainstDirect(), 0);
 }
 
 TEST(ViewPictures, APanDrawsOnlyTheStripsThatCameIntoView) {
@@ -214,8 +194,7 @@ TEST(ViewPictures, AZoomShowsACoarsePictureAtOnceAndTheNextStepStopsTheSlices) {
     v.Settle();
     EXPECT_FALSE(v.ws->IsDrawing());
     EXPECT_EQ(v.Strips() - start - first, 4 * layers);
-    EXPECT_EQ(v.ShownAgainstFresh(), 0);
-    EXPECT_LE(v.ShownAgainstDirect(), CutAtTheEdge(1600, 1000));
+    EXPECT_EQ(v.ShownAgainstDirect(), 0);
 }
 
 TEST(ViewPictures, ALayerAgreesWithGerbvsRenderOfItsFile) {

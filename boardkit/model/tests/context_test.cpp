@@ -645,6 +645,11 @@ void MixedFigures(ZrContext* ctx, ZrGeoSurface* ring, ZrGeoSurface* notch) {
         ctx->DrawGeoSeg(AcGePoint2d(40 + o, 2 + o), AcGePoint2d(46 + o, 8 + o), 0.1);
         ctx->DrawGeoCircle(AcGePoint2d(12 + 2 * i + o, 97 + 0.5), 0.2);
     }
+    // Figures past the window's sides, which the renderer cuts there.
+    ctx->DrawGeoSeg(AcGePoint2d(60.3, 47.7), AcGePoint2d(131.9, 52.6), 0.3);
+    ctx->DrawGeoSeg(AcGePoint2d(-20.2, 3.3), AcGePoint2d(30.6, 16.1), 2.7);
+    ctx->DrawGeoCircle(AcGePoint2d(48.8, 103.1), 7.3);
+    ctx->DrawArc(AcGePoint2d(101.2, -3.4), AcGePoint2d(81.2, -3.4), AcGePoint2d(101.2, 16.6), 0.3, false);
     SetGlStipple(true);
     ctx->DrawGeoCircle(AcGePoint2d(25.6, 25.4), 12.2);
     SetGlStipple(false);
@@ -656,61 +661,77 @@ std::uint32_t RingColour(std::uint32_t word) {
     return ((word & 0xFFu) << 16) | (word & 0xFF00u) | ((word >> 16) & 0xFFu);
 }
 
-}  // namespace
-
-TEST(ZrContextCpu, FiguresOnTheCpuGiveTheWindowRenderersPixels) {
+// The figures drawn by the renderer and on the CPU into a ring moved by
+// (37, 61) and cut to a part of the window; past the part the ring keeps what
+// it held. `shown(x, y)` is the renderer's pixel, rows counted from the top.
+template <class Shown>
+void ExpectTheRenderersPixels(ZrContext* gl, const Shown& shown, bool bitmapRows, int side) {
     Owned<ZrGeoSurface> ring(geo_test::SquareRing(AcGePoint2d(30.4, 75.3), 12.2, 5.1));
     Owned<ZrGeoSurface> notch(geo_test::Surface({geo_test::Polygon(
         {AcGePoint2d(75.2, 70.1), AcGePoint2d(98.3, 72.4), AcGePoint2d(96.6, 97.7), AcGePoint2d(77.7, 95.5)})}));
-    constexpr int kSide = 100;
-    // The window's context draws into a framebuffer object, as a board
-    // view's does.
-    platform::OSMesaWindowSurface window(kSide, kSide);
-    Owned<ZrContext> gl(ZrContext::Create());
-    ASSERT_EQ(gl->Init(&window), 0);
-    gl->ReSize(kSide, kSide);
-    gl->SetViewMatrix(BoundBox(0, kSide, 0, kSide));
-    // The CPU draws into a ring moved by (37, 61), cut to a part of the
-    // window; past the part the ring keeps what it held.
     constexpr int kOx = 37, kOy = 61;
     constexpr std::uint32_t kUntouched = 0x12345678u;
-    const ZrSoftRaster::PixelBox part{3, 2, 97, 99};
+    const ZrSoftRaster::PixelBox part{3, 2, side - 3, side - 1};
     for (int mode : {ZrContext::kDrawFilled, ZrContext::kDrawOutline, ZrContext::kDrawCenterLine}) {
         SCOPED_TRACE(mode);
         gl->SetDrawMode(mode);
         gl->Clear();
-        MixedFigures(gl.get(), ring.get(), notch.get());
+        MixedFigures(gl, ring.get(), notch.get());
         gl->SwapBuffer();
-        std::vector<std::uint32_t> pixels(kSide * kSide, kUntouched);
-        ZrSoftRaster raster(pixels.data(), kSide, kSide, kOx, kOy, part);
+        std::vector<std::uint32_t> pixels(side * side, kUntouched);
+        ZrSoftRaster raster(pixels.data(), side, side, kOx, kOy, part);
+        raster.SetBitmapRows(bitmapRows);
         {
             const ZrSoftRaster::Scope current(&raster);
             Owned<ZrContext> cpu(ZrContext::Create());
             ASSERT_EQ(cpu->Init(&raster), 0);
-            cpu->TakeViewOf(*gl.get());
+            cpu->TakeViewOf(*gl);
             cpu->Clear();
             MixedFigures(cpu.get(), ring.get(), notch.get());
         }
         long differing = 0, kept = 0, red = 0, green = 0;
-        for (int y = 0; y < kSide; ++y) {
-            for (int x = 0; x < kSide; ++x) {
-                const std::uint32_t word = pixels[((y + kOy) % kSide) * kSide + (x + kOx) % kSide];
+        for (int y = 0; y < side; ++y) {
+            for (int x = 0; x < side; ++x) {
+                const std::uint32_t word = pixels[((y + kOy) % side) * side + (x + kOx) % side];
                 const bool inside = x >= part.x0 && x < part.x1 && y >= part.y0 && y < part.y1;
                 if (!inside) {
                     kept += word == kUntouched;
                     continue;
                 }
                 const std::uint32_t cpuColour = RingColour(word);
-                differing += cpuColour != (window.FrontBuffer().GetPixel(x, kSide - 1 - y) & 0xFFFFFFu);
-                if (cpuColour != (window.FrontBuffer().GetPixel(x, kSide - 1 - y) & 0xFFFFFFu)) std::printf("D %d %d cpu %06x gl %06x\n", x, y, cpuColour, window.FrontBuffer().GetPixel(x, kSide - 1 - y) & 0xFFFFFFu);
+                differing += cpuColour != shown(x, side - 1 - y);
                 red += cpuColour == kRed;
                 green += cpuColour == kGreen;
             }
         }
         EXPECT_EQ(differing, 0);
-        EXPECT_EQ(kept, kSide * kSide - (part.x1 - part.x0) * (part.y1 - part.y0));
+        EXPECT_EQ(kept, side * side - (part.x1 - part.x0) * (part.y1 - part.y0));
         EXPECT_GT(red, 200);
         EXPECT_GT(green, 50);
+    }
+}
+
+}  // namespace
+
+// A window's context draws into a framebuffer object, as a board view's
+// does; a bitmap's counts its rows from the top.
+TEST(ZrContextCpu, FiguresOnTheCpuGiveTheRenderersPixelsInAWindowAndInABitmap) {
+    constexpr int kSide = 100;
+    {
+        SCOPED_TRACE("window");
+        platform::OSMesaWindowSurface window(kSide, kSide);
+        Owned<ZrContext> gl(ZrContext::Create());
+        ASSERT_EQ(gl->Init(&window), 0);
+        gl->ReSize(kSide, kSide);
+        gl->SetViewMatrix(BoundBox(0, kSide, 0, kSide));
+        ExpectTheRenderersPixels(
+            gl.get(), [&](int x, int y) { return window.FrontBuffer().GetPixel(x, y) & 0xFFFFFFu; }, false, kSide);
+    }
+    {
+        SCOPED_TRACE("bitmap");
+        BitmapCanvas c(kSide, kSide);
+        ExpectTheRenderersPixels(
+            c.ctx, [&](int x, int y) { return c.Picture().GetPixel(x, y) & 0xFFFFFFu; }, true, kSide);
     }
 }
 

@@ -135,9 +135,7 @@ void ExpectRealLayersMatch(const std::vector<std::wstring>& paths) {
         AreaAnalyze::BitmapSize(box, width, height);
         if (width <= 0 || height <= 0) continue;
         const Comparison diff = Compare({layer}, box, width, height);
-        // A pixel whose centre lies within 1/256 of a pixel of an edge may
-        // go the other way: fewer than one in ten thousand of those set.
-        EXPECT_LE(diff.differ, diff.set / 10000) << diff.differ << " of " << diff.set << " pixels differ";
+        EXPECT_EQ(diff.differ, 0) << diff.differ << " of " << diff.set << " pixels differ";
         EXPECT_EQ(diff.planeDiffer, 0);
         std::printf("[ layer %d ] %lld of %lld pixels differ\n", index - 1, static_cast<long long>(diff.differ),
                     static_cast<long long>(diff.set));
