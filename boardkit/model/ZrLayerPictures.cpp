@@ -141,12 +141,14 @@ bool ZrLayerPictures::DrawsAnew(ZrContext* context) const {
 void ZrLayerPictures::Follow(ZrContext* context) {
     int sx = 0, sy = 0;
     if (!Moves(context, sx, sy)) {
-        m_pictures.clear();
+        const Settings now = SettingsOf(context);
+        // A new scale or setting draws every picture again; their memory is
+        // kept while the window keeps its size.
+        if (now.width != m_settings.width || now.height != m_settings.height) m_pictures.clear();
         m_layersMergedValid = false;
-        m_settings = SettingsOf(context);
+        m_settings = now;
         m_view = context->GetViewMatrix();
-        m_anewSeconds = 0;
-        m_timingAnew = true;
+        Invalidate();
         return;
     }
     Shift(sx, sy);
@@ -189,9 +191,12 @@ void ZrLayerPictures::Shift(int sx, int sy) {
 ZrLayerPictures::Picture& ZrLayerPictures::PictureOf(ZrLayerref* layer) {
     Picture& p = m_pictures[layer];
     const Key key = KeyOf(layer);
-    if (p.pixels.empty() || !(p.key == key)) {
+    const std::size_t size = static_cast<std::size_t>(m_settings.width) * m_settings.height;
+    if (p.pixels.size() != size || !(p.key == key)) {
         p.key = key;
-        p.pixels.assign(static_cast<std::size_t>(m_settings.width) * m_settings.height, 0);
+        // Only the drawn part of a picture is ever read (Picture::drawn), and
+        // it is cleared before it is drawn.
+        p.pixels.resize(size);
         p.ox = p.oy = 0;
         p.missing.assign(1, Rect{0, 0, m_settings.width, m_settings.height});
         p.marksGathered = false;
