@@ -23,7 +23,10 @@ constexpr double kSlackPixels = 2.0;
 // or a line is a pixel wide, and a rout arrow reaches five pixels beside its
 // segment.
 constexpr double kDrawnSlackPixels = 8.0;
-// Strips are at most this many rows tall, a quarter of the window.
+// With a deadline a layer's picture is drawn in strips of about this many
+// CPU seconds, judged by what the layer cost when last drawn, and in at most
+// this many bands of the window's rows (as many while its cost is not known).
+constexpr double kStripSeconds = 0.008;
 constexpr int kBands = 4;
 // A view moved by whole pixels differs from the last one by less than this
 // part of a pixel.
@@ -88,6 +91,7 @@ void ZrLayerPictures::Invalidate() {
         p.ox = p.oy = 0;
         p.missing.assign(1, Rect{0, 0, m_settings.width, m_settings.height});
         p.marksGathered = false;
+        p.drawingSeconds = p.drawingPixels = 0;
     }
 }
 
@@ -310,6 +314,24 @@ void ZrLayerPictures::DrawStrip(ZrLayerref* layer, Picture& p, const Rect& strip
     if (background) MergeBackground(p, r);
 }
 
+ZrLayerPictures::Rect ZrLayerPictures::NextStrip(const Picture& p, const Rect& r, bool deadline) const {
+    // Without a deadline, and for a strip that a pan brought into view, the
+    // piece at once (each strip costs a clear and a search, and a feature
+    // across strips is set up for each).
+    const int rows = r.y1 - r.y0;
+    const int band = std::max(1, (m_settings.height + kBands - 1) / kBands);
+    const double pixels = static_cast<double>(r.x1 - r.x0) * rows;
+    int bands = 1;
+    if (deadline && p.pixelSeconds > 0) {
+        bands = static_cast<int>(std::clamp(std::ceil(p.pixelSeconds * pixels / kStripSeconds), 1.0, double(kBands)));
+    } else if (deadline && pixels > static_cast<double>(band) * m_settings.width) {
+        bands = (rows + band - 1) / band;
+    }
+    Rect strip = r;
+    strip.y1 = std::min(r.y1, r.y0 + (rows + bands - 1) / bands);
+    return strip;
+}
+
 bool ZrLayerPictures::Render(ZrStep* step, ZrContext* context, const Enough& enough) {
     if (!step || !context || context->GetScreenTexture() == ZrContext::kNoTexture || context->GetWindowWidth() <= 0 ||
         context->GetWindowHeight() <= 0)
@@ -322,25 +344,29 @@ bool ZrLayerPictures::Render(ZrStep* step, ZrContext* context, const Enough& eno
     const std::set<const ZrLayerref*> present(layers.begin(), layers.end());
     for (auto it = m_pictures.begin(); it != m_pictures.end();)
         it = present.count(it->first) ? std::next(it) : m_pictures.erase(it);
-    // With a deadline a piece larger than a band's area is drawn band by
-    // band; a strip that a pan brought into view, and every piece of a call
-    // without one, at once (each strip costs a clear and a search).
-    const int band = enough ? std::max(1, (m_settings.height + kBands - 1) / kBands) : m_settings.height;
-    const long bandArea = static_cast<long>(band) * m_settings.width;
     for (ZrLayerref* layer : layers) {
         if (!layer->IsShow() || !layer->GetLayer()) continue;
         Picture& p = PictureOf(layer);
         while (!p.missing.empty()) {
-            Rect r = p.missing.back();
-            // The lowest band of the piece now, the rest later.
-            Rect strip = r;
-            if (static_cast<long>(r.x1 - r.x0) * (r.y1 - r.y0) > bandArea) strip.y1 = std::min(r.y1, r.y0 + band);
+            const Rect r = p.missing.back();
+            // The lowest strip of the piece now, the rest later.
+            const Rect strip = NextStrip(p, r, static_cast<bool>(enough));
             if (strip.y1 < r.y1) {
                 p.missing.back().y0 = strip.y1;
             } else {
                 p.missing.pop_back();
             }
+            const double began = ThreadSeconds();
             DrawStrip(layer, p, strip, context);
+            p.drawingSeconds += ThreadSeconds() - began;
+            p.drawingPixels += static_cast<double>(strip.x1 - strip.x0) * (strip.y1 - strip.y0);
+            // A picture drawn whole, or most of it, gives the layer's cost;
+            // the thin strips of a pan, each with its own search, do not.
+            if (p.missing.empty()) {
+                const double window = static_cast<double>(m_settings.width) * m_settings.height;
+                if (p.drawingPixels >= window / 2) p.pixelSeconds = p.drawingSeconds / p.drawingPixels;
+                p.drawingSeconds = p.drawingPixels = 0;
+            }
             if (enough && enough()) {
                 if (m_timingAnew) m_anewSeconds += ThreadSeconds() - start;
                 return false;

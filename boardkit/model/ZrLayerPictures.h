@@ -90,6 +90,12 @@ private:
         std::vector<std::uint32_t> pixels;  // W x H, the view's pixel (x, y) at ((x + ox) % W, (y + oy) % H)
         int ox = 0, oy = 0;
         std::vector<Rect> missing;
+        // The CPU seconds a window's pixel of this layer cost when it was
+        // last drawn whole (0 before), and what the drawing under way has
+        // cost so far over how many pixels.
+        double pixelSeconds = 0;
+        double drawingSeconds = 0;
+        double drawingPixels = 0;
         // The features of the highlight and shape passes, once gathered,
         // and the box of all that the layer's passes draw (its features'
         // and the shapes'). Past that box and a few pixels of slack the
@@ -127,6 +133,9 @@ private:
     // The part of `r` within the picture's drawn box and its slack.
     Rect DrawnPart(const Picture& picture, const Rect& r) const;
     void DrawStrip(ZrLayerref* layer, Picture& picture, const Rect& r, ZrContext* context);
+    // The lowest strip of the piece `r` to draw at once: with a deadline, a
+    // part that the layer's last cost says fits a slice.
+    Rect NextStrip(const Picture& picture, const Rect& r, bool deadline) const;
     // A raster of the window's size on the CPU and a context drawing on it,
     // kept from pass to pass.
     struct ContextRelease {

@@ -188,12 +188,14 @@ TEST(ViewPictures, AZoomShowsACoarsePictureAtOnceAndTheNextStepStopsTheSlices) {
     for (ZrLayerref* l : v.Step()->GetAllLayerref()) layers += l->IsShow() && l->GetLayer();
     EXPECT_LT(first, 4 * layers);
     // The next step comes before the slices ran: they stop, and the new
-    // scale's pictures are drawn whole. (Back at the scale of the pictures
-    // kept from before the first step there would be nothing to draw.)
+    // scale's pictures are drawn whole, each layer in one to four strips by
+    // what it cost before. (Back at the scale of the pictures kept from
+    // before the first step there would be nothing to draw.)
     v.ws->Zoom(platform::Point{800, 500}, 1.5);
     v.Settle();
     EXPECT_FALSE(v.ws->IsDrawing());
-    EXPECT_EQ(v.Strips() - start - first, 4 * layers);
+    EXPECT_GE(v.Strips() - start - first, layers);
+    EXPECT_LE(v.Strips() - start - first, 4 * layers);
     EXPECT_EQ(v.ShownAgainstDirect(), 0);
 }
 

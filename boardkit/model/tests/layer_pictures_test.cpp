@@ -236,6 +236,32 @@ TEST(ZrLayerPictures, APanMovesTheMergedPictureAndMergesTheStripsThatCameIntoVie
     }
 }
 
+// Under a deadline that every strip meets, a layer whose cost is not known
+// yet is drawn in bands; at the next scale each layer is cut by what it cost,
+// and these cheap layers are drawn whole, a strip each.
+TEST(ZrLayerPictures, UnderADeadlineALayerIsCutByWhatItCostLastTime) {
+    MarkedBoard m;
+    BitmapCanvas c(kW, kH);
+    ZrLayerPictures pictures;
+    const auto stripsToFinish = [&] {
+        const long before = pictures.StripsDrawn();
+        int calls = 0;
+        while (!pictures.Render(m.b.step, c.ctx, [] { return true; }) && ++calls < 1000) {
+        }
+        EXPECT_EQ(Differing(Shown(c), Direct(c, m.b.step)), 0);
+        return pictures.StripsDrawn() - before;
+    };
+    long layers = 0;
+    for (ZrLayerref* l : m.b.step->GetAllLayerref()) layers += l->IsShow() && l->GetLayer();
+    c.ctx->SetViewMatrix(m.box);
+    const long first = stripsToFinish();
+    EXPECT_EQ(first, 4 * layers);
+    c.ctx->SetViewMatrix(Part(m.box, 0.5, 0.5, 0.9));
+    const long second = stripsToFinish();
+    EXPECT_GE(second, layers);
+    EXPECT_LT(second, first);
+}
+
 TEST(ZrLayerPictures, TheCoarsePictureOfAPanIsTheLastPictureMoved) {
     MarkedBoard m;
     BitmapCanvas c(kW, kH);
