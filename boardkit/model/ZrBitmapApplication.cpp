@@ -320,12 +320,14 @@ ZrContext* PictureCanvas::Begin(const BoundBox& view, int width, int height, std
         platform::GLContext::Restore(m_previous);
         return nullptr;
     }
-    // The picture's corner of the surface: drawn through a viewport of the
-    // picture's size, and only that corner cleared.
+    // The picture's corner of the surface, its top left: drawn through a
+    // viewport of the picture's size, and only that corner cleared.
+    const int rowsBelow = m_surface->Height() - height;
+    m_ctx->SetRowsBelowWindow(rowsBelow);
     m_ctx->ReSize(width, height);
     m_ctx->SetViewMatrix(view);
     m_ctx->SetBackgroundColor(backgroundColour);
-    glScissor(0, 0, width, height);
+    glScissor(0, rowsBelow, width, height);
     glEnable(GL_SCISSOR_TEST);
     m_ctx->Clear();
     glDisable(GL_SCISSOR_TEST);
@@ -353,8 +355,9 @@ void PictureCanvas::ReleaseContext() {
 void PictureCanvas::CopyOutPicture() {
     if (!m_picture) return;
     const std::size_t rowBytes = static_cast<std::size_t>(m_picture->Stride());
+    const int rowsBelow = m_surface->Height() - m_picture->Height();
     for (int row = 0; row < m_picture->Height(); ++row)
-        std::memcpy(m_picture->ScanLine(row), m_surface->ScanLine(row), rowBytes);
+        std::memcpy(m_picture->ScanLine(row), m_surface->ScanLine(row + rowsBelow), rowBytes);
 }
 
 void PictureCanvas::End() {

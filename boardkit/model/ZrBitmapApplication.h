@@ -50,7 +50,7 @@ bool WriteBgrxPng(std::FILE* file, int width, int height, const std::function<co
 // renderer's buffers costs about as much again (it makes and clears new
 // ones), so the context draws on a surface that grows, up to
 // kMaxGrownSurfacePixels: a picture smaller than the surface is drawn in its
-// lower left corner (viewport and clear cut to the picture) and copied into
+// top left corner (viewport and clear cut to the picture) and copied into
 // a scratch picture of its own size. Pictures of sizes that alternate (a
 // layer picture between the rasters of an area) thus never resize the
 // buffers. Pixels are the same as from a context made for each picture.

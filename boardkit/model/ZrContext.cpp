@@ -317,12 +317,12 @@ void ZrContext::LoadViewMatrix() {
         return;
     }
     if (m_nBandPictureHeight > 0) {
-        glViewport(0, -m_nBandFirstRow, m_nWindowWidth, m_nBandPictureHeight);
-        glScissor(0, 0, m_nWindowWidth, m_nWindowHeight);
+        glViewport(0, m_nRowsBelowWindow - m_nBandFirstRow, m_nWindowWidth, m_nBandPictureHeight);
+        glScissor(0, m_nRowsBelowWindow, m_nWindowWidth, m_nWindowHeight);
         glEnable(GL_SCISSOR_TEST);
         projected = m_bandPictureView;
     } else {
-        glViewport(0, 0, m_nWindowWidth, m_nWindowHeight);
+        glViewport(0, m_nRowsBelowWindow, m_nWindowWidth, m_nWindowHeight);
     }
     glMatrixMode(GL_PROJECTION);
     glLoadIdentity();
@@ -356,7 +356,7 @@ void ZrContext::Draw() {
     const double H = m_nWindowHeight;
     const double tw = m_nTextureWidth > 0 ? W / m_nTextureWidth : 0.0;
     const double th = m_nTextureHeight > 0 ? H / m_nTextureHeight : 0.0;
-    glViewport(0, 0, m_nWindowWidth, m_nWindowHeight);
+    glViewport(0, m_nRowsBelowWindow, m_nWindowWidth, m_nWindowHeight);
     glMatrixMode(GL_PROJECTION);
     glLoadIdentity();
     glOrtho(0.0, W, 0.0, H, -1.0, 1.0);

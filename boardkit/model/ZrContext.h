@@ -110,6 +110,12 @@ public:
     // (w, h); otherwise the left and bottom edges and the scale stay. A
     // window larger than the screen texture grows the texture.
     void ReSize(int width, int height);
+    // A bitmap's context whose window is a corner of a larger surface: the
+    // surface's rows below it. The renderer counts a bitmap's rows down from
+    // the surface's top, so the window is drawn in its top rows, where its
+    // pixels are those of a surface of its own size.
+    void SetRowsBelowWindow(int rows) { m_nRowsBelowWindow = rows; }
+    int GetRowsBelowWindow() const { return m_nRowsBelowWindow; }
     // Fits the box into the window, widening the other axis about the box's
     // centre. An invalid box, or a window without size, sets the box as it is.
     void SetViewMatrix(const BoundBox& box);
@@ -301,6 +307,7 @@ private:
     BoundBox m_bandPictureView;
     int m_nBandPictureHeight = 0;
     int m_nBandFirstRow = 0;
+    int m_nRowsBelowWindow = 0;
     double m_pixelWidth = 0.0;
     int m_nDrawMode = kDrawFilled;
     bool m_bNegView = false;

@@ -191,12 +191,14 @@ namespace {
 
 // The board area under the scissor box when drawing is cut to one (a strip
 // of a layer picture), with a pixel of slack; false without a scissor box.
-bool ScissorArea(const BoundBox& view, int width, int height, BoundBox& area) {
+// The box is the surface's: `rowsBelow` of them lie below the window.
+bool ScissorArea(const BoundBox& view, int width, int height, int rowsBelow, BoundBox& area) {
     GLint on = 0;
     glGetIntegerv(GL_SCISSOR_TEST, &on);
     if (!on || width <= 0 || height <= 0) return false;
     GLint box[4] = {0, 0, 0, 0};
     glGetIntegerv(GL_SCISSOR_BOX, box);
+    box[1] -= rowsBelow;
     const double px = view.Width() / width, py = view.Height() / height;
     area = BoundBox(view.minx + (box[0] - 1) * px, view.minx + (box[0] + box[2] + 1) * px,
                     view.miny + (box[1] - 1) * py, view.miny + (box[1] + box[3] + 1) * py);
@@ -261,7 +263,7 @@ void ZrContext::BufferFans() {
     // outside the box: leaving it out changes no pixel drawn. (Within a band
     // the projection is the whole picture's, so nothing is left out there.)
     BoundBox area;
-    const bool cut = m_nBandPictureHeight == 0 && ScissorArea(m_viewBox, m_nWindowWidth, m_nWindowHeight, area);
+    const bool cut = m_nBandPictureHeight == 0 && ScissorArea(m_viewBox, m_nWindowWidth, m_nWindowHeight, m_nRowsBelowWindow, area);
     const std::size_t loops = m_loopStarts.size();
     m_fans.clear();
     for (std::size_t i = 0; i < loops; ++i) {
@@ -318,8 +320,11 @@ bool ZrContext::FillByBoxes() {
     if (projection[15] != 1 || viewport[0] != 0 || viewport[2] != m_nWindowWidth || viewport[3] <= 0) return false;
     if (!m_boxRaster || m_boxRaster->Width() != m_nWindowWidth || m_boxRaster->Height() != m_nWindowHeight)
         m_boxRaster = std::make_unique<ZrSoftRaster>(m_nWindowWidth, m_nWindowHeight);
+    // The viewport's bottom in the window's rows (the surface may have rows
+    // below the window).
+    const GLint originY = viewport[1] - m_nRowsBelowWindow;
     m_boxRaster->SetProjection(projection[0], projection[12], projection[5], projection[13], viewport[2], viewport[3],
-                               viewport[1]);
+                               originY);
     // The renderer counts a bitmap's rows down from the top, the framebuffer
     // object's up from the bottom.
     m_boxRaster->SetBitmapRows(m_frameBuffer == 0);
@@ -329,7 +334,8 @@ bool ZrContext::FillByBoxes() {
     if (scissor) {
         GLint box[4] = {0, 0, 0, 0};
         glGetIntegerv(GL_SCISSOR_BOX, box);
-        clip = ZrSoftRaster::PixelBox{box[0], box[1], box[0] + box[2], box[1] + box[3]};
+        const int y0 = box[1] - m_nRowsBelowWindow;
+        clip = ZrSoftRaster::PixelBox{box[0], y0, box[0] + box[2], y0 + box[3]};
     }
     m_fillBoxes.clear();
     m_boxRaster->FillBoxes(m_vertices, m_loopStarts, clip, m_fillBoxes);
@@ -345,7 +351,7 @@ bool ZrContext::FillByBoxes() {
     glMatrixMode(GL_PROJECTION);
     glPushMatrix();
     glLoadIdentity();
-    glOrtho(0, viewport[2], viewport[1], viewport[1] + viewport[3], -1, 1);
+    glOrtho(0, viewport[2], originY, originY + viewport[3], -1, 1);
     EmitTriangles(m_fans);
     glPopMatrix();
     glMatrixMode(GL_MODELVIEW);

@@ -3,15 +3,19 @@
 // and triangles placed at random, every fifth on a quarter-pixel grid and
 // every eleventh on the renderer's 1/256-pixel one (where its tie rules
 // decide), a third of them long enough to reach past the window's sides
-// (where it cuts them).
+// (where it cuts them). A kept canvas whose surface is taller than its
+// picture gives the same pixels.
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <functional>
+#include <memory>
 #include <random>
 #include <vector>
 
+#include "boardkit/model/ZrBitmapApplication.h"
 #include "boardkit/model/ZrContext.h"
 #include "boardkit/model/ZrGlDraw.h"
 #include "boardkit/model/ZrSoftRaster.h"
@@ -133,6 +137,31 @@ TEST(ZrSoftRasterRenderer, SeededFiguresGiveTheBitmapRenderersPixels) {
                       true, kind),
                   0);
     }
+}
+
+// The kept canvas draws a picture in a corner of a taller surface (here
+// three times the picture's rows, of another power of two): its pixels are
+// those of a surface of the picture's size, as the raster draws them.
+TEST(ZrSoftRasterRenderer, SeededFiguresInACornerOfATallerSurfaceGiveTheBitmapRenderersPixels) {
+    PictureCanvas canvas;
+    ASSERT_TRUE(canvas.Reserve(kSide, 3 * kSide));
+    const BoundBox view(0, kSide, 0, kSide);
+    ZrContext* ctx = canvas.Begin(view, kSide, kSide, 0);
+    ASSERT_NE(ctx, nullptr);
+    std::unique_ptr<platform::Bitmap> shown;
+    const auto finish = [&] {
+        canvas.End();
+        shown = ZrCreateBitmapMemory(nullptr, kSide, kSide);
+        std::memcpy(shown->Bits(), canvas.Picture()->Bits(), shown->SizeBytes());
+        ctx = canvas.Begin(view, kSide, kSide, 0);
+    };
+    for (Kind kind : kKinds) {
+        SCOPED_TRACE(static_cast<int>(kind));
+        EXPECT_EQ(Differing(
+                      ctx, finish, [&](int x, int y) { return shown->GetPixel(x, y) & 0xFFFFFFu; }, true, kind),
+                  0);
+    }
+    canvas.End();
 }
 
 }  // namespace
