@@ -236,6 +236,51 @@ TEST(ZrLayerPictures, APanMovesTheMergedPictureAndMergesTheStripsThatCameIntoVie
     }
 }
 
+// The drawing settings the pictures follow: outlines, the negative view (its
+// clearances stippled) and the net board's dimmed colours give the direct
+// drawing's pixels too.
+TEST(ZrLayerPictures, EveryDrawingSettingMergesAsTheDirectDrawing) {
+    MarkedBoard m;
+    BitmapCanvas c(kW, kH);
+    ZrLayerPictures pictures;
+    const struct {
+        const char* name;
+        int mode;
+        bool negative, netBoard;
+    } cases[] = {{"outlines", ZrContext::kDrawOutline, false, false},
+                 {"negative view", ZrContext::kDrawFilled, true, false},
+                 {"net board", ZrContext::kDrawFilled, false, true},
+                 {"outlines in the negative view", ZrContext::kDrawOutline, true, false}};
+    // Some clearances, which the negative view shows stippled.
+    int n = 0;
+    for (ZrLayerref* l : m.b.step->GetAllLayerref()) {
+        for (ZrEntity* e : l->GetAllEntity())
+            if (++n % 11 == 0) e->SetPositive(false);
+        l->Update();
+    }
+    const BoundBox views[] = {m.box, Part(m.box, 0.3, 0.6, 0.2)};
+    std::vector<std::vector<std::uint32_t>> plain;
+    for (const BoundBox& view : views) {
+        c.ctx->SetViewMatrix(view);
+        plain.push_back(Direct(c, m.b.step));
+    }
+    for (const auto& k : cases) {
+        SCOPED_TRACE(k.name);
+        c.ctx->SetDrawMode(k.mode);
+        c.ctx->SetNegViewState(k.negative);
+        m.b.step->SetNetBoardMode(k.netBoard);
+        m.b.step->SetColorRate(k.netBoard ? 0.4 : 1.0);
+        pictures.Invalidate();
+        for (std::size_t v = 0; v < plain.size(); ++v) {
+            c.ctx->SetViewMatrix(views[v]);
+            ASSERT_TRUE(pictures.Render(m.b.step, c.ctx));
+            const std::vector<std::uint32_t> merged = Shown(c);
+            EXPECT_GT(Differing(merged, plain[v]), 100);
+            EXPECT_EQ(Differing(merged, Direct(c, m.b.step)), 0);
+        }
+    }
+}
+
 // Under a deadline that every strip meets, a layer whose cost is not known
 // yet is drawn in bands; at the next scale each layer is cut by what it cost,
 // and these cheap layers are drawn whole, a strip each.
