@@ -189,16 +189,22 @@ void AppendLoopParity(const float* xy, std::size_t n, std::vector<float>& out) {
 
 namespace {
 
-// The board area under the scissor box when drawing is cut to one (a strip
-// of a layer picture), with a pixel of slack; false without a scissor box.
-// The box is the surface's: `rowsBelow` of them lie below the window.
-bool ScissorArea(const BoundBox& view, int width, int height, int rowsBelow, BoundBox& area) {
+// The scissor box (x, y, width, height) in the window's rows, `rowsBelow`
+// rows of the surface lying below the window; false while none cuts.
+bool WindowScissor(int rowsBelow, GLint box[4]) {
     GLint on = 0;
     glGetIntegerv(GL_SCISSOR_TEST, &on);
-    if (!on || width <= 0 || height <= 0) return false;
-    GLint box[4] = {0, 0, 0, 0};
+    if (!on) return false;
     glGetIntegerv(GL_SCISSOR_BOX, box);
     box[1] -= rowsBelow;
+    return true;
+}
+
+// The board area under the scissor box when drawing is cut to one (a strip
+// of a layer picture), with a pixel of slack; false without a scissor box.
+bool ScissorArea(const BoundBox& view, int width, int height, int rowsBelow, BoundBox& area) {
+    GLint box[4] = {0, 0, 0, 0};
+    if (width <= 0 || height <= 0 || !WindowScissor(rowsBelow, box)) return false;
     const double px = view.Width() / width, py = view.Height() / height;
     area = BoundBox(view.minx + (box[0] - 1) * px, view.minx + (box[0] + box[2] + 1) * px,
                     view.miny + (box[1] - 1) * py, view.miny + (box[1] + box[3] + 1) * py);
@@ -263,7 +269,8 @@ void ZrContext::BufferFans() {
     // outside the box: leaving it out changes no pixel drawn. (Within a band
     // the projection is the whole picture's, so nothing is left out there.)
     BoundBox area;
-    const bool cut = m_nBandPictureHeight == 0 && ScissorArea(m_viewBox, m_nWindowWidth, m_nWindowHeight, m_nRowsBelowWindow, area);
+    const bool cut = m_nBandPictureHeight == 0 &&
+                     ScissorArea(m_viewBox, m_nWindowWidth, m_nWindowHeight, m_nRowsBelowWindow, area);
     const std::size_t loops = m_loopStarts.size();
     m_fans.clear();
     for (std::size_t i = 0; i < loops; ++i) {
@@ -329,14 +336,9 @@ bool ZrContext::FillByBoxes() {
     // object's up from the bottom.
     m_boxRaster->SetBitmapRows(m_frameBuffer == 0);
     ZrSoftRaster::PixelBox clip{0, 0, m_nWindowWidth, m_nWindowHeight};
-    GLint scissor = 0;
-    glGetIntegerv(GL_SCISSOR_TEST, &scissor);
-    if (scissor) {
-        GLint box[4] = {0, 0, 0, 0};
-        glGetIntegerv(GL_SCISSOR_BOX, box);
-        const int y0 = box[1] - m_nRowsBelowWindow;
-        clip = ZrSoftRaster::PixelBox{box[0], y0, box[0] + box[2], y0 + box[3]};
-    }
+    GLint box[4] = {0, 0, 0, 0};
+    if (WindowScissor(m_nRowsBelowWindow, box))
+        clip = ZrSoftRaster::PixelBox{box[0], box[1], box[0] + box[2], box[1] + box[3]};
     m_fillBoxes.clear();
     m_boxRaster->FillBoxes(m_vertices, m_loopStarts, clip, m_fillBoxes);
     m_fans.clear();

@@ -12,23 +12,16 @@ thread_local ZrSoftRaster* g_current = nullptr;
 
 constexpr std::int64_t kSub = 256;  // sub-pixel steps per pixel
 
-// Quotients rounded towards minus and plus infinity, for a positive divisor.
-__int128 FloorDiv(__int128 n, __int128 d) {
-    const __int128 q = n / d;
+// Quotients rounded towards minus and plus infinity, for a positive divisor:
+// in 64 bits for the common case of numbers far within them, else in 128.
+template <class Int>
+Int FloorDiv(Int n, Int d) {
+    const Int q = n / d;
     return (n % d != 0 && n < 0) ? q - 1 : q;
 }
-__int128 CeilDiv(__int128 n, __int128 d) {
-    const __int128 q = n / d;
-    return (n % d != 0 && n > 0) ? q + 1 : q;
-}
-
-// The same in 64 bits, for the common case of numbers far within them.
-std::int64_t FloorDiv64(std::int64_t n, std::int64_t d) {
-    const std::int64_t q = n / d;
-    return (n % d != 0 && n < 0) ? q - 1 : q;
-}
-std::int64_t CeilDiv64(std::int64_t n, std::int64_t d) {
-    const std::int64_t q = n / d;
+template <class Int>
+Int CeilDiv(Int n, Int d) {
+    const Int q = n / d;
     return (n % d != 0 && n > 0) ? q + 1 : q;
 }
 
@@ -60,25 +53,20 @@ struct ZrSoftRaster::Edge {
     std::int64_t column = 0, rest = 0, denom = 0, stepColumns = 0, stepRest = 0;
 
     void Start(int row) {
+        // Within 64 bits while the positions are small: |num| < 2^58,
+        // d < 2^37; else in 128 bits (the window positions are clamped to
+        // 2^52, so the results fit 64 bits).
         const std::int64_t at = static_cast<std::int64_t>(row) * kSub;
-        if (Small(x0) && Small(x1) && Small(y0) && Small(y1) && Small(at)) {
-            // Within 64 bits: |num| < 2^58, d < 2^37.
-            const std::int64_t dy = y1 - y0, d = dy * kSub;
-            const std::int64_t num = x0 * dy + (at - y0) * (x1 - x0);
-            const std::int64_t c = CeilDiv64(num, d), step = kSub * (x1 - x0), q = FloorDiv64(step, d);
-            column = c;
-            rest = c * d - num;
-            denom = d;
-            stepColumns = q;
-            stepRest = step - q * d;
-            return;
-        }
-        const __int128 dy = y1 - y0, d = dy * kSub;
-        const __int128 num = static_cast<__int128>(x0) * dy + (static_cast<__int128>(row) * kSub - y0) * (x1 - x0);
-        const __int128 c = CeilDiv(num, d);
-        const __int128 step = static_cast<__int128>(kSub) * (x1 - x0);
-        const __int128 q = FloorDiv(step, d);
-        // Within 64 bits: the window positions are clamped to 2^52.
+        if (Small(x0) && Small(x1) && Small(y0) && Small(y1) && Small(at))
+            StartIn<std::int64_t>(at);
+        else
+            StartIn<__int128>(at);
+    }
+    template <class Wide>
+    void StartIn(std::int64_t at) {
+        const Wide dy = y1 - y0, d = dy * kSub;
+        const Wide num = static_cast<Wide>(x0) * dy + (static_cast<Wide>(at) - y0) * (x1 - x0);
+        const Wide c = CeilDiv(num, d), step = static_cast<Wide>(kSub) * (x1 - x0), q = FloorDiv(step, d);
         column = static_cast<std::int64_t>(c);
         rest = static_cast<std::int64_t>(c * d - num);
         denom = static_cast<std::int64_t>(d);
@@ -187,20 +175,8 @@ void ZrSoftRaster::SetProjection(float scaleX, float offsetX, float scaleY, floa
     m_originY = static_cast<float>(bottom);
 }
 
-void ZrSoftRaster::Window(float x, float y, float& wx, float& wy) const {
-    // The renderer's vertex stage projects in single precision and maps onto
-    // the viewport with one rounding (a fused multiply and add).
-    const float cx = x * m_scaleX + m_offsetX;
-    const float cy = y * m_scaleY + m_offsetY;
-    wx = std::fma(cx, m_halfW, m_halfW);
-    wy = std::fma(cy, m_halfH, m_halfH + m_originY);
-}
-
 void ZrSoftRaster::Snap(float x, float y, std::int64_t& sx, std::int64_t& sy) const {
-    if (m_bitmapRows) return SnapVertex(Vertex(x, y), sx, sy);
-    float wx = 0, wy = 0;
-    Window(x, y, wx, wy);
-    SnapWindow(wx, wy, sx, sy);
+    SnapVertex(Vertex(x, y), sx, sy);
 }
 
 void ZrSoftRaster::SnapVertex(const ClipVertex& v, std::int64_t& sx, std::int64_t& sy) const {
@@ -281,8 +257,8 @@ void ZrSoftRaster::AddEdge(std::int64_t px, std::int64_t py, std::int64_t x, std
     if (y == py) return;
     Edge e = py < y ? Edge{px, py, x, y, 0, 0} : Edge{x, y, px, py, 0, 0};
     // Rows j whose centre j * 256 lies in [y0, y1).
-    e.first = ClampToInt(CeilDiv64(e.y0, kSub), -1, m_height);
-    e.last = ClampToInt(CeilDiv64(e.y1, kSub) - 1, -1, m_height);
+    e.first = ClampToInt(CeilDiv<std::int64_t>(e.y0, kSub), -1, m_height);
+    e.last = ClampToInt(CeilDiv<std::int64_t>(e.y1, kSub) - 1, -1, m_height);
     e.first = std::max(e.first, m_firstRow);
     e.last = std::min(e.last, m_lastRow);
     if (e.first <= e.last) m_edges.push_back(e);
@@ -421,8 +397,9 @@ void ZrSoftRaster::Point(float x, float y) {
     // 1/256 pixel, its right and top edges in it; the centre it holds.
     const std::int64_t right = LineSnap(wx - 0.5f) + kSub / 2, top = LineSnap(wy - 0.5f) + kSub / 2;
     // Counted down, the square's bottom edge is in it.
-    const std::int64_t row = m_bitmapRows ? m_height - 1 - CeilDiv64(top - kSub, kSub) : FloorDiv64(top, kSub);
-    Plot(static_cast<int>(std::clamp<std::int64_t>(FloorDiv64(right, kSub), -1, m_width)),
+    const std::int64_t row =
+        m_bitmapRows ? m_height - 1 - CeilDiv<std::int64_t>(top - kSub, kSub) : FloorDiv<std::int64_t>(top, kSub);
+    Plot(static_cast<int>(std::clamp<std::int64_t>(FloorDiv<std::int64_t>(right, kSub), -1, m_width)),
          static_cast<int>(std::clamp<std::int64_t>(row, -1, m_height)));
 }
 

@@ -131,7 +131,6 @@ private:
     static void SnapWindow(float wx, float wy, std::int64_t& sx, std::int64_t& sy);
     // A vertex's window position snapped in the rows the renderer counts.
     void SnapVertex(const ClipVertex& v, std::int64_t& sx, std::int64_t& sy) const;
-    void Window(float x, float y, float& wx, float& wy) const;
     // The vertex as the renderer's vertex stage places it.
     ClipVertex Vertex(float x, float y) const;
     // The sides of the window a clip-space point lies beyond (bit i for

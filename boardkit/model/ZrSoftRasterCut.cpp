@@ -30,8 +30,11 @@ constexpr unsigned kPlanes = 4;
 }  // namespace
 
 ZrSoftRaster::ClipVertex ZrSoftRaster::Vertex(float x, float y) const {
+    // The renderer's vertex stage projects in single precision and maps onto
+    // the viewport with one rounding (a fused multiply and add).
     ClipVertex v{x * m_scaleX + m_offsetX, y * m_scaleY + m_offsetY, 0, 0};
-    Window(x, y, v.wx, v.wy);
+    v.wx = std::fma(v.cx, m_halfW, m_halfW);
+    v.wy = std::fma(v.cy, m_halfH, m_halfH + m_originY);
     if (m_bitmapRows)
         v.wyDown = std::fma(v.cy, -m_halfH, static_cast<float>(m_height) - (m_halfH + m_originY));
     return v;
@@ -46,12 +49,11 @@ unsigned ZrSoftRaster::Outside(const ClipVertex& v) {
 
 ZrSoftRaster::ClipVertex ZrSoftRaster::Between(const ClipVertex& from, const ClipVertex& to, float t) const {
     ClipVertex v{from.cx + t * (to.cx - from.cx), from.cy + t * (to.cy - from.cy), 0, 0};
-    // Divided by w (1) and mapped onto the viewport, each step rounded.
-    const float x = v.cx * 1.0f, y = v.cy * 1.0f;
-    const float sx = x * m_halfW, sy = y * m_halfH;
+    // Mapped onto the viewport (w is 1), the product and the sum each rounded.
+    const float sx = v.cx * m_halfW, sy = v.cy * m_halfH;
     v.wx = sx + m_halfW;
     v.wy = sy + (m_halfH + m_originY);
-    if (m_bitmapRows) v.wyDown = y * -m_halfH + (static_cast<float>(m_height) - (m_halfH + m_originY));
+    if (m_bitmapRows) v.wyDown = v.cy * -m_halfH + (static_cast<float>(m_height) - (m_halfH + m_originY));
     return v;
 }
 

@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "boardkit/model/ZrContext.h"
-#include "boardkit/model/ZrSoftRaster.h"
 #include "boardkit/model/ZrGlDraw.h"
+#include "boardkit/model/ZrSoftRaster.h"
 #include "boardkit/model/tests/gl_test_util.h"
 #include "boardkit/shapes/ZrGeoArc.h"
 #include "boardkit/shapes/ZrGeoCircle.h"
@@ -656,11 +656,6 @@ void MixedFigures(ZrContext* ctx, ZrGeoSurface* ring, ZrGeoSurface* notch) {
     ctx->DrawGeoCircle(AcGePoint2d(85.5, 85.5), 6.6);
 }
 
-// A ring pixel (bytes B, G, R, A) as 0x00BBGGRR.
-std::uint32_t RingColour(std::uint32_t word) {
-    return ((word & 0xFFu) << 16) | (word & 0xFF00u) | ((word >> 16) & 0xFFu);
-}
-
 // The figures drawn by the renderer and on the CPU into a ring moved by
 // (37, 61) and cut to a part of the window; past the part the ring keeps what
 // it held. `shown(x, y)` is the renderer's pixel, rows counted from the top.
@@ -698,7 +693,7 @@ void ExpectTheRenderersPixels(ZrContext* gl, const Shown& shown, bool bitmapRows
                     kept += word == kUntouched;
                     continue;
                 }
-                const std::uint32_t cpuColour = RingColour(word);
+                const std::uint32_t cpuColour = gl_test::RingColour(word);
                 differing += cpuColour != shown(x, side - 1 - y);
                 red += cpuColour == kRed;
                 green += cpuColour == kGreen;

@@ -121,4 +121,9 @@ inline std::uint32_t At(const platform::Bitmap& b, double x, double y) {
     return b.GetPixel(static_cast<int>(x), b.Height() - 1 - static_cast<int>(y));
 }
 
+// A pixel of a CPU raster's ring (bytes B, G, R, A) as 0x00BBGGRR.
+inline std::uint32_t RingColour(std::uint32_t word) {
+    return ((word & 0xFFu) << 16) | (word & 0xFF00u) | ((word >> 16) & 0xFFu);
+}
+
 }  // namespace gl_test

@@ -79,12 +79,17 @@ void Draw(ZrContext* ctx, const std::vector<Figure>& figures, Kind kind) {
     }
 }
 
-// The pixels of every frame of every kind that differ between the renderer
-// (`shown(x, y)`, rows from the top, after `finish`) and the raster.
-long Differing(ZrContext* gl, const std::function<void()>& finish,
+struct Counts {
+    long differing = 0;  // pixels the renderer and the raster set apart
+    long lit = 0;        // pixels the renderer set
+};
+
+// Over every frame of the kind, the renderer's pixels (`shown(x, y)`, rows
+// from the top, after `finish`) against the raster's.
+Counts Compare(ZrContext* gl, const std::function<void()>& finish,
                const std::function<std::uint32_t(int, int)>& shown, bool bitmapRows, Kind kind) {
     std::mt19937 rng(2026u + static_cast<unsigned>(kind));
-    long differing = 0;
+    Counts counts;
     std::vector<std::uint32_t> pixels(kSide * kSide);
     ZrSoftRaster raster(pixels.data(), kSide, kSide, 0, 0, ZrSoftRaster::PixelBox{0, 0, kSide, kSide});
     raster.SetBitmapRows(bitmapRows);
@@ -103,12 +108,19 @@ long Differing(ZrContext* gl, const std::function<void()>& finish,
         }
         for (int y = 0; y < kSide; ++y)
             for (int x = 0; x < kSide; ++x) {
-                const std::uint32_t w = pixels[y * kSide + x];
-                const std::uint32_t colour = ((w & 0xFFu) << 16) | (w & 0xFF00u) | ((w >> 16) & 0xFFu);
-                differing += colour != shown(x, kSide - 1 - y);
+                const std::uint32_t renderer = shown(x, kSide - 1 - y);
+                counts.differing += gl_test::RingColour(pixels[y * kSide + x]) != renderer;
+                counts.lit += renderer != 0;
             }
     }
-    return differing;
+    return counts;
+}
+
+// Every pixel the renderer's, and figures drawn: some ten pixels a frame at
+// least (a frame's points alone set about two dozen).
+void ExpectTheRenderers(const Counts& c) {
+    EXPECT_EQ(c.differing, 0);
+    EXPECT_GT(c.lit, 10 * kFrames);
 }
 
 const Kind kKinds[] = {Kind::Lines, Kind::Points, Kind::Triangles};
@@ -121,10 +133,9 @@ TEST(ZrSoftRasterRenderer, SeededFiguresGiveTheWindowRenderersPixels) {
     gl->SetViewMatrix(BoundBox(0, kSide, 0, kSide));
     for (Kind kind : kKinds) {
         SCOPED_TRACE(static_cast<int>(kind));
-        EXPECT_EQ(Differing(
-                      gl.get(), [&] { gl->SwapBuffer(); },
-                      [&](int x, int y) { return window.FrontBuffer().GetPixel(x, y) & 0xFFFFFFu; }, false, kind),
-                  0);
+        ExpectTheRenderers(Compare(
+            gl.get(), [&] { gl->SwapBuffer(); },
+            [&](int x, int y) { return window.FrontBuffer().GetPixel(x, y) & 0xFFFFFFu; }, false, kind));
     }
 }
 
@@ -132,10 +143,9 @@ TEST(ZrSoftRasterRenderer, SeededFiguresGiveTheBitmapRenderersPixels) {
     gl_test::BitmapCanvas c(kSide, kSide);
     for (Kind kind : kKinds) {
         SCOPED_TRACE(static_cast<int>(kind));
-        EXPECT_EQ(Differing(
-                      c.ctx, [&] { c.Picture(); }, [&](int x, int y) { return c.bitmap->GetPixel(x, y) & 0xFFFFFFu; },
-                      true, kind),
-                  0);
+        ExpectTheRenderers(Compare(
+            c.ctx, [&] { c.Picture(); }, [&](int x, int y) { return c.bitmap->GetPixel(x, y) & 0xFFFFFFu; }, true,
+            kind));
     }
 }
 
@@ -157,9 +167,8 @@ TEST(ZrSoftRasterRenderer, SeededFiguresInACornerOfATallerSurfaceGiveTheBitmapRe
     };
     for (Kind kind : kKinds) {
         SCOPED_TRACE(static_cast<int>(kind));
-        EXPECT_EQ(Differing(
-                      ctx, finish, [&](int x, int y) { return shown->GetPixel(x, y) & 0xFFFFFFu; }, true, kind),
-                  0);
+        ExpectTheRenderers(
+            Compare(ctx, finish, [&](int x, int y) { return shown->GetPixel(x, y) & 0xFFFFFFu; }, true, kind));
     }
     canvas.End();
 }
