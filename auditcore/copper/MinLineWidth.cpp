@@ -80,17 +80,6 @@ double Param(ZrGeoSeg* g, AcGePoint2d p) {
     return len > 0.0 ? g->GetStartPoint().distanceTo(p) / len : 0.0;
 }
 
-bool BoxInside(const BoundBox& inner, const BoundBox& outer) {
-    return inner.minx >= outer.minx && inner.maxx <= outer.maxx && inner.miny >= outer.miny &&
-           inner.maxy <= outer.maxy;
-}
-
-bool BoxOverlap(const BoundBox& a, const BoundBox& b) {
-    return !(a.maxx < b.minx || b.maxx < a.minx || a.maxy < b.miny || b.maxy < a.miny);
-}
-
-double BoxArea(const BoundBox& b) { return (b.maxx - b.minx) * (b.maxy - b.miny); }
-
 // Clears the work marks of the layer on every way out of a layer's run, so
 // that an interrupted run leaves nothing for later searches to trip over.
 class MarkGuard {
@@ -114,7 +103,7 @@ public:
         ZrGeoShape* s = static_cast<ZrGeoShape*>(item);
         if (bInCopper || s->GetNetId() != m_pad->GetNetId() || !MarkSearched(s) || !EntityOf(s)) return;
         if (IsCopperSurface(s)) {
-            if (BoxArea(m_pad->GetBoundBox()) > BoxArea(s->GetBoundBox())) return;
+            if (m_pad->GetBoundBox().Area() > s->GetBoundBox().Area()) return;
             AcGePoint2d p;
             if (m_pad->GetGeoRef()->GetAnyPoint(p) && static_cast<ZrGeoSurface*>(s->GetGeoRef())->IsPointIn(p))
                 bInCopper = true;
@@ -149,13 +138,13 @@ public:
                 outlined.push_back(s);
                 return;
             case GEO_ARC:
-                if (BoxOverlap(s->GetBoundBox(), padBox)) Drop(s);
+                if (s->GetBoundBox().IsOverLap(padBox)) Drop(s);
                 return;
             case GEO_SEG: {
                 ZrGeoSeg* seg = SegOf(s);
                 const double w = seg->GetHalfWidth();
                 if (SegLength(seg) < 2.0 * w) return;
-                if (BoxInside(s->GetBoundBox(), padBox)) {
+                if (padBox.Contain(s->GetBoundBox())) {
                     Drop(s);
                     return;
                 }
@@ -390,7 +379,7 @@ bool MinLineWidth::CheckValidPad(ZrGeoShape* pad) {
         std::vector<ZrGeoShape*> edges;
         static_cast<ZrGeoSurface*>(surface->GetGeoRef())->CallSubShapes(edges);
         for (ZrGeoShape* edge : edges) {
-            if (!edge->GetGeoRef() || !BoxOverlap(edge->GetBoundBox(), padBox)) continue;
+            if (!edge->GetGeoRef() || !edge->GetBoundBox().IsOverLap(padBox)) continue;
             AcGePoint2d a, b;
             if (pad->GetGeoRef()->DistanceTo(edge->GetGeoRef(), a, b) < SingleCheck::kTouch) return false;
         }

@@ -324,8 +324,7 @@ void AutoSet::AddMarkPoint(ZrLayerref* layer, ZrSymbol* lineSymbol, AcGePoint2d 
     if (!markPoint) return;
     if (p1.distanceTo(p2) < 3.0 || p2.distanceTo(p3) < 2 * markSize + 20) return;
 
-    BoundBox box;
-    for (const AcGePoint2d& p : {p1, p2, p3, p4}) box.Combine(p.x, p.y);
+    const BoundBox box = PointsBox({p1, p2, p3, p4});
     const bool horizontal = box.Width() > box.Height();
     const double crossWidth = horizontal ? box.Height() : box.Width();
 

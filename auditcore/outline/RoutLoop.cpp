@@ -33,11 +33,7 @@ RoutNet* RoutNet::FromLink(list_head* link) {
 }
 
 BoundBox RoutLoopBox(RoutLoop* loop) {
-    if (!loop->box.IsValid()) {
-        BoundBox b;
-        for (const AcGePoint2d& p : loop->points) b.Combine(p.x, p.y);
-        loop->box = b;
-    }
+    if (!loop->box.IsValid()) loop->box = PointsBox(loop->points);
     return loop->box;
 }
 

@@ -46,8 +46,7 @@ ZrGeoShape* WithHalfWidth(ZrGeoShape* s, double h) {
 }
 
 double BoxArea(const std::vector<AcGePoint2d>& pts) {
-    BoundBox box;
-    for (const AcGePoint2d& p : pts) box.Combine(p.x, p.y);
+    const BoundBox box = PointsBox(pts);
     return box.IsValid() ? box.Area() : 0.0;
 }
 

@@ -317,10 +317,8 @@ bool RoutingToolPath::HasMissCutPathByCroove(const std::vector<AcGePoint2d>& A, 
     GetSmallToolCompensateIndex(A, B1, ranges, 0.5);
     const double limit = static_cast<double>(0.6f);
     for (const PathSegment& range : ranges) {
-        BoundBox box;
         const int n = static_cast<int>(A.size());
-        for (const AcGePoint2d& p : ForwardRun(A, (range.start + 1) % std::max(n, 1), range.end))
-            box.Combine(p.x, p.y);
+        const BoundBox box = PointsBox(ForwardRun(A, (range.start + 1) % std::max(n, 1), range.end));
         if (box.Width() * box.Height() - limit > 1e-8) return true;
     }
     return false;
@@ -333,10 +331,8 @@ bool RoutingToolPath::HasMissCutPathByCroove(const std::vector<AcGePoint2d>& A, 
     std::vector<PathSegment> ranges;
     GetSmallToolCompensateIndex(A, B1, ranges, 0.5);
     for (const PathSegment& range : ranges) {
-        BoundBox box;
         const int n = static_cast<int>(A.size());
-        for (const AcGePoint2d& p : ForwardRun(A, (range.start + 1) % std::max(n, 1), range.end))
-            box.Combine(p.x, p.y);
+        const BoundBox box = PointsBox(ForwardRun(A, (range.start + 1) % std::max(n, 1), range.end));
         if (box.Width() * box.Height() - 5 > 1e-8) out.push_back(range);
     }
     return !out.empty();

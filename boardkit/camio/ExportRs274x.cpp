@@ -195,7 +195,7 @@ bool ExportRs274x::CanFlash(ZrSymbol* symbol, double angle) const {
     // apertures only unturned. The aperture carries no rotation itself.
     if (dynamic_cast<ZrSymbolRect*>(symbol) || dynamic_cast<ZrSymbolObRound*>(symbol))
         return IsMultipleOf(angle, ZrMath::kPi);
-    return IsMultipleOf(angle, 2.0 * ZrMath::kPi);
+    return IsMultipleOf(angle, ZrMath::kTwoPi);
 }
 
 void ExportRs274x::ExportDirectOrRegions(ZrEntity* entity, bool direct, const std::function<void()>& write) {

@@ -107,9 +107,9 @@ std::vector<AcGePoint2d> DrawPath(ZrEntity* entity, double tolerance) {
         const double a0 = std::atan2(s.y - c.y, s.x - c.x);
         double sweep = std::atan2(e.y - c.y, e.x - c.x) - a0;
         if (arc->IsCCW()) {
-            while (sweep <= 0) sweep += 2 * ZrMath::kPi;
+            while (sweep <= 0) sweep += ZrMath::kTwoPi;
         } else {
-            while (sweep >= 0) sweep -= 2 * ZrMath::kPi;
+            while (sweep >= 0) sweep -= ZrMath::kTwoPi;
         }
         if (!arc->IsCircle() && s.distanceTo(e) < 1e-9) sweep = 0;
         // Chords whose sagitta stays within the tolerance.

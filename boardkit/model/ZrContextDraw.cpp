@@ -470,7 +470,7 @@ void ZrContext::DrawGeoCircle(const AcGePoint2d& c, double r) {
     if (x >= -1 && x <= 1) {
         // A step of 0 (no pixel width) or a huge disc asks for more samples
         // than the cap; the quotient never reaches the integer conversion then.
-        const double q = 2 * ZrMath::kPi / std::acos(x);
+        const double q = ZrMath::kTwoPi / std::acos(x);
         n = q < kMaxSamples ? 2 + static_cast<int>(q) : kMaxSamples;
     }
     n = ClampCount(n, kMinDiscSamples);
