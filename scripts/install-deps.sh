@@ -26,6 +26,8 @@ PACKAGES=(
   gerbv
   # tests/desktop: a small window manager on the flows' Xvfb screen
   evilwm
+  # scripts/test.sh --load: the busy cores that show a test depending on time
+  stress-ng
 )
 # The sanitized test builds (scripts/test.sh) and the fuzz build
 # (scripts/fuzz.sh) compile with clang, against its sanitizer and libFuzzer

@@ -3,10 +3,28 @@
 # whole test suite, then the readers of outside input a second time under
 # the sanitizers. Exits non-zero on any failure. Prints how long each phase
 # took: wall seconds and the CPU seconds (user + system) of its processes.
+#
+# Options, to find the tests that fail only on a busy machine:
+#   --load N     hold N more processes busy (stress-ng's CPU workers, on the
+#                cores this script may use) while the tests run
+#   --repeat N   run the tests N times in a row on the one build (every round
+#                runs to its end); names what failed in each round at the end
+# e.g. `taskset -c 0,1 bash scripts/test.sh --load 2 --repeat 3`.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=${PELLORA_BUILD_DIR:-$root/build}
 jobs=$(nproc)
+load=0
+repeat=1
+while [ $# -gt 0 ]; do
+  case $1 in
+    --load) load=${2:?--load takes a number of processes}; shift 2 ;;
+    --repeat) repeat=${2:?--repeat takes a number of rounds}; shift 2 ;;
+    *) echo "usage: scripts/test.sh [--load N] [--repeat N]" >&2; exit 2 ;;
+  esac
+done
+case "$load$repeat" in *[!0-9]*) echo "test.sh: --load and --repeat take whole numbers" >&2; exit 2 ;; esac
+[ "$repeat" -ge 1 ] || { echo "test.sh: --repeat takes 1 or more" >&2; exit 2; }
 pellora_root=$root
 source "$root/scripts/build-env.sh"
 
@@ -54,8 +72,9 @@ export XDG_DATA_HOME=${XDG_DATA_HOME:-$build/xdg-data}
 export XDG_CONFIG_HOME=${XDG_CONFIG_HOME:-$build/xdg-config}
 # Temporary files too (GoogleTest's TempDir() and mkdtemp), so that two build
 # trees testing at once never share a scratch folder.
-export TEST_TMPDIR=${TEST_TMPDIR:-$build/tmp}
-export TMPDIR=${TMPDIR:-$build/tmp}
+# Always this tree's: a TMPDIR the caller had would be shared by every run.
+export TEST_TMPDIR=$build/tmp
+export TMPDIR=$build/tmp
 # One shader cache for the run's drawing tests (see
 # platform/testsupport/TestShaderCache.h): each GL context compiled the same
 # shaders again, about half of a drawing test's CPU time.
@@ -136,13 +155,81 @@ rm -f "$asan.build.report" "$tsan.build.report"
 ( trap - EXIT; times_file=$(mktemp); trap 'rm -f "$times_file" "$times_file.side"' EXIT; renice -n 19 $BASHPID > /dev/null; side_builds ) &
 side_pid=$!
 
+# --load: stress-ng's CPU workers, at the tests' own priority, on the cores
+# this script may use (they inherit its CPU affinity), for as long as the
+# tests run; ended with the script.
+stress_pid=
+if [ "$load" -gt 0 ]; then
+  command -v stress-ng >/dev/null 2>&1 || { echo "test.sh: --load needs stress-ng (scripts/install-deps.sh)" >&2; exit 2; }
+  stress-ng --cpu "$load" --quiet &
+  stress_pid=$!
+  trap 'rm -f "$times_file" "$times_file.cpu"; kill "$stress_pid" 2>/dev/null || true' EXIT
+  echo "== $load CPU workers of stress-ng hold the cores busy while the tests run"
+fi
+
+# run_listed TREE NAME...: runs the test programs NAME of build tree TREE
+# whole (NAME=FILTER: the cases of a GoogleTest filter), side by side and the
+# longest first, each into a log of its own that is shown when it fails;
+# fails when any failed.
+run_listed() {
+  local tree=$1
+  shift
+  python3 "$root/scripts/run_tests.py" "$tree" -j "$jobs" --programs "$@"
+}
+
+# The sanitized programs, each phase with its sanitizer's settings (in a
+# subshell, so that a next round's release tests keep the run's own).
+sanitized_tests() {
+  # The release run's shader cache serves this run too: a drawing test made
+  # a GL context per picture, and each compiled the same shaders again (for
+  # most of the time of boardkit_model_test's picture cases here). Its runs under
+  # AddressSanitizer showed no report from the cache or its writer thread.
+  # A global defined in two of our modules (the small platform library is
+  # linked into more than one shared library) is one object to the loader;
+  # only two definitions of different sizes are a fault.
+  export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=0:detect_odr_violation=1}
+  export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
+  run_listed "$asan" "${sanitized[@]}"
+}
+# Any ThreadSanitizer report fails its program (exit status 66) and so the run.
+thread_sanitized_tests() {
+  # The shader cache's writer thread is not vouched for under
+  # ThreadSanitizer: this run compiles its shaders as before.
+  unset MESA_SHADER_CACHE_DIR
+  export MESA_SHADER_CACHE_DISABLE=true
+  # Qt, glib, D-Bus and Mesa are not built for the checker: its suppressions
+  # leave their calls unchecked, by library (scripts/thread-sanitizer.supp).
+  export TSAN_OPTIONS=${TSAN_OPTIONS:-halt_on_error=0:second_deadlock_stack=1:exitcode=66:suppressions=$root/scripts/thread-sanitizer.supp}
+  run_listed "$tsan" "${threaded[@]}"
+}
+
 # Each test program runs once with all of its registered cases (a process
 # per case spent most of the phase starting programs), then the tests that
 # are not cases of a program run through ctest; `ctest -R <case>` still runs
 # one case alone.
+release_tests() {
+  python3 "$root/scripts/run_tests.py" "$build" -j "$jobs" --timeout 600
+}
+
+# round_phase ROUND LABEL FUNCTION: runs one phase of a round into the
+# output and the round's log; false when it failed.
+rounds_log=$build/test-rounds.log
+: > "$rounds_log"
+round_phase() {
+  local round=$1 label=$2 status=0
+  local log="$build/test-round-$round-${3//_/-}.log"
+  ( "$3" ) 2>&1 | tee "$log" || status=$?
+  [ "$repeat" -gt 1 ] && label="$label, round $round of $repeat"
+  phase "$label"
+  if [ "$status" -ne 0 ]; then
+    { echo "round $round: $label failed:"; grep -E '^== (failed: |[^ ]+: FAILED|not built: )' "$log" | sed 's/^/  /'; } \
+      >> "$rounds_log"
+    return 1
+  fi
+}
+
 tests_status=0
-python3 "$root/scripts/run_tests.py" "$build" -j "$jobs" --timeout 600 || tests_status=$?
-phase "tests"
+round_phase 1 "tests" release_tests || tests_status=1
 side_status=0
 wait "$side_pid" || side_status=$?
 phase "sanitized builds, waited for after the tests (CPU: the whole builds)"
@@ -156,45 +243,28 @@ if [ "$side_status" -ne 0 ]; then
   grep -v '^\[[0-9]*/[0-9]*\] ' "$failed_tree.build.log" | tail -300
   exit 1
 fi
-[ "$tests_status" -eq 0 ] || exit "$tests_status"
+# One round alone stops at its first failed phase, as a CI run does.
+[ "$repeat" -gt 1 ] || [ "$tests_status" -eq 0 ] || exit 1
 
-# run_listed TREE NAME...: runs the test programs NAME of build tree TREE
-# whole (NAME=FILTER: the cases of a GoogleTest filter), side by side and the
-# longest first, each into a log of its own that is shown when it fails;
-# fails when any failed.
-run_listed() {
-  local tree=$1
-  shift
-  python3 "$root/scripts/run_tests.py" "$tree" -j "$jobs" --programs "$@"
-}
-
-if [ "${#sanitized[@]}" -gt 0 ]; then
-  # The release run's shader cache serves this run too: a drawing test made
-  # a GL context per picture, and each compiled the same shaders again (for
-  # most of the time of boardkit_model_test's picture cases here). Its runs under
-  # AddressSanitizer showed no report from the cache or its writer thread.
-  # A global defined in two of our modules (the small platform library is
-  # linked into more than one shared library) is one object to the loader;
-  # only two definitions of different sizes are a fault.
-  export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=0:detect_odr_violation=1}
-  export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
-  failed=0
-  run_listed "$asan" "${sanitized[@]}" || failed=1
-  phase "sanitized tests"
-  [ "$failed" -eq 0 ] || { echo "sanitized tests failed" >&2; exit 1; }
+failed_rounds=0
+for round in $(seq 1 "$repeat"); do
+  status=$tests_status
+  if [ "$round" -gt 1 ]; then
+    status=0
+    round_phase "$round" "tests" release_tests || status=1
+  fi
+  if [ "${#sanitized[@]}" -gt 0 ] && { [ "$status" -eq 0 ] || [ "$repeat" -gt 1 ]; }; then
+    round_phase "$round" "sanitized tests" sanitized_tests || { status=1; echo "sanitized tests failed" >&2; }
+  fi
+  if [ "${#threaded[@]}" -gt 0 ] && { [ "$status" -eq 0 ] || [ "$repeat" -gt 1 ]; }; then
+    round_phase "$round" "thread-sanitized tests" thread_sanitized_tests ||
+      { status=1; echo "thread-sanitized tests failed" >&2; }
+  fi
+  [ "$status" -eq 0 ] || failed_rounds=$((failed_rounds + 1))
+  [ "$repeat" -gt 1 ] || [ "$status" -eq 0 ] || exit 1
+done
+if [ "$repeat" -gt 1 ]; then
+  echo "== $((repeat - failed_rounds)) of $repeat rounds passed"
+  sed 's/^/   /' "$rounds_log"
 fi
-
-# Any ThreadSanitizer report fails its program (exit status 66) and so the run.
-if [ "${#threaded[@]}" -gt 0 ]; then
-  # The shader cache's writer thread is not vouched for under
-  # ThreadSanitizer: this run compiles its shaders as before.
-  unset MESA_SHADER_CACHE_DIR
-  export MESA_SHADER_CACHE_DISABLE=true
-  # Qt, glib, D-Bus and Mesa are not built for the checker: its suppressions
-  # leave their calls unchecked, by library (scripts/thread-sanitizer.supp).
-  export TSAN_OPTIONS=${TSAN_OPTIONS:-halt_on_error=0:second_deadlock_stack=1:exitcode=66:suppressions=$root/scripts/thread-sanitizer.supp}
-  failed=0
-  run_listed "$tsan" "${threaded[@]}" || failed=1
-  phase "thread-sanitized tests"
-  [ "$failed" -eq 0 ] || { echo "thread-sanitized tests failed" >&2; exit 1; }
-fi
+[ "$failed_rounds" -eq 0 ]
