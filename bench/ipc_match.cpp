@@ -13,6 +13,7 @@
 #include "boardkit/camio/tests/ipc_test_util.h"
 #include "boardkit/model/ZrLayerref.h"
 #include "boardkit/model/ZrStep.h"
+#include "platform/testsupport/TestTempDir.h"
 
 namespace {
 
@@ -49,9 +50,9 @@ std::vector<std::string> Records(const std::vector<AcGePoint2d>& points, double 
 void Run(benchmark::State& state, bool shifted) {
     const int n = static_cast<int>(state.range(0));
     const std::vector<AcGePoint2d> pads = Scatter(n, 1.27, 7);
-    ipc_test::TempDir dir;
+    const platform::testing::TestTempDir dir("pellora_ipc");
     const std::string path = ipc_test::WriteFile(
-        dir.path, "n.ipc", shifted ? Records(pads, 5, 3) : Records(Scatter(n, 1.27, 99), 0.61, 0.37));
+        dir.path(), "n.ipc", shifted ? Records(pads, 5, 3) : Records(Scatter(n, 1.27, 99), 0.61, 0.37));
     int result = 0;
     for (auto _ : state) {
         state.PauseTiming();

@@ -15,13 +15,14 @@
 #include "auditcore/framework/GcAuditActionRegistry.h"
 #include "auditcore/framework/tests/order_job_fixture.h"
 #include "boardkit/model/ZrStringUtil.h"
+#include "platform/testsupport/TestTempDir.h"
 
 namespace fs = std::filesystem;
 
 namespace {
 
 void OrderAudit(benchmark::State& state) {
-    OrderTempDir dir;
+    const platform::testing::TestTempDir dir("pellora_order");
     OrderJobSpec spec;
     spec.jobName = "bench";
     spec.innerLayers = 6;

@@ -1,13 +1,9 @@
 #include "fuzz/FuzzTarget.h"
 
-#include <atomic>
 #include <cstdio>
 #include <cstdlib>
-#include <filesystem>
 #include <fstream>
 #include <map>
-#include <system_error>
-#include <unistd.h>
 
 #include "boardkit/camio/ReadLimits.h"
 #include "fuzz/FuzzRegistry.h"
@@ -26,22 +22,10 @@ bool RegisterTarget(const char* name, Entry entry) {
 
 void PrepareInput() { SetReadLimits(ReadLimits()); }
 
-TempFile::TempFile(const std::uint8_t* data, std::size_t size, const std::string& suffix) {
-    static std::atomic<unsigned> counter{0};
-    std::error_code ec;
-    const std::filesystem::path base = std::filesystem::temp_directory_path(ec);
-    const std::filesystem::path folder =
-        base / ("pellora_fuzz_" + std::to_string(::getpid()) + "_" + std::to_string(counter++));
-    std::filesystem::create_directories(folder, ec);
-    m_folder = folder.string();
-    m_path = (folder / ("input" + suffix)).string();
+TempFile::TempFile(const std::uint8_t* data, std::size_t size, const std::string& suffix)
+    : m_path(m_dir.Path("input" + suffix)) {
     std::ofstream out(m_path, std::ios::binary);
     out.write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
-}
-
-TempFile::~TempFile() {
-    std::error_code ec;
-    std::filesystem::remove_all(m_folder, ec);
 }
 
 std::string AsText(const std::uint8_t* data, std::size_t size) {

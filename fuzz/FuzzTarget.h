@@ -9,6 +9,8 @@
 #include <cstdint>
 #include <string>
 
+#include "platform/testsupport/TestTempDir.h"
+
 namespace fuzz {
 
 using Entry = int (*)(const std::uint8_t* data, std::size_t size);
@@ -27,15 +29,13 @@ void PrepareInput();
 class TempFile {
 public:
     TempFile(const std::uint8_t* data, std::size_t size, const std::string& suffix);
-    ~TempFile();
-    TempFile(const TempFile&) = delete;
-    TempFile& operator=(const TempFile&) = delete;
     const std::string& Path() const { return m_path; }
     // The folder that holds the file (made for it alone).
     const std::string& Folder() const { return m_folder; }
 
 private:
-    std::string m_folder;
+    platform::testing::TestTempDir m_dir{"pellora_fuzz"};
+    std::string m_folder = m_dir.Path();
     std::string m_path;
 };
 

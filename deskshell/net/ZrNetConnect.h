@@ -161,6 +161,10 @@ public:
     // proxy settings of basic.json, and applies the proxy to the client; the
     // constructor does it once.
     void LoadSettings();
+    // The folder whose salesman.json LoadSettings reads: the program's own,
+    // or a test's own folder (the test programs share theirs); an empty
+    // folder gives the program's again.
+    void SetProgramPath(const QString& folder);
     QString GetSalesChannel() const { return m_salesChannel; }
     static QString GetFileMd5(const QString& path);
     // Removes the folder with everything in it; symbolic links are removed

@@ -138,6 +138,10 @@ bool ZrNetConnect::SetProxyParameters(const ZrProxyInfo& info) {
     return saved;
 }
 
+void ZrNetConnect::SetProgramPath(const QString& folder) {
+    m_programPath = folder.isEmpty() ? QCoreApplication::applicationDirPath() : folder;
+}
+
 void ZrNetConnect::LoadSalesChannel() {
     m_salesChannel.clear();
     QFile file(m_programPath + QStringLiteral("/salesman.json"));

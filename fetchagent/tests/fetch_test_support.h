@@ -15,6 +15,7 @@
 #include "boardkit/model/ZrObject.h"
 #include "deskshell/testsupport/netkit/HttpTestServer.h"
 #include "fetchagent/FetchCommon.h"
+#include "platform/testsupport/TestTempDir.h"
 
 namespace fetchtest {
 
@@ -63,22 +64,13 @@ protected:
             unsetenv(name);
         setenv("no_proxy", "*", 1);
         setenv("NO_PROXY", "*", 1);
-        const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-        std::string name = std::string(info->test_suite_name()) + "_" + info->name();
-        for (char& c : name)
-            if (c == '/') c = '_';
-        root = fs::path(::testing::TempDir()) / ("fetch_" + name);
-        fs::remove_all(root);
         program = root / "program";
         fs::create_directories(program);
         fetchagent::SetProgramFolderForTests(program.string());
         ASSERT_TRUE(server.Listening());
         base = server.BaseUrl().toStdString();
     }
-    void TearDown() override {
-        fetchagent::SetProgramFolderForTests("");
-        fs::remove_all(root);
-    }
+    void TearDown() override { fetchagent::SetProgramFolderForTests(""); }
 
     // Everything under the test's folder outside the program's cache and
     // the served files, as relative paths (to see nothing escaped).
@@ -95,7 +87,8 @@ protected:
         return out;
     }
 
-    fs::path root;
+    platform::testing::TestTempDir folder{"fetch"};
+    fs::path root = folder.path();
     fs::path program;
     netkit::HttpTestServer server;
     std::string base;

@@ -358,6 +358,9 @@ TEST(JobReader, HostileArchivesTouchNothingOutside) {
     ExtractLimits tiny;
     tiny.maxTotalBytes = 100;
     const std::vector<TarEntry> job = {{"j/matrix/matrix", "STEP {\n NAME=pcb\n}\n"}, {"j/steps/", ""}};
+    // Where an absolute entry would land: a folder of the test's own.
+    const platform::testing::TestTempDir outside("pellora_abs");
+    const std::string absolute = outside.Path("x");
     auto with = [&](TarEntry extra) {
         std::vector<TarEntry> v = job;
         v.push_back(extra);
@@ -366,7 +369,7 @@ TEST(JobReader, HostileArchivesTouchNothingOutside) {
     const Case cases[] = {
         {"dot-dot entry", with({"../x", "owned"}), ExtractLimits()},
         {"nested dot-dot entry", with({"j/../../x", "owned"}), ExtractLimits()},
-        {"absolute entry", with({"/tmp/pellora_abs_x", "owned"}), ExtractLimits()},
+        {"absolute entry", with({absolute, "owned"}), ExtractLimits()},
         {"outward symlink", with({"j/out", "", "../../"}), ExtractLimits()},
         {"write through a link", {{"j/l", "", "../.."}, {"j/l/x", "owned"}}, ExtractLimits()},
         {"too many entries", with({"j/a", "a"}), small},
@@ -381,7 +384,7 @@ TEST(JobReader, HostileArchivesTouchNothingOutside) {
         EXPECT_FALSE(reader.GetReason().empty()) << c.name;
         EXPECT_FALSE(fs::exists(dir.Path("x"))) << c.name;
         EXPECT_FALSE(fs::exists(dir.Path("work/x"))) << c.name;
-        EXPECT_FALSE(fs::exists("/tmp/pellora_abs_x")) << c.name;
+        EXPECT_FALSE(fs::exists(absolute)) << c.name;
         std::atomic<int> done{0}, total{0};
         JobPtr j = NewJob();
         reader.SetThisJob(j.get());

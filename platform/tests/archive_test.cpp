@@ -95,7 +95,9 @@ TEST(ArchiveExtract, RefusesEntriesLeadingOut) {
         const char* what;
         std::vector<ArchiveItem> items;
     };
-    const std::string abs = (fs::temp_directory_path() / "pellora_archive_abs_escape").string();
+    // Where an absolute name would land: a folder of the test's own.
+    const TempDir outside;
+    const std::string abs = outside.Path("escaped");
     const Case cases[] = {
         {"dot-dot", {{"../escaped", "owned", ""}}},
         {"nested dot-dot", {{"a/../../escaped", "owned", ""}}},

@@ -9,6 +9,7 @@
 #include <QMimeData>
 #include <QSignalSpy>
 #include <QStandardPaths>
+#include <QTemporaryDir>
 
 #include <cmath>
 #include <cstdio>
@@ -31,8 +32,10 @@ void LinkServiceBesideTest() {
     const QString link = QCoreApplication::applicationDirPath() + "/PelloraService";
     const QString target = QString::fromUtf8(PELLORA_PROGRAM_DIR) + "/PelloraService";
     if (QFileInfo(link).symLinkTarget() == target) return;
-    const QString partial = link + ".link-" + QString::number(::getpid());
-    QFile::remove(partial);
+    // Made under a name of its own (a folder beside it), then put in place.
+    const QTemporaryDir partialDir(link + ".link-XXXXXX");
+    ASSERT_TRUE(partialDir.isValid());
+    const QString partial = partialDir.path() + "/PelloraService";
     ASSERT_TRUE(QFile::link(target, partial));
     ASSERT_EQ(std::rename(partial.toLocal8Bit().constData(), link.toLocal8Bit().constData()), 0);
 }

@@ -2,7 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -11,6 +10,7 @@
 
 #include "auditcore/bomsmt/FileEditOperate.h"
 #include "platform/Spreadsheet.h"
+#include "platform/testsupport/TestTempDir.h"
 
 // Shared by the BOM sheet tests: a fresh folder, files written as bytes, the
 // sheet as a table of texts, and the column catalogue the user interface
@@ -19,23 +19,7 @@ namespace bom_sheet_test {
 
 namespace fs = std::filesystem;
 
-class Folder {
-public:
-    Folder() {
-        std::string tmpl = (fs::temp_directory_path() / "pellora_bomsheet_XXXXXX").string();
-        if (::mkdtemp(tmpl.data())) m_path = tmpl;
-    }
-    ~Folder() {
-        std::error_code ec;
-        fs::remove_all(m_path, ec);
-    }
-    Folder(const Folder&) = delete;
-    Folder& operator=(const Folder&) = delete;
-    std::string Path(const std::string& name) const { return m_path + "/" + name; }
-
-private:
-    std::string m_path;
-};
+using Folder = platform::testing::TestTempDir;
 
 inline void WriteBytes(const std::string& path, const std::string& bytes) {
     std::ofstream(path, std::ios::binary) << bytes;

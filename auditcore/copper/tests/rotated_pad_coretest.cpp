@@ -17,6 +17,7 @@
 #include "auditcore/drillmask/DrillAnalyze.h"
 #include "boardkit/model/ZrLayer.h"
 #include "boardkit/model/ZrStep.h"
+#include "platform/testsupport/TestTempDir.h"
 
 namespace {
 
@@ -121,7 +122,8 @@ double MinSpaceOf(const std::filesystem::path& file) {
 }
 
 TEST(RotatedRoundRectPad, ClearanceExactAtEveryRotation) {
-    const std::filesystem::path file = std::filesystem::temp_directory_path() / "rotated_pad_clearance.gtl";
+    const platform::testing::TestTempDir dir("rotated_pad");
+    const std::filesystem::path file = dir / "rotated_pad_clearance.gtl";
     for (MacroForm form : kMacroForms) {
         for (int deg = 0; deg < 360; deg += 15) {
             double exact = 0;
@@ -129,7 +131,6 @@ TEST(RotatedRoundRectPad, ClearanceExactAtEveryRotation) {
             EXPECT_NEAR(MinSpaceOf(file), exact, 0.0005) << FormName(form) << deg << " degrees";
         }
     }
-    std::filesystem::remove(file);
 }
 
 // The corners of the pad's straight core (the rounded rectangle less its
@@ -216,7 +217,8 @@ const Neighbour kNeighbours[] = {
 // The clearance from the turned pad to each kind of neighbour, as the report
 // audit measures it, against the exact figure at every rotation.
 TEST(RotatedRoundRectPad, ClearanceToEveryKindOfNeighbour) {
-    const std::filesystem::path file = std::filesystem::temp_directory_path() / "rotated_pad_neighbours.gtl";
+    const platform::testing::TestTempDir dir("rotated_pad");
+    const std::filesystem::path file = dir / "rotated_pad_neighbours.gtl";
     for (const Neighbour& n : kNeighbours) {
         for (MacroForm form : kMacroForms) {
             for (int deg = 0; deg < 360; deg += 15) {
@@ -228,11 +230,11 @@ TEST(RotatedRoundRectPad, ClearanceToEveryKindOfNeighbour) {
             }
         }
     }
-    std::filesystem::remove(file);
 }
 
 TEST(RotatedRoundRectPad, CopperToEdgeExactAtEveryRotation) {
-    const std::filesystem::path file = std::filesystem::temp_directory_path() / "rotated_pad_edge.gtl";
+    const platform::testing::TestTempDir dir("rotated_pad");
+    const std::filesystem::path file = dir / "rotated_pad_edge.gtl";
     for (MacroForm form : kMacroForms) {
         for (int deg = 0; deg < 360; deg += 15) {
             // The pad's lowest point about 0.2 above the profile's bottom edge.
@@ -251,7 +253,6 @@ TEST(RotatedRoundRectPad, CopperToEdgeExactAtEveryRotation) {
             edge->Release();
         }
     }
-    std::filesystem::remove(file);
 }
 
 // Distance from a point inside the pad (in the pad's own axes, centre at
@@ -275,7 +276,8 @@ TEST(RotatedRoundRectPad, RingExactAtEveryRotation) {
         {"towards a corner, corner arc nearest", 0.3, 0.2, 0.2},
         {"towards a short side", 0.3, -0.05, 0.3},
     };
-    const std::filesystem::path file = std::filesystem::temp_directory_path() / "rotated_pad_ring.gtl";
+    const platform::testing::TestTempDir dir("rotated_pad");
+    const std::filesystem::path file = dir / "rotated_pad_ring.gtl";
     for (const Row& r : rows) {
         const double exact = InsideToOutline(r.x, r.y) - r.dia / 2;
         for (MacroForm form : kMacroForms) {
@@ -299,7 +301,6 @@ TEST(RotatedRoundRectPad, RingExactAtEveryRotation) {
             }
         }
     }
-    std::filesystem::remove(file);
 }
 
 }  // namespace

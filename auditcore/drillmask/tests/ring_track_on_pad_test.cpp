@@ -14,6 +14,7 @@
 #include "auditcore/drillmask/tests/gcdrill_fixture.h"
 #include "auditcore/framework/ResultBase.h"
 #include "boardkit/model/ZrStep.h"
+#include "platform/testsupport/TestTempDir.h"
 
 // A namespace of its own: the test sources of the program are compiled as
 // one unit.
@@ -111,7 +112,8 @@ TEST(RingWithTrackOnPad, OrderAudit) {
 }
 
 TEST(RingWithTrackOnPad, RingSizeClasses) {
-    const std::filesystem::path json = std::filesystem::temp_directory_path() / "ring_track_on_pad.json";
+    const platform::testing::TestTempDir dir("ring_track_on_pad");
+    const std::filesystem::path json = dir / "ring_track_on_pad.json";
     CheckEveryCase([&](const Case& c, GcBoard& b) {
         DrillRingSizeClassify ring;
         ring.step = b.board.step();
@@ -122,7 +124,6 @@ TEST(RingWithTrackOnPad, RingSizeClasses) {
         for (const RingInfo& r : ring.rings["drl"]) out.push_back(r.ring);
         return out;
     });
-    std::filesystem::remove(json);
 }
 
 }  // namespace track_on_pad

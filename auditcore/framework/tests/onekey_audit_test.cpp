@@ -27,6 +27,7 @@
 #include "platform/Folders.h"
 #include "platform/testsupport/RecordingTarget.h"
 #include "auditcore/framework/tests/report_text_util.h"
+#include "platform/testsupport/TestTempDir.h"
 
 namespace {
 
@@ -40,16 +41,12 @@ const std::vector<long> kAllProgress = {20, 30, 40, 50, 65, 75, 85, 90, 95, 100}
 // A settings file written in code page 936 into the test's own folder.
 class IniFile {
 public:
-    explicit IniFile(const std::string& utf8Text) {
-        const ::testing::TestInfo* info = ::testing::UnitTest::GetInstance()->current_test_info();
-        m_path = ::testing::TempDir() + "onekey_" + info->test_suite_name() + "_" + info->name() + ".ini";
-        std::ofstream out(m_path, std::ios::binary);
-        out << platform::Utf8ToCp936(utf8Text);
-    }
-    ~IniFile() { std::remove(m_path.c_str()); }
+    explicit IniFile(const std::string& utf8Text)
+        : m_path(m_dir.Write("onekey.ini", platform::Utf8ToCp936(utf8Text))) {}
     const std::string& path() const { return m_path; }
 
 private:
+    platform::testing::TestTempDir m_dir{"onekey"};
     std::string m_path;
 };
 

@@ -54,7 +54,7 @@ const char* const kKeys[] = {"line2Pad", "drill", "rout", "signal", "soldMask", 
 // A program folder with a configuration, an archive beside it and a flow
 // whose actions are the test actions.
 struct OrderRun {
-    OrderTempDir dir;
+    platform::testing::TestTempDir dir{"pellora_order"};
     std::map<std::string, Behaviour> behaviours;
     AutoGcAuditFlow flow;
 

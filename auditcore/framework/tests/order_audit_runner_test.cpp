@@ -23,7 +23,7 @@ namespace {
 // A program folder holding a copy of the runner (and, when given, its
 // configuration), so that every test has its own "auditLog".
 struct RunnerFolder {
-    OrderTempDir dir;
+    platform::testing::TestTempDir dir{"pellora_order"};
     std::string runner;
 
     explicit RunnerFolder(const char* config) {

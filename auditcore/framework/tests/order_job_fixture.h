@@ -2,9 +2,7 @@
 
 #include <archive.h>
 #include <archive_entry.h>
-#include <unistd.h>
 
-#include <atomic>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -12,36 +10,7 @@
 #include <utility>
 #include <vector>
 
-// A temporary folder, removed with the object.
-class OrderTempDir {
-public:
-    OrderTempDir() {
-        static std::atomic<int> serial{0};
-        m_root = std::filesystem::temp_directory_path() /
-                 ("pellora_order_" + std::to_string(::getpid()) + "_" + std::to_string(serial++));
-        std::filesystem::remove_all(m_root);
-        std::filesystem::create_directories(m_root);
-    }
-    ~OrderTempDir() {
-        std::error_code ec;
-        std::filesystem::remove_all(m_root, ec);
-    }
-    OrderTempDir(const OrderTempDir&) = delete;
-    OrderTempDir& operator=(const OrderTempDir&) = delete;
-
-    std::string Path(const std::string& relative = "") const {
-        return relative.empty() ? m_root.string() : (m_root / relative).string();
-    }
-    std::string Write(const std::string& relative, const std::string& bytes) const {
-        const std::filesystem::path p = m_root / relative;
-        std::filesystem::create_directories(p.parent_path());
-        std::ofstream(p, std::ios::binary) << bytes;
-        return p.string();
-    }
-
-private:
-    std::filesystem::path m_root;
-};
+#include "platform/testsupport/TestTempDir.h"
 
 inline std::string ReadFileBytes(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
@@ -173,7 +142,7 @@ inline bool WriteTgz(const std::string& path, const std::vector<std::pair<std::s
     return ok;
 }
 
-inline std::string WriteOrderJob(const OrderTempDir& dir, const std::string& fileName,
+inline std::string WriteOrderJob(const platform::testing::TestTempDir& dir, const std::string& fileName,
                                  const OrderJobSpec& spec = OrderJobSpec()) {
     const std::string path = dir.Path(fileName);
     std::filesystem::create_directories(std::filesystem::path(path).parent_path());

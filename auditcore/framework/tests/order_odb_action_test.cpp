@@ -15,6 +15,7 @@
 #include "boardkit/model/ZrStep.h"
 #include "boardkit/model/ZrStringUtil.h"
 #include "jobarchive/JobArchive.h"
+#include "platform/testsupport/TestTempDir.h"
 #include "order_action_support.h"
 
 namespace {
@@ -28,10 +29,6 @@ namespace fs = std::filesystem;
 class OdbJob {
 public:
     OdbJob() {
-        static std::atomic<int> serial{0};
-        m_root = fs::temp_directory_path() /
-                 ("pellora_order_odb_" + std::to_string(::getpid()) + "_" + std::to_string(serial++));
-        fs::remove_all(m_root);
         Write("matrix/matrix",
               "STEP {\n COL=1\n NAME=EDIT\n}\n"
               "LAYER {\n ROW=1\n CONTEXT=BOARD\n TYPE=SIGNAL\n NAME=gtl\n POLARITY=POSITIVE\n}\n"
@@ -47,22 +44,14 @@ public:
         Write("steps/edit/layers/drl/features",
               "UNITS=MM\n$0 r6000\n$1 r300\n@0 .drill\nP 10 10 0 P 0 0;0=0\nP 30 10 1 P 0 0;0=2\n");
     }
-    ~OdbJob() {
-        std::error_code ec;
-        fs::remove_all(m_root, ec);
-    }
-    OdbJob(const OdbJob&) = delete;
-    OdbJob& operator=(const OdbJob&) = delete;
-
+    // The job's folder; the reader's work folder beside it stays inside the
+    // test's own folder too.
     std::wstring Path() const { return ZrStringToWString(m_root.string()); }
 
 private:
-    void Write(const std::string& relative, const std::string& text) const {
-        const fs::path p = m_root / relative;
-        fs::create_directories(p.parent_path());
-        std::ofstream(p, std::ios::binary) << text;
-    }
-    fs::path m_root;
+    void Write(const std::string& relative, const std::string& text) const { m_dir.Write("job/" + relative, text); }
+    platform::testing::TestTempDir m_dir{"pellora_order_odb"};
+    fs::path m_root = m_dir / "job";
 };
 
 // Every action of the registry that is listed runs on the read job as the
@@ -124,8 +113,6 @@ TEST(OrderActionsOnOdbJob, ReadJobAuditedByEveryAction) {
     EXPECT_EQ(results["set"]["setWidth"], "50.000");
     EXPECT_EQ(results["set"]["comment"], "");
     job->Release();
-    std::error_code ec;
-    fs::remove_all(ZrWStringToString(files.Path() + L"_work"), ec);
 }
 
 }  // namespace

@@ -16,6 +16,7 @@
 #include "boardkit/model/ZrJob.h"
 #include "platform/CodePage936.h"
 #include "auditcore/framework/tests/report_text_util.h"
+#include "platform/testsupport/TestTempDir.h"
 
 namespace {
 
@@ -168,10 +169,12 @@ TEST(ReportActions, SnapshotFormsTheTwoPictureNamesAndWritesNothing) {
     ActionPtr a = Make(10);
     auto* snap = dynamic_cast<ActionSnapshot*>(a.get());
     snap->job = job;
-    snap->outputFolder = L"/tmp/out";
+    const platform::testing::TestTempDir out("snapshot");
+    snap->outputFolder = out.path().wstring();
     EXPECT_TRUE(snap->StartAction());
-    EXPECT_EQ(snap->topPicture, L"/tmp/out/board7_top.png");
-    EXPECT_EQ(snap->botPicture, L"/tmp/out/board7_bot.png");
+    EXPECT_EQ(snap->topPicture, (out / "board7_top.png").wstring());
+    EXPECT_EQ(snap->botPicture, (out / "board7_bot.png").wstring());
+    EXPECT_TRUE(std::filesystem::is_empty(out.path()));
     EXPECT_TRUE(snap->result.isNull());
     job->Release();
 }

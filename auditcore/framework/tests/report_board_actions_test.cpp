@@ -33,6 +33,7 @@
 #include "platform/CodePage936.h"
 #include "auditcore/framework/tests/packed_copy_util.h"
 #include "auditcore/framework/tests/report_text_util.h"
+#include "platform/testsupport/TestTempDir.h"
 
 namespace fs = std::filesystem;
 
@@ -54,23 +55,6 @@ Json::Value Config(const std::string& text) {
     return v;
 }
 
-// A scratch folder removed with the object.
-struct Scratch {
-    fs::path dir;
-    Scratch() {
-        dir = fs::temp_directory_path() / ("report_actions_" + std::to_string(::getpid()) + "_" +
-                                           ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(dir);
-        fs::create_directories(dir);
-    }
-    ~Scratch() { fs::remove_all(dir); }
-    fs::path Write(const std::string& name, const std::string& bytes) const {
-        const fs::path p = dir / name;
-        std::ofstream(p, std::ios::binary) << bytes;
-        return p;
-    }
-};
-
 std::string Shell(const std::string& command) {
     std::string out;
     if (FILE* p = ::popen(command.c_str(), "r")) {
@@ -90,7 +74,7 @@ FileFormat* FormatFor(const fs::path& path) {
 // ------------------------------------------------------------------ layer data
 
 TEST(LayerDataAction, ListsLayersWithFormatsAndDigestsOfThePackedCopies) {
-    Scratch s;
+    const platform::testing::TestTempDir s("report_actions");
     const std::string gerber = "G04 top*\n%FSLAX24Y24*%\n%MOMM*%\nX0Y0D02*\nX1000Y0D01*\nM02*\n";
     const fs::path topFile = s.Write("top.gbr", gerber);
     const fs::path emptyFile = s.Write("empty.gbr", "");
@@ -109,7 +93,7 @@ TEST(LayerDataAction, ListsLayersWithFormatsAndDigestsOfThePackedCopies) {
     ZrLayerref* bottom = board.AddLayer(L"Bot Layer", LAYER_SIGNAL);
     bottom->SetFileFormat(FormatFor(emptyFile));  // packing an empty file fails
     ZrLayerref* mask = board.AddLayer(L"Top Solder", LAYER_SOLDER_MASK);
-    mask->SetFileFormat(FormatFor(s.dir / "missing.gbr"));  // no such file
+    mask->SetFileFormat(FormatFor(s / "missing.gbr"));      // no such file
     board.AddLayer(L"\u5916\u5f62", LAYER_ROUT);            // made here, no file
 
     Action<ActionLayerData> action(board.job());

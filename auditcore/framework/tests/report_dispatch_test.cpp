@@ -25,6 +25,7 @@
 #include "platform/testsupport/RecordingTarget.h"
 #include "auditcore/framework/tests/packed_copy_util.h"
 #include "auditcore/framework/tests/report_text_util.h"
+#include "platform/testsupport/TestTempDir.h"
 
 // A namespace of its own: the test sources of the program are compiled as
 // one unit.
@@ -45,16 +46,7 @@ bool Exists(const std::string& path) {
 // A fresh folder of the running test, removed with everything in it.
 class TempFolder {
 public:
-    explicit TempFolder(const std::string& tag) {
-        const ::testing::TestInfo* info = ::testing::UnitTest::GetInstance()->current_test_info();
-        m_path = ::testing::TempDir() + "report_" + info->test_suite_name() + "_" + info->name() + "_" + tag;
-        ::mkdir(m_path.c_str(), 0755);
-        platform::ClearDir(m_path);
-    }
-    ~TempFolder() {
-        platform::ClearDir(m_path);
-        ::rmdir(m_path.c_str());
-    }
+    explicit TempFolder(const std::string& tag) : m_dir("report_" + tag), m_path(m_dir.Path()) {}
     const std::string& path() const { return m_path; }
     std::wstring wide() const { return ZrStringToWString(m_path); }
     // Writes a configuration file given as UTF-8 text in code page 936.
@@ -63,6 +55,7 @@ public:
     }
 
 private:
+    platform::testing::TestTempDir m_dir;
     std::string m_path;
 };
 

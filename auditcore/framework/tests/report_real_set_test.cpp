@@ -20,6 +20,7 @@
 #include "platform/CodePage936.h"
 #include "auditcore/framework/tests/packed_copy_util.h"
 #include "auditcore/framework/tests/report_text_util.h"
+#include "platform/testsupport/TestTempDir.h"
 
 extern char** environ;
 
@@ -56,8 +57,8 @@ TEST(ReportDispatchRealSet, ArduinoUnoWithEveryAction) {
     if (!fs::exists(source)) GTEST_SKIP() << "no test data";
     // The layer item packs every source file beside itself, so the set is
     // read from a copy.
-    const fs::path work = fs::path(::testing::TempDir()) / "report_real_arduino";
-    fs::remove_all(work);
+    const platform::testing::TestTempDir dir("report_real_arduino");
+    const fs::path work = dir.path();
     fs::create_directories(work / "set");
     fs::create_directories(work / "out");
     const std::vector<std::string> files = {"arduino-uno.cmp", "arduino-uno.sol", "arduino-uno.stc", "arduino-uno.sts",
@@ -119,5 +120,4 @@ TEST(ReportDispatchRealSet, ArduinoUnoWithEveryAction) {
     EXPECT_EQ(RunProgram({"/usr/bin/python3", script, result, "--outline", (work / "set" / "arduino-uno.gko").string(),
                    "--copper-layers", "2"}),
               0);
-    fs::remove_all(work);
 }

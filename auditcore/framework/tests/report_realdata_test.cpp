@@ -18,6 +18,7 @@
 #include "boardkit/model/ZrLayerref.h"
 #include "boardkit/model/ZrStep.h"
 #include "auditcore/framework/tests/packed_copy_util.h"
+#include "platform/testsupport/TestTempDir.h"
 
 namespace fs = std::filesystem;
 
@@ -45,9 +46,7 @@ TEST(ReportRealData, LayerDataPacksEveryImportedFileAndSizeFollowsTheOutline) {
     const fs::path source = fs::path(PELLORA_TESTDATA_DIR) / "gerbonara/tests/resources";
     for (const char* f : kFiles)
         if (!fs::exists(source / f)) GTEST_SKIP() << "no board set at " << source;
-    const fs::path dir = fs::temp_directory_path() / ("report_realdata_" + std::to_string(::getpid()));
-    fs::remove_all(dir);
-    fs::create_directories(dir);
+    const platform::testing::TestTempDir dir("report_realdata");
     std::vector<std::wstring> paths;
     for (const char* f : kFiles) {
         fs::copy_file(source / f, dir / f);
@@ -89,7 +88,6 @@ TEST(ReportRealData, LayerDataPacksEveryImportedFileAndSizeFollowsTheOutline) {
     size->Release();
 
     job->Release();
-    fs::remove_all(dir);
 }
 
 }  // namespace

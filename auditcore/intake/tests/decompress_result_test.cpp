@@ -1,4 +1,5 @@
 #include "auditcore/intake/DecompressRecognition.h"
+#include "platform/testsupport/TestTempDir.h"
 
 #include <gtest/gtest.h>
 #include <stdlib.h>
@@ -14,9 +15,7 @@ namespace {
 class RecognitionResult : public ::testing::Test {
 protected:
     void SetUp() override {
-        std::string tmpl = (fs::temp_directory_path() / "pellora_decres_XXXXXX").string();
-        ASSERT_NE(::mkdtemp(tmpl.data()), nullptr);
-        m_root = tmpl;
+        m_root = m_folder.Path();
         Reset("first");
     }
     // A fresh recognition working in its own folders below the test folder.
@@ -29,10 +28,6 @@ protected:
         rec.strDescriptionDir = m_dir + "/appendix";
         rec.strGerberDir = m_dir + "/gerber";
         rec.strGerberName = "set";
-    }
-    void TearDown() override {
-        std::error_code ec;
-        fs::remove_all(m_root, ec);
     }
     // Writes a file below the unpacked folder and records it with a kind.
     void Add(const std::string& rel, int kind) {
@@ -53,6 +48,7 @@ protected:
         std::sort(out.begin(), out.end());
         return out;
     }
+    platform::testing::TestTempDir m_folder{"pellora_decres"};
     std::string m_root, m_dir;
     DecompressRecognition rec;
 };

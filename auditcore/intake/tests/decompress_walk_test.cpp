@@ -11,6 +11,7 @@
 
 #include "auditcore/intake/DecompressRecognition.h"
 #include "platform/testsupport/TestArchives.h"
+#include "platform/testsupport/TestTempDir.h"
 
 namespace fs = std::filesystem;
 using platform::testsupport::ArchiveItem;
@@ -51,9 +52,7 @@ std::vector<std::string> Names(const std::string& folder) {
 class DecompressWalk : public ::testing::Test {
 protected:
     void SetUp() override {
-        std::string tmpl = (fs::temp_directory_path() / "pellora_decwalk_XXXXXX").string();
-        ASSERT_NE(::mkdtemp(tmpl.data()), nullptr);
-        m_root = tmpl;
+        m_root = m_folder.Path();
         // Everything the recognition may write lives below work/; the rest
         // of the root is "outside".
         fs::create_directories(m_root + "/work/unpacked");
@@ -63,10 +62,6 @@ protected:
         rec.strDescriptionDir = m_root + "/work/appendix";
         rec.strGerberDir = m_root + "/work/gerber";
         rec.strGerberName = "set";
-    }
-    void TearDown() override {
-        std::error_code ec;
-        fs::remove_all(m_root, ec);
     }
     std::string Archive(const std::string& name, ArchiveKind kind, const std::vector<ArchiveItem>& items) {
         const std::string path = m_root + "/" + name;
@@ -104,6 +99,7 @@ protected:
         r.archiveLimits = rec.archiveLimits;
         return r;
     }
+    platform::testing::TestTempDir m_folder{"pellora_decwalk"};
     std::string m_root;
     DecompressRecognition rec;
 };

@@ -19,6 +19,7 @@
 #include "boardkit/model/ZrLayer.h"
 #include "boardkit/model/ZrLayerref.h"
 #include "boardkit/model/ZrStep.h"
+#include "platform/testsupport/TestTempDir.h"
 
 namespace {
 
@@ -88,18 +89,8 @@ namespace fs = std::filesystem;
 
 // A folder of hand-written files, removed at the end.
 struct SetFolder {
-    fs::path dir;
-    SetFolder() {
-        dir = fs::temp_directory_path() /
-              ("pellora-gerberset-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) + "-" +
-               ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(dir);
-        fs::create_directories(dir);
-    }
-    ~SetFolder() {
-        std::error_code ec;
-        fs::remove_all(dir, ec);
-    }
+    platform::testing::TestTempDir folder{"pellora-gerberset"};
+    fs::path dir = folder.path();
     std::wstring Write(const std::string& name, const std::string& text) const {
         std::ofstream(dir / name, std::ios::binary) << text;
         return (dir / name).wstring();
@@ -442,9 +433,7 @@ TEST(AutoTreatParsePostTest, RealDrillFilesWithoutCluesAreReadAsTheirHeadersSay)
          "power-art.xln"},
         {"gerbonara/tests/resources/p-cad", {"ZXINET.GTL", "ZXINET.GBL", "ZXINET.GTS", "ZXINET.GBS"}, "ZXINET.DRL"},
     };
-    std::string tmpl = (fs::temp_directory_path() / "pellora_drlguess_XXXXXX").string();
-    ASSERT_NE(::mkdtemp(tmpl.data()), nullptr);
-    const fs::path tmp = tmpl;
+    const platform::testing::TestTempDir tmp("pellora_drlguess");
     int checked = 0;
     for (const RealDrillSet& set : sets) {
         const fs::path dir = root / set.folder;
@@ -468,8 +457,6 @@ TEST(AutoTreatParsePostTest, RealDrillFilesWithoutCluesAreReadAsTheirHeadersSay)
         EXPECT_GT(onPadsReference, static_cast<int>(want.size()) / 2) << set.folder;
         ++checked;
     }
-    std::error_code ec;
-    fs::remove_all(tmp, ec);
     if (checked == 0) GTEST_SKIP() << "no test data";
 }
 

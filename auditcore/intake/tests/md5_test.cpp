@@ -15,31 +15,13 @@
 
 #include "auditcore/intake/MD5.h"
 #include "auditcore/testsupport/TestLocale.h"
+#include "platform/testsupport/TestTempDir.h"
 
 extern char** environ;
 
 namespace fs = std::filesystem;
 
 namespace {
-
-// A folder of its own under the system temporary folder, removed at the end.
-class TempDir {
-public:
-    TempDir() {
-        std::string pattern = (fs::temp_directory_path() / "pellora-md5-XXXXXX").string();
-        std::vector<char> buf(pattern.begin(), pattern.end());
-        buf.push_back('\0');
-        path_ = mkdtemp(buf.data());
-    }
-    ~TempDir() {
-        std::error_code ec;
-        fs::remove_all(path_, ec);
-    }
-    fs::path path() const { return path_; }
-
-private:
-    fs::path path_;
-};
 
 std::string Bytes(std::size_t n) {
     std::string s(n, '\0');
@@ -107,7 +89,7 @@ TEST(MD5Test, StringKeepsZeroBytes) {
 // Padding boundaries and a large input, fed at once and in uneven pieces,
 // against md5sum over the same bytes.
 TEST(MD5Test, LengthsAroundTheBlockAgainstMd5sum) {
-    TempDir dir;
+    const platform::testing::TestTempDir dir("pellora-md5");
     for (std::size_t n : {0u, 1u, 55u, 56u, 57u, 63u, 64u, 65u, 127u, 128u, 1u << 20}) {
         const std::string data = Bytes(n);
         const fs::path file = dir.path() / ("in" + std::to_string(n));
@@ -150,7 +132,7 @@ TEST(MD5Test, DigestMidwayThenMoreInput) {
 }
 
 TEST(MD5Test, FilePaths) {
-    TempDir dir;
+    const platform::testing::TestTempDir dir("pellora-md5");
     MD5 md5;
     EXPECT_EQ(md5.FileToMD5(""), "");
     EXPECT_EQ(md5.FileToMD5((dir.path() / "missing.bin").string()), "d41d8cd98f00b204e9800998ecf8427e");
@@ -174,7 +156,7 @@ TEST(MD5Test, FilePaths) {
 TEST(MD5Test, RealGerberAgainstMd5sum) {
     const fs::path file = fs::path(PELLORA_TESTDATA_DIR) / "gerbv/example/protel-pnp/SE_SG_IF_V2.GTL";
     if (!fs::exists(file)) GTEST_SKIP() << "test data not present: " << file;
-    TempDir dir;
+    const platform::testing::TestTempDir dir("pellora-md5");
     const std::string expected = Md5sum(file, dir.path());
     if (expected.empty()) GTEST_SKIP() << "md5sum could not be run";
     MD5 md5;
@@ -184,7 +166,7 @@ TEST(MD5Test, RealGerberAgainstMd5sum) {
 // Neither a comma-decimal nor a Turkish locale changes a digest, and the
 // digest leaves the process locale alone.
 TEST(MD5Test, SameUnderOtherLocales) {
-    TempDir dir;
+    const platform::testing::TestTempDir dir("pellora-md5");
     const fs::path named = dir.path() / u8"\u8def\u5f84.bin";
     WriteFile(named, Bytes(1000));
     MD5 md5;

@@ -15,24 +15,11 @@
 #include "boardkit/model/ZrEntity.h"
 #include "boardkit/model/ZrFlash.h"
 #include "boardkit/model/ZrLayerref.h"
+#include "platform/testsupport/TestTempDir.h"
 
 namespace fs = std::filesystem;
 
 namespace {
-
-struct TempDir {
-    fs::path path;
-    TempDir() {
-        path = fs::temp_directory_path() / ("pellora_bga_" + std::to_string(::getpid()) + "_" +
-                                            std::to_string(reinterpret_cast<std::uintptr_t>(this)));
-        fs::create_directories(path);
-    }
-    ~TempDir() {
-        std::error_code ec;
-        fs::remove_all(path, ec);
-    }
-    std::wstring File(const char* name) const { return (path / name).wstring(); }
-};
 
 std::string ReadText(const fs::path& p) {
     std::ifstream in(p, std::ios::binary);
@@ -108,15 +95,15 @@ TEST(DrillMove, OffsetsWithinTheWindowAreListed) {
     b.board.AddHole(b.drl, AcGePoint2d(e.x + 0.05, e.y), 0.1, 2);
     b.board.AddHole(b.drl, AcGePoint2d(e.x - 0.05, e.y), 0.1, 2);
     b.board.Finish();
-    TempDir dir;
+    const platform::testing::TestTempDir dir("pellora_bga");
     DrillMove move;
     move.step = b.board.step();
-    move.jsonPath = dir.File("move.json");
+    move.jsonPath = (dir / "move.json").wstring();
     EXPECT_DOUBLE_EQ(move.bgaSizeLimit, 0.6);
     ASSERT_TRUE(move.StartAnalyze());
     ASSERT_EQ(move.topHoles.size(), 2u);
     EXPECT_TRUE(move.bottomHoles.empty());
-    const Json::Value root = ReadJson(dir.path / "move.json");
+    const Json::Value root = ReadJson(dir / "move.json");
     ASSERT_TRUE(root.isMember("gtl"));
     EXPECT_FALSE(root.isMember("gbl"));
     ASSERT_EQ(root["gtl"].size(), 2u);
@@ -161,14 +148,14 @@ TEST(DrillMove, BlockedMovesAndSides) {
             b.board.AddLine(b.gbl, AcGePoint2d(x, cell.y - 0.2), AcGePoint2d(x, cell.y + 0.2), 0.06);
         }
         b.board.Finish();
-        TempDir dir;
+        const platform::testing::TestTempDir dir("pellora_bga");
         DrillMove move;
         move.step = b.board.step();
-        move.jsonPath = dir.File("move.json");
+        move.jsonPath = (dir / "move.json").wstring();
         EXPECT_EQ(move.StartAnalyze(), k.listed);
         EXPECT_EQ(move.topHoles.size(), k.listed ? 1u : 0u);
         EXPECT_TRUE(move.bottomHoles.empty());
-        EXPECT_EQ(fs::exists(dir.path / "move.json"), k.listed);
+        EXPECT_EQ(fs::exists(dir / "move.json"), k.listed);
     }
 }
 
@@ -176,12 +163,12 @@ TEST(DrillMove, NoArraysNoFile) {
     DrillBoard b;
     b.board.AddHole(b.drl, AcGePoint2d(20.55, 20.5), 0.2, 2);
     b.board.Finish();
-    TempDir dir;
+    const platform::testing::TestTempDir dir("pellora_bga");
     DrillMove move;
     move.step = b.board.step();
-    move.jsonPath = dir.File("move.json");
+    move.jsonPath = (dir / "move.json").wstring();
     EXPECT_FALSE(move.StartAnalyze());
-    EXPECT_FALSE(fs::exists(dir.path / "move.json"));
+    EXPECT_FALSE(fs::exists(dir / "move.json"));
 }
 
 // ---------------------------------------------------------------------------
@@ -208,14 +195,14 @@ TEST(DrillRingSizeClassify, NarrowestRingAgainstTheLimit) {
         SCOPED_TRACE(limit);
         DrillBoard b;
         RingBoard(b);
-        TempDir dir;
+        const platform::testing::TestTempDir dir("pellora_bga");
         DrillRingSizeClassify ring;
         EXPECT_DOUBLE_EQ(ring.ringLimit, 0.127);
         ring.step = b.board.step();
         ring.ringLimit = limit;
-        ring.jsonPath = dir.File("ring.json");
+        ring.jsonPath = (dir / "ring.json").wstring();
         ASSERT_TRUE(ring.StartAnalyze());
-        const Json::Value root = ReadJson(dir.path / "ring.json");
+        const Json::Value root = ReadJson(dir / "ring.json");
         if (limit < 0.1) {
             EXPECT_TRUE(root.empty());
             continue;
@@ -233,18 +220,18 @@ TEST(DrillRingSizeClassify, NarrowestRingAgainstTheLimit) {
 TEST(DrillRingSizeClassify, RerunAndLocaleGiveTheSameFile) {
     DrillBoard b;
     RingBoard(b);
-    TempDir dir;
+    const platform::testing::TestTempDir dir("pellora_bga");
     DrillRingSizeClassify ring;
     ring.step = b.board.step();
-    ring.jsonPath = dir.File("ring.json");
+    ring.jsonPath = (dir / "ring.json").wstring();
     ASSERT_TRUE(ring.StartAnalyze());
-    const std::string once = ReadText(dir.path / "ring.json");
+    const std::string once = ReadText(dir / "ring.json");
     ASSERT_TRUE(ring.StartAnalyze());
-    EXPECT_EQ(ReadText(dir.path / "ring.json"), once);
+    EXPECT_EQ(ReadText(dir / "ring.json"), once);
     EXPECT_EQ(ring.rings["drl"].size(), 1u);
     const int tried = ForEachTestLocale(PELLORA_TEST_LOCALE_DIR, [&](const char*) {
         ASSERT_TRUE(ring.StartAnalyze());
-        EXPECT_EQ(ReadText(dir.path / "ring.json"), once);
+        EXPECT_EQ(ReadText(dir / "ring.json"), once);
     });
     if (tried == 0) GTEST_SKIP() << "no test locale available";
 }
@@ -253,18 +240,18 @@ TEST(DrillRingSizeClassify, DrillNameAndUnwritableFile) {
     for (const wchar_t* name : {L"DRL", L"drl2", L"drl-top"}) {
         DrillBoard b(name);
         RingBoard(b);
-        TempDir dir;
+        const platform::testing::TestTempDir dir("pellora_bga");
         DrillRingSizeClassify ring;
         ring.step = b.board.step();
-        ring.jsonPath = dir.File("ring.json");
+        ring.jsonPath = (dir / "ring.json").wstring();
         EXPECT_FALSE(ring.StartAnalyze());
-        EXPECT_FALSE(fs::exists(dir.path / "ring.json"));
+        EXPECT_FALSE(fs::exists(dir / "ring.json"));
     }
     DrillBoard b;
     RingBoard(b);
-    TempDir dir;
+    const platform::testing::TestTempDir dir("pellora_bga");
     DrillRingSizeClassify ring;
     ring.step = b.board.step();
-    ring.jsonPath = (dir.path / "missing" / "ring.json").wstring();
+    ring.jsonPath = (dir / "missing" / "ring.json").wstring();
     EXPECT_FALSE(ring.StartAnalyze());
 }

@@ -26,6 +26,7 @@
 #include "boardkit/model/ZrSymbol.h"
 #include "bga_test_util.h"
 #include "geometry/testsupport/TestMath.h"
+#include "platform/testsupport/TestTempDir.h"
 
 namespace fs = std::filesystem;
 
@@ -144,20 +145,6 @@ struct ImportedBoard {
 
 using bga_test::QuarterTurnResidue;
 
-// A scratch folder named by the test's tag, removed with the object.
-struct TaggedTempDir {
-    fs::path path;
-    explicit TaggedTempDir(const std::string& tag) {
-        path = fs::temp_directory_path() / ("pellora_bga_" + tag + "_" + std::to_string(::getpid()));
-        fs::remove_all(path);
-        fs::create_directories(path);
-    }
-    ~TaggedTempDir() {
-        std::error_code ec;
-        fs::remove_all(path, ec);
-    }
-};
-
 }  // namespace
 
 TEST(BGAFootprints, GeneratedGridsAreRecognisedThroughTheGerberReader) {
@@ -172,8 +159,8 @@ TEST(BGAFootprints, GeneratedGridsAreRecognisedThroughTheGerberReader) {
     };
     for (const Footprint& fp : cases) {
         SCOPED_TRACE(fp.name);
-        TaggedTempDir dir("footprint");
-        ImportedBoard b(dir.path, {fp}, {});
+        const platform::testing::TestTempDir dir("pellora_bga_footprint");
+        ImportedBoard b(dir.path(), {fp}, {});
         ASSERT_TRUE(b.gtl && b.gts && b.drl);
         ASSERT_EQ(b.gtl->GetAllEntity().size(), fp.Balls().size());
 
@@ -211,8 +198,8 @@ TEST(BGAFootprints, ADrilledPadFieldOfTheSameSizeIsNoBGA) {
     // through-hole connector field). Only the BGA is found.
     const Footprint bgaGrid{"bga", 0.8, 0.4, 10, 10, 0, 0, {10, 10}};
     const Footprint field{"field", 0.8, 0.4, 10, 10, 0, 0, {40, 10}};
-    TaggedTempDir dir("mixed");
-    ImportedBoard b(dir.path, {bgaGrid}, {field});
+    const platform::testing::TestTempDir dir("pellora_bga_mixed");
+    ImportedBoard b(dir.path(), {bgaGrid}, {field});
     ASSERT_TRUE(b.gtl && b.gts && b.drl);
     ASSERT_EQ(b.drl->GetAllEntity().size(), 101u);
     BGARecognition bga;
@@ -222,8 +209,8 @@ TEST(BGAFootprints, ADrilledPadFieldOfTheSameSizeIsNoBGA) {
     EXPECT_NEAR(bga.topArrays[0].box.maxx, 10 + 9 * 0.8, 1e-4);
 
     // With the field alone there is nothing.
-    TaggedTempDir dir2("field");
-    ImportedBoard only(dir2.path, {}, {field});
+    const platform::testing::TestTempDir dir2("pellora_bga_field");
+    ImportedBoard only(dir2.path(), {}, {field});
     ASSERT_TRUE(only.gtl && only.gts && only.drl);
     BGARecognition none;
     none.StartAnalyze(only.gts, only.gtl, nullptr, nullptr, only.drl);

@@ -14,6 +14,7 @@
 #include "auditcore/testsupport/TestBoard.h"
 #include "boardkit/model/ZrLayer.h"
 #include "boardkit/model/ZrLayerref.h"
+#include "platform/testsupport/TestTempDir.h"
 
 namespace fs = std::filesystem;
 using picture_test::Count;
@@ -133,30 +134,30 @@ TEST(GenBGAPic, SidesWrittenAndListed) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        picture_test::TempFolder dir("bgapic");
+        const platform::testing::TestTempDir dir("pellora_bgapic");
         PictureBoard b(c.drill, c.copies);
         if (c.topArray) b.Grid(true, AcGePoint2d(5, 5));
         if (c.botArray) b.Grid(false, AcGePoint2d(15, 5));
         // The caller joins its folder with "\"; the file lands in the folder.
-        const std::string top = c.topWritable ? dir.path.string() + "\\bgaTop.png" : dir.File("missing/bgaTop.png");
-        const std::string bot = dir.path.string() + "\\bgaBot.png";
+        const std::string top = c.topWritable ? dir.Path() + "\\bgaTop.png" : dir.Path("missing/bgaTop.png");
+        const std::string bot = dir.Path() + "\\bgaBot.png";
         const std::vector<std::string> list = b.Run(top, bot, 20.0);
         std::vector<std::string> expect;
-        if (c.topListed) expect.push_back(dir.File("bgaTop.png"));
-        if (c.botListed) expect.push_back(dir.File("bgaBot.png"));
+        if (c.topListed) expect.push_back(dir.Path("bgaTop.png"));
+        if (c.botListed) expect.push_back(dir.Path("bgaBot.png"));
         EXPECT_EQ(list, expect);
-        EXPECT_EQ(fs::exists(dir.File("bgaTop.png")), c.topListed);
-        EXPECT_EQ(fs::exists(dir.File("bgaBot.png")), c.botListed);
+        EXPECT_EQ(fs::exists(dir.Path("bgaTop.png")), c.topListed);
+        EXPECT_EQ(fs::exists(dir.Path("bgaBot.png")), c.botListed);
         for (const std::string& path : list) Decode(path, 20.0);
     }
 }
 
 TEST(GenBGAPic, CopperRedPadsYellowAndASizeLabel) {
-    picture_test::TempFolder dir("bgapic");
+    const platform::testing::TestTempDir dir("pellora_bgapic");
     PictureBoard b;
     const BoundBox array = b.Grid(true, AcGePoint2d(5, 5));
     b.board.AddLine(b.gtl, AcGePoint2d(5, 15), AcGePoint2d(12, 15), 0.6);
-    const std::vector<std::string> list = b.Run(dir.File("top.png"), dir.File("bot.png"));
+    const std::vector<std::string> list = b.Run(dir.Path("top.png"), dir.Path("bot.png"));
     ASSERT_EQ(list.size(), 1u);
     const Png png = Decode(list[0], 40.0);
     const Mapping m(kFrame, png.width, png.height);
@@ -193,12 +194,12 @@ TEST(GenBGAPic, CopperRedPadsYellowAndASizeLabel) {
 }
 
 TEST(GenBGAPic, ALabelMeetingAnotherArrayIsLeftOut) {
-    picture_test::TempFolder dir("bgapic");
+    const platform::testing::TestTempDir dir("pellora_bgapic");
     PictureBoard b;
     // B starts 1.5 right of A: A's label would run into B's box.
     const BoundBox a = b.Grid(true, AcGePoint2d(5, 5));
     const BoundBox bb = b.Grid(true, AcGePoint2d(a.maxx + 1.5, 5));
-    const std::vector<std::string> list = b.Run(dir.File("top.png"), dir.File("bot.png"));
+    const std::vector<std::string> list = b.Run(dir.Path("top.png"), dir.Path("bot.png"));
     ASSERT_EQ(list.size(), 1u);
     const Png png = Decode(list[0], 40.0);
     const Mapping m(kFrame, png.width, png.height);

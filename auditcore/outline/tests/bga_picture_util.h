@@ -61,19 +61,4 @@ inline Counts Count(const Png& png, const Mapping& m, const BoundBox& region, in
     return c;
 }
 
-// A fresh folder under the temporary folder, removed with the object.
-struct TempFolder {
-    std::filesystem::path path;
-    explicit TempFolder(const std::string& tag) {
-        path = std::filesystem::temp_directory_path() / ("pellora_" + tag + "_" + std::to_string(::getpid()));
-        std::filesystem::remove_all(path);
-        std::filesystem::create_directories(path);
-    }
-    ~TempFolder() {
-        std::error_code ec;
-        std::filesystem::remove_all(path, ec);
-    }
-    std::string File(const std::string& name) const { return (path / name).string(); }
-};
-
 }  // namespace picture_test

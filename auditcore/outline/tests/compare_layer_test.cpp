@@ -26,6 +26,7 @@
 #include "boardkit/model/ZrSurface.h"
 #include "boardkit/model/ZrStringUtil.h"
 #include "boardkit/shapes/ZrGeoLoop.h"
+#include "platform/testsupport/TestTempDir.h"
 
 namespace {
 
@@ -363,15 +364,13 @@ TEST(CompareLayer, RasterBudgetCoarsensLargeBoxes) {
 }
 
 TEST(CompareLayer, SaveImageWritesByExtension) {
-    const std::filesystem::path dir = std::filesystem::temp_directory_path() / "pellora_compare_image";
-    std::filesystem::create_directories(dir);
+    const platform::testing::TestTempDir dir("pellora_compare_image");
     std::vector<std::uint8_t> raster(40 * 30, 255);
     for (int i = 0; i < 40 * 10; ++i) raster[i] = 0;
     EXPECT_TRUE(CompareLayer::SaveImage(raster, 40, 30, (dir / "d.png").string()));
     EXPECT_GT(std::filesystem::file_size(dir / "d.png"), 0u);
     EXPECT_FALSE(CompareLayer::SaveImage(raster, 40, 30, (dir / "d.bmp").string()));
     EXPECT_FALSE(CompareLayer::SaveImage(raster, 41, 30, (dir / "e.png").string()));
-    std::filesystem::remove_all(dir);
 }
 
 // ---- job layer pairs

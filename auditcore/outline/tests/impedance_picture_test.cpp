@@ -18,6 +18,7 @@
 #include "boardkit/model/ZrLayer.h"
 #include "boardkit/model/ZrLayerref.h"
 #include "boardkit/model/ZrStep.h"
+#include "platform/testsupport/TestTempDir.h"
 
 namespace fs = std::filesystem;
 using picture_test::Count;
@@ -109,23 +110,23 @@ TEST(GenImpedanceLinePic, LayersThatGiveAPicture) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        picture_test::TempFolder dir("impedance");
+        const platform::testing::TestTempDir dir("pellora_impedance");
         ImpedanceBoard b(L"demo", c.copper, c.traces, c.empty);
-        const std::vector<std::string> list = b.Run(dir.path);
+        const std::vector<std::string> list = b.Run(dir.path());
         EXPECT_EQ(Names(list), c.expect);
-        for (const std::string& p : list) EXPECT_EQ(fs::path(p).parent_path(), dir.path);
+        for (const std::string& p : list) EXPECT_EQ(fs::path(p).parent_path(), dir.path());
         std::vector<std::string> expect = c.expect;
         std::sort(expect.begin(), expect.end());
-        EXPECT_EQ(PngsIn(dir.path), expect);
+        EXPECT_EQ(PngsIn(dir.path()), expect);
     }
 }
 
 TEST(GenImpedanceLinePic, CopperRedTracesYellowOverTheirCopperLayer) {
-    picture_test::TempFolder dir("impedance");
+    const platform::testing::TestTempDir dir("pellora_impedance");
     ImpedanceBoard b(L"demo", {L"gtl", L"l3"}, {L"l3-2"});
     // l3 is wider than gtl: the picture follows the box of l3.
     b.board.AddRectRegion(b.layers["l3"], BoundBox(0, 30, 0, 10));
-    const std::vector<std::string> list = b.Run(dir.path);
+    const std::vector<std::string> list = b.Run(dir.path());
     ASSERT_EQ(list.size(), 1u);
     Png png;
     ASSERT_TRUE(picture_test::ReadPng(list[0], png));
@@ -146,22 +147,22 @@ TEST(GenImpedanceLinePic, CopperRedTracesYellowOverTheirCopperLayer) {
 }
 
 TEST(GenImpedanceLinePic, UnsafeNamesStayInsideTheFolder) {
-    picture_test::TempFolder dir("impedance");
-    const fs::path out = dir.path / "out";
+    const platform::testing::TestTempDir dir("pellora_impedance");
+    const fs::path out = dir.path() / "out";
     fs::create_directories(out);
     ImpedanceBoard b(L"../../job", {L"gtl", L"l3"}, {L"../../gtl-1", L"a\\l3-2", L"x/../../gtl-7"});
     const std::vector<std::string> list = b.Run(out);
     ASSERT_EQ(list.size(), 3u);
     for (const std::string& p : list) EXPECT_EQ(fs::path(p).parent_path(), out) << p;
     // Nothing was written beside or above the folder.
-    EXPECT_EQ(PngsIn(dir.path).size(), 3u);
-    for (const std::string& rel : PngsIn(dir.path)) EXPECT_EQ(fs::path(rel).parent_path(), "out") << rel;
+    EXPECT_EQ(PngsIn(dir.path()).size(), 3u);
+    for (const std::string& rel : PngsIn(dir.path())) EXPECT_EQ(fs::path(rel).parent_path(), "out") << rel;
     EXPECT_EQ(Names(list), (std::vector<std::string>{".._.._job_.._.._gtl-1.png", ".._.._job_a_l3-2.png",
                                                      ".._.._job_x_.._.._gtl-7.png"}));
 }
 
 TEST(GenImpedanceLinePic, APictureThatCannotBeWrittenIsNotListed) {
-    picture_test::TempFolder dir("impedance");
+    const platform::testing::TestTempDir dir("pellora_impedance");
     ImpedanceBoard b(L"demo", {L"gtl"}, {L"gtl-1"});
-    EXPECT_TRUE(b.Run(dir.path / "missing").empty());
+    EXPECT_TRUE(b.Run(dir.path() / "missing").empty());
 }

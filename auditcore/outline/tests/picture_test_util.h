@@ -15,6 +15,7 @@
 
 #include "platform/testsupport/TestJpeg.h"
 #include "platform/testsupport/TestPng.h"
+#include "platform/testsupport/TestTempDir.h"
 
 namespace picture_test {
 
@@ -76,17 +77,6 @@ inline int NearestClass(std::uint32_t c, const std::vector<std::uint32_t>& palet
 }
 
 // A folder of its own under the temporary folder, removed with the object.
-struct TempDir {
-    std::filesystem::path dir;
-    explicit TempDir(const std::string& tag)
-        : dir(std::filesystem::temp_directory_path() / (tag + "_" + std::to_string(::getpid()))) {
-        std::filesystem::create_directories(dir);
-    }
-    ~TempDir() {
-        std::error_code ec;
-        std::filesystem::remove_all(dir, ec);
-    }
-    std::string operator/(const std::string& name) const { return (dir / name).string(); }
-};
+using TempDir = platform::testing::TestTempDir;
 
 }  // namespace picture_test

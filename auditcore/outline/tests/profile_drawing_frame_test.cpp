@@ -17,6 +17,7 @@
 #include "boardkit/model/ZrJob.h"
 #include "boardkit/model/ZrLayerref.h"
 #include "boardkit/model/ZrStep.h"
+#include "platform/testsupport/TestTempDir.h"
 
 // A board as a drawing office delivers it: a mechanical layer holding the
 // board's loop, dimension lines across the board edge with arrow heads and
@@ -288,7 +289,8 @@ TEST(OutlineFinder, RealSetInADrawingKeepsItsBoardAndEdgeRecords) {
     EXPECT_NEAR(b.Width(), 99.06, 0.05);
     EXPECT_NEAR(b.Height(), 73.66, 0.05);
 
-    const fs::path dir = fs::path(::testing::TempDir()) / "siemens-drawing";
+    const platform::testing::TestTempDir scratch("siemens-drawing");
+    const fs::path dir = scratch / "set";
     for (const bool region : {false, true})
         for (const double margin : {2.5, 10.0}) {
             SCOPED_TRACE(std::string(region ? "frame a region" : "frame of strokes") + ", margin " +

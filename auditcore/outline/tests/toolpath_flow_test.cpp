@@ -21,6 +21,7 @@
 #include "boardkit/model/ZrStep.h"
 #include "boardkit/model/ZrSymbolCircle.h"
 #include "boardkit/shapes/ZrGeoLoop.h"
+#include "platform/testsupport/TestTempDir.h"
 
 namespace {
 
@@ -133,17 +134,12 @@ std::string ReadText(const std::filesystem::path& p) {
     return s.str();
 }
 
+// A log root not made yet, in a folder of the test's own.
 struct LogRoot {
-    std::filesystem::path root;
-    LogRoot() {
-        root = std::filesystem::current_path() / ("toolpath_testlog_" + std::to_string(::getpid()));
-        std::filesystem::remove_all(root);
-        RoutingToolPath::SetTestLogRoot(root);
-    }
-    ~LogRoot() {
-        RoutingToolPath::SetTestLogRoot({});
-        std::filesystem::remove_all(root);
-    }
+    platform::testing::TestTempDir dir{"toolpath_testlog"};
+    std::filesystem::path root = dir / "log";
+    LogRoot() { RoutingToolPath::SetTestLogRoot(root); }
+    ~LogRoot() { RoutingToolPath::SetTestLogRoot({}); }
     std::filesystem::path File() const {
         const std::time_t now = std::time(nullptr);
         std::tm local{};

@@ -12,6 +12,7 @@
 #include "boardkit/model/ZrSurface.h"
 #include "boardkit/shapes/ZrGeoSeg.h"
 #include "platform/Bitmap.h"
+#include "platform/testsupport/TestTempDir.h"
 
 namespace {
 
@@ -151,8 +152,8 @@ TEST(PictureView, WithoutAWorkStepNothingIsMade) {
     b.ws->CloseOldJob();
     b.ws->UpdateImage();
     EXPECT_EQ(b.Ctx()->GetImageTexture(), texture);
-    const std::string path = (std::filesystem::temp_directory_path() / "pellora_no_step.png").string();
-    std::remove(path.c_str());
+    const platform::testing::TestTempDir dir("pellora_image");
+    const std::string path = dir.Path("pellora_no_step.png");
     EXPECT_FALSE(b.ws->saveImage(path, true));
     EXPECT_FALSE(b.ws->saveImageTest(path, true));
     EXPECT_FALSE(std::filesystem::exists(path));
@@ -275,10 +276,9 @@ TEST(PictureView, BoardShapeLayerIsHeldByTheOutlineAndFollowsItsEdits) {
 TEST(PictureView, SavedPngsOfBothSides) {
     PictureBoard b;
     b.ws->SetShowImage(true, true, false, 10.0);
+    const platform::testing::TestTempDir dir("pellora_image");
     for (bool top : {true, false}) {
-        const std::string path =
-            (std::filesystem::temp_directory_path() / (top ? "pellora_top.png" : "pellora_bot.png")).string();
-        std::remove(path.c_str());
+        const std::string path = dir.Path(top ? "pellora_top.png" : "pellora_bot.png");
         ASSERT_TRUE(b.ws->saveImage(path, top));
         png_image image{};
         image.version = PNG_IMAGE_VERSION;
@@ -286,7 +286,6 @@ TEST(PictureView, SavedPngsOfBothSides) {
         EXPECT_GT(image.width, 0u);
         EXPECT_GT(image.height, 0u);
         png_image_free(&image);
-        std::remove(path.c_str());
     }
 }
 
@@ -302,9 +301,8 @@ TEST(PictureView, SideWithoutLayersShowsTheBoardShape) {
     const double all = static_cast<double>(bmp->Width()) * bmp->Height();
     EXPECT_GT(static_cast<double>(Count(*bmp, Rgb(154, 134, 8))), 0.8 * all);
     EXPECT_GT(static_cast<double>(Count(*bmp, kBlack)), 0.01 * all);
-    const std::string path = (std::filesystem::temp_directory_path() / "pellora_bare_bot.png").string();
-    std::remove(path.c_str());
+    const platform::testing::TestTempDir dir("pellora_image");
+    const std::string path = dir.Path("pellora_bare_bot.png");
     ASSERT_TRUE(b.ws->saveImage(path, false));
     EXPECT_TRUE(std::filesystem::exists(path));
-    std::remove(path.c_str());
 }

@@ -5,32 +5,31 @@
 
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <sstream>
 
 #include "boardkit/model/ZrLayer.h"
 #include "platform/testsupport/TestShaderCache.h"
+#include "platform/testsupport/TestTempDir.h"
 
 namespace workspace_env {
 namespace {
 
+std::unique_ptr<platform::testing::TestTempDir> g_folder;
 std::string g_home;
 
 class Environment : public ::testing::Environment {
 public:
     void SetUp() override {
-        std::string pattern = (std::filesystem::temp_directory_path() / "pellora-ws-XXXXXX").string();
-        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-        g_home = pattern;
+        g_folder = std::make_unique<platform::testing::TestTempDir>("pellora-ws");
+        g_home = g_folder->Path();
         setenv("HOME", g_home.c_str(), 1);
         setenv("XDG_DATA_HOME", (g_home + "/data").c_str(), 1);
         setenv("XDG_CACHE_HOME", (g_home + "/cache").c_str(), 1);
         setenv("XDG_RUNTIME_DIR", g_home.c_str(), 1);
         platform::testing::UseTestShaderCache();
     }
-    void TearDown() override {
-        std::error_code ec;
-        std::filesystem::remove_all(g_home, ec);
-    }
+    void TearDown() override { g_folder.reset(); }
 };
 
 const auto* const kRegistered = ::testing::AddGlobalTestEnvironment(new Environment);

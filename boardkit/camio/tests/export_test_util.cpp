@@ -26,6 +26,7 @@
 #include "boardkit/shapes/ZrGeoBoolean.h"
 #include "boardkit/shapes/ZrGeoLoop.h"
 #include "boardkit/shapes/ZrGeoSurface.h"
+#include "platform/testsupport/TestTempDir.h"
 
 namespace export_test {
 
@@ -153,9 +154,10 @@ double UnionArea(ZrLayerref* layer) {
 }
 
 std::string TempPath(const std::string& name) {
+    // One folder of the program's own, removed when it ends.
+    static const platform::testing::TestTempDir dir("pellora_export");
     static std::atomic<int> serial{0};
-    return ::testing::TempDir() + "pellora_export_" + std::to_string(::getpid()) + "_" + std::to_string(serial++) +
-           "_" + name;
+    return dir.Path(std::to_string(serial++) + "_" + name);
 }
 
 std::string ReadFile(const std::string& path) {

@@ -53,7 +53,7 @@ private:
 // shape (stroke, circle, quad) counts with its full area.
 double UnionArea(ZrLayerref* layer);
 
-// A fresh path in the test's temporary folder.
+// A fresh path in the test program's own temporary folder.
 std::string TempPath(const std::string& name);
 std::string ReadFile(const std::string& path);
 

@@ -28,6 +28,7 @@
 #include "boardkit/model/ZrStep.h"
 #include "boardkit/model/ZrStringUtil.h"
 #include "boardkit/model/ZrSymbol.h"
+#include "platform/testsupport/TestTempDir.h"
 
 // A namespace of its own: the test sources of the program are compiled as
 // one unit.
@@ -79,18 +80,11 @@ TEST(Sniffing, LineTestsAgreeWithTheirPatterns) {
 class ImportFolder : public ::testing::Test {
 protected:
     void SetUp() override {
-        dir = fs::path(::testing::TempDir()) / ("camio_import_" + std::to_string(::getpid()) + "_" +
-                                                ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(dir);
-        fs::create_directories(dir);
         job = ZrJob::Create();
         step = ZrStep::Create();
         job->AppendStep(step);
     }
-    void TearDown() override {
-        job->Release();
-        fs::remove_all(dir);
-    }
+    void TearDown() override { job->Release(); }
     std::wstring Write(const std::string& name, const std::string& text) {
         fs::path p = dir / name;
         fs::create_directories(p.parent_path());
@@ -114,7 +108,8 @@ protected:
         for (const std::wstring& p : paths) out.push_back(fs::path(ZrWStringToString(p)).filename().string());
         return out;
     }
-    fs::path dir;
+    platform::testing::TestTempDir folder{"camio_import"};
+    fs::path dir = folder.path();
     ZrJob* job = nullptr;
     ZrStep* step = nullptr;
 };

@@ -22,6 +22,7 @@
 #include "boardkit/model/ZrSymbolCircle.h"
 #include "boardkit/model/ZrSymbolRect.h"
 #include "boardkit/shapes/ZrGeo.h"
+#include "platform/testsupport/TestTempDir.h"
 
 namespace fs = std::filesystem;
 using ipc_test::Board;
@@ -71,7 +72,7 @@ std::vector<AcGePoint2d> Snap(std::vector<AcGePoint2d> points) {
 
 struct Fixture : ::testing::Test {
     IPCParseDevice* Device(const std::vector<std::string>& lines, bool crlf = false) {
-        const std::string path = ipc_test::WriteFile(dir.path, "n" + std::to_string(files++) + ".ipc", lines, crlf);
+        const std::string path = ipc_test::WriteFile(dir.path(), "n" + std::to_string(files++) + ".ipc", lines, crlf);
         board.step->SetIpcFliePath(path);
         return board.step->GetIPCParseDeviceByCurStep();
     }
@@ -81,7 +82,7 @@ struct Fixture : ::testing::Test {
         for (int i = 0; d->GetIPCDataBy(i, r); ++i) out.push_back(r);
         return out;
     }
-    ipc_test::TempDir dir;
+    platform::testing::TestTempDir dir{"pellora_ipc"};
     Board board;
     int files = 0;
 };
@@ -118,7 +119,7 @@ TEST_F(IpcScale, NoSpreadOrNoPadsKeepsOne) {
     // A board without pads: the pad box is empty.
     Board empty;
     empty.AddLayer(L"gtl", LAYER_SIGNAL);
-    empty.step->SetIpcFliePath(ipc_test::WriteFile(dir.path, "e.ipc", Records({{1, 1}, {9, 4}}, "01")));
+    empty.step->SetIpcFliePath(ipc_test::WriteFile(dir.path(), "e.ipc", Records({{1, 1}, {9, 4}}, "01")));
     IPCParseDevice* e = empty.step->GetIPCParseDeviceByCurStep();
     EXPECT_EQ(e->NetIPCParse(), 0);  // two misses are accepted
     EXPECT_EQ(e->GetAppliedMultiple(), 1);
@@ -163,7 +164,7 @@ TEST_F(IpcOffset, NetlistOfAnotherBoardFailsWithoutStaleLayer) {
     ASSERT_NE(d->GetIPCDataLayerref(), nullptr);
 
     // The same file now holds another board's netlist.
-    ipc_test::WriteFile(dir.path, "n0.ipc", Records(Scatter(200, 80.0, 99), "01", 0.7, 0.3));
+    ipc_test::WriteFile(dir.path(), "n0.ipc", Records(Scatter(200, 80.0, 99), "01", 0.7, 0.3));
     d->setIsParse(false);
     EXPECT_EQ(d->NetIPCParse(), -1);
     d->setIsParse(false);
@@ -173,7 +174,7 @@ TEST_F(IpcOffset, NetlistOfAnotherBoardFailsWithoutStaleLayer) {
 
     d = Device({"P  UNITS CUST 0"});
     Device({});  // an unreadable path fails too
-    IPCParseDevice* missing = IPCParseDevice::Create(board.step, (dir.path / "gone.ipc").string());
+    IPCParseDevice* missing = IPCParseDevice::Create(board.step, (dir.path() / "gone.ipc").string());
     EXPECT_EQ(missing->NetIPCParse(), -1);
     EXPECT_EQ(missing->GetIPCDataLayerref(), nullptr);
     IPCParseDevice::Release(missing);

@@ -14,6 +14,7 @@
 #include "boardkit/camio/tests/ipc_test_util.h"
 #include "boardkit/model/ZrJob.h"
 #include "boardkit/model/ZrStep.h"
+#include "platform/testsupport/TestTempDir.h"
 
 namespace fs = std::filesystem;
 using ipc_test::Line;
@@ -28,8 +29,8 @@ using Device = std::unique_ptr<IPCParseDevice, DeviceDeleter>;
 
 // Reads the lines through a device without a step.
 std::vector<IPC_POINT_INFORMATION_EX> Read(const std::vector<std::string>& lines, bool crlf = false) {
-    ipc_test::TempDir dir;
-    Device d(IPCParseDevice::Create(nullptr, ipc_test::WriteFile(dir.path, "n.ipc", lines, crlf)));
+    platform::testing::TestTempDir dir{"pellora_ipc"};
+    Device d(IPCParseDevice::Create(nullptr, ipc_test::WriteFile(dir.path(), "n.ipc", lines, crlf)));
     EXPECT_EQ(d->ParseIPCFile(), 0);
     std::vector<IPC_POINT_INFORMATION_EX> out;
     IPC_POINT_INFORMATION_EX r;
@@ -65,8 +66,9 @@ TEST(IpcFactory, KiCadNetlistNameIsRead) {
     r.net = "VCC";
     r.x = 1000;
     r.y = 2000;
-    ipc_test::TempDir dir;
-    Device d(IPCParseDevice::Create(nullptr, ipc_test::WriteFile(dir.path, "board.d356", {"P  UNITS CUST 1", Line(r)})));
+    platform::testing::TestTempDir dir{"pellora_ipc"};
+    Device d(
+        IPCParseDevice::Create(nullptr, ipc_test::WriteFile(dir.path(), "board.d356", {"P  UNITS CUST 1", Line(r)})));
     ASSERT_NE(d, nullptr);
     EXPECT_EQ(d->ParseIPCFile(), 0);
     IPC_POINT_INFORMATION_EX got;

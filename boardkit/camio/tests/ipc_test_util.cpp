@@ -1,11 +1,8 @@
 #include "boardkit/camio/tests/ipc_test_util.h"
 
-#include <atomic>
 #include <cmath>
 #include <cstdio>
 #include <fstream>
-
-#include <unistd.h>
 
 #include "boardkit/model/ZrFlash.h"
 #include "boardkit/model/ZrJob.h"
@@ -106,18 +103,6 @@ void Board::Line(ZrLayerref* layer, double x1, double y1, double x2, double y2, 
     s->SetEndPoint(AcGePoint2d(x2, y2));
     s->SetSymbol(CircleOf(layer, radius));
     layer->AppendEntity(s);
-}
-
-TempDir::TempDir() {
-    static std::atomic<int> counter{0};
-    path = std::filesystem::temp_directory_path() /
-           ("pellora_ipc_" + std::to_string(::getpid()) + "_" + std::to_string(counter++));
-    std::filesystem::create_directories(path);
-}
-
-TempDir::~TempDir() {
-    std::error_code ec;
-    std::filesystem::remove_all(path, ec);
 }
 
 }  // namespace ipc_test

@@ -54,11 +54,4 @@ struct Board {
     ZrStep* step = nullptr;
 };
 
-// A fresh temporary folder, removed with the holder.
-struct TempDir {
-    TempDir();
-    ~TempDir();
-    std::filesystem::path path;
-};
-
 }  // namespace ipc_test

@@ -12,6 +12,7 @@
 #include "bench/synthetic_set_util.h"
 #include "boardkit/camio/tests/camio_test_util.h"
 #include "boardkit/camio/tests/set_reads.h"
+#include "platform/testsupport/TestTempDir.h"
 
 namespace fs = std::filesystem;
 
@@ -65,8 +66,8 @@ TEST(ModelDigestData, RealSetsReadAsBeforeTheLayoutChange) {
 // The generated 14-layer set of the import benchmark: regions with arcs on
 // every copper layer, frames far outside, composite drills.
 TEST(ModelDigest, GeneratedLargeSetReadsAsBeforeTheLayoutChange) {
-    const fs::path dir = fs::path(::testing::TempDir()) / "camio_model_digest_set";
-    const fs::path set = synthetic_set::MakeSet(dir);
+    const platform::testing::TestTempDir dir("camio_model_digest");
+    const fs::path set = synthetic_set::MakeSet(dir / "set");
     const camio_test::ImportText read = camio_test::ImportWithThreads({ZrStringToWString(set.string())}, 1);
     EXPECT_TRUE(read.imported);
     const SetDigest d = DigestOf(read);

@@ -30,6 +30,7 @@
 #include "boardkit/model/ZrSurface.h"
 #include "boardkit/model/ZrSymbol.h"
 #include "boardkit/shapes/ZrGeoLoop.h"
+#include "platform/testsupport/TestTempDir.h"
 
 namespace fs = std::filesystem;
 
@@ -66,18 +67,11 @@ void ExpectSameAsSerial(const ImportText& serial, const std::vector<std::wstring
 // different sizes so that the threads finish out of order.
 class ParallelImport : public ::testing::Test {
 protected:
-    void SetUp() override {
-        dir = fs::path(::testing::TempDir()) /
-              ("camio_parallel_" + std::to_string(::getpid()) + "_" +
-               ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(dir);
-        fs::create_directories(dir);
-    }
-    void TearDown() override { fs::remove_all(dir); }
     void Write(const std::string& name, const std::string& text) {
         std::ofstream(dir / name, std::ios::binary) << text;
     }
-    fs::path dir;
+    platform::testing::TestTempDir folder{"camio_parallel"};
+    fs::path dir = folder.path();
 };
 
 std::string ManyTracks(int n) {

@@ -13,6 +13,7 @@
 #include "boardkit/camio/ExtrepParse.h"
 #include "boardkit/model/Attribute.h"
 #include "boardkit/model/ZrJob.h"
+#include "platform/testsupport/TestTempDir.h"
 
 namespace {
 
@@ -98,16 +99,10 @@ std::string ReadAll(const std::filesystem::path& p) {
 
 class ReportLogs : public ::testing::Test {
 protected:
-    void SetUp() override {
-        root = std::filesystem::path(::testing::TempDir()) / ("camio_logs_" + std::to_string(::getpid()));
-        std::filesystem::remove_all(root);
-        CamReportLog::SetRoot(root.string());
-    }
-    void TearDown() override {
-        CamReportLog::SetRoot("");
-        std::filesystem::remove_all(root);
-    }
-    std::filesystem::path root;
+    void SetUp() override { CamReportLog::SetRoot(root.string()); }
+    void TearDown() override { CamReportLog::SetRoot(""); }
+    platform::testing::TestTempDir folder{"camio_logs"};
+    std::filesystem::path root = folder / "logs";
 };
 
 TEST_F(ReportLogs, HoleLogLayout) {

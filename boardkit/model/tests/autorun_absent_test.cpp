@@ -11,13 +11,15 @@
 
 #include "boardkit/model/ZrPathUtil.h"
 #include "boardkit/model/ZrStringUtil.h"
+#include "platform/testsupport/TestTempDir.h"
 
 namespace {
 
 TEST(ZrAutoRunAbsentTest, NothingHappensWithoutTheProgram) {
     const std::string dir = ZrWStringToUTF8(GetModuleDirW());
     ASSERT_NE(access((dir + "AutoRun/AutoRun").c_str(), F_OK), 0);
-    const std::string record = dir + "autorun-record-" + std::to_string(getpid());
+    const platform::testing::TestTempDir scratch("autorun");
+    const std::string record = scratch.Path("autorun-record");
     setenv("PELLORA_AUTORUN_RECORD", record.c_str(), 1);
 
     AutoRunGenesis(L"a b");

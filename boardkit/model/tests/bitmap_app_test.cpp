@@ -22,6 +22,7 @@
 #include "platform/OSMesaSurface.h"
 #include "platform/testsupport/TestJpeg.h"
 #include "platform/testsupport/TestPng.h"
+#include "platform/testsupport/TestTempDir.h"
 
 namespace fs = std::filesystem;
 
@@ -57,12 +58,6 @@ struct PadLayer {
 const BoundBox kView(0, 40, 0, 20);
 std::uint32_t At(const platform::Bitmap& b, double x, double y) {
     return b.GetPixel(static_cast<int>(2 * x), static_cast<int>(40 - 2 * y));
-}
-
-std::string TempDir() {
-    const fs::path dir = fs::temp_directory_path() / ("pellora_bitmap_test_" + std::to_string(::getpid()));
-    fs::create_directories(dir);
-    return dir.string();
 }
 
 using Png = platform::testsupport::RgbPicture;
@@ -211,11 +206,11 @@ TEST(LayerPictureTest, EmptyLayerListsAndImpossibleSizes) {
     EXPECT_EQ(app.CreateLayerBitmap({a.get()}, 0, INT_MAX, INT_MAX), nullptr);
     EXPECT_EQ(app.CreateLayerBitmap({a.get()}, 0, kView, 0, 40, false, false), nullptr);
     EXPECT_EQ(app.CreateMirrorLayerBitmap({a.get()}, 0, kView, 80, -1, {}, false), nullptr);
-    const std::string dir = TempDir();
+    const platform::testing::TestTempDir scratch("pellora_bitmap_test");
+    const std::string dir = scratch.Path();
     EXPECT_FALSE(app.CreateLayerPngBitmap({a.get()}, 0, INT_MAX, INT_MAX, dir + "/huge"));
     EXPECT_FALSE(fs::exists(dir + "/huge.png"));
     EXPECT_FALSE(app.CreateAdaptionPngBitmap({}, 0, 100, dir + "/none"));
-    fs::remove_all(dir);
 }
 
 // Appending a list of layers through one drawing context gives the same
@@ -562,7 +557,8 @@ TEST(LayerPictureTest, SavedFilesReadBack) {
     PadLayer a(kRed);
     a.Pad(2, 2, 4).Pad(38, 8, 4);  // box (0,0)-(40,10)
     ZrBitmapApplication app;
-    const std::string dir = TempDir();
+    const platform::testing::TestTempDir scratch("pellora_bitmap_test");
+    const std::string dir = scratch.Path();
     struct Case {
         std::string given, written;
         bool jpg;
@@ -641,5 +637,4 @@ TEST(LayerPictureTest, SavedFilesReadBack) {
     EXPECT_FALSE(fs::exists(dir + "/picture.bmp"));
     EXPECT_FALSE(app.SaveBitmapFile(*pic, dir + "/no/such/folder/p.png"));
     EXPECT_FALSE(app.CreateLayerPngBitmap({a.get()}, 0, 80, 20, dir + "/no/such/folder/p"));
-    fs::remove_all(dir);
 }

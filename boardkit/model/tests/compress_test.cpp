@@ -15,6 +15,7 @@
 
 #include "boardkit/model/ZrCompress.h"
 #include "platform/Aplib.h"
+#include "platform/testsupport/TestTempDir.h"
 
 namespace {
 
@@ -216,18 +217,6 @@ TEST(ZrCompressTest, SurvivesMutatedPackedFiles) {
 
 class ZrCompressFileTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        // A fresh folder in the working folder (the build tree under CTest).
-        char cwd[4096];
-        ASSERT_NE(getcwd(cwd, sizeof cwd), nullptr);
-        std::string pattern = std::string(cwd) + "/zrcompress-XXXXXX";
-        ASSERT_NE(mkdtemp(&pattern[0]), nullptr);
-        dir_ = pattern;
-    }
-    void TearDown() override {
-        std::error_code ec;
-        std::filesystem::remove_all(dir_, ec);
-    }
     std::string Path(const std::string& name) const { return dir_ + "/" + name; }
     static void Write(const std::string& path, const Bytes& data) { std::ofstream(path, std::ios::binary) << data; }
     static bool Exists(const std::string& path) {
@@ -239,7 +228,8 @@ protected:
         return Bytes(std::istreambuf_iterator<char>(in), {});
     }
 
-    std::string dir_;
+    platform::testing::TestTempDir folder_{"zrcompress"};
+    std::string dir_ = folder_.Path();
     ZrCompress zc_;
 };
 

@@ -15,24 +15,23 @@
 #include "boardkit/model/ZrFontParse.h"
 #include "boardkit/model/ZrPathUtil.h"
 #include "boardkit/model/ZrStringUtil.h"
+#include "platform/testsupport/TestTempDir.h"
 
 namespace fs = std::filesystem;
 
 namespace {
 
-// A fresh folder in the build tree for font files written by a test.
+// A fresh folder of the test's own for font files written by a test.
 class FontFileTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-        dir = fs::path(PELLORA_TEST_TMP_DIR) / info->name();
-        fs::remove_all(dir);
         fs::create_directories(dir / "fonts");
         font.SetFontDir((dir / "fonts").string() + "\\");
     }
     void Write(const fs::path& path, const std::string& text) { std::ofstream(path, std::ios::binary) << text; }
 
-    fs::path dir;
+    platform::testing::TestTempDir folder{"font_test"};
+    fs::path dir = folder.path();
     ZrFontParse font;
 };
 

@@ -1,4 +1,5 @@
 #include "boardkit/model/ZrLineReader.h"
+#include "platform/testsupport/TestTempDir.h"
 
 #include <gtest/gtest.h>
 
@@ -43,7 +44,8 @@ TEST(LineReader, EndingsOfEveryKind)
 
 TEST(LineReader, CountsLinesAndReadsFiles)
 {
-    const std::string path = testing::TempDir() + "line_reader_test.txt";
+    const platform::testing::TestTempDir dir("line_reader");
+    const std::string path = dir.Path("line_reader_test.txt");
     {
         std::ofstream out(path, std::ios::binary);
         out << "G04 first*\r\nX0Y0D02*\r\nM02*";

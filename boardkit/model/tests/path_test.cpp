@@ -12,6 +12,7 @@
 
 #include "boardkit/model/ZrPathUtil.h"
 #include "boardkit/model/ZrStringUtil.h"
+#include "platform/testsupport/TestTempDir.h"
 
 namespace {
 
@@ -122,11 +123,9 @@ bool WaitForFile(const std::string& path) {
 TEST(ZrAutoRunTest, HelperGetsLiteralArgumentsWithoutShell) {
     const std::string dir = ZrWStringToUTF8(GetModuleDirW());
     ASSERT_EQ(access((dir + "AutoRun/AutoRun").c_str(), X_OK), 0) << "the recording helper is not built";
-    const std::string tag = std::to_string(getpid());
-    const std::string record = dir + "autorun-record-" + tag;
-    const std::string sentinel = dir + "autorun-sentinel-" + tag;
-    unlink(record.c_str());
-    unlink(sentinel.c_str());
+    const platform::testing::TestTempDir scratch("autorun");
+    const std::string record = scratch.Path("autorun-record");
+    const std::string sentinel = scratch.Path("autorun-sentinel");
     setenv("PELLORA_AUTORUN_RECORD", record.c_str(), 1);
 
     const std::wstring params =

@@ -24,6 +24,7 @@
 #include "deskshell/audititems/ZrAuditBreakageLine.h"
 #include "deskshell/audititems/ZrAuditContext.h"
 #include "deskshell/audititems/tests/log_test_support.h"
+#include "platform/testsupport/TestTempDir.h"
 
 namespace fs = std::filesystem;
 
@@ -300,8 +301,8 @@ TEST(BreakageLineItem, IsolatedPadsOfATwoPinPartWithANetlist) {
                 board.AddHole(drl, at, 0.3);
             }
         board.Finish();
-        const fs::path dir = fs::temp_directory_path() / ("signal_pads_" + std::to_string(::getpid()));
-        fs::create_directories(dir);
+        const platform::testing::TestTempDir scratch("signal_pads");
+        const fs::path dir = scratch.path();
         {
             std::ofstream out(dir / "board.ipc");
             out << IpcSmdPoint("R1", "1", OnIpcGrid(5, 5), "N1") << "\n"

@@ -14,6 +14,7 @@
 #include "deskshell/shell/ZrTableWidget.h"
 #include "deskshell/tools/ZrIPCComparison.h"
 #include "deskshell/tools/ZrTypesDevicesDlg.h"
+#include "platform/testsupport/TestTempDir.h"
 
 namespace auditwin {
 namespace {
@@ -80,14 +81,16 @@ TEST_F(AuditWindowTest, TheTitleFollowsTheEditionAndTheSalesChannel) {
     EXPECT_EQ(Make()->windowTitle(), QStringLiteral("Pellora"));
     ZrApp::GetInstance()->SetAppStatus(true);
     EXPECT_EQ(Make()->windowTitle(), QStringLiteral("Tollard Stand Alone"));
-    const QString salesman = QCoreApplication::applicationDirPath() + QStringLiteral("/salesman.json");
+    const platform::testing::TestTempDir program("salesman");
+    ZrNetConnect::GetInstance()->SetProgramPath(program.QPath());
+    const QString salesman = program.QPath(QStringLiteral("salesman.json"));
     {
         QFile file(salesman);
         ASSERT_TRUE(file.open(QIODevice::WriteOnly));
         file.write(R"({"salesman":"component_shop"})");
     }
     ZrNetConnect::GetInstance()->LoadSettings();
-    QFile::remove(salesman);
+    ZrNetConnect::GetInstance()->SetProgramPath(QString());
     EXPECT_EQ(Make()->windowTitle(), QStringLiteral("tic_pellora"));
     EXPECT_EQ(window->winMsg->caption, QStringLiteral("tic_pellora"));
     ZrNetConnect::GetInstance()->LoadSettings();

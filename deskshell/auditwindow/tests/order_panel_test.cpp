@@ -13,6 +13,7 @@
 #include "deskshell/shell/ZrDpi.h"
 #include "deskshell/shell/ZrRecentlyFile.h"
 #include "deskshell/shell/tests/url_catcher.h"
+#include "platform/testsupport/TestTempDir.h"
 
 namespace {
 
@@ -309,11 +310,12 @@ TEST_F(OrderPanel, AFailedValuationResetsThePriceAndTellsTheEditingUser) {
 
 TEST_F(OrderPanel, TheInternalSalesChannelSeesNoPrices) {
     panel->show();
-    const QString salesman = QCoreApplication::applicationDirPath() + QStringLiteral("/salesman.json");
+    const platform::testing::TestTempDir program("salesman");
+    Net()->SetProgramPath(program.QPath());
     WriteIni(m_http.BaseUrl(), "internal_channel=paneltst\n");
-    WriteFileBytes(salesman, R"({"salesman": "east-paneltst-2"})");
+    WriteFileBytes(program.QPath(QStringLiteral("salesman.json")), R"({"salesman": "east-paneltst-2"})");
     Net()->LoadSettings();
-    QFile::remove(salesman);
+    Net()->SetProgramPath(QString());
     panel->SetAnalysisValues(-1, 0);
     ASSERT_TRUE(WaitValuation());
     EXPECT_FALSE(panel->ui->table_price->isVisible());

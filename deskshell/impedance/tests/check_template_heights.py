@@ -22,13 +22,17 @@ script works the same heights out from the template file itself:
 - an outer row takes H1 from its reference; an inner (core) row takes H1
   across its core and H2 towards the other reference.
 
-Usage: check_template_heights.py TEST_PROGRAM PROGRAM_FOLDER WORK_FOLDER
+The calculator's dump goes to a fresh folder under the temporary folder
+($TMPDIR), removed afterwards, so that two runs at once never share it.
+
+Usage: check_template_heights.py TEST_PROGRAM PROGRAM_FOLDER
 """
 import glob
 import json
 import os
 import subprocess
 import sys
+import tempfile
 
 TOLERANCE = 1e-6
 
@@ -100,24 +104,31 @@ def expected_rows(path, rate):
     return rows
 
 
+def calculated(program, files):
+    """The calculator's rows for the templates, or None when it failed."""
+    with tempfile.TemporaryDirectory(prefix="template_heights-") as work:
+        dump = os.path.join(work, "template_heights.json")
+        env = dict(os.environ, PELLORA_HEIGHT_FILES=";".join(files), PELLORA_HEIGHT_DUMP=dump,
+                   QT_QPA_PLATFORM=os.environ.get("QT_QPA_PLATFORM", "offscreen"))
+        run = subprocess.run([program, "--gtest_also_run_disabled_tests",
+                              "--gtest_filter=DISABLED_ImpedanceHeightDump.*"], env=env, capture_output=True, text=True)
+        if run.returncode != 0:
+            print(run.stdout, run.stderr)
+            return None
+        with open(dump, encoding="utf-8") as source:
+            return json.load(source)
+
+
 def main():
-    program, folder, work = sys.argv[1:4]
+    program, folder = sys.argv[1:3]
     files = sorted(glob.glob(os.path.join(folder, "impedance", "*", "4", "*", "*", "*.json")) +
                    glob.glob(os.path.join(folder, "impedance", "*", "6", "*", "*", "*.json")))
     if not files:
         print("no 4- or 6-layer templates under", folder)
         return 1
-    os.makedirs(work, exist_ok=True)
-    dump = os.path.join(work, "template_heights.json")
-    env = dict(os.environ, PELLORA_HEIGHT_FILES=";".join(files), PELLORA_HEIGHT_DUMP=dump,
-               QT_QPA_PLATFORM=os.environ.get("QT_QPA_PLATFORM", "offscreen"))
-    run = subprocess.run([program, "--gtest_also_run_disabled_tests",
-                          "--gtest_filter=DISABLED_ImpedanceHeightDump.*"], env=env, capture_output=True, text=True)
-    if run.returncode != 0:
-        print(run.stdout, run.stderr)
+    got = calculated(program, files)
+    if got is None:
         return 1
-    with open(dump, encoding="utf-8") as source:
-        got = json.load(source)
     failures = 0
     checked = 0
     for path in files:

@@ -25,6 +25,7 @@
 #include "deskshell/shell/ZrLoginRun.h"
 #include "deskshell/shell/ZrMessageBox.h"
 #include "deskshell/shell/tests/url_catcher.h"
+#include "platform/testsupport/TestTempDir.h"
 
 namespace {
 
@@ -418,11 +419,12 @@ TEST_F(LoginDialog, PagesOpenInTheBrowserAndTheLinkFollowsTheChannel)
     delete fresh;
 
     // The component-shop channel has no forgotten-password page.
-    const QString salesman = QCoreApplication::applicationDirPath() + QStringLiteral("/salesman.json");
+    const platform::testing::TestTempDir program("salesman");
+    Net()->SetProgramPath(program.QPath());
     WriteIni(m_http.BaseUrl(), QStringLiteral("shop_channel=login_test_shop\n"));
-    WriteFileBytes(salesman, R"({"salesman": "login_test_shop"})");
+    WriteFileBytes(program.QPath(QStringLiteral("salesman.json")), R"({"salesman": "login_test_shop"})");
     Net()->LoadSettings();
-    QFile::remove(salesman);
+    Net()->SetProgramPath(QString());
     auto* shop = new ZrLogin(nullptr, true);
     shop->show();
     EXPECT_FALSE(shop->Form().pushButton_login->isVisible());

@@ -8,7 +8,6 @@
 // are not joined (its one netlist net is open).
 
 #include <gtest/gtest.h>
-#include <stdlib.h>
 
 #include <filesystem>
 #include <fstream>
@@ -16,6 +15,7 @@
 
 #include "auditcore/testsupport/TestBoard.h"
 #include "boardkit/model/ZrStep.h"
+#include "platform/testsupport/TestTempDir.h"
 
 namespace tools_fixture {
 
@@ -31,23 +31,10 @@ inline fs::path Netlist() {
 
 // A folder of its own under the test's temporary folder, removed with it.
 struct TempFolder {
-    fs::path path;
-    TempFolder() {
-        std::string pattern = (fs::temp_directory_path() / "pellora-tools-XXXXXX").string();
-        path = mkdtemp(pattern.data());
-    }
-    ~TempFolder() {
-        std::error_code ec;
-        fs::remove_all(path, ec);
-    }
-    TempFolder(const TempFolder&) = delete;
-    TempFolder& operator=(const TempFolder&) = delete;
+    platform::testing::TestTempDir dir{"pellora-tools"};
+    fs::path path = dir.path();
 
-    fs::path Write(const std::string& name, const std::string& text) const {
-        const fs::path p = path / name;
-        std::ofstream(p, std::ios::binary) << text;
-        return p;
-    }
+    fs::path Write(const std::string& name, const std::string& text) const { return dir.Write(name, text); }
 };
 
 struct DevicesBoard {

@@ -1,6 +1,6 @@
 // The built Pellora from the program folder, with the real shell facade and
 // audit items, on the bundled sample board: no display, no network, its
-// data folders in the build tree.
+// data folders in a folder of the test process's own.
 #include <QString>
 #include <gtest/gtest.h>
 
@@ -24,6 +24,7 @@
 
 #include "deskshell/shell/BoardKitManage.h"
 #include "platform/testsupport/TestShaderCache.h"
+#include "platform/testsupport/TestTempDir.h"
 
 extern char** environ;
 
@@ -39,6 +40,32 @@ const std::string kSample = (kSourceDir / "samples/arduino-uno").string();
 // Long enough for a cold audit of the sample on a loaded machine; a run that
 // waits on a network service instead fails here rather than hanging the suite.
 constexpr std::chrono::seconds kTimeLimit{240};
+
+// This process's own folder: the runs' per-user folders and captured output.
+const fs::path& Work() {
+    static const platform::testing::TestTempDir dir("launcher-e2e");
+    return dir.path();
+}
+
+// The program folder the runs start from: a copy of the built Pellora beside
+// links to the rest of the built program folder, so that the run and audit
+// logs it keeps beside itself are this process's alone (another copy of this
+// test, or the built program run by hand, may be auditing at the same time).
+const fs::path& ProgramDir() {
+    static const fs::path folder = [] {
+        const fs::path program = Work() / "program";
+        fs::create_directories(program);
+        for (const fs::directory_entry& e : fs::directory_iterator(kProgramDir)) {
+            const fs::path name = e.path().filename();
+            if (name == "Pellora")
+                fs::copy_file(e.path(), program / name);
+            else if (name != "AuditLog")
+                fs::create_symlink(e.path(), program / name);
+        }
+        return program;
+    }();
+    return folder;
+}
 
 std::string ReadText(const fs::path& path) {
     std::ifstream in(path, std::ios::binary);
@@ -64,7 +91,7 @@ struct Outcome {
 // The environment of the runs: no display and no platform choice, so that
 // the program picks its own; the per-user folders in the build tree.
 std::vector<std::string> RunEnvironment() {
-    const fs::path home = kBuildDir / "launcher-e2e";
+    const fs::path home = Work();
     std::vector<std::string> env;
     for (char** e = environ; *e; ++e) {
         const std::string entry = *e;
@@ -89,7 +116,7 @@ std::vector<std::string> RunEnvironment() {
 // killed when it outlives the time limit.
 Outcome RunProgram(const std::vector<std::string>& argv, const std::vector<std::string>& extraEnv = {}) {
     Outcome o;
-    const fs::path capture = kBuildDir / "launcher-e2e";
+    const fs::path capture = Work();
     const std::string outFile = (capture / "stdout.txt").string();
     const std::string errFile = (capture / "stderr.txt").string();
     std::vector<std::string> env = RunEnvironment();
@@ -128,7 +155,7 @@ Outcome RunProgram(const std::vector<std::string>& argv, const std::vector<std::
 }
 
 Outcome RunPellora(const std::vector<std::string>& args) {
-    std::vector<std::string> argv = {(kProgramDir / "Pellora").string()};
+    std::vector<std::string> argv = {(ProgramDir() / "Pellora").string()};
     argv.insert(argv.end(), args.begin(), args.end());
     return RunProgram(argv);
 }
@@ -142,7 +169,7 @@ std::string Today() {
     return name;
 }
 
-fs::path DateFolder(const std::string& day) { return kProgramDir / "AuditLog" / day; }
+fs::path DateFolder(const std::string& day) { return ProgramDir() / "AuditLog" / day; }
 
 // The lines of every file of one day's log folder.
 std::map<std::string, std::vector<std::string>> LogLines(const std::string& day) {
@@ -207,7 +234,7 @@ TEST(PelloraEndToEnd, AuditsTheBundledSample) {
 // Bad input: the status and the one line that says why; the run log records
 // every run that got as far as the audit, and nothing for the usage line.
 TEST(PelloraEndToEnd, BadInputExitsWithItsStatus) {
-    const fs::path work = kBuildDir / "launcher-e2e";
+    const fs::path work = Work();
     const std::string text = (work / "notes.txt").string();
     std::ofstream(text) << "These are notes, not board data.\n";
     const std::string missing = (work / "no-such-board").string();

@@ -12,6 +12,7 @@
 #include <QPainter>
 #include <QSet>
 #include <QTcpServer>
+#include <QTemporaryDir>
 
 #include <unistd.h>
 
@@ -43,8 +44,10 @@ inline void LinkServiceBesideTest() {
     const QString link = QCoreApplication::applicationDirPath() + "/PelloraService";
     const QString target = QString::fromUtf8(PELLORA_PROGRAM_DIR) + "/PelloraService";
     if (QFileInfo(link).symLinkTarget() == target) return;
-    const QString partial = link + ".link-" + QString::number(::getpid());
-    QFile::remove(partial);
+    // Made under a name of its own (a folder beside it), then put in place.
+    const QTemporaryDir partialDir(link + ".link-XXXXXX");
+    ASSERT_TRUE(partialDir.isValid());
+    const QString partial = partialDir.path() + "/PelloraService";
     ASSERT_TRUE(QFile::link(target, partial));
     ASSERT_EQ(std::rename(partial.toLocal8Bit().constData(), link.toLocal8Bit().constData()), 0);
 }

@@ -70,6 +70,7 @@ protected:
         stackup::SetProgramFolder(QString());
         Net()->SetLoginState(0);
         ServiceClientSettings::Instance().SetAppDir(std::string());
+        ServiceClientSettings::Instance().SetCacheDir(std::string());
     }
     static ZrNetConnect* Net() { return ZrNetConnect::GetInstance(); }
     QString AppDir() const { return m_dir.path() + "/app"; }

@@ -37,6 +37,7 @@ protected:
     }
     void TearDown() override {
         ServiceClientSettings::Instance().SetAppDir(std::string());
+        ServiceClientSettings::Instance().SetCacheDir(std::string());
         fetchagent::SetProgramFolderForTests(std::string());
     }
     // Starts the service (with the options) and points the client at it.

@@ -64,6 +64,7 @@ protected:
     void TearDown() override {
         Net()->SetLoginState(0);
         ServiceClientSettings::Instance().SetAppDir(std::string());
+        ServiceClientSettings::Instance().SetCacheDir(std::string());
     }
     // Starts the service and points the client at it.
     void StartService(const QString& extraIni = QString()) {

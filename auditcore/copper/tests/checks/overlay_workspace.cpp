@@ -3,13 +3,15 @@
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
-#include <filesystem>
+#include <memory>
+#include <string>
 
 #include "auditcore/copper/SingleCheck.h"
 #include "auditcore/workspace/ZrWorkspace.h"
 #include "boardkit/model/ZrSpirit.h"
 #include "boardkit/shapes/ZrGeoSeg.h"
 #include "platform/ViewHost.h"
+#include "platform/testsupport/TestTempDir.h"
 
 namespace {
 
@@ -18,20 +20,16 @@ namespace {
 class HomeEnvironment : public ::testing::Environment {
 public:
     void SetUp() override {
-        std::string pattern = (std::filesystem::temp_directory_path() / "pellora-checks-XXXXXX").string();
-        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-        m_home = pattern;
-        setenv("HOME", m_home.c_str(), 1);
-        setenv("XDG_DATA_HOME", (m_home + "/data").c_str(), 1);
-        setenv("XDG_CACHE_HOME", (m_home + "/cache").c_str(), 1);
+        m_home = std::make_unique<platform::testing::TestTempDir>("pellora-checks");
+        const std::string home = m_home->Path();
+        setenv("HOME", home.c_str(), 1);
+        setenv("XDG_DATA_HOME", (home + "/data").c_str(), 1);
+        setenv("XDG_CACHE_HOME", (home + "/cache").c_str(), 1);
     }
-    void TearDown() override {
-        std::error_code ec;
-        std::filesystem::remove_all(m_home, ec);
-    }
+    void TearDown() override { m_home.reset(); }
 
 private:
-    std::string m_home;
+    std::unique_ptr<platform::testing::TestTempDir> m_home;
 };
 
 const auto* const g_env = ::testing::AddGlobalTestEnvironment(new HomeEnvironment);

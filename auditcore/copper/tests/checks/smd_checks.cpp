@@ -20,6 +20,7 @@
 #include "boardkit/model/ZrLayerref.h"
 #include "boardkit/model/ZrStep.h"
 #include "boardkit/shapes/ZrGeo.h"
+#include "platform/testsupport/TestTempDir.h"
 
 namespace fs = std::filesystem;
 
@@ -74,10 +75,7 @@ struct SmdBoard {
         top = board.AddLayer(L"gtl", LAYER_SIGNAL);
         bot = board.AddLayer(L"gbl", LAYER_SIGNAL);
         drl = board.AddDrill(L"drl");
-        dir = fs::temp_directory_path() / ("smd_checks_" + std::to_string(::getpid()) + "_" + std::to_string(++files));
-        fs::create_directories(dir);
     }
-    ~SmdBoard() { fs::remove_all(dir); }
 
     // Writes the netlist and loads it onto the finished board.
     void Load(const std::vector<Point>& points) {
@@ -95,8 +93,7 @@ struct SmdBoard {
     ZrLayerref* top;
     ZrLayerref* bot;
     ZrLayerref* drl;
-    fs::path dir;
-    static inline int files = 0;
+    platform::testing::TestTempDir dir{"smd_checks"};
 };
 
 bool AnySearched(ZrLayerref* layer) {

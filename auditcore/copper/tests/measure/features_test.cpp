@@ -24,6 +24,7 @@
 #include "boardkit/model/ZrText.h"
 #include "boardkit/shapes/ZrGeo.h"
 #include "boardkit/shapes/ZrGeoLoop.h"
+#include "platform/testsupport/TestTempDir.h"
 
 namespace fs = std::filesystem;
 
@@ -81,16 +82,14 @@ struct AloneBoard {
     TestBoard board;
     ZrLayerref* top;
     ZrLayerref* inner;
-    fs::path file;
+    platform::testing::TestTempDir dir{"pellora_alone"};
+    fs::path file = dir / "alone.json";
     AloneBoard() {
         board.SetProfile(BoundBox(0, 60, 0, 60));
         top = board.AddLayer(L"gtl", LAYER_SIGNAL);
         board.AddLayer(L"gbl", LAYER_SIGNAL);
         inner = board.AddLayer(L"g1", LAYER_SIGNAL);
-        file = fs::temp_directory_path() / ("pellora_alone_" + std::to_string(::getpid()) + ".json");
-        fs::remove(file);
     }
-    ~AloneBoard() { fs::remove(file); }
     int Run(AnalyzeAloneLineAndFlash*& out) {
         for (ZrLayerref* l : board.step()->GetAllLayerref()) TestBoard::Refresh(l);
         out = new AnalyzeAloneLineAndFlash(board.step(), file.wstring().c_str());

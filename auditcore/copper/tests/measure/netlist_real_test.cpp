@@ -15,6 +15,7 @@
 #include "auditcore/copper/tests/allegro_set_util.h"
 #include "boardkit/model/ZrJob.h"
 #include "boardkit/model/ZrStep.h"
+#include "platform/testsupport/TestTempDir.h"
 
 namespace fs = std::filesystem;
 
@@ -31,20 +32,6 @@ std::string ReadText(const fs::path& p) {
     return s.str();
 }
 
-struct TempDir {
-    fs::path path;
-    TempDir() {
-        std::string pattern = (fs::temp_directory_path() / "pellora-netlist-XXXXXX").string();
-        path = mkdtemp(pattern.data());
-    }
-    ~TempDir() {
-        std::error_code ec;
-        fs::remove_all(path, ec);
-    }
-    TempDir(const TempDir&) = delete;
-    TempDir& operator=(const TempDir&) = delete;
-};
-
 struct Counts {
     std::size_t opens = 0;
     std::size_t shorts = 0;
@@ -54,8 +41,8 @@ struct Counts {
 // copper text and compares the board with the netlist.
 Counts Compare(const std::string& topText) {
     const fs::path set = AllegroSet();
-    TempDir tmp;
-    const fs::path top = tmp.path / "l1_primary.art";
+    const platform::testing::TestTempDir tmp("pellora-netlist");
+    const fs::path top = tmp / "l1_primary.art";
     std::ofstream(top, std::ios::binary) << topText;
 
     ZrJob* job = ZrJob::Create();

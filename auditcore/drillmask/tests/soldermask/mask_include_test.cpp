@@ -9,12 +9,14 @@
 #include "auditcore/drillmask/AnalyzeSorderMaskBeInclude.h"
 #include "auditcore/framework/AuditJson.h"
 #include "auditcore/testsupport/TestLocale.h"
+#include "platform/testsupport/TestTempDir.h"
 #include "mask_board.h"
 
 namespace {
 
-std::filesystem::path TempJson(const char* name) {
-    return std::filesystem::temp_directory_path() / (std::string("pellora_include_") + name + ".json");
+// The analysis writes its file into a folder of the test's own.
+std::filesystem::path TempJson(const platform::testing::TestTempDir& dir, const char* name) {
+    return dir / (std::string("pellora_include_") + name + ".json");
 }
 
 bool ReadJson(const std::filesystem::path& path, Json::Value& root) {
@@ -56,11 +58,12 @@ TEST(AnalyzeSorderMaskBeInclude, OpeningsOnCopper) {
         {"no pour", 1.5, Pour::None, false},
         {"pour edge crossing", 1.5, Pour::HoleEdgeCrossing, false},
     };
+    const platform::testing::TestTempDir dir("pellora_include");
     for (const IncludeCase& c : cases) {
         SCOPED_TRACE(c.name);
         MaskBoard b;
         BuildBoard(b, c.opening, c.pour);
-        const auto path = TempJson("case");
+        const auto path = TempJson(dir, "case");
         std::filesystem::remove(path);
         AnalyzeSorderMaskBeInclude analysis(b.board.step(), path.wstring());
         EXPECT_EQ(analysis.StartAnalyze(), c.written ? 0 : -1);
@@ -86,7 +89,8 @@ TEST(AnalyzeSorderMaskBeInclude, OpeningsOnCopper) {
 TEST(AnalyzeSorderMaskBeInclude, NumbersIgnoreTheLocale) {
     MaskBoard b;
     BuildBoard(b, 1.5, Pour::Solid);
-    const auto path = TempJson("locale");
+    const platform::testing::TestTempDir dir("pellora_include");
+    const auto path = TempJson(dir, "locale");
     const int tried = ForEachTestLocale(PELLORA_TEST_LOCALE_DIR, [&](const char* name) {
         SCOPED_TRACE(name);
         std::filesystem::remove(path);
@@ -106,7 +110,8 @@ TEST(AnalyzeSorderMaskBeInclude, UnopenableFile) {
     BuildBoard(b, 1.5, Pour::Solid);
     AnalyzeSorderMaskBeInclude analysis(b.board.step(), L"/nonexistent-dir/out.json");
     EXPECT_EQ(analysis.StartAnalyze(), -1);
-    AnalyzeSorderMaskBeInclude none(nullptr, TempJson("none").wstring());
+    const platform::testing::TestTempDir dir("pellora_include");
+    AnalyzeSorderMaskBeInclude none(nullptr, TempJson(dir, "none").wstring());
     EXPECT_EQ(none.StartAnalyze(), -1);
 }
 
