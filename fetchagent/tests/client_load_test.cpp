@@ -287,10 +287,11 @@ TEST_F(ClientLoadTest, StalledLayerFileEndsTheWait) {
     stall.body = QByteArray(4096, 's');
     server.SetReply("/files/top.gtl.zip", stall);
     // The program's 60 s low-speed limit, shortened so the test does not
-    // wait it out.
+    // wait it out, yet long enough that the other files' transfers, served
+    // at once, never come near it on a loaded machine.
     const CurlLimits saved = GetCurlLimits();
     CurlLimits shorter = saved;
-    shorter.lowSpeedSeconds = 3;
+    shorter.lowSpeedSeconds = 8;
     SetCurlLimits(shorter);
     JobPtr job(ZrJob::Create());
     ClientLoadFile loader;

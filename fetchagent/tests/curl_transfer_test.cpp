@@ -164,17 +164,20 @@ TEST_F(CurlTransferTest, RedirectsFollowedByDownloadOnlyToTheSameOrigin) {
     EXPECT_FALSE(fs::exists(root / "copy.zip"));
 }
 
-// Limits of the download: a peer sending a byte every 500 ms passes the
-// idle limit but not the total one; a file over the cap, announced (2 GiB,
-// never sent) or chunked without an end, and a deflate body that decodes to far
-// more than it weighs on the wire all fail and leave no file.
+// Limits of the download: a peer sending a byte every 200 ms is never idle
+// for the 3 s idle limit, and the 5 s total limit ends it long before its
+// body (120 s) would; a file over the cap, announced (2 GiB, never sent) or
+// chunked without an end, and a deflate body that decodes to far more than
+// it weighs on the wire all fail by the cap, under the program's own time
+// limits (60 s idle, 240 s in all). Each fails within 30 s, well before the
+// time that would end it otherwise, and leaves no file.
 TEST_F(CurlTransferTest, DownloadLimitsEndEachTransfer) {
     QByteArray zeros(8 << 20, '0');
     HttpReply bomb = Body(qCompress(zeros, 9).mid(4));  // the zlib stream, without Qt's length
     bomb.headers.append(qMakePair(QByteArray("Content-Encoding"), QByteArray("deflate")));
-    HttpReply slow = Body(QByteArray(100, 'x'));
+    HttpReply slow = Body(QByteArray(600, 'x'));
     slow.behaviour = HttpReply::Behaviour::Trickle;
-    slow.pieceIntervalMs = 500;
+    slow.pieceIntervalMs = 200;
     HttpReply announced = Body(QByteArray(100, 'x'));
     announced.announceLength = false;
     announced.headers.append(qMakePair(QByteArray("Content-Length"), QByteArray("2147483648")));
@@ -188,22 +191,23 @@ TEST_F(CurlTransferTest, DownloadLimitsEndEachTransfer) {
     server.SetReply("/endless.zip", endless);
 
     const CurlLimits saved = GetCurlLimits();
-    CurlLimits tight = saved;
-    tight.lowSpeedSeconds = 2;
-    tight.downloadSeconds = 3;
-    tight.maxDownloadBytes = 1 << 20;
-    tight.ratioFloorBytes = 1 << 20;
+    CurlLimits timed = saved;
+    timed.lowSpeedSeconds = 3;
+    timed.downloadSeconds = 5;
+    CurlLimits capped = saved;
+    capped.maxDownloadBytes = 1 << 20;
+    capped.ratioFloorBytes = 1 << 20;
+    CurlLimits roomy = capped;
+    roomy.maxDownloadBytes = 64 << 20;
     struct Case {
         const char* path;
         CurlLimits limits;
         std::string text;
     };
-    CurlLimits roomy = tight;
-    roomy.maxDownloadBytes = 64 << 20;
     const Case cases[] = {
-        {"/slow.zip", tight, curl_easy_strerror(CURLE_OPERATION_TIMEDOUT)},
-        {"/announced.zip", tight, "download larger than 1048576 bytes"},
-        {"/endless.zip", tight, "download larger than 1048576 bytes"},
+        {"/slow.zip", timed, curl_easy_strerror(CURLE_OPERATION_TIMEDOUT)},
+        {"/announced.zip", capped, "download larger than 1048576 bytes"},
+        {"/endless.zip", capped, "download larger than 1048576 bytes"},
         {"/bomb.zip", roomy, "download expands more than 200 times"},
     };
     for (const Case& c : cases) {
@@ -212,7 +216,7 @@ TEST_F(CurlTransferTest, DownloadLimitsEndEachTransfer) {
         const fs::path target = root / "limited.zip";
         const auto start = std::chrono::steady_clock::now();
         const CurlResult result = CurlDownloadFile(base + c.path, target.string());
-        EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5));
+        EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(30));
         EXPECT_FALSE(result.success);
         EXPECT_EQ(result.text, c.text);
         EXPECT_FALSE(fs::exists(target));

@@ -24,15 +24,16 @@ TEST(RunInParallel, EveryItemRunsOnceOnAnyThreadCount) {
 }
 
 TEST(RunInParallel, AFailingItemStopsTheRestAndIsRethrown) {
+    constexpr int kItems = 1000000;
     for (int threads : {1, 4}) {
         std::atomic<int> started{0};
         try {
-            platform::RunInParallel(10000, threads, [&](std::size_t i) {
+            platform::RunInParallel(kItems, threads, [&](std::size_t i) {
                 started.fetch_add(1);
                 if (i == 3) throw std::runtime_error("item 3");
-                // The other items take a moment, so that the threads cannot
-                // run through all of them while the thread of item 3 waits
-                // for a core.
+                // The other items take a moment, so that the other threads
+                // would need many minutes to run through all of them while
+                // the thread of item 3 waits for a core.
                 std::this_thread::sleep_for(std::chrono::milliseconds(1));
             });
             ADD_FAILURE() << "no exception on " << threads;
@@ -40,7 +41,7 @@ TEST(RunInParallel, AFailingItemStopsTheRestAndIsRethrown) {
             EXPECT_STREQ(e.what(), "item 3");
         }
         // Items already taken by other threads finish; no new ones start.
-        EXPECT_LT(started.load(), 10000) << threads;
+        EXPECT_LT(started.load(), kItems) << threads;
     }
 }
 

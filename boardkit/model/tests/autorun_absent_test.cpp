@@ -4,10 +4,8 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <chrono>
 #include <cstdlib>
 #include <string>
-#include <thread>
 
 #include "boardkit/model/ZrPathUtil.h"
 #include "boardkit/model/ZrStringUtil.h"
@@ -22,14 +20,16 @@ TEST(ZrAutoRunAbsentTest, NothingHappensWithoutTheProgram) {
     const std::string record = scratch.Path("autorun-record");
     setenv("PELLORA_AUTORUN_RECORD", record.c_str(), 1);
 
-    AutoRunGenesis(L"a b");
-    AutoRunGenesis(nullptr);
-    std::this_thread::sleep_for(std::chrono::milliseconds(100));
-
-    // No child was started and nothing was written.
-    errno = 0;
-    EXPECT_EQ(waitpid(-1, nullptr, WNOHANG), -1);
-    EXPECT_EQ(errno, ECHILD);
+    // A started program would be this process's child, unreaped, as soon as
+    // the call returns (the next call reaps the children that have ended, so
+    // each call is checked before the next): no child, so nothing could
+    // write the record either.
+    for (const wchar_t* params : {L"a b", static_cast<const wchar_t*>(nullptr)}) {
+        AutoRunGenesis(params);
+        errno = 0;
+        EXPECT_EQ(waitpid(-1, nullptr, WNOHANG), -1);
+        EXPECT_EQ(errno, ECHILD);
+    }
     EXPECT_NE(access(record.c_str(), F_OK), 0);
 }
 

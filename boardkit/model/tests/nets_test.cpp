@@ -503,6 +503,9 @@ TEST(BoardNets, InterruptedRunRecomputesTheSamePartition) {
     board_gen::BuildScalingBoard(b, 20000, false);
     reference.step->ExtractBoardNet(kGap);
 
+    // The pause only picks a point of the run, which takes about a second
+    // here and longer on a loaded machine: an interrupt before the run or
+    // anywhere within it leaves the nets dirty all the same.
     std::thread interrupter([&] {
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
         b.job->setInterrupt(true);

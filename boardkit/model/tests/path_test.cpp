@@ -112,12 +112,15 @@ std::vector<std::string> ReadRecord(const std::string& path) {
     return args;
 }
 
+// Waits for the helper's record (it appears whole, by a rename); false only
+// when the helper hangs, after 60 s.
 bool WaitForFile(const std::string& path) {
-    for (int i = 0; i < 1000; ++i) {
-        if (access(path.c_str(), F_OK) == 0) return true;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (access(path.c_str(), F_OK) != 0) {
+        if (std::chrono::steady_clock::now() > deadline) return false;
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
-    return false;
+    return true;
 }
 
 TEST(ZrAutoRunTest, HelperGetsLiteralArgumentsWithoutShell) {

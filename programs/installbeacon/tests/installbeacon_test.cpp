@@ -55,17 +55,22 @@ Json::Value ParseJson(const std::string& text) {
     return value;
 }
 
+// How long a run may take before it counts as hung, however loaded the
+// machine is: far beyond the beacon's own limits (2 s without a byte of
+// the reply, 8 s in all).
+constexpr int kHangMs = 60000;
+
 // Runs installbeacon against the endpoint; its exit code (-1: it did not
-// end within the time).
+// end within the time of a hang).
 int RunBeacon(const QStringList& arguments, const QString& url) {
     QProcess process;
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert("PELLORA_OPERATION_URL", url);
     process.setProcessEnvironment(environment);
     process.start(QString::fromUtf8(PELLORA_PROGRAM_DIR) + "/installbeacon", arguments);
-    if (!process.waitForFinished(30000) || process.exitStatus() != QProcess::NormalExit) {
+    if (!process.waitForFinished(kHangMs) || process.exitStatus() != QProcess::NormalExit) {
         process.kill();
-        process.waitForFinished(5000);
+        process.waitForFinished(kHangMs);
         return -1;
     }
     return process.exitCode();
@@ -164,7 +169,9 @@ TEST(InstallBeacon, AnyOtherArgumentSendsNothing) {
     for (const QStringList& arguments : {QStringList{"2"}, QStringList{"install"}, QStringList{"01"}, QStringList{}}) {
         EXPECT_EQ(RunBeacon(arguments, url), 0) << arguments.join(' ').toStdString();
     }
-    EXPECT_FALSE(server.WaitForRequests(1, 500));
+    // Each run has ended, and a beacon waits for the answer to what it sends,
+    // which the server records before it answers: nothing came.
+    EXPECT_TRUE(server.Requests().isEmpty());
 }
 
 TEST(InstallBeacon, ASilentServerEndsTheRunAfterItsReplyLimitWithZero) {
@@ -177,20 +184,21 @@ TEST(InstallBeacon, ASilentServerEndsTheRunAfterItsReplyLimitWithZero) {
     EXPECT_EQ(server.Requests().size(), 1);
 }
 
-// A server that answers one byte every 500 ms is never idle for the 2 s
-// reply limit; the total limit (four times it) still ends the run.
+// A server that answers one byte every 200 ms is never idle for the 2 s
+// reply limit; the total limit (four times it, 8 s) still ends the run, long
+// before the 240 s the whole answer would take.
 TEST(InstallBeacon, ATricklingServerEndsTheRunAtItsTotalLimit) {
     netkit::HttpTestServer server;
     ASSERT_TRUE(server.Listening());
     netkit::HttpReply trickle;
     trickle.behaviour = netkit::HttpReply::Behaviour::Trickle;
-    trickle.body = QByteArray(60, 't');
-    trickle.pieceIntervalMs = 500;
+    trickle.body = QByteArray(1200, 't');
+    trickle.pieceIntervalMs = 200;
     server.SetDefaultReply(trickle);
     QElapsedTimer took;
     took.start();
     EXPECT_EQ(RunBeacon({"0"}, server.BaseUrl() + "/operation"), 0);
     EXPECT_GE(took.elapsed(), 7000);
-    EXPECT_LT(took.elapsed(), 20000);
+    EXPECT_LT(took.elapsed(), kHangMs);
     EXPECT_EQ(server.Requests().size(), 1);
 }

@@ -5,9 +5,7 @@
 // 127.0.0.1, and the worker configured for them. RunProgram is recorded;
 // starts of the main program are carried out for real, so the stand-in
 // runs again.
-#include <QElapsedTimer>
 #include <QMutex>
-#include <QThread>
 
 #include <gtest/gtest.h>
 
@@ -30,8 +28,9 @@ protected:
         served = m_root.path() + "/server/Tollvane";
         QDir().mkpath(app);
         QDir().mkpath(served);
+        if (Openssl().isEmpty()) GTEST_SKIP() << "openssl is not available";
         key = std::make_unique<SigningKey>(m_root.path() + "/key");
-        if (!key->ok) GTEST_SKIP() << "openssl is not available";
+        ASSERT_TRUE(key->ok) << "openssl did not make the key";
         ASSERT_TRUE(QFile::copy(key->PublicPath(), app + "/update_key.der"));
         ASSERT_TRUE(server.Listening());
         server.ServeFolder("/Tollvane", served);
@@ -53,7 +52,7 @@ protected:
         }
         if (m_standin.state() != QProcess::NotRunning) {
             m_standin.kill();
-            m_standin.waitForFinished(5000);
+            m_standin.waitForFinished(kHangMs);
         }
     }
 
@@ -83,10 +82,11 @@ protected:
         ASSERT_TRUE(key->Sign(served + "/updata.xml"));
     }
 
-    // A listed file of 4000 bytes that the server sends 10 bytes every
-    // 50 ms (20 s in all), announcing its whole length.
+    // A listed file of 24,000 bytes that the server sends 10 bytes every
+    // 50 ms, announcing its whole length: 120 s in all, so that the test's
+    // waits while it downloads (for a hang only) end well before it could.
     void ServeSlowly(const QString& path) {
-        const QByteArray big(4000, 'x');
+        const QByteArray big(24000, 'x');
         ServeList({Serve(path, big)});
         netkit::HttpReply slow;
         slow.body = big;
@@ -100,34 +100,26 @@ protected:
         QFile::remove(app + "/Pellora");
         ASSERT_TRUE(QFile::copy(StandinProgram(), app + "/Pellora"));
         m_standin.start(app + "/Pellora", QStringList());
-        ASSERT_TRUE(m_standin.waitForStarted(10000));
-        WaitFor([this] { return StandinCount(app, "start") == 1; });
+        ASSERT_TRUE(m_standin.waitForStarted(kHangMs));
+        // Its SIGTERM handler is in place once it has logged its start.
+        ASSERT_TRUE(WaitFor([this] { return StandinCount(app, "start") == 1; }));
     }
 
     // Runs the whole update on its thread, keeping this thread's events
-    // flowing (the worker's queued reports are delivered here).
+    // flowing (the worker's queued reports are delivered here). A whole
+    // update takes its retries and its restart delay: it gets twice the
+    // time of a hang.
     void RunUpdate(ZRThreadDownLoad& worker) {
         worker.SetQuitWhenDone(false);
         worker.start();
-        QElapsedTimer timer;
-        timer.start();
-        while (!worker.isFinished() && timer.elapsed() < 120000) SleepWithEvents(10);
-        ASSERT_TRUE(worker.wait(1000));
+        const bool finished = WaitFor([&worker] { return worker.isFinished(); }, 2 * kHangMs);
+        if (!finished) worker.SetStopFlag(true);
+        worker.wait();
+        ASSERT_TRUE(finished);
     }
     void RunUpdate() {
         ZRThreadDownLoad worker;
         RunUpdate(worker);
-    }
-
-    template <typename Condition>
-    static bool WaitFor(Condition condition, int ms = 10000) {
-        QElapsedTimer timer;
-        timer.start();
-        while (!condition()) {
-            if (timer.elapsed() > ms) return false;
-            QThread::msleep(10);
-        }
-        return true;
     }
 
     // The request paths the server saw, in order.

@@ -4,6 +4,7 @@
 // folder in a temporary folder, the signing key made with openssl at test
 // time, update lists and their signatures, and the stand-in main program.
 #include <QCryptographicHash>
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -16,8 +17,26 @@
 #include <gtest/gtest.h>
 
 #include "platform/testsupport/TestPaths.h"
+#include "programs/updater/UpdateSystem.h"
 
 namespace updater_test {
+
+// How long a test waits for something that must happen: only a hang takes
+// this long, however loaded the machine is.
+constexpr int kHangMs = 60000;
+
+// Waits until the condition holds, keeping this thread's events flowing
+// (the worker's queued reports are delivered here); false when the time
+// runs out first.
+template <typename Condition>
+bool WaitFor(Condition condition, int ms = kHangMs) {
+    const QDeadlineTimer deadline(ms);
+    while (!condition()) {
+        if (deadline.hasExpired()) return false;
+        SleepWithEvents(10);
+    }
+    return true;
+}
 
 inline QString Md5Hex(const QByteArray& data) {
     return QString::fromLatin1(QCryptographicHash::hash(data, QCryptographicHash::Md5).toHex());
@@ -43,25 +62,26 @@ inline QString Openssl() {
 inline bool RunTool(const QString& program, const QStringList& arguments, const QByteArray& input = QByteArray()) {
     QProcess process;
     process.start(program, arguments);
-    if (!process.waitForStarted(10000)) return false;
+    if (!process.waitForStarted(kHangMs)) return false;
     if (!input.isEmpty()) process.write(input);
     process.closeWriteChannel();
-    return process.waitForFinished(60000) && process.exitStatus() == QProcess::NormalExit && process.exitCode() == 0;
+    return process.waitForFinished(kHangMs) && process.exitStatus() == QProcess::NormalExit && process.exitCode() == 0;
 }
 
 // An RSA key pair in a folder: key.pem (private) and key.der (public,
-// SubjectPublicKeyInfo).
+// SubjectPublicKeyInfo). Making a pair is the slowest step of a test, and
+// its time varies: each pair is made once per test program, on first use,
+// and copied into the folder. `pair` chooses one, so that a test can hold
+// two different keys.
 struct SigningKey {
     QString folder;
     bool ok = false;
 
-    explicit SigningKey(const QString& where) : folder(where) {
+    explicit SigningKey(const QString& where, int pair = 0) : folder(where) {
         QDir().mkpath(folder);
-        const QString openssl = Openssl();
-        ok = !openssl.isEmpty() &&
-             RunTool(openssl, {"genpkey", "-algorithm", "RSA", "-pkeyopt", "rsa_keygen_bits:2048", "-out",
-                               PrivatePath()}) &&
-             RunTool(openssl, {"pkey", "-in", PrivatePath(), "-pubout", "-outform", "DER", "-out", PublicPath()});
+        const QString made = MadePair(pair);
+        ok = !made.isEmpty() && QFile::copy(made + "/key.pem", PrivatePath()) &&
+             QFile::copy(made + "/key.der", PublicPath());
     }
     QString PrivatePath() const { return folder + "/key.pem"; }
     QString PublicPath() const { return folder + "/key.der"; }
@@ -69,6 +89,24 @@ struct SigningKey {
     // Signs the file into <file>.sig (RSA PKCS#1 v1.5, SHA-256).
     bool Sign(const QString& file) const {
         return RunTool(Openssl(), {"dgst", "-sha256", "-sign", PrivatePath(), "-out", file + ".sig", file});
+    }
+
+private:
+    // The folder of the program's pair number `pair`; empty when openssl
+    // could not make it (it is tried again at the next use).
+    static QString MadePair(int pair) {
+        static QTemporaryDir pairs;
+        const QString made = pairs.path() + "/pair" + QString::number(pair);
+        if (QFileInfo::exists(made + "/key.der")) return made;
+        const QString openssl = Openssl();
+        QDir().mkpath(made);
+        const bool ok = pairs.isValid() && !openssl.isEmpty() &&
+                        RunTool(openssl, {"genpkey", "-algorithm", "RSA", "-pkeyopt", "rsa_keygen_bits:2048", "-out",
+                                          made + "/key.pem"}) &&
+                        RunTool(openssl, {"pkey", "-in", made + "/key.pem", "-pubout", "-outform", "DER", "-out",
+                                          made + "/key.der.part"}) &&
+                        QFile::rename(made + "/key.der.part", made + "/key.der");
+        return ok ? made : QString();
     }
 };
 

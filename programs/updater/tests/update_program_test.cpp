@@ -14,8 +14,8 @@ QString UpdateProgram() {
 
 // Runs a program with TMPDIR (and so the update lock) and its cache folder
 // (and so the downloads) in `tmp`; its exit code, or -1 when it did not end
-// within the time.
-int RunWithTmp(const QString& program, const QStringList& arguments, const QString& tmp, int ms = 20000) {
+// within the time of a hang (a whole update gets twice that).
+int RunWithTmp(const QString& program, const QStringList& arguments, const QString& tmp) {
     QDir().mkpath(tmp);
     QProcess process;
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
@@ -24,9 +24,9 @@ int RunWithTmp(const QString& program, const QStringList& arguments, const QStri
     environment.insert("QT_QPA_PLATFORM", "offscreen");
     process.setProcessEnvironment(environment);
     process.start(program, arguments);
-    if (!process.waitForFinished(ms) || process.exitStatus() != QProcess::NormalExit) {
+    if (!process.waitForFinished(2 * kHangMs) || process.exitStatus() != QProcess::NormalExit) {
         process.kill();
-        process.waitForFinished(5000);
+        process.waitForFinished(kHangMs);
         return -1;
     }
     return process.exitCode();
@@ -49,7 +49,8 @@ TEST_F(UpdateProgramRun, AFullUpdateThroughTheWorkingCopy) {
     EXPECT_TRUE(QFileInfo(app + "/Update_Old").isExecutable());
     EXPECT_EQ(ReadBytes(app + "/Update_Old"), ReadBytes(UpdateProgram()));
 
-    EXPECT_TRUE(WaitFor([this] { return StandinCount(app, "start") == 2; }, 60000));
+    // The working copy goes on with the whole update after the first ends.
+    EXPECT_TRUE(WaitFor([this] { return StandinCount(app, "start") == 2; }, 2 * kHangMs));
     EXPECT_EQ(StandinCount(app, "term"), 1);
     EXPECT_EQ(ReadBytes(app + "/readme.txt"), "read me");
     EXPECT_EQ(ReadBytes(app + "/lib/libx.so"), "library");
@@ -70,8 +71,9 @@ TEST_F(UpdateProgramRun, ASecondUpdaterEndsAtOnceWithoutDoingAnything) {
     qputenv("TMPDIR", QFile::encodeName(tmp));
     EXPECT_TRUE(update_start::AcquireSingleInstance());
     qputenv("TMPDIR", saved);
-    EXPECT_EQ(RunWithTmp(app + "/Update", {"old"}, tmp, 5000), 0);
-    SleepWithEvents(1500);
+    EXPECT_EQ(RunWithTmp(app + "/Update", {"old"}, tmp), 0);
+    // The updater has ended, and the server records each request before it
+    // answers it: a request the updater made would be there already.
     EXPECT_TRUE(RequestPaths().isEmpty());
     EXPECT_FALSE(FileExists(app + "/standin.log"));
 }

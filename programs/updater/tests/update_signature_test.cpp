@@ -8,9 +8,10 @@ using namespace updater_test;
 TEST(UpdateSignature, AcceptsOnlyTheExactSignedBytesUnderTheRightKey) {
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
+    if (Openssl().isEmpty()) GTEST_SKIP() << "openssl is not available";
     const SigningKey key(dir.path() + "/key");
-    const SigningKey other(dir.path() + "/other");
-    if (!key.ok || !other.ok) GTEST_SKIP() << "openssl is not available";
+    const SigningKey other(dir.path() + "/other", 1);
+    ASSERT_TRUE(key.ok && other.ok) << "openssl did not make the keys";
     const QString list = dir.path() + "/updata.xml";
     const QByteArray content = ListXml({{"a", "1", Md5Hex("a"), ""}});
     ASSERT_TRUE(WriteBytes(list, content));

@@ -1,6 +1,3 @@
-#include <QElapsedTimer>
-#include <QThread>
-
 #include <gtest/gtest.h>
 
 #include <signal.h>
@@ -22,15 +19,16 @@ mode_t ModeOf(const QString& path) {
 }
 
 // Starts a copy of the stand-in at `path` and waits until it has logged its
-// start; returns its process id.
+// start (its SIGTERM handling is set up by then); returns its process id, or
+// 0 when it did not start.
 qint64 StartStandin(const QString& path, QProcess& process, const QStringList& arguments = {}) {
     QDir().mkpath(QFileInfo(path).absolutePath());
     QFile::remove(path);
     if (!QFile::copy(StandinProgram(), path)) return 0;
     process.start(path, arguments);
-    if (!process.waitForStarted(10000)) return 0;
+    if (!process.waitForStarted(kHangMs)) return 0;
     const QString folder = QFileInfo(path).absolutePath();
-    for (int i = 0; i < 500 && StandinCount(folder, "start") == 0; ++i) QThread::msleep(10);
+    if (!WaitFor([&folder] { return StandinCount(folder, "start") > 0; })) return 0;
     return process.processId();
 }
 
@@ -48,10 +46,10 @@ TEST(UpdateSystem, OnlyTheExactProgramPathIsFoundAndStoppedWithSigterm) {
     // A second instance of the same file, and a program whose path merely
     // contains the main program's.
     second.start(main, QStringList());
-    ASSERT_TRUE(second.waitForStarted(10000));
+    ASSERT_TRUE(second.waitForStarted(kHangMs));
     const qint64 unrelatedPid = StartStandin(dir.path() + "/app/Pellora_tool/Pellora2", unrelated);
     ASSERT_GT(unrelatedPid, 0);
-    for (int i = 0; i < 500 && StandinCount(dir.path() + "/app", "start") < 2; ++i) QThread::msleep(10);
+    ASSERT_TRUE(WaitFor([&dir] { return StandinCount(dir.path() + "/app", "start") == 2; }));
 
     std::vector<pid_t> found = FindProcessByPath(main);
     std::sort(found.begin(), found.end());
@@ -60,13 +58,14 @@ TEST(UpdateSystem, OnlyTheExactProgramPathIsFoundAndStoppedWithSigterm) {
     EXPECT_EQ(found, expected);
     EXPECT_TRUE(FindProcessByPath(dir.path() + "/app/Pellor").empty());
 
-    for (pid_t pid : found) EXPECT_TRUE(TerminateProcessById(pid));
-    EXPECT_TRUE(first.waitForFinished(5000));
-    EXPECT_TRUE(second.waitForFinished(5000));
+    // Each is given the time of a hang to handle SIGTERM (it goes at once).
+    for (pid_t pid : found) EXPECT_TRUE(TerminateProcessById(pid, kHangMs));
+    EXPECT_TRUE(first.waitForFinished(kHangMs));
+    EXPECT_TRUE(second.waitForFinished(kHangMs));
     EXPECT_EQ(StandinCount(dir.path() + "/app", "term"), 2);  // both could save their work
     EXPECT_EQ(unrelated.state(), QProcess::Running);
     unrelated.kill();
-    unrelated.waitForFinished(5000);
+    unrelated.waitForFinished(kHangMs);
 }
 
 TEST(UpdateSystem, AProgramIgnoringSigtermIsKilledAfterTheGracePeriod) {
@@ -76,7 +75,7 @@ TEST(UpdateSystem, AProgramIgnoringSigtermIsKilledAfterTheGracePeriod) {
     const qint64 pid = StartStandin(dir.path() + "/Pellora", stubborn, {"ignore"});
     ASSERT_GT(pid, 0);
     EXPECT_TRUE(TerminateProcessById(static_cast<pid_t>(pid), 300));
-    EXPECT_TRUE(stubborn.waitForFinished(5000));
+    EXPECT_TRUE(stubborn.waitForFinished(kHangMs));
     EXPECT_EQ(stubborn.exitStatus(), QProcess::CrashExit);
     EXPECT_EQ(StandinCount(dir.path(), "term"), 0);
 }

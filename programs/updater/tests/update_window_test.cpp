@@ -78,7 +78,7 @@ TEST(UpdateWindow, TheTitleIsTranslatedForTheSystemLocale) {
         child.setProcessEnvironment(environment);
         child.start(QCoreApplication::applicationFilePath(),
                     {"--gtest_filter=UpdateWindow.TheTitleIsTranslatedForTheSystemLocale"});
-        ASSERT_TRUE(child.waitForFinished(60000));
+        ASSERT_TRUE(child.waitForFinished(kHangMs));
         EXPECT_EQ(child.exitCode(), 0) << c.lang << "\n" << child.readAll().toStdString();
     }
 }
@@ -92,9 +92,9 @@ TEST_F(UpdateWindowClose, ClosingDuringADownloadWaitsForTheWorkerWhichInstallsNo
     worker->SetQuitWhenDone(false);
     RIDeradivizEdadud window(worker);
     window.show();
-    ASSERT_TRUE(WaitFor([this] { return RequestPaths().contains("/Tollvane/big.bin"); }));
-    SleepWithEvents(200);
-    EXPECT_TRUE(window.Form().progressDown->format().startsWith("big.bin"));
+    // The bar shows the file's name once the worker's first report of its
+    // bytes has come through.
+    ASSERT_TRUE(WaitFor([&window] { return window.Form().progressDown->format().startsWith("big.bin"); }));
     window.close();
     EXPECT_TRUE(worker->isFinished());
     EXPECT_FALSE(FileExists(app + "/big.bin"));

@@ -180,16 +180,17 @@ TEST_F(UpdateWorker, AStopDuringASlowDownloadEndsAfterThatAttemptAndInstallsNoth
                      [&progress](const QString& name, double percent) { progress.append(name + ":" + QString::number(percent)); });
     worker.SetQuitWhenDone(false);
     worker.start();
-    ASSERT_TRUE(WaitFor([this] { return RequestPaths().contains("/Tollvane/big.bin"); }));
-    SleepWithEvents(300);
+    // Stopped once the file's first bytes have been reported (the reports
+    // come through this thread's events).
+    const bool reported = WaitFor([&progress] { return !progress.filter("big.bin:").isEmpty(); });
     worker.SetStopFlag(true);
-    while (!worker.isFinished()) SleepWithEvents(10);
+    ASSERT_TRUE(WaitFor([&worker] { return worker.isFinished(); }));
+    ASSERT_TRUE(reported);
 
     EXPECT_EQ(CountOf(RequestPaths(), "/Tollvane/big.bin"), 1);
     EXPECT_FALSE(FileExists(app + "/big.bin"));
     EXPECT_FALSE(FileExists(app + "/updata.xml"));
     EXPECT_EQ(Starts(), QStringList{MainStart()});
-    EXPECT_FALSE(progress.isEmpty());
 }
 
 // Hostile input: nothing beyond the list is fetched unless its signature
@@ -207,7 +208,7 @@ TEST_F(UpdateWorker, AListWithoutAValidSignatureIsNotUsed) {
         if (c.sabotage == 1) QFile::remove(served + "/updata.xml.sig");
         if (c.sabotage == 2) QFile::remove(app + "/update_key.der");
         if (c.sabotage == 3) {
-            const SigningKey other(app + "/../otherkey");
+            const SigningKey other(app + "/../otherkey", 1);
             ASSERT_TRUE(other.ok);
             ASSERT_TRUE(other.Sign(served + "/updata.xml"));
         }
@@ -246,8 +247,8 @@ TEST_F(UpdateWorker, AnOlderSignedListIsRefusedAndSaysWhy) {
         ZRThreadDownLoad worker;
         QStringList tips;
         QObject::connect(&worker, &ZRThreadDownLoad::setTip, [&tips](const QString& tip) { tips << tip; });
+        // The tips are taken on the worker's thread, as it gives them.
         RunUpdate(worker);
-        SleepWithEvents(50);
         const QStringList paths = RequestPaths().mid(before);
         EXPECT_EQ(paths.contains("/Tollvane/readme.txt"), !c.refused);
         EXPECT_EQ(FileExists(app + "/readme.txt"), !c.refused);

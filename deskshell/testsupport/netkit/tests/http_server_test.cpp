@@ -129,15 +129,16 @@ TEST(HttpTestServer, FaultsAsScripted) {
     const Fetched dropped = Fetch(RequestTo(server, "/drop"));
     EXPECT_EQ(dropped.error, QNetworkReply::RemoteHostClosedError);
 
+    // A silent server sends nothing, however long the wait: a slower machine
+    // only makes this pass more easily, so a short time-out does.
     QNetworkRequest quiet = RequestTo(server, "/silence");
     quiet.setTransferTimeout(300);
     const Fetched silent = Fetch(quiet);
     EXPECT_EQ(silent.error, QNetworkReply::OperationCanceledError);
     EXPECT_EQ(silent.status, 0);
 
-    QNetworkRequest stalled = RequestTo(server, "/progress");
-    stalled.setTransferTimeout(500);
-    const Fetched partial = Fetch(stalled);
+    // The stall counts from the first byte, whenever it comes.
+    const Fetched partial = Fetch(RequestTo(server, "/progress"), "GET", QByteArray(), nullptr, 500);
     EXPECT_EQ(partial.error, QNetworkReply::OperationCanceledError);
     EXPECT_EQ(partial.status, 200);
     EXPECT_EQ(partial.received, 1);
