@@ -111,6 +111,19 @@ TEST(LocalServiceProcess, ATakenPortIsOneLineAndStatusOne) {
     EXPECT_EQ(first.Stop(), 0);
 }
 
+// The listening line means that every listener serves: a stop that follows
+// it at once ends the service as any other stop does.
+TEST(LocalServiceProcess, AStopRightAfterTheListeningLineEndsIt) {
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    ServiceProcess service(dir.path());
+    for (int round = 0; round < 20; ++round) {
+        SCOPED_TRACE(round);
+        ASSERT_TRUE(service.Start()) << service.Process().readAllStandardError().toStdString();
+        ASSERT_EQ(service.Stop(), 0);
+    }
+}
+
 TEST(LocalServiceProcess, HelpNamesEveryOption) {
     QProcess help;
     help.start(ServiceProcess::Program(), {"--help"});
