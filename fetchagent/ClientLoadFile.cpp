@@ -15,11 +15,27 @@ const char* const kQueryFailed = "http请求查询参数失败";
 
 const char* const kSettingsFile = "clientConfig.ini";
 
+std::mutex g_runAddressMutex;
+std::string g_runAddress;
+
 }  // namespace
 
 ClientLoadFile::ClientLoadFile() = default;
 
-std::string ClientLoadFile::ServiceAddress() { return fetchagent::ServiceAddress(kSettingsFile); }
+std::string ClientLoadFile::ServiceAddress() {
+    {
+        std::lock_guard<std::mutex> lock(g_runAddressMutex);
+        if (!g_runAddress.empty()) return g_runAddress;
+    }
+    return ConfiguredServiceAddress();
+}
+
+std::string ClientLoadFile::ConfiguredServiceAddress() { return fetchagent::ServiceAddress(kSettingsFile); }
+
+void ClientLoadFile::SetServiceAddress(const std::string& address) {
+    std::lock_guard<std::mutex> lock(g_runAddressMutex);
+    g_runAddress = address;
+}
 
 ClientLoadFile::~ClientLoadFile() {
     m_stop.store(true);

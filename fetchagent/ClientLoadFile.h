@@ -54,9 +54,16 @@ public:
     ClientLoadFile(const ClientLoadFile&) = delete;
     ClientLoadFile& operator=(const ClientLoadFile&) = delete;
 
-    // The job service the loader asks: "domainUrl" of its settings file
-    // "clientConfig.ini" in the program folder; "" when none is set.
+    // The job service the loader asks: the one set for this run, else
+    // ConfiguredServiceAddress(); "" when neither names one.
     static std::string ServiceAddress();
+    // "domainUrl" of the settings file "clientConfig.ini" in the program
+    // folder; "" when none is set.
+    static std::string ConfiguredServiceAddress();
+    // The job service of this run in place of the settings file's (the
+    // address of a service that was started on a port of its choice); ""
+    // returns to the file's. Safe from any thread.
+    static void SetServiceAddress(const std::string& address);
 
     void SetParam(ZrJob* job, const char* parameter);
     // 0 on success, 1 on failure (GetErrMessage says why).

@@ -1,11 +1,14 @@
 #include "deskshell/net/NetFacadeSettings.h"
 
-#include "deskshell/net/ServiceClientSettings.h"
-#include "deskshell/net/ServiceState.h"
 #include <QFileInfo>
 #include <QHostAddress>
 #include <QUrl>
 
+#include <atomic>
+
+#include "deskshell/net/ServiceClientSettings.h"
+#include "deskshell/net/ServiceState.h"
+#include "fetchagent/ClientLoadFile.h"
 #include "platform/Folders.h"
 #include "platform/IniFile.h"
 
@@ -31,16 +34,32 @@ namespace net_facade_settings {
 
 namespace {
 
+// The ports the local service of this run picked (0: none).
+std::atomic<int> g_httpPort{0};
+std::atomic<int> g_shopPort{0};
+
 QString Value(const char* key, const char* fallback) {
     const std::string path = ServiceClientSettings::Instance().AppDir() + "/DataTransManagement.ini";
     return QString::fromStdString(platform::GetProfileString(path, service_settings::kGroup, key, fallback, 4096));
 }
 
+// The address with the picked port where it names port 0 of this machine.
+QString WithPickedPort(const QString& address, int port) {
+    QUrl url(address);
+    if (port <= 0 || url.port() != 0 || !IsLoopbackHost(url.host())) return address;
+    url.setPort(port);
+    return url.toString();
+}
+
+std::string WithPickedPort(const std::string& address, int port) {
+    return WithPickedPort(QString::fromStdString(address), port).toStdString();
+}
+
 }  // namespace
 
 QString DispatchHost() { return Value("dispatch_host", PELLORA_DISPATCH_HOST); }
-QString UploadUrl() { return Value("upload_url", PELLORA_UPLOAD_URL); }
-QString ApiHost() { return Value("api_host", PELLORA_API_HOST); }
+QString UploadUrl() { return WithPickedPort(Value("upload_url", PELLORA_UPLOAD_URL), g_httpPort.load()); }
+QString ApiHost() { return WithPickedPort(Value("api_host", PELLORA_API_HOST), g_httpPort.load()); }
 QString OperationUrl() { return ApiHost() + QStringLiteral("/operation"); }
 QString ImpedanceUrl() { return ApiHost() + QStringLiteral("/impedance"); }
 QString PackageDbPassword() { return Value("package_db_password", PELLORA_PACKAGE_DB_PASSWORD); }
@@ -61,17 +80,41 @@ QString ShopChannel() { return Value("shop_channel", "component_shop"); }
 QString DeliveryRegion() { return Value("delivery_region", "Mainland China"); }
 QString OrderSiteCode() { return Value("order_tid", "354"); }
 QString InternalChannel() { return Value("internal_channel", "pellora"); }
-QString ShopApiHost() { return Value("shop_api_host", PELLORA_SHOP_API_HOST).trimmed(); }
+QString ShopApiHost()
+{
+    return WithPickedPort(Value("shop_api_host", PELLORA_SHOP_API_HOST).trimmed(), g_shopPort.load());
+}
 QString ShopSignKey() { return Value("shop_sign_key", ""); }
 QString CaBundle()
 {
     const QString configured = Value("ca_bundle", "").trimmed();
     if (!configured.isEmpty()) return configured;
     // The local service's own authority, for a web shop on this machine.
-    const QString host = QUrl(ShopApiHost()).host();
-    const bool loopback = host == QLatin1String("localhost") || QHostAddress(host).isLoopback();
     const QString local = QString::fromStdString(platform::LocalServiceDataDir()) + QStringLiteral("/ca.pem");
-    return loopback && QFileInfo::exists(local) ? local : QString();
+    return IsLoopbackHost(QUrl(ShopApiHost()).host()) && QFileInfo::exists(local) ? local : QString();
+}
+
+bool IsLoopbackHost(const QString& host)
+{
+    const QString trimmed = host.trimmed();
+    if (trimmed.compare(QLatin1String("localhost"), Qt::CaseInsensitive) == 0) return true;
+    const QHostAddress address(trimmed);
+    return !address.isNull() && address.isLoopback();
+}
+
+void UseLocalServicePorts(int dispatchPort, int httpPort, int shopPort)
+{
+    g_httpPort.store(httpPort);
+    g_shopPort.store(shopPort);
+    // The client's own copies, made from the settings when it was set up.
+    ServiceClientSettings& client = ServiceClientSettings::Instance();
+    const DispatchSettings dispatch = client.Dispatch();
+    if (dispatchPort > 0 && dispatch.port == 0 && IsLoopbackHost(QString::fromStdString(dispatch.host)))
+        client.SetService(dispatch.host, dispatchPort, dispatch.connectTimeoutMs, dispatch.receiveTimeoutMs);
+    client.SetUploadUrl(WithPickedPort(client.UploadUrl(), httpPort));
+    const std::string jobServer = ClientLoadFile::ConfiguredServiceAddress();
+    const std::string picked = WithPickedPort(jobServer, httpPort);
+    ClientLoadFile::SetServiceAddress(picked == jobServer ? std::string() : picked);
 }
 
 }  // namespace net_facade_settings

@@ -46,4 +46,15 @@ QString ShopSignKey();
 // authority when the web shop's host is this machine and the service has
 // made it, else empty: the system's roots.
 QString CaBundle();
+
+// Whether the host names this machine: 127.0.0.0/8, ::1 or "localhost".
+bool IsLoopbackHost(const QString& host);
+// An address of this machine with port 0 stands for the port the local
+// service picked when it was started on port 0. Once the service of this
+// run has said which ports it listens on, every such address names them:
+// api_host, upload_url (the HTTP port) and shop_api_host (the shop port)
+// as read here, the client's dispatch port and upload address, and the
+// job loader's job server. Only in memory: the settings files keep port 0.
+// A port of 0 leaves its addresses as the files say.
+void UseLocalServicePorts(int dispatchPort, int httpPort, int shopPort);
 }  // namespace net_facade_settings

@@ -30,6 +30,15 @@ void ServiceClientSettings::SetProxy(const std::string& host, int port, const st
     m_dispatch.proxyPassword = password;
 }
 
+int ServiceClientSettings::ImpedanceTimeoutMs(bool inverse) const {
+    return inverse ? m_impedanceInverseMs.load() : m_impedanceForwardMs.load();
+}
+
+void ServiceClientSettings::SetImpedanceTimeouts(int forwardMs, int inverseMs) {
+    m_impedanceForwardMs.store(forwardMs);
+    m_impedanceInverseMs.store(inverseMs);
+}
+
 std::string ServiceClientSettings::UploadUrl() const {
     std::lock_guard<std::mutex> lock(m_mutex);
     return m_uploadUrl;

@@ -46,6 +46,12 @@ public:
     void SetService(const std::string& host, int port, int connectTimeoutMs, int receiveTimeoutMs);
     void SetProxy(const std::string& host, int port, const std::string& user, const std::string& password);
 
+    // The idle limits of the impedance calculations' posts: a forward row's
+    // (the solver's figure for one cross-section) and an inverse one's (a
+    // search over several); the service answers once it has solved.
+    int ImpedanceTimeoutMs(bool inverse) const;
+    void SetImpedanceTimeouts(int forwardMs, int inverseMs);
+
     std::string UploadUrl() const;
     void SetUploadUrl(const std::string& url);
     std::string CacheDir() const;
@@ -77,6 +83,8 @@ private:
     std::string m_cacheDir;
     std::string m_appDir;
     std::atomic<unsigned> m_logSwitch{0};
+    std::atomic<int> m_impedanceForwardMs{3000};
+    std::atomic<int> m_impedanceInverseMs{7000};
     int m_transAd = 0;
     int m_transPads = 0;
     int m_transProtel = 0;

@@ -1,13 +1,12 @@
 // The facade's order and impedance operations: the user interface's records
 // turned into the service's and back.
+#include "deskshell/net/ServiceClientSettings.h"
 #include "deskshell/net/ZrNetConnect.h"
 #include "deskshell/net/zrDataTransManagement.h"
 #include "deskshell/shell/ZrLog.h"
 
 namespace {
 
-constexpr int kForwardTimeoutMs = 3000;
-constexpr int kInverseTimeoutMs = 7000;
 constexpr double kServiceUnitsPerMm = 1000.0;
 
 // Slots 2 to 31 of the form and the order record's members union_type to
@@ -125,8 +124,8 @@ int ZrNetConnect::CalculationImpedance(const ImpedanceCalcParameters& parameters
                                        QString& message, double& impedance) {
     ImpedanceRequest request = ImpedanceOf(parameters, false);
     ImpedanceResponse response;
-    const int code =
-        zrDataTransManagement::GetInstance()->CalculationImpedance(request, url, response, kForwardTimeoutMs);
+    const int timeoutMs = ServiceClientSettings::Instance().ImpedanceTimeoutMs(false);
+    const int code = zrDataTransManagement::GetInstance()->CalculationImpedance(request, url, response, timeoutMs);
     message = response.msg;
     impedance = response.impedance;
     return code;
@@ -136,8 +135,8 @@ int ZrNetConnect::CalculationImpedanceInverse(const ImpedanceCalcParameters& par
                                               QString& message, QVector<double>& values) {
     ImpedanceRequest request = ImpedanceOf(parameters, true);
     ImpedanceResponse response;
-    const int code =
-        zrDataTransManagement::GetInstance()->CalculationImpedance(request, url, response, kInverseTimeoutMs);
+    const int timeoutMs = ServiceClientSettings::Instance().ImpedanceTimeoutMs(true);
+    const int code = zrDataTransManagement::GetInstance()->CalculationImpedance(request, url, response, timeoutMs);
     message = response.msg;
     for (double v : response.incersevalue) values.append(v / kServiceUnitsPerMm);
     return code;

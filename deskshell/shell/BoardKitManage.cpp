@@ -52,13 +52,14 @@ void PrepareInterface()
 }
 
 // The local service when the desktop's service is this machine's and not
-// running yet; it lives until the application quits.
+// running yet (on the ports it picks where the settings name port 0); it
+// lives until the application quits.
 void StartLocalService(QWidget* window)
 {
     ZrNetConnect::GetInstance();  // parametrises the service client
     auto* service = new ZrLocalService(QCoreApplication::instance());
     QObject::connect(QCoreApplication::instance(), &QCoreApplication::aboutToQuit, service, &ZrLocalService::Stop);
-    service->EnsureRunning(ZrLocalService::ConfiguredEndpoints(), window);
+    service->StartConfigured(window);
 }
 
 }  // namespace

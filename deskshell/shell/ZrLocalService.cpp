@@ -1,13 +1,14 @@
 #include "deskshell/shell/ZrLocalService.h"
 
 #include <QCoreApplication>
-#include <QElapsedTimer>
 #include <QEventLoop>
-#include <QHostAddress>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QTcpSocket>
 #include <QTimer>
 #include <QUrl>
+
+#include <cstdio>
 
 #include "deskshell/net/NetFacadeSettings.h"
 #include "deskshell/net/ServiceClientSettings.h"
@@ -17,7 +18,6 @@
 namespace {
 
 constexpr int kProbeTimeoutMs = 300;
-constexpr int kPollIntervalMs = 100;
 constexpr int kStopWaitMs = 3000;
 
 bool BothAnswer(const ZrLocalService::Endpoints& endpoints) {
@@ -47,16 +47,8 @@ ZrLocalService::Endpoints ZrLocalService::ConfiguredEndpoints()
     endpoints.apiHost = api.host();
     endpoints.apiPort = api.port(api.scheme() == QLatin1String("https") ? 443 : 80);
     const QUrl shop(net_facade_settings::ShopApiHost());
-    if (IsLoopbackHost(shop.host())) endpoints.shopPort = shop.port(443);
+    if (net_facade_settings::IsLoopbackHost(shop.host())) endpoints.shopPort = shop.port(443);
     return endpoints;
-}
-
-bool ZrLocalService::IsLoopbackHost(const QString& host)
-{
-    const QString trimmed = host.trimmed();
-    if (trimmed.compare(QLatin1String("localhost"), Qt::CaseInsensitive) == 0) return true;
-    const QHostAddress address(trimmed);
-    return !address.isNull() && address.isLoopback();
 }
 
 bool ZrLocalService::Answers(const QString& host, int port, int timeoutMs)
@@ -76,7 +68,10 @@ bool ZrLocalService::OwnsRunningService() const
 
 ZrLocalService::Outcome ZrLocalService::EnsureRunning(const Endpoints& endpoints, QWidget* parent)
 {
+    using net_facade_settings::IsLoopbackHost;
     if (!IsLoopbackHost(endpoints.dispatchHost) || !IsLoopbackHost(endpoints.apiHost)) return Outcome::Remote;
+    // Port 0 answers never: a service of the service's own choice of ports
+    // is always started.
     if (BothAnswer(endpoints)) return Outcome::AlreadyRunning;
     if (OwnsRunningService()) return Outcome::Started;
     QStringList arguments{QStringLiteral("--port-dispatch"), QString::number(endpoints.dispatchPort),
@@ -84,48 +79,86 @@ ZrLocalService::Outcome ZrLocalService::EnsureRunning(const Endpoints& endpoints
                           QStringLiteral("--parent"), QString::number(QCoreApplication::applicationPid()),
                           // A shop that is not on this machine: any free port.
                           QStringLiteral("--port-shop"), QString::number(endpoints.shopPort)};
+    m_listening = Endpoints{endpoints.dispatchHost, 0, endpoints.apiHost, 0, 0};
+    m_firstLine.clear();
+    m_saidPorts = false;
     m_process = new QProcess(this);
-    // Its output is its own: the service keeps service.log.
-    m_process->setProcessChannelMode(QProcess::ForwardedChannels);
+    // Its messages are its own (the service keeps service.log): standard
+    // error goes to the desktop's, standard output too once read here.
+    m_process->setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    connect(m_process, &QProcess::readyReadStandardOutput, this, &ZrLocalService::ReadOutput);
     m_process->start(m_program, arguments);
     if (!m_process->waitForStarted(kStartWaitMs)) {
         ZrLogWarn(QStringLiteral("the local service %1 could not be started").arg(m_program));
         delete m_process;
         return Outcome::NotStarted;
     }
-    if (!WaitUntilListening(endpoints, parent)) {
+    if (!WaitUntilListening(parent)) {
         ZrLogWarn(QStringLiteral("the local service did not listen within %1 ms").arg(kStartWaitMs));
         Stop();
         return Outcome::NotStarted;
     }
-    ZrLogInfo(QStringLiteral("the local service was started"));
+    ZrLogInfo(QStringLiteral("the local service was started: dispatch port %1, HTTP port %2, shop port %3")
+                  .arg(m_listening.dispatchPort)
+                  .arg(m_listening.apiPort)
+                  .arg(m_listening.shopPort));
     return Outcome::Started;
 }
 
-bool ZrLocalService::WaitUntilListening(const Endpoints& endpoints, QWidget* parent)
+ZrLocalService::Outcome ZrLocalService::StartConfigured(QWidget* parent)
+{
+    const Outcome outcome = EnsureRunning(ConfiguredEndpoints(), parent);
+    if (outcome == Outcome::Started)
+        net_facade_settings::UseLocalServicePorts(m_listening.dispatchPort, m_listening.apiPort, m_listening.shopPort);
+    return outcome;
+}
+
+void ZrLocalService::ReadOutput()
+{
+    if (!m_process) return;
+    const QByteArray output = m_process->readAllStandardOutput();
+    std::fwrite(output.constData(), 1, static_cast<size_t>(output.size()), stdout);
+    std::fflush(stdout);
+    if (m_saidPorts) return;
+    m_firstLine += output;
+    const int end = m_firstLine.indexOf('\n');
+    if (end < 0) return;
+    // "PelloraService: listening on 127.0.0.1: dispatch N, http N, shop N"
+    static const QRegularExpression kPorts(
+        QStringLiteral("listening on .*dispatch (\\d+), http (\\d+), shop (\\d+)"));
+    const QRegularExpressionMatch ports = kPorts.match(QString::fromUtf8(m_firstLine.left(end)));
+    m_saidPorts = true;
+    m_firstLine.clear();
+    if (!ports.hasMatch()) return;
+    m_listening.dispatchPort = ports.captured(1).toInt();
+    m_listening.apiPort = ports.captured(2).toInt();
+    m_listening.shopPort = ports.captured(3).toInt();
+}
+
+bool ZrLocalService::WaitUntilListening(QWidget* parent)
 {
     ZrLoadingDialog busy(parent);
     busy.SetState(0);
     busy.setModal(true);
     busy.show();
-    QElapsedTimer clock;
-    clock.start();
     QEventLoop loop;
-    bool listening = false;
-    QTimer poll;
-    QObject::connect(&poll, &QTimer::timeout, &loop, [&] {
-        listening = BothAnswer(endpoints);
-        const bool ended = !OwnsRunningService();
-        if (listening || ended || clock.elapsed() >= kStartWaitMs) loop.quit();
+    QTimer limit;
+    limit.setSingleShot(true);
+    connect(&limit, &QTimer::timeout, &loop, &QEventLoop::quit);
+    // After ReadOutput, which was connected first.
+    connect(m_process, &QProcess::readyReadStandardOutput, &loop, [this, &loop] {
+        if (m_saidPorts) loop.quit();
     });
-    poll.start(kPollIntervalMs);
-    loop.exec();
+    connect(m_process, QOverload<int, QProcess::ExitStatus>::of(&QProcess::finished), &loop, &QEventLoop::quit);
+    limit.start(kStartWaitMs);
+    if (!m_saidPorts && OwnsRunningService()) loop.exec();
     busy.close();
-    return listening;
+    return m_listening.dispatchPort > 0 && m_listening.apiPort > 0 && m_listening.shopPort > 0;
 }
 
 void ZrLocalService::Stop()
 {
+    m_listening.dispatchPort = m_listening.apiPort = m_listening.shopPort = 0;
     if (!m_process) return;
     if (m_process->state() != QProcess::NotRunning) {
         m_process->terminate();

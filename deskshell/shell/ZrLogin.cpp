@@ -20,7 +20,6 @@
 #include "deskshell/shell/ZrBasicSettings.h"
 #include "deskshell/shell/ZrDpi.h"
 #include "deskshell/shell/ZrLoadingDialog.h"
-#include "deskshell/shell/ZrLocalService.h"
 #include "deskshell/shell/ZrLoginRun.h"
 #include "deskshell/shell/ZrMessageBox.h"
 
@@ -255,7 +254,7 @@ QString ZrLogin::MissingFieldText() const
 void ZrLogin::ShowUnencryptedNotice()
 {
     const QString host = QString::fromStdString(ServiceClientSettings::Instance().Dispatch().host);
-    if (g_unencryptedTold || host.isEmpty() || ZrLocalService::IsLoopbackHost(host)) return;
+    if (g_unencryptedTold || host.isEmpty() || net_facade_settings::IsLoopbackHost(host)) return;
     g_unencryptedTold = true;
     m_notice->setText(tr("The connection to the service at %1 is not encrypted: others on the network "
                          "can read what is sent.").arg(DispatchAddress()));

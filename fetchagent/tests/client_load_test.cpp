@@ -53,6 +53,10 @@ protected:
         WriteConfig("domainUrl=" + base + "\nthreadCount=5\n");
         SetQuery("job-1", prepared.layers);
     }
+    void TearDown() override {
+        ClientLoadFile::SetServiceAddress("");
+        FetchTest::TearDown();
+    }
 
     void WriteConfig(const std::string& body) { WriteBytes(program / "clientConfig.ini", "[Client]\n" + body); }
     void SetQuery(const std::string& key, const std::vector<std::string>& names,
@@ -176,6 +180,26 @@ TEST_F(ClientLoadTest, ConfigurationErrorsSendNothing) {
     EXPECT_EQ(Load(job.get(), error), 1);
     EXPECT_EQ(error, "读配置文件出错");
     EXPECT_TRUE(server.Requests().isEmpty());
+}
+
+// The settings file names port 0 (a service that picks its port); the run
+// names the port it got, until the run's address is taken back.
+TEST_F(ClientLoadTest, TheJobServiceSetForTheRunIsAskedInsteadOfTheFiles) {
+    WriteConfig("domainUrl=http://127.0.0.1:0\nthreadCount=5\n");
+    ClientLoadFile::SetServiceAddress(base);
+    EXPECT_EQ(ClientLoadFile::ServiceAddress(), base);
+    EXPECT_EQ(ClientLoadFile::ConfiguredServiceAddress(), "http://127.0.0.1:0");
+    JobPtr job(ZrJob::Create());
+    std::string error;
+    EXPECT_EQ(Load(job.get(), error), 0) << error;
+    ExpectAsDirectImport(job.get());
+
+    ClientLoadFile::SetServiceAddress("");
+    EXPECT_EQ(ClientLoadFile::ServiceAddress(), "http://127.0.0.1:0");
+    const int asked = server.Requests().size();
+    JobPtr again(ZrJob::Create());
+    EXPECT_EQ(Load(again.get(), error), 1);
+    EXPECT_EQ(server.Requests().size(), asked);
 }
 
 TEST_F(ClientLoadTest, ParameterWithoutKeyOrSignSendsNothing) {

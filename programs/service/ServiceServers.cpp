@@ -2,6 +2,8 @@
 
 #include <httplib.h>
 
+#include <chrono>
+
 #include <thrift/TConfiguration.h>
 #include <thrift/protocol/TBinaryProtocol.h>
 #include <thrift/server/TThreadedServer.h>
@@ -200,8 +202,14 @@ bool ServiceServers::Bind(std::string& error) {
 }
 
 void ServiceServers::Start() {
-    m_apiThread = std::thread([this] { m_api->listen_after_bind(); });
-    m_shopThread = std::thread([this] { m_shop->listen_after_bind(); });
+    m_apiThread = std::thread([this] {
+        m_api->listen_after_bind();
+        ++m_httpServersEnded;
+    });
+    m_shopThread = std::thread([this] {
+        m_shop->listen_after_bind();
+        ++m_httpServersEnded;
+    });
     m_dispatchThread = std::thread([this] {
         try {
             m_dispatch->serve();
@@ -209,6 +217,11 @@ void ServiceServers::Start() {
             m_context.log.Line(std::string("dispatch service stopped: ") + error.what());
         }
     });
+    // An HTTP server takes a stop only once it runs: one that comes before is
+    // lost, and the server then serves on. Start returns when both run, so
+    // that the service says it listens only when any stop will end it.
+    while (!(m_api->is_running() && m_shop->is_running()) && m_httpServersEnded.load() == 0)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
 }
 
 void ServiceServers::Stop() {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <memory>
 #include <string>
 #include <thread>
@@ -32,6 +33,8 @@ public:
     // the three ports. False with a one-line `error` (for a port taken: its
     // number and the option that chooses another).
     bool Bind(std::string& error);
+    // Serves the bound ports, each on threads of its own; returns once they
+    // serve.
     void Start();
     // Stops every listener and waits for their threads.
     void Stop();
@@ -50,6 +53,7 @@ private:
     std::shared_ptr<BoundServerSocket> m_dispatchSocket;
     std::unique_ptr<apache::thrift::server::TThreadedServer> m_dispatch;
     std::thread m_apiThread, m_shopThread, m_dispatchThread;
+    std::atomic<int> m_httpServersEnded{0};
     int m_httpPort = 0;
     int m_shopPort = 0;
 };

@@ -53,7 +53,7 @@ DESKTOP_FLOW(DesktopMeasure, BetweenTwoPadCentresTheFigureIsTheirDistanceInTheFi
 
     ZrAuditWidget* audit = Audit();
     ClickMenu(audit->menuBar(), audit->menuOperation, audit->actMeasure);
-    ASSERT_TRUE(QTest::qWaitFor([] { return Shown<ZrMeasure>() != nullptr; }, 5000)) << At();
+    ASSERT_TRUE(QTest::qWaitFor([] { return Shown<ZrMeasure>() != nullptr; }, kWaitMs)) << At();
     ZrMeasure* measure = Shown<ZrMeasure>();
     QTest::mouseClick(measure->btn_BM, Qt::LeftButton);
     Step(QStringLiteral("between midpoints chosen"));

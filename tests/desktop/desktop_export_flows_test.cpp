@@ -58,7 +58,8 @@ DESKTOP_FLOW(DesktopExport, TheLayerPdfWithItsPreview) {
     ASSERT_TRUE(OpenAndWait(Sample(), SampleNames())) << At();
     ZrAuditWidget* audit = Audit();
     ClickMenu(audit->menuBar(), audit->menuFile, audit->actExportPdf);
-    ASSERT_TRUE(QTest::qWaitFor([audit] { return audit->pdfExport && audit->pdfExport->isVisible(); }, 10000)) << At();
+    ASSERT_TRUE(QTest::qWaitFor([audit] { return audit->pdfExport && audit->pdfExport->isVisible(); }, kWaitMs))
+        << At();
     ZrPDFExport* pdf = audit->pdfExport;
     Step(QStringLiteral("PDF dialog and preview"));
     EXPECT_GT(pdf->widget->pageCount(), 0) << At();
@@ -75,7 +76,7 @@ DESKTOP_FLOW(DesktopExport, TheLayerPdfWithItsPreview) {
 
     // "Combine" off: a page per layer, each headed by the layer's name.
     QTest::mouseClick(pdf->checkBox_combine, Qt::LeftButton);
-    QTest::qWaitFor([pdf, &chosen] { return pdf->widget->pageCount() == chosen.size(); }, 5000);
+    QTest::qWaitFor([pdf, &chosen] { return pdf->widget->pageCount() == chosen.size(); }, kWaitMs);
     Step(QStringLiteral("a page per layer"));
     EXPECT_EQ(pdf->widget->pageCount(), chosen.size()) << At();
     const QStringList pages = ExportPdf(*this, pdf, QStringLiteral("each"));
@@ -126,7 +127,7 @@ DESKTOP_FLOW(DesktopExport, GerberLayersWrittenFromTheLayerMenuReopenInANewTab) 
     {
         BoxAnswers boxes([this] { Step(QStringLiteral("Export Gerber message")); });
         PressKey(Qt::Key_G, Qt::ControlModifier);
-        ASSERT_TRUE(QTest::qWaitFor([&boxes] { return !boxes.texts.isEmpty(); }, 10000)) << At();
+        ASSERT_TRUE(QTest::qWaitFor([&boxes] { return !boxes.texts.isEmpty(); }, kWaitMs)) << At();
         EXPECT_TRUE(boxes.Said().contains(QStringLiteral("use Export ODB++"))) << boxes.Said().toStdString() << At();
         EXPECT_TRUE(boxes.Said().contains(QStringLiteral("layer's menu"))) << boxes.Said().toStdString() << At();
     }
@@ -150,12 +151,12 @@ DESKTOP_FLOW(DesktopExport, GerberLayersWrittenFromTheLayerMenuReopenInANewTab) 
         AnswerFileDialog(folder, {file});
         QTest::mouseMove(row->label_right, row->label_right->rect().center());
         QTest::mouseClick(row->label_right, Qt::RightButton, Qt::NoModifier, row->label_right->rect().center());
-        ASSERT_TRUE(QTest::qWaitFor([panel] { return panel->layerMenu->isVisible(); }, 3000)) << At();
+        ASSERT_TRUE(QTest::qWaitFor([panel] { return panel->layerMenu->isVisible(); }, kWaitMs)) << At();
         if (i == 0) Step(QStringLiteral("layer menu"));
         const QPoint at = panel->layerMenu->actionGeometry(output).center();
         QTest::mouseMove(panel->layerMenu, at);
         QTest::mouseClick(panel->layerMenu, Qt::LeftButton, Qt::NoModifier, at);
-        ASSERT_TRUE(QTest::qWaitFor([folder, file] { return QFileInfo(folder + "/" + file).size() > 0; }, 10000))
+        ASSERT_TRUE(QTest::qWaitFor([folder, file] { return QFileInfo(folder + "/" + file).size() > 0; }, kWaitMs))
             << file.toStdString() << " " << At();
     }
     Step(QStringLiteral("layers written"));

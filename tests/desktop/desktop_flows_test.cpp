@@ -56,9 +56,9 @@ DESKTOP_FLOW(DesktopLogin, FirstStartLogOutAndBackInWithRemember) {
     });
     ASSERT_TRUE(user->isVisible()) << At();
     QTest::mouseClick(user, Qt::LeftButton);
-    ASSERT_TRUE(QTest::qWaitFor([] { return ZrNetConnect::GetInstance()->GetLoginState() == 0; }, 10000)) << At();
+    ASSERT_TRUE(QTest::qWaitFor([] { return ZrNetConnect::GetInstance()->GetLoginState() == 0; }, kWaitMs)) << At();
     EXPECT_EQ(asked, QStringLiteral("exit login?")) << At();
-    ASSERT_TRUE(QTest::qWaitFor([] { return Shown<ZrLogin>() != nullptr; }, 10000)) << At();
+    ASSERT_TRUE(QTest::qWaitFor([] { return Shown<ZrLogin>() != nullptr; }, kWaitMs)) << At();
     Step(QStringLiteral("logged out login dialog"));
 
     // "Remember" kept the address and the password: a click on "Login" is all.
@@ -68,7 +68,7 @@ DESKTOP_FLOW(DesktopLogin, FirstStartLogOutAndBackInWithRemember) {
     EXPECT_TRUE(login->Form().checkBox->isChecked()) << At();
     QTest::mouseClick(login->Form().btn_ok, Qt::LeftButton);
     ASSERT_TRUE(QTest::qWaitFor([] { return ZrNetConnect::GetInstance()->GetLoginState() == 1 && !Shown<ZrLogin>(); },
-                                20000))
+                                kWaitMs))
         << At();
     EXPECT_FALSE(ZrNetConnect::GetInstance()->IsFirstLogin()) << At();
     Step(QStringLiteral("logged in again"));
@@ -140,9 +140,9 @@ DESKTOP_FLOW(DesktopBadInput, EachBadInputHasOneMessageAndTheDesignStays) {
         const auto handled = [&texts, view] {
             return !texts.isEmpty() && !ShownBox() && view->winMsg->ready && !view->IsLoading();
         };
-        QTest::qWaitFor(handled, 30000);
+        QTest::qWaitFor(handled, kWaitMs);
         Settle();
-        QTest::qWaitFor(handled, 30000);
+        QTest::qWaitFor(handled, kWaitMs);
         Step(QString::fromLatin1(c.name));
         delete collect;
         const std::string said = texts.join(" | ").toStdString();
@@ -233,12 +233,13 @@ void PickAFindingInTheNavigator(Session& s) {
         ZrPreItemWidget* tile = tileOf(name);
         if (!tile) continue;
         QTest::mouseClick(tile->label_icon, Qt::LeftButton);
-        // The navigator lists the item's findings as it opens: once it shows
-        // and its events are handled, an empty list stays empty.
-        if (QTest::qWaitFor([nav] { return nav->isVisible(); }, 2000)) s.Settle();
+        // The navigator opens as the click is taken, listing the item's
+        // findings (nothing opens for some items, the board's dimensions
+        // among them): once the events are handled, what it shows stays.
+        s.Settle();
         if (nav->isVisible() && nav->ResultList()->model()->rowCount() > 0) break;
         nav->close();
-        QTest::qWaitFor([audit] { return audit->preview->isVisible(); }, 2000);
+        QTest::qWaitFor([audit] { return audit->preview->isVisible(); }, kWaitMs);
     }
     ASSERT_TRUE(nav->isVisible()) << "no item lists findings in the navigator " << s.At();
     s.Step(QStringLiteral("navigator of ") + nav->windowTitle());
@@ -257,7 +258,7 @@ void PickAFindingInTheNavigator(Session& s) {
     EXPECT_TRUE(view.Contain(finding)) << s.At();
     EXPECT_GT(DrawnPixels(s.Frame()), 0) << s.At();
     QTest::mouseClick(nav->findChild<QPushButton*>(QStringLiteral("btn_ok")), Qt::LeftButton);
-    ASSERT_TRUE(QTest::qWaitFor([nav] { return !nav->isVisible(); }, 3000)) << s.At();
+    ASSERT_TRUE(QTest::qWaitFor([nav] { return !nav->isVisible(); }, kWaitMs)) << s.At();
 }
 
 DESKTOP_FLOW(DesktopDfm, TheRunItsScoreAndTheReports) {
@@ -265,7 +266,7 @@ DESKTOP_FLOW(DesktopDfm, TheRunItsScoreAndTheReports) {
     ASSERT_TRUE(OpenAndWait(Sample(), SampleNames())) << At();
     ZrAuditWidget* audit = Audit();
     QTest::mouseClick(audit->leftPanel->ui->btn_dfm, Qt::LeftButton);
-    ASSERT_TRUE(QTest::qWaitFor([audit] { return audit->RunInProgress(); }, 10000)) << At();
+    ASSERT_TRUE(QTest::qWaitFor([audit] { return audit->RunInProgress(); }, kWaitMs)) << At();
     Step(QStringLiteral("run started"));
     ASSERT_TRUE(QTest::qWaitFor([audit] { return !audit->RunInProgress() && audit->RunView() == nullptr; }, 200000))
         << At();
@@ -289,7 +290,7 @@ DESKTOP_FLOW(DesktopDfm, TheRunItsScoreAndTheReports) {
     const QString report = work.path() + QStringLiteral("/report.pdf");
     audit->preview->hide();
     ClickMenu(audit->menuBar(), audit->menuFile, audit->actExportReport);
-    ASSERT_TRUE(QTest::qWaitFor([audit] { return audit->scoringReport && audit->scoringReport->isVisible(); }, 10000))
+    ASSERT_TRUE(QTest::qWaitFor([audit] { return audit->scoringReport && audit->scoringReport->isVisible(); }, kWaitMs))
         << At();
     Step(QStringLiteral("report window"));
     AnswerFileDialog(work.path(), {QStringLiteral("report.pdf")});
@@ -331,13 +332,13 @@ DESKTOP_FLOW(DesktopBom, ABomLoadedInTheBomWindowOfTheSample) {
     }
     ZrAuditWidget* audit = Audit();
     ClickMenu(audit->menuBar(), audit->menuTool, audit->actBomAnalysis);
-    ASSERT_TRUE(QTest::qWaitFor([audit] { return audit->bomAnalysis && audit->bomAnalysis->isVisible(); }, 10000))
+    ASSERT_TRUE(QTest::qWaitFor([audit] { return audit->bomAnalysis && audit->bomAnalysis->isVisible(); }, kWaitMs))
         << At();
     zrBomFileAnalysis* window = audit->bomAnalysis;
     Step(QStringLiteral("BOM window"));
     AnswerFileDialog(work.path(), {QStringLiteral("uno-bom.csv")});
     QTest::mouseClick(window->ui()->pushButtonLoadFile, Qt::LeftButton);
-    ASSERT_TRUE(QTest::qWaitFor([window] { return window->currentColumnTitles().size() >= 6; }, 30000)) << At();
+    ASSERT_TRUE(QTest::qWaitFor([window] { return window->currentColumnTitles().size() >= 6; }, kWaitMs)) << At();
     Step(QStringLiteral("BOM loaded"));
     const QStringList titles = window->currentColumnTitles();
     EXPECT_EQ(titles.count(zrBomFileAnalysis::standardColumnName(5, 1)), 1) << titles.join('|').toStdString() << At();
@@ -353,7 +354,7 @@ DESKTOP_FLOW(DesktopOrder, APriceAnOrderAndItsJobInANewTab) {
     ZrAuditWidget* audit = Audit();
     QLabel* price = audit->rightPanel->ui->original_price_label_5;
     const bool priced =
-        QTest::qWaitFor([price] { return price->text() != QStringLiteral("--") && !price->text().isEmpty(); }, 15000);
+        QTest::qWaitFor([price] { return price->text() != QStringLiteral("--") && !price->text().isEmpty(); }, kWaitMs);
     Step(QStringLiteral("valuation"));
     ASSERT_TRUE(priced) << "the local service answered no price for the sample " << At();
     bool number = false;

@@ -20,7 +20,7 @@ using Calc = zrImpedanceCalcu;
 void ComputeOneRowPerMode(Session& s, const QString& test, const QString& upper, const QString& lower) {
     ZrAuditWidget* audit = s.Audit();
     s.ClickMenu(audit->menuBar(), audit->menuTool, audit->actImpedance);
-    ASSERT_TRUE(QTest::qWaitFor([] { return Shown<Calc>() != nullptr; }, 10000)) << s.At();
+    ASSERT_TRUE(QTest::qWaitFor([] { return Shown<Calc>() != nullptr; }, kWaitMs)) << s.At();
     Calc* calc = Shown<Calc>();
     s.Step(QStringLiteral("calculator"));
     QTableWidget* table = calc->form().tableWidgetImpedance;
@@ -44,7 +44,7 @@ void ComputeOneRowPerMode(Session& s, const QString& test, const QString& upper,
         BoxAnswers boxes;
         QTest::mouseClick(calc->form().pushButtonZ0Calculation, Qt::LeftButton);
         QTableWidgetItem* result = table->item(row, Calc::kColumnResult);
-        QTest::qWaitFor([result, &boxes] { return !result->text().isEmpty() || !boxes.texts.isEmpty(); }, 20000);
+        QTest::qWaitFor([result, &boxes] { return !result->text().isEmpty() || !boxes.texts.isEmpty(); }, kWaitMs);
         s.Step(QStringLiteral("%1 structure %2 computed").arg(test).arg(mode + 1));
         bool number = false;
         const double z = result->text().toDouble(&number);

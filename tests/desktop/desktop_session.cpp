@@ -4,7 +4,6 @@
 #include <QCheckBox>
 #include <QElapsedTimer>
 #include "deskshell/impedance/StackUpRules.h"
-#include "fetchagent/FetchCommon.h"
 #include <QDragEnterEvent>
 #include <QMimeData>
 #include <QSignalSpy>
@@ -25,20 +24,6 @@
 
 namespace desktop {
 namespace {
-
-// The interactive start takes the service from its own folder: the program
-// folder's service stands beside this test program as a link.
-void LinkServiceBesideTest() {
-    const QString link = QCoreApplication::applicationDirPath() + "/PelloraService";
-    const QString target = QString::fromUtf8(PELLORA_PROGRAM_DIR) + "/PelloraService";
-    if (QFileInfo(link).symLinkTarget() == target) return;
-    // Made under a name of its own (a folder beside it), then put in place.
-    const QTemporaryDir partialDir(link + ".link-XXXXXX");
-    ASSERT_TRUE(partialDir.isValid());
-    const QString partial = partialDir.path() + "/PelloraService";
-    ASSERT_TRUE(QFile::link(target, partial));
-    ASSERT_EQ(std::rename(partial.toLocal8Bit().constData(), link.toLocal8Bit().constData()), 0);
-}
 
 // The picture as a PNG file at zlib's fastest level, every row filtered
 // against the row above: a window's rows mostly repeat the one above, and
@@ -66,28 +51,8 @@ QStringList Session::SampleNames() {
 
 void Session::WriteSettings() {
     ASSERT_TRUE(work.isValid());
-    ASSERT_TRUE(QDir().mkpath(work.path() + "/app"));
-    const int http = FreePort();
-    QFile ini(work.path() + "/app/DataTransManagement.ini");
-    ASSERT_TRUE(ini.open(QIODevice::WriteOnly));
-    ini.write(QStringLiteral("[service]\napi_host=http://127.0.0.1:%1\nshop_api_host=https://127.0.0.1:%2\n")
-                  .arg(http)
-                  .arg(FreePort())
-                  .toUtf8());
-    ini.close();
     // The job loader's settings name the flow's service as its job server.
-    ASSERT_TRUE(QDir().mkpath(work.path() + "/program"));
-    QFile client(work.path() + "/program/clientConfig.ini");
-    ASSERT_TRUE(client.open(QIODevice::WriteOnly));
-    client.write(QStringLiteral("[Client]\ndomainUrl=http://127.0.0.1:%1\n").arg(http).toUtf8());
-    client.close();
-    fetchagent::SetProgramFolderForTests((work.path() + "/program").toStdString());
-    ServiceClientSettings& settings = ServiceClientSettings::Instance();
-    settings.SetAppDir((work.path() + "/app").toStdString());
-    ZrApp::GetInstance()->InitDataFolder();
-    ZrNetConnect::GetInstance();
-    settings.SetService("127.0.0.1", FreePort(), 2000, 20000);
-    settings.SetUploadUrl(QStringLiteral("http://127.0.0.1:%1/upload").arg(http).toStdString());
+    desktopfix::ConfigurePortZero(work.path() + "/app", work.path() + "/program");
 }
 
 void Session::Begin(const QString& flow) {
@@ -95,7 +60,7 @@ void Session::Begin(const QString& flow) {
     // The pictures of an earlier run of this flow go first.
     QDir shots(QString::fromUtf8(PELLORA_DESKTOP_SHOTS));
     for (const QString& old : shots.entryList({flow + QStringLiteral("_*.png")}, QDir::Files)) shots.remove(old);
-    LinkServiceBesideTest();
+    desktopfix::LinkServiceBesideTest();
     // The impedance calculator reads its templates and materials from the
     // program folder, where the program runs; this test runs elsewhere.
     stackup::SetProgramFolder(QString::fromUtf8(PELLORA_PROGRAM_DIR));
@@ -105,9 +70,11 @@ void Session::Begin(const QString& flow) {
     window = Shown<ZrMainWindow>();
     ASSERT_NE(window, nullptr);
     window->resize(1500, 950);
+    // The service said where it listens, and the settings name it.
     const ZrLocalService::Endpoints endpoints = ZrLocalService::ConfiguredEndpoints();
-    ASSERT_TRUE(ZrLocalService::Answers("127.0.0.1", endpoints.apiPort, 3000)) << "the service did not start";
-    ASSERT_TRUE(QTest::qWaitFor([] { return Shown<ZrLogin>() != nullptr; }, 10000)) << "no login dialog";
+    ASSERT_GT(endpoints.apiPort, 0) << "the service did not start";
+    ASSERT_TRUE(ZrLocalService::Answers("127.0.0.1", endpoints.apiPort, clientlimits::kConnectMs));
+    ASSERT_TRUE(QTest::qWaitFor([] { return Shown<ZrLogin>() != nullptr; }, kWaitMs)) << "no login dialog";
 }
 
 void Session::End() {
@@ -117,26 +84,7 @@ void Session::End() {
     ServiceClientSettings::Instance().SetAppDir(std::string());
 }
 
-bool Session::Idle() const {
-    if (QAbstractEventDispatcher::instance()->hasPendingEvents()) return false;
-    ZrGLWidget* view = View();
-    ZrWorkspace* workspace = view ? view->winMsg->workspace : nullptr;
-    return !workspace || !workspace->IsDrawing();
-}
-
-bool Session::Settle(int ms) {
-    QElapsedTimer clock;
-    clock.start();
-    for (;;) {
-        // Qt's events, then the window system's answers to them (exposes,
-        // mappings), then the events those bring.
-        QGuiApplication::sync();
-        QCoreApplication::sendPostedEvents();
-        if (Idle()) return true;
-        if (clock.elapsed() >= ms) return false;
-        QTest::qWait(5);
-    }
-}
+bool Session::Settle(int ms) { return desktopfix::Settle(View(), ms); }
 
 QString Session::Step(const QString& name) {
     Settle();
@@ -167,7 +115,7 @@ std::string Session::At() const {
 }
 
 bool Session::LogIn(const QString& email, const QString& password, bool remember) {
-    if (!QTest::qWaitFor([] { return Shown<ZrLogin>() != nullptr; }, 10000)) return false;
+    if (!QTest::qWaitFor([] { return Shown<ZrLogin>() != nullptr; }, kWaitMs)) return false;
     ZrLogin* login = Shown<ZrLogin>();
     const ZrLoginForm& form = login->Form();
     form.lineEdit->clear();
@@ -177,7 +125,8 @@ bool Session::LogIn(const QString& email, const QString& password, bool remember
     if (form.checkBox->isChecked() != remember) QTest::mouseClick(form.checkBox, Qt::LeftButton);
     Step(QStringLiteral("login typed"));
     QTest::mouseClick(form.btn_ok, Qt::LeftButton);
-    if (!QTest::qWaitFor([] { return ZrNetConnect::GetInstance()->GetLoginState() == 1 && !Shown<ZrLogin>(); }, 20000))
+    if (!QTest::qWaitFor([] { return ZrNetConnect::GetInstance()->GetLoginState() == 1 && !Shown<ZrLogin>(); },
+                         kWaitMs))
         return false;
     SkipTutorial();
     return true;
@@ -194,20 +143,20 @@ void Session::SkipTutorial() {
     };
     // The tutorial shows as a user's first login ends.
     if (ZrNetConnect::GetInstance()->IsFirstLogin())
-        QTest::qWaitFor([&skip] { return skip() != nullptr; }, 10000);
+        QTest::qWaitFor([&skip] { return skip() != nullptr; }, kWaitMs);
     else
         Settle();
     QPointer<QPushButton> button = skip();
     if (!button) return;
     Step(QStringLiteral("tutorial"));
     QTest::mouseClick(button, Qt::LeftButton);
-    QTest::qWaitFor([button] { return !button || !button->isVisible(); }, 5000);
+    QTest::qWaitFor([button] { return !button || !button->isVisible(); }, kWaitMs);
 }
 
 void Session::ClickMenu(QMenuBar* bar, QMenu* menu, QAction* action) {
     ASSERT_NE(bar, nullptr);
     ClickAt(bar, bar->actionGeometry(menu->menuAction()).center());
-    ASSERT_TRUE(QTest::qWaitFor([menu] { return menu->isVisible(); }, 3000)) << At();
+    ASSERT_TRUE(QTest::qWaitFor([menu] { return menu->isVisible(); }, kWaitMs)) << At();
     Step(menu->title() + QStringLiteral(" menu"));
     ASSERT_TRUE(action->isEnabled()) << action->text().toStdString() << " " << At();
     const QRect place = menu->actionGeometry(action);
@@ -243,13 +192,14 @@ void Session::AnswerFileDialog(const QString& folder, const QStringList& names) 
         edit->selectAll();
         QTest::keyClicks(edit, typed);
         Step(QStringLiteral("names typed"));
+        // The dialog takes the key at once (a question it asks, such as
+        // whether to replace a file, is answered within it).
+        QPointer<QFileDialog> left(dialog);
         QTest::keyClick(edit, Qt::Key_Return);
+        QCoreApplication::sendPostedEvents();
         // A dialog that took the names as a folder to enter stays: it is
         // closed, so that the flow fails on its check instead of waiting.
-        QPointer<QFileDialog> left(dialog);
-        QTimer::singleShot(3000, dialog, [left] {
-            if (left && left->isVisible()) left->reject();
-        });
+        if (left && left->isVisible()) left->reject();
     });
 }
 
@@ -286,9 +236,9 @@ bool Session::OpenInNewTab(const QString& folder, const QStringList& names) {
     const int tabs = audit->tabWidget->count();
     ClickMenu(audit->menuBar(), audit->menuFile, audit->actNew);
     if (!QTest::qWaitFor([audit, tabs] { return audit->tabWidget->count() > tabs && audit->GetCurrentGLWidget(); },
-                         10000))
+                         kWaitMs))
         return false;
-    QTest::qWaitFor([this] { return View()->winMsg->ready; }, 10000);
+    QTest::qWaitFor([this] { return View()->winMsg->ready; }, kWaitMs);
     Step(QStringLiteral("new tab"));
     return OpenAndWait(folder, names);
 }
@@ -297,7 +247,7 @@ void Session::AssignShortcut(const QString& row, Qt::Key key, Qt::KeyboardModifi
     ZrAuditWidget* audit = Audit();
     ClickMenu(audit->menuBar(), audit->menuSetting, audit->actShortcutSetting);
     zrShortcutWidget* editor = audit->shortcutEditor;
-    ASSERT_TRUE(QTest::qWaitFor([editor] { return editor && editor->isVisible(); }, 5000)) << At();
+    ASSERT_TRUE(QTest::qWaitFor([editor] { return editor && editor->isVisible(); }, kWaitMs)) << At();
     auto* tree = editor->findChild<QTreeWidget*>(QStringLiteral("treeWidget"));
     ASSERT_NE(tree, nullptr) << At();
     const QList<QTreeWidgetItem*> rows = tree->findItems(row, Qt::MatchExactly | Qt::MatchRecursive, 0);
@@ -310,9 +260,9 @@ void Session::AssignShortcut(const QString& row, Qt::Key key, Qt::KeyboardModifi
     QTest::mouseClick(tree->viewport(), Qt::LeftButton, Qt::NoModifier, at);
     QTest::mouseDClick(tree->viewport(), Qt::LeftButton, Qt::NoModifier, at);
     zrShortcutKeySettingWidget* keys = editor->KeyDialog();
-    ASSERT_TRUE(QTest::qWaitFor([keys] { return keys->isVisible(); }, 5000)) << At();
+    ASSERT_TRUE(QTest::qWaitFor([keys] { return keys->isVisible(); }, kWaitMs)) << At();
     keys->activateWindow();
-    QTest::qWaitFor([keys] { return keys->isActiveWindow(); }, 2000);
+    QTest::qWaitFor([keys] { return keys->isActiveWindow(); }, kWaitMs);
     QTest::keyClick(keys, key, modifiers);
     Step(QStringLiteral("key pressed for ") + row);
     QTest::mouseClick(keys->findChild<QPushButton*>(QStringLiteral("pushButton_ok")), Qt::LeftButton);
@@ -320,12 +270,12 @@ void Session::AssignShortcut(const QString& row, Qt::Key key, Qt::KeyboardModifi
     EXPECT_EQ(item->text(1), shown) << At();
     Step(QStringLiteral("shortcut set for ") + row);
     QTest::mouseClick(editor->findChild<QPushButton*>(QStringLiteral("pushButton_ok")), Qt::LeftButton);
-    ASSERT_TRUE(QTest::qWaitFor([editor] { return !editor->isVisible(); }, 5000)) << At();
+    ASSERT_TRUE(QTest::qWaitFor([editor] { return !editor->isVisible(); }, kWaitMs)) << At();
 }
 
 void Session::PressKey(Qt::Key key, Qt::KeyboardModifiers modifiers) {
     window->activateWindow();
-    QTest::qWaitFor([this] { return window->isActiveWindow(); }, 2000);
+    QTest::qWaitFor([this] { return window->isActiveWindow(); }, kWaitMs);
     QWidget* target = QApplication::focusWidget() ? QApplication::focusWidget() : window.data();
     QTest::keyClick(target, key, modifiers);
 }
@@ -349,7 +299,7 @@ void Session::ClickBoard(const QPoint& at) {
     QTest::mouseMove(board, at);
     QTest::mouseClick(board, Qt::LeftButton, Qt::NoModifier, at);
     // The view tells a click from a double click after a short delay.
-    QTest::qWaitFor([this] { return !View()->SingleClickPending(); }, 2000);
+    QTest::qWaitFor([this] { return !View()->SingleClickPending(); }, kWaitMs);
     Settle();
 }
 

@@ -1,6 +1,6 @@
 #pragma once
 // One desktop session of an end-to-end flow: the local service started by
-// the program's own interactive start on free loopback ports, the real main
+// the program's own interactive start on loopback ports it picks, the real main
 // window, and the means a user has (typing, clicks on menus, buttons and
 // the board view, answers to dialogs). Every step leaves a picture in the
 // build tree, and a failing check names its step and picture.
@@ -27,7 +27,6 @@
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QPushButton>
-#include <QTcpServer>
 #include <QTest>
 #include <QTimer>
 #include <QToolBar>
@@ -51,24 +50,14 @@
 #include "deskshell/shell/ZrLogin.h"
 #include "deskshell/shell/ZrMainTabWidget.h"
 #include "deskshell/shell/ZrMainWindow.h"
+#include "programs/service/tests/desktop_fixture.h"
 
 namespace desktop {
 
 inline const char* const kFlowVariable = "PELLORA_DESKTOP_FLOW";
 
-inline int FreePort() {
-    QTcpServer probe;
-    probe.listen(QHostAddress::LocalHost, 0);
-    return probe.serverPort();
-}
-
-template <class T>
-T* Shown() {
-    for (QWidget* w : QApplication::topLevelWidgets())
-        if (auto* found = qobject_cast<T*>(w))
-            if (found->isVisible()) return found;
-    return nullptr;
-}
+using desktopfix::kWaitMs;
+using desktopfix::Shown;
 
 // The visible message box (the program's boxes show a standard one inside).
 inline QMessageBox* ShownBox() { return Shown<QMessageBox>(); }
@@ -76,7 +65,7 @@ inline QMessageBox* ShownBox() { return Shown<QMessageBox>(); }
 // Runs `answer` on the first visible window of class T within `ms`, from
 // the event loop: modal dialogs block the click that opened them.
 template <class T>
-void WhenShown(const std::function<void(T*)>& answer, int ms = 30000) {
+void WhenShown(const std::function<void(T*)>& answer, int ms = kWaitMs) {
     auto* timer = new QTimer(qApp);
     auto left = std::make_shared<int>(ms / 20);
     QObject::connect(timer, &QTimer::timeout, [timer, answer, left] {
@@ -91,7 +80,7 @@ void WhenShown(const std::function<void(T*)>& answer, int ms = 30000) {
 }
 
 // Clicks the box's button `button` once a box is shown; keeps its text.
-inline void AnswerBox(QMessageBox::StandardButton button, QString* text = nullptr, int ms = 30000) {
+inline void AnswerBox(QMessageBox::StandardButton button, QString* text = nullptr, int ms = kWaitMs) {
     WhenShown<QMessageBox>(
         [button, text](QMessageBox* box) {
             if (text) *text = box->text().trimmed();
@@ -153,27 +142,21 @@ inline void RunFlowInOwnProcess() {
         // which keeps an allocation at exit and is unloaded before the leak
         // checker of the sanitized build could name it.
         env.insert(QStringLiteral("QT_XCB_GL_INTEGRATION"), QStringLiteral("none"));
-        const QString script = QStringLiteral(
-            "if command -v evilwm >/dev/null; then evilwm >/dev/null 2>&1 & sleep 0.3; fi; exec \"$@\"");
+        // Nothing waits for the window manager: it takes over the windows
+        // that are mapped when it starts.
+        const QString script =
+            QStringLiteral("if command -v evilwm >/dev/null; then evilwm >/dev/null 2>&1 & fi; exec \"$@\"");
         args = QStringList{QStringLiteral("-a"), QStringLiteral("-s"), QStringLiteral("-screen 0 1600x1000x24"),
                            QStringLiteral("sh"), QStringLiteral("-c"), script, QStringLiteral("sh"), program, filter};
         program = QStringLiteral("xvfb-run");
     }
     child.setProcessEnvironment(env);
     child.setProcessChannelMode(QProcess::MergedChannels);
-    bool ended = false;
-    QByteArray output;
-    // The flow gives its service ports that were free when it looked; a test
-    // beside it may take one before the service listens (the service says
-    // so and ends). The flow then runs again, on ports chosen afresh.
-    for (int attempt = 0; attempt < 3; ++attempt) {
-        child.start(program, args);
-        ASSERT_TRUE(child.waitForStarted(10000)) << program.toStdString();
-        ended = child.waitForFinished(280000);
-        output = child.readAll();
-        if (!ended) child.kill();
-        if (!ended || child.exitCode() == 0 || !output.contains("is taken (another PelloraService?)")) break;
-    }
+    child.start(program, args);
+    ASSERT_TRUE(child.waitForStarted(kWaitMs)) << program.toStdString();
+    const bool ended = child.waitForFinished(280000);
+    const QByteArray output = child.readAll();
+    if (!ended) child.kill();
     EXPECT_TRUE(ended && child.exitStatus() == QProcess::NormalExit && child.exitCode() == 0)
         << "the flow's own process failed:\n" << output.toStdString();
     // A flow that skipped in its process skips here, with its reason.
@@ -207,14 +190,15 @@ class Session {
 public:
     virtual ~Session() = default;
 
-    // The interactive start against a service on free ports.
+    // The interactive start, which starts the local service on ports of the
+    // service's choice.
     void Begin(const QString& flow);
     void End();
 
     // Waits until what was done shows: no event, repaint or answer of the
     // window system left to handle and the board view done drawing, for
     // at most `ms`; false when that time ran out.
-    bool Settle(int ms = 10000);
+    bool Settle(int ms = kWaitMs);
     // Saves the picture of the step, once settled, and makes it the step
     // that failures name.
     QString Step(const QString& name);
@@ -271,7 +255,6 @@ public:
     QTemporaryDir work;
 
 private:
-    bool Idle() const;
     void WriteSettings();
     QString m_flow;
     QString m_step;

@@ -1,5 +1,6 @@
-// The facade's per-user settings in basic.json, the proxy, and the file
-// utilities with the clean-up of the working folders.
+// The facade's per-user settings in basic.json, the proxy, the file
+// utilities with the clean-up of the working folders, and the service
+// addresses of a local service that picked its ports.
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
@@ -9,7 +10,10 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 
+#include "deskshell/net/NetFacadeSettings.h"
 #include "deskshell/net/tests/facade_test_support.h"
+#include "fetchagent/ClientLoadFile.h"
+#include "fetchagent/FetchCommon.h"
 
 namespace {
 
@@ -176,4 +180,62 @@ TEST(FacadeFiles, CleaningAFolderRemovesWhatIsOldEnough) {
     EXPECT_TRUE(QFileInfo::exists(outside));
     EXPECT_EQ(QFile::permissions(outside) & QFileDevice::WriteOwner, 0);
     ZrNetConnect::CleanFolder(dir.path() + "/absent", 3);  // nothing to do
+}
+
+// Port 0 of this machine in the settings stands for the port the local
+// service picked, once it has said which: in the addresses read from the
+// settings file, the client's own dispatch port and upload address and the
+// job loader's job server. The files keep port 0; other addresses stay.
+TEST_F(FacadeSettingsTest, PortZeroOfThisMachineStandsForThePortTheLocalServicePicked) {
+    ServiceClientSettings& client = ServiceClientSettings::Instance();
+    const DispatchSettings dispatch = client.Dispatch();
+    const std::string upload = client.UploadUrl();
+    QDir().mkpath(Path("program"));
+    fetchagent::SetProgramFolderForTests(Path("program").toStdString());
+    const struct {
+        const char* api;
+        const char* shop;
+        const char* apiUsed;
+        const char* shopUsed;
+    } cases[] = {
+        {"http://127.0.0.1:0", "https://localhost:0", "http://127.0.0.1:4101", "https://localhost:4103"},
+        {"http://127.0.0.1:8080", "https://[::1]:0", "http://127.0.0.1:8080", "https://[::1]:4103"},
+        {"http://service.example.com:0", "https://shop.example.com:0", "http://service.example.com:0",
+         "https://shop.example.com:0"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.api);
+        const QString api = QString::fromLatin1(c.api);
+        WriteIni(api, QStringLiteral("upload_url=%1/upload\nshop_api_host=%2\n").arg(api, QLatin1String(c.shop)));
+        WriteFileBytes(Path("program/clientConfig.ini"), "[Client]\ndomainUrl=" + api.toUtf8() + "\n");
+        client.SetService("127.0.0.1", 0, 1500, 2500);
+        client.SetUploadUrl(api.toStdString() + "/upload");
+        net_facade_settings::UseLocalServicePorts(0, 0, 0);
+        EXPECT_EQ(net_facade_settings::ApiHost(), api);
+        EXPECT_EQ(ClientLoadFile::ServiceAddress(), api.toStdString());
+
+        net_facade_settings::UseLocalServicePorts(4102, 4101, 4103);
+        const QString used = QString::fromLatin1(c.apiUsed);
+        EXPECT_EQ(net_facade_settings::ApiHost(), used);
+        EXPECT_EQ(net_facade_settings::ImpedanceUrl(), used + "/impedance");
+        EXPECT_EQ(net_facade_settings::UploadUrl(), used + "/upload");
+        EXPECT_EQ(net_facade_settings::ShopApiHost(), QString::fromLatin1(c.shopUsed));
+        EXPECT_EQ(client.UploadUrl(), used.toStdString() + "/upload");
+        EXPECT_EQ(ClientLoadFile::ServiceAddress(), used.toStdString());
+        const DispatchSettings now = client.Dispatch();
+        EXPECT_EQ(now.port, 4102);
+        EXPECT_EQ(now.connectTimeoutMs, 1500);
+        EXPECT_EQ(now.receiveTimeoutMs, 2500);
+        EXPECT_TRUE(ReadFileBytes(AppDir() + "/DataTransManagement.ini").contains(c.api));
+        EXPECT_TRUE(ReadFileBytes(Path("program/clientConfig.ini")).contains(c.api));
+    }
+    // A dispatch host of another machine keeps its port.
+    client.SetService("192.0.2.10", 0, 1500, 2500);
+    net_facade_settings::UseLocalServicePorts(4102, 4101, 4103);
+    EXPECT_EQ(client.Dispatch().port, 0);
+
+    net_facade_settings::UseLocalServicePorts(0, 0, 0);
+    fetchagent::SetProgramFolderForTests(std::string());
+    client.SetService(dispatch.host, dispatch.port, dispatch.connectTimeoutMs, dispatch.receiveTimeoutMs);
+    client.SetUploadUrl(upload);
 }

@@ -245,6 +245,33 @@ TEST_F(FacadeTest, ImpedanceLengthsGoOutInThousandthsAndInverseValuesComeBackInM
     EXPECT_EQ(posted["calcutype"].asInt(), 3);
 }
 
+// The service answers once it has solved: the calls wait as long as the
+// client's settings say, each kind its own limit.
+TEST_F(FacadeTest, ImpedanceCallsWaitForTheirOwnLimitOfTheClientSettings) {
+    ServiceClientSettings& settings = ServiceClientSettings::Instance();
+    const int forward = settings.ImpedanceTimeoutMs(false);
+    const int inverse = settings.ImpedanceTimeoutMs(true);
+    const QString url = m_http.BaseUrl() + "/impedance";
+    const QByteArray slow = R"({"status":"0","msg":"ok","data":{"impedance":"50.25","incersevalue":["50.5"]}})";
+    m_http.SetReply("/impedance", AnswerWith(slow, 1500));
+    const struct {
+        int forwardMs, inverseMs, forwardCode, inverseCode;
+    } cases[] = {{300, 60000, -1, 0}, {60000, 300, 0, -1}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.forwardMs);
+        settings.SetImpedanceTimeouts(c.forwardMs, c.inverseMs);
+        ImpedanceCalcParameters p;
+        p.structureCode = 1;
+        p.inverseTarget = 1;
+        QString message;
+        double impedance = 0;
+        EXPECT_EQ(Net()->CalculationImpedance(p, url, message, impedance), c.forwardCode) << message.toStdString();
+        QVector<double> values;
+        EXPECT_EQ(Net()->CalculationImpedanceInverse(p, url, message, values), c.inverseCode) << message.toStdString();
+    }
+    settings.SetImpedanceTimeouts(forward, inverse);
+}
+
 TEST_F(FacadeTest, TheAwaitedConversionResultReachesTheLoadingThread) {
     const QString md5 = UploadDesign("board.PcbDoc");
     ASSERT_FALSE(md5.isEmpty());

@@ -101,7 +101,8 @@ TEST_F(ServiceAreas, PartLookupAnswersFromThePackageDatabase) {
     // lookup reads).
     QString reply;
     ZrNetConnect::HttpPost(webshop::SignedBody("partnum", "0603", "another key"),
-                           net_facade_settings::ShopApiHost() + webshop::packageInfoPath(), reply, 2000);
+                           net_facade_settings::ShopApiHost() + webshop::packageInfoPath(), reply,
+                           clientlimits::kIdleMs);
     EXPECT_EQ(webshop::ReadPackageReply(reply).code, -2);
 }
 
@@ -116,7 +117,8 @@ TEST_F(ServiceAreas, CartAndSearchesAreKeptPerAccount) {
     const auto mine = [&](const QString& address) { return webshop::AccountPageUrl(address, page, me, key); };
     const auto cartCount = [&](const QString& id) {
         QString reply;
-        ZrNetConnect::HttpPost(webshop::SignedBody("unionid", id, key), page + webshop::cartCountPath(), reply, 2000);
+        ZrNetConnect::HttpPost(webshop::SignedBody("unionid", id, key), page + webshop::cartCountPath(), reply,
+                               clientlimits::kIdleMs);
         int count = -1;
         return webshop::ReadCartCount(reply, count) ? count : -1;
     };

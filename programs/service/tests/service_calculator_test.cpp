@@ -23,6 +23,7 @@
 #include "deskshell/net/ZrNetConnect.h"
 #include "deskshell/shell/ZrApp.h"
 #include "deskshell/shell/ZrTranslate.h"
+#include "programs/service/tests/desktop_fixture.h"
 #include "programs/service/tests/service_process.h"
 
 namespace {
@@ -50,7 +51,7 @@ protected:
         ini.close();
         ServiceClientSettings& settings = ServiceClientSettings::Instance();
         settings.SetAppDir(AppDir().toStdString());
-        settings.SetService("127.0.0.1", m_service.dispatchPort, 2000, 10000);
+        clientlimits::Apply(m_service.dispatchPort);
         settings.SetCacheDir((m_dir.path() + "/cache").toStdString());
         ServiceState::Instance().SetAccessToken(service_settings::kAccessTokenDefault);
         ZrLoginAttempts attempts;
@@ -121,7 +122,7 @@ TEST_F(CalculatorOnService, EveryStructurePageAndTheWholeTableAreCalculatedAndRe
         EXPECT_LT(z, 200);
         EXPECT_NEAR(m_calc->rowRecord(row).impedance, z, 0.005);
         Table()->scrollToItem(Table()->item(row, 8));
-        QTest::qWait(50);
+        desktopfix::Settle();
         m_calc->grab().save(Picture(QString::number(page + 1) + "-" + prefixes[page]));
     }
     EXPECT_TRUE(answerer.Texts().isEmpty()) << answerer.Texts().join(" | ").toStdString();
@@ -137,7 +138,7 @@ TEST_F(CalculatorOnService, EveryStructurePageAndTheWholeTableAreCalculatedAndRe
     QTest::mouseClick(m_calc->form().pushButtonAllCalculation, Qt::LeftButton);
     for (int row = 0; row < 8; ++row) EXPECT_EQ(Result(row), before[row]) << row;
     Table()->scrollToItem(Table()->item(7, 8));
-    QTest::qWait(50);
+    desktopfix::Settle();
     m_calc->grab().save(Picture("table"));
 
     // The report lists every row with its actual impedance.

@@ -12,6 +12,7 @@
 #include "deskshell/net/ZrNetConnect.h"
 #include "deskshell/net/zrDataTransManagement.h"
 #include "fetchagent/FetchCommon.h"
+#include "programs/service/tests/client_limits.h"
 #include "programs/service/tests/service_process.h"
 
 namespace clientfix {
@@ -45,7 +46,7 @@ protected:
         ASSERT_TRUE(m_service.Start(options)) << m_service.Process().readAllStandardError().toStdString();
         WriteAll(AppDir() + "/DataTransManagement.ini", ("[service]\napi_host=" + m_service.HttpBase() + "\n").toUtf8());
         ServiceClientSettings& settings = ServiceClientSettings::Instance();
-        settings.SetService("127.0.0.1", m_service.dispatchPort, 2000, 20000);
+        clientlimits::Apply(m_service.dispatchPort);
         settings.SetUploadUrl((m_service.HttpBase() + "/upload").toStdString());
         settings.SetCacheDir((m_dir.path() + "/cache").toStdString());
     }

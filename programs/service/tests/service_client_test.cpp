@@ -24,6 +24,7 @@
 #include "deskshell/net/zrPackageLoad.h"
 #include "deskshell/shell/ZRCheckUpdateState.h"
 #include "platform/Folders.h"
+#include "programs/service/tests/client_limits.h"
 #include "programs/service/tests/service_client_fixture.h"
 #include "programs/service/tests/service_process.h"
 
@@ -72,7 +73,7 @@ protected:
         WriteAll(AppDir() + "/DataTransManagement.ini",
                  ("[service]\napi_host=" + m_service.HttpBase() + "\n" + extraIni).toUtf8());
         ServiceClientSettings& settings = ServiceClientSettings::Instance();
-        settings.SetService("127.0.0.1", m_service.dispatchPort, 2000, 10000);
+        clientlimits::Apply(m_service.dispatchPort);
         settings.SetUploadUrl((m_service.HttpBase() + "/upload").toStdString());
         settings.SetCacheDir((m_dir.path() + "/cache").toStdString());
     }
@@ -240,12 +241,12 @@ TEST_F(LocalService, TheShopPortIsVerifiedAgainstTheServicesOwnAuthority) {
     // Verified: the service's answer (an unsigned lookup is refused) comes
     // through.
     QString reply;
-    EXPECT_EQ(ZrNetConnect::HttpPost("{}", shopHost + "/capi/packageinfo", reply, 5000),
+    EXPECT_EQ(ZrNetConnect::HttpPost("{}", shopHost + "/capi/packageinfo", reply, clientlimits::kIdleMs),
               static_cast<int>(QNetworkReply::ContentAccessDenied));
     // A shop elsewhere keeps the system's roots, which know nothing of it.
     WriteAll(AppDir() + "/DataTransManagement.ini", "[service]\nshop_api_host=https://192.0.2.1:1\n");
     EXPECT_TRUE(net_facade_settings::CaBundle().isEmpty());
-    EXPECT_EQ(ZrNetConnect::HttpPost("{}", shopHost + "/capi/packageinfo", reply, 5000),
+    EXPECT_EQ(ZrNetConnect::HttpPost("{}", shopHost + "/capi/packageinfo", reply, clientlimits::kIdleMs),
               static_cast<int>(QNetworkReply::SslHandshakeFailedError));
 }
 

@@ -1,7 +1,8 @@
 // A user's order from the desktop against the local service it started:
 // logged in, the bundled sample opened, a DFM run, the price in the order
 // panel, "Order" clicked, and the order's job opened in a new tab from the
-// question that follows, loaded through the job loader from the service.
+// question that follows, loaded through the job loader from the service
+// (which the desktop started on the ports it picked).
 #include <gtest/gtest.h>
 
 #include <QApplication>
@@ -45,19 +46,13 @@
 
 namespace {
 
-using desktopfix::FreePort;
+using desktopfix::kWaitMs;
 using desktopfix::Shown;
 
 void Save(const QImage& picture, const QString& name) {
     const QString folder = QString::fromUtf8(PELLORA_PICTURE_DIR);
     QDir().mkpath(folder);
     EXPECT_TRUE(picture.save(folder + "/" + name));
-}
-
-void WriteFile(const QString& path, const QString& text) {
-    QFile file(path);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    file.write(text.toUtf8());
 }
 
 std::vector<std::wstring> LayerNames(ZrGLWidget* view) {
@@ -85,22 +80,9 @@ TEST(DesktopOrder, PricedOrderedAndTheOrdersJobOpensInANewTab) {
     desktopfix::LinkServiceBesideTest();
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
-    ASSERT_TRUE(QDir().mkpath(dir.path() + "/app"));
-    const int http = FreePort();
-    WriteFile(dir.path() + "/app/DataTransManagement.ini",
-              QStringLiteral("[service]\napi_host=http://127.0.0.1:%1\nshop_api_host=https://127.0.0.1:%2\n")
-                  .arg(http)
-                  .arg(FreePort()));
-    // The job loader's settings name the service as its job server.
-    ASSERT_TRUE(QDir().mkpath(dir.path() + "/program"));
-    WriteFile(dir.path() + "/program/clientConfig.ini", QStringLiteral("[Client]\ndomainUrl=http://127.0.0.1:%1\n").arg(http));
-    fetchagent::SetProgramFolderForTests((dir.path() + "/program").toStdString());
-    ServiceClientSettings& settings = ServiceClientSettings::Instance();
-    settings.SetAppDir((dir.path() + "/app").toStdString());
-    ZrApp::GetInstance()->InitDataFolder();
-    ZrNetConnect::GetInstance();
-    settings.SetService("127.0.0.1", FreePort(), 2000, 30000);
-    settings.SetUploadUrl(QStringLiteral("http://127.0.0.1:%1/upload").arg(http).toStdString());
+    // The job loader's settings name the service as its job server; the
+    // service picks its ports.
+    desktopfix::ConfigurePortZero(dir.path() + "/app", dir.path() + "/program");
 
     BoardKitManage::GetInstance()->ShowNoLoginWidget();
     ZrMainWindow* window = Shown<ZrMainWindow>();
@@ -119,7 +101,7 @@ TEST(DesktopOrder, PricedOrderedAndTheOrdersJobOpensInANewTab) {
     QSignalSpy loaded(board, &ZrGLWidget::CloseProgressDlg);
     board->OpenFileUrl(SampleCopy(dir.path() + "/arduino-uno"));
     ASSERT_TRUE(loaded.wait(120000));
-    ASSERT_TRUE(QTest::qWaitFor([board] { return board->winMsg->ready && !board->IsLoading(); }, 60000));
+    ASSERT_TRUE(QTest::qWaitFor([board] { return board->winMsg->ready && !board->IsLoading(); }, kWaitMs));
     const std::vector<std::wstring> ordered = LayerNames(board);
     ASSERT_GE(ordered.size(), 5u);
 
@@ -129,19 +111,19 @@ TEST(DesktopOrder, PricedOrderedAndTheOrdersJobOpensInANewTab) {
     QPushButton* dfm = audit->leftPanel->findChild<QPushButton*>(QStringLiteral("btn_dfm"));
     ASSERT_NE(dfm, nullptr);
     QTest::mouseClick(dfm, Qt::LeftButton);
-    ASSERT_TRUE(QTest::qWaitFor([audit] { return audit->RunInProgress(); }, 30000));
+    ASSERT_TRUE(QTest::qWaitFor([audit] { return audit->RunInProgress(); }, kWaitMs));
     ASSERT_TRUE(QTest::qWaitFor([audit] { return !audit->RunInProgress() && audit->RunView() == nullptr; }, 600000));
     ASSERT_TRUE(QTest::qWaitFor([&valued] {
         for (const QList<QVariant>& call : valued)
             if (call.at(0).toInt() == 0) return true;
         return false;
-    }, 60000));
+    }, kWaitMs));
     auto* price = panel->findChild<QLabel*>(QStringLiteral("label_price"));
     ASSERT_NE(price, nullptr);
     EXPECT_NE(price->text(), QStringLiteral("0.00"));
     EXPECT_GT(price->text().toDouble(), 0.0) << price->text().toStdString();
     if (audit->preview->isVisible()) audit->preview->close();
-    QTest::qWait(300);
+    desktopfix::Settle(board);
     Save(desktopfix::Picture(window, board), "123-price.png");
 
     // "Order": the order is placed, and the question that follows opens its
@@ -168,27 +150,32 @@ TEST(DesktopOrder, PricedOrderedAndTheOrdersJobOpensInANewTab) {
     QPushButton* order = panel->findChild<QPushButton*>(QStringLiteral("btn_order"));
     ASSERT_NE(order, nullptr);
     QTest::mouseClick(order, Qt::LeftButton);
-    ASSERT_TRUE(QTest::qWaitFor([&asked] { return asked; }, 60000));
+    ASSERT_TRUE(QTest::qWaitFor([&asked] { return asked; }, kWaitMs));
     answer.stop();
     EXPECT_TRUE(question.contains(QStringLiteral("Order 1 is placed."))) << question.toStdString();
 
     CTabWidget* designTabs = audit->findChild<CTabWidget*>();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return designTabs->count() == tabs + 1; }, 10000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return designTabs->count() == tabs + 1; }, kWaitMs));
     ASSERT_TRUE(QTest::qWaitFor([audit] { return !audit->WebJobLoading(); }, 120000));
-    QTest::qWait(500);
+    // The job's tab in front, its view done with the load.
+    ASSERT_TRUE(QTest::qWaitFor(
+        [audit, board] {
+            ZrGLWidget* front = audit->GetCurrentGLWidget();
+            return front && front != board && front->winMsg->ready && !front->IsLoading();
+        },
+        kWaitMs));
     ZrGLWidget* job = audit->GetCurrentGLWidget();
-    ASSERT_NE(job, board);
     EXPECT_EQ(designTabs->tabText(designTabs->indexOf(job)), QStringLiteral("Order 1"));
     EXPECT_EQ(LayerNames(job), ordered);
     // The job's board is drawn: its layers' colours in the view's frame.
-    EXPECT_TRUE(QTest::qWaitFor([job] { return desktopfix::Colours(job->BoardWindow()->Frame()) > 5; }, 15000));
+    EXPECT_TRUE(QTest::qWaitFor([job] { return desktopfix::Colours(job->BoardWindow()->Frame()) > 5; }, kWaitMs));
+    desktopfix::Settle(job);
     Save(desktopfix::Picture(window, job), "123-order-job.png");
-
 
     for (auto* service : QCoreApplication::instance()->findChildren<ZrLocalService*>()) service->Stop();
     delete window;
     fetchagent::SetProgramFolderForTests(std::string());
-    settings.SetAppDir(std::string());
+    ServiceClientSettings::Instance().SetAppDir(std::string());
 }
 
 }  // namespace

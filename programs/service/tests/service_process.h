@@ -17,6 +17,11 @@
 // data folder of the test's.
 class ServiceProcess {
 public:
+    // The longest wait for the service to start, to say that it listens and
+    // to end: only a hung service reaches it, also the sanitized one on a
+    // loaded machine.
+    static constexpr int kWaitMs = 60000;
+
     explicit ServiceProcess(const QString& dataDir) : m_dataDir(dataDir) {}
     ~ServiceProcess() { Stop(); }
 
@@ -24,7 +29,7 @@ public:
     QString DataDir() const { return m_dataDir; }
 
     // Starts it with the options (ports 0 unless they name others) and waits
-    // for its listening line; false when it exited or said nothing in 10 s.
+    // for its listening line; false when it exited first (or hung).
     bool Start(const QStringList& extra = QStringList()) {
         // Ends with the test even when the test does not end well.
         QStringList arguments{"--data", m_dataDir, "--parent", QString::number(QCoreApplication::applicationPid())};
@@ -32,9 +37,9 @@ public:
             if (!extra.contains(option)) arguments << option << "0";
         m_line.clear();  // a restart reads its own listening line
         m_process.start(Program(), arguments + extra);
-        if (!m_process.waitForStarted(5000)) return false;
+        if (!m_process.waitForStarted(kWaitMs)) return false;
         while (!m_line.contains('\n')) {
-            if (!m_process.waitForReadyRead(10000)) return false;
+            if (!m_process.waitForReadyRead(kWaitMs)) return false;
             m_line += m_process.readAllStandardOutput();
         }
         const QRegularExpressionMatch ports =
@@ -46,16 +51,18 @@ public:
         return true;
     }
     QString HttpBase() const { return QStringLiteral("http://127.0.0.1:%1").arg(httpPort); }
-    // SIGTERM and the exit status.
+    // SIGTERM and the exit status; -1 for a service that did not end (it is
+    // killed then).
     int Stop() {
         if (m_process.state() == QProcess::NotRunning) return m_process.exitCode();
         m_process.terminate();
-        m_process.waitForFinished(10000);
-        return m_process.exitCode();
+        if (m_process.waitForFinished(kWaitMs)) return m_process.exitCode();
+        Kill();
+        return -1;
     }
     void Kill() {
         m_process.kill();
-        m_process.waitForFinished(10000);
+        m_process.waitForFinished(kWaitMs);
     }
     QProcess& Process() { return m_process; }
 
