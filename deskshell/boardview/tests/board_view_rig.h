@@ -10,6 +10,7 @@
 #include "auditcore/workspace/ZrWorkspace.h"
 #include "deskshell/boardview/ZrGLWidget.h"
 #include "deskshell/boardview/ZrWinMsg.h"
+#include "deskshell/boardview/tests/view_drawn.h"
 
 // One board view with its bridge and workspace, ready for a job, shown at a
 // given size. A finished load lifts the input ban and sets the ready flag, as

@@ -23,15 +23,6 @@ namespace fs = std::filesystem;
 
 fs::path Siemens() { return fs::path(PELLORA_TESTDATA_DIR) / "gerbonara/tests/resources/siemens"; }
 
-// Serves events until the view has finished its picture (at most 60 s).
-bool FinishDrawing(ZrWorkspace* ws) {
-    QElapsedTimer waited;
-    waited.start();
-    while (ws->IsDrawing() && waited.elapsed() < 60000) QTest::qWait(5);
-    QTest::qWait(50);
-    return !ws->IsDrawing();
-}
-
 void Keep(const QImage& frame, const char* name) {
     const QString folder = QString::fromUtf8(PELLORA_PICTURE_DIR);
     QDir().mkpath(folder);
@@ -69,14 +60,14 @@ TEST(InputDuringRedraw, ALayerRowClickAndAKeyMadeWhileTheViewDrawsAreHandledInOr
     ws->Zoom(platform::Point{800, 500}, 0.5);
     ASSERT_TRUE(ws->IsDrawing()) << "the zoomed picture fitted one slice";
     // The first frame of the step: the picture before it, scaled.
-    ASSERT_TRUE(frames.wait(5000));
+    ASSERT_TRUE(frames.wait(eventwaits::kHangMs));
     Keep(window->Frame(), "zoom-coarse");
     const double before = ws->GetActiveContext()->GetViewMatrix().minx;
-    // A single click on the name: its delay passes while the slices run.
+    // A single click on the name: its delay passes while the slices run
+    // (however long the machine takes to serve it).
     QTest::mouseClick(row.label_right, Qt::LeftButton);
     QTest::keyClick(window, Qt::Key_Right);
-    QTest::qWait(400);
-    EXPECT_FALSE(layer->IsShow());
+    EXPECT_TRUE(QTest::qWaitFor([layer] { return !layer->IsShow(); }, eventwaits::kHangMs));
     EXPECT_GT(ws->GetActiveContext()->GetViewMatrix().minx, before);
     ASSERT_TRUE(FinishDrawing(ws));
     Keep(window->Frame(), "zoom-panned-layer-hidden");
@@ -87,12 +78,11 @@ TEST(InputDuringRedraw, ALayerRowClickAndAKeyMadeWhileTheViewDrawsAreHandledInOr
     step->Render(ws->GetActiveContext());
     ws->ReDraw();
     ws->GetActiveContext()->SwapBuffer();
-    QTest::qWait(20);
+    ASSERT_TRUE(eventwaits::ServeQueuedEvents());
     EXPECT_TRUE(shown == window->Frame());
 
     // The click shows the layer again.
     QTest::mouseClick(row.label_right, Qt::LeftButton);
-    QTest::qWait(400);
-    EXPECT_TRUE(layer->IsShow());
+    EXPECT_TRUE(QTest::qWaitFor([layer] { return layer->IsShow(); }, eventwaits::kHangMs));
     ASSERT_TRUE(FinishDrawing(ws));
 }

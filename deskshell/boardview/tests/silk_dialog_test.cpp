@@ -15,6 +15,7 @@
 #include "boardkit/shapes/ZrGeoSeg.h"
 #include "deskshell/boardview/ZrCheckSilkDlg.h"
 #include "deskshell/boardview/tests/analysis_fixture.h"
+#include "deskshell/testsupport/EventWaits.h"
 #include "deskshell/shell/ZrLoadingDialog.h"
 #include "deskshell/shell/ZrTranslate.h"
 #include "platform/testsupport/TestPaths.h"
@@ -216,7 +217,7 @@ TEST(SilkCheck, AMissingSilkscreenLayerIsSaidBehindTheBusyDialogAndTheOtherSideS
                 if (qobject_cast<ZrLoadingDialog*>(w)) return false;
             return true;
         },
-        5000));
+        eventwaits::kHangMs));
 }
 
 TEST(SilkCheck, ClearResultEmptiesBothListsAndKeepsTheSide) {
