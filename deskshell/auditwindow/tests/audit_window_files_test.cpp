@@ -511,6 +511,7 @@ TEST_F(AuditCompareTest, AComparisonEndsBeforeItsJobIsReplacedAppendedToOrClosed
 
         HeldComparison running(w, compare);
         ASSERT_TRUE(running.started);
+        running.held->ReleaseDuringChange();
         c.change(w);
         // The bridge waited for the worker before anything let go of the job.
         EXPECT_GE(running.closes, 1);
@@ -538,6 +539,7 @@ TEST_F(AuditCompareTest, AComparisonOfAClosedTabIsNotShown) {
     ASSERT_TRUE(running.started);
     // The tab goes while the worker compares; its outcome is still queued
     // when the layers it names are gone.
+    running.held->ReleaseDuringChange();
     w->closeTab(w->tabWidget->indexOf(View(w)));
     EXPECT_FALSE(compare->Busy());
     ASSERT_TRUE(running.End());
