@@ -5,6 +5,8 @@
 #include <QThread>
 
 #include "deskshell/net/tests/facade_test_support.h"
+#include "deskshell/testsupport/HangDeadline.h"
+#include "deskshell/testsupport/ReleaseGate.h"
 
 namespace {
 
@@ -111,16 +113,31 @@ TEST_F(UsageTest, AFailedUploadEmptiesTheListAllTheSame) {
     EXPECT_TRUE(Posts("/operation").isEmpty());
 }
 
+// The answer to the usage uploads is held at the server until the test lets
+// it go (and, once it did, given at once).
+struct HeldUsageAnswer {
+    explicit HeldUsageAnswer(netkit::HttpTestServer& server) : server(server) {
+        server.SetResponder("/operation", [this](const netkit::HttpRequest&) {
+            gate.Pass();
+            return AnswerWith("{}");
+        });
+    }
+    ~HeldUsageAnswer() { server.SetReply("/operation", AnswerWith("{}")); }
+    netkit::HttpTestServer& server;
+    ReleaseGate gate;
+};
+
 TEST_F(UsageTest, RecordsAreAddedWhileAnUploadIsOnItsWay) {
-    m_http.SetReply("/operation", AnswerWith("{}", 1500));
+    HeldUsageAnswer held(m_http);
     Net()->AddOperationRecord(ZrOperationInfo(16));
     std::unique_ptr<QThread> uploader(QThread::create([] { Net()->UploadOperationRecords(); }));
     uploader->start();
-    ASSERT_TRUE(m_http.WaitForRequests(m_mark + 1, 10000));
+    ASSERT_TRUE(m_http.WaitForRequests(m_mark + 1, eventwaits::kHangMs));
     // The upload waits for its answer; the list is free all the while.
     Net()->AddOperationRecord(ZrOperationInfo(17));
     EXPECT_TRUE(uploader->isRunning());
     EXPECT_EQ(Net()->PendingRecordCount(), 1);
+    held.gate.Open();
     uploader->wait();
     ASSERT_EQ(UsageRecordsOf(Posts("/operation").first().body).size(), 1u);
 }
