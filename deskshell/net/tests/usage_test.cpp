@@ -6,7 +6,7 @@
 
 #include "deskshell/net/tests/facade_test_support.h"
 #include "deskshell/testsupport/HangDeadline.h"
-#include "deskshell/testsupport/ReleaseGate.h"
+#include "deskshell/testsupport/HeldHttpAnswer.h"
 
 namespace {
 
@@ -113,22 +113,8 @@ TEST_F(UsageTest, AFailedUploadEmptiesTheListAllTheSame) {
     EXPECT_TRUE(Posts("/operation").isEmpty());
 }
 
-// The answer to the usage uploads is held at the server until the test lets
-// it go (and, once it did, given at once).
-struct HeldUsageAnswer {
-    explicit HeldUsageAnswer(netkit::HttpTestServer& server) : server(server) {
-        server.SetResponder("/operation", [this](const netkit::HttpRequest&) {
-            gate.Pass();
-            return AnswerWith("{}");
-        });
-    }
-    ~HeldUsageAnswer() { server.SetReply("/operation", AnswerWith("{}")); }
-    netkit::HttpTestServer& server;
-    ReleaseGate gate;
-};
-
 TEST_F(UsageTest, RecordsAreAddedWhileAnUploadIsOnItsWay) {
-    HeldUsageAnswer held(m_http);
+    HeldHttpAnswer held(m_http, "/operation", AnswerWith("{}"));
     Net()->AddOperationRecord(ZrOperationInfo(16));
     std::unique_ptr<QThread> uploader(QThread::create([] { Net()->UploadOperationRecords(); }));
     uploader->start();
@@ -137,7 +123,7 @@ TEST_F(UsageTest, RecordsAreAddedWhileAnUploadIsOnItsWay) {
     Net()->AddOperationRecord(ZrOperationInfo(17));
     EXPECT_TRUE(uploader->isRunning());
     EXPECT_EQ(Net()->PendingRecordCount(), 1);
-    held.gate.Open();
+    held.Release();
     uploader->wait();
     ASSERT_EQ(UsageRecordsOf(Posts("/operation").first().body).size(), 1u);
 }
