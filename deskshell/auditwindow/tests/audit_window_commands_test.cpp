@@ -93,7 +93,7 @@ protected:
         PointAtProgram(audit);
         main->resize(1280, 820);
         main->show();
-        EXPECT_TRUE(QTest::qWaitForWindowExposed(main.get()));
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(main.get(), eventwaits::kHangMs));
         EXPECT_TRUE(QTest::qWaitFor([audit] { return audit->winMsg->workspace->GetActiveContext() != nullptr; }, eventwaits::kHangMs));
         return audit;
     }

@@ -138,7 +138,7 @@ protected:
     void Show(ZrAuditWidget* w) const {
         w->resize(1280, 820);
         w->show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(w));
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(w, eventwaits::kHangMs));
         ASSERT_TRUE(QTest::qWaitFor([w] { return w->winMsg->workspace->GetActiveContext() != nullptr; }, eventwaits::kHangMs));
     }
     ZrGLWidget* View(ZrAuditWidget* w = nullptr) const { return (w ? w : window.get())->GetCurrentGLWidget(); }

@@ -171,7 +171,7 @@ TEST_F(AuditTutorialTest, ScreenshotsOfAnOpenedDesignAndTheArchiveList) {
 
     Open(w, {QUrl::fromLocalFile(GerberZip(QStringLiteral("panel.zip")))});
     ASSERT_FALSE(w->tgzWidget.isNull());
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(w->tgzWidget));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(w->tgzWidget, eventwaits::kHangMs));
     Screenshot(w->tgzWidget, "archive-content-list");
 }
 

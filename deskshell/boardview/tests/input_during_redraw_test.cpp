@@ -16,6 +16,7 @@
 #include "deskshell/boardview/ZrBoardWindow.h"
 #include "deskshell/boardview/ZrLayerItem.h"
 #include "deskshell/boardview/tests/board_view_rig.h"
+#include "deskshell/testsupport/HangDeadline.h"
 
 namespace {
 
@@ -53,7 +54,7 @@ TEST(InputDuringRedraw, ALayerRowClickAndAKeyMadeWhileTheViewDrawsAreHandledInOr
     row.SetLayerref(layer);
     row.resize(420, 20);
     row.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&row));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&row, eventwaits::kHangMs));
     ASSERT_TRUE(layer->IsShow());
 
     QSignalSpy frames(window, &ZrBoardWindow::FrameShown);

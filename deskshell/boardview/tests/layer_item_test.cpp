@@ -25,7 +25,7 @@ struct Row {
         item.SetNumber(1);
         item.resize(420, 20);
         item.show();
-        EXPECT_TRUE(QTest::qWaitForWindowExposed(&item));
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(&item, eventwaits::kHangMs));
     }
     QImage Grab() { return item.grab().toImage(); }
 };
@@ -341,6 +341,6 @@ TEST(LayerItem, APanelOfRowsAsTheUserSeesIt) {
         list.setItemWidget(item, row);
     }
     list.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&list));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&list, eventwaits::kHangMs));
     EXPECT_TRUE(list.grab().save(PictureDir(PELLORA_PICTURE_DIR) + "/layer-panel.png"));
 }

@@ -15,9 +15,9 @@
 #include "boardkit/shapes/ZrGeoSeg.h"
 #include "deskshell/boardview/ZrCheckSilkDlg.h"
 #include "deskshell/boardview/tests/analysis_fixture.h"
-#include "deskshell/testsupport/EventWaits.h"
 #include "deskshell/shell/ZrLoadingDialog.h"
 #include "deskshell/shell/ZrTranslate.h"
+#include "deskshell/testsupport/EventWaits.h"
 #include "platform/testsupport/TestPaths.h"
 
 using analysisfix::Flash;
@@ -52,7 +52,7 @@ struct SilkRig : layerfix::LayerRig {
         dialog = editfix::Attached<ZrCheckSilkDlg>(*this);
         // Shown, so that its lists are laid out for clicks.
         dialog->show();
-        EXPECT_TRUE(QTest::qWaitForWindowExposed(dialog));
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(dialog, eventwaits::kHangMs));
     }
     ZrCheckSilkDlg* dialog = nullptr;
     static QStringList Texts(QListWidget* list) {
