@@ -219,6 +219,7 @@ TEST_F(BomShopTest, CartCountOfTheLoggedInUser)
         shop->SetReply("/capi/getCartGoodsNum", AnswerWith(c.reply));
         window->sendShoppingNum();
         EXPECT_EQ(countText(), c.shown);
+        ASSERT_FALSE(cartRequests().isEmpty());
         ExpectSignedBody(cartRequests().last(), "unionid", "U-77");
     }
 

@@ -11,6 +11,7 @@
 #include "deskshell/bom/tests/bom_sign_support.h"
 #include "deskshell/net/ServiceState.h"
 #include "deskshell/net/tests/facade_test_support.h"
+#include "deskshell/net/tests/http_test_support.h"
 #include "deskshell/net/tests/result_test_support.h"
 #include "deskshell/testsupport/ReleaseGate.h"
 
@@ -38,6 +39,12 @@ protected:
         window = std::make_unique<zrBomFileAnalysis>();
         window->winMsg = &bridge;
         window->usageRecorder = [](const ZrOperationInfo&) {};
+        // The record is posted with a limit that a loaded machine meets: at
+        // the window's own 2 s a slow answer of the loopback server counts
+        // as none, and the record is posted a second time.
+        window->uploadServices.post = [](const QString& body, const QString& url, QString& reply) {
+            return ZrNetConnect::HttpPost(body, url, reply, kAnsweredLimitMs);
+        };
         m_http.SetReply("/upload", AnswerWith(R"({"code":"0","data":{"pcburl":")" + kStoredAddress + "\"}}"));
         m_http.SetReply("/bominfo", AnswerWith(R"({"status":"0","msg":"ok"})"));
         ASSERT_EQ(LogInUser(UserData("42")), 0);
