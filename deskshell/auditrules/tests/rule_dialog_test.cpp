@@ -18,6 +18,7 @@
 #include "deskshell/auditrules/ZrSystemConfigSettingDialog.h"
 #include "deskshell/shell/ZrApp.h"
 #include "deskshell/shell/ZrTranslate.h"
+#include "deskshell/testsupport/HangDeadline.h"
 #include "rule_form_support.h"
 
 namespace {
@@ -137,7 +138,7 @@ TEST(RuleDialog, RuleListScrollsAndNarrowGroupsKeepTheirWidth)
 {
     ZrSystemConfigSettingDialog d;
     d.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&d));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&d, eventwaits::kHangMs));
     EXPECT_EQ(d.size(), QSize(693, 898));
     EXPECT_GT(d.scrollAreaWidgetContents->height(), d.scrollArea->viewport()->height());
     EXPECT_TRUE(d.scrollArea->verticalScrollBar()->isVisible());
@@ -190,7 +191,7 @@ TEST(RuleDialog, Screenshot)
     for (const ZrRuleSwitch& s : zrRuleSwitches()) (d.*s.yes)->setChecked(true);
     d.MinLineWidth_low->setText(QStringLiteral("3.89764"));
     d.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&d));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&d, eventwaits::kHangMs));
     const QString folder = QString::fromUtf8(PELLORA_SCREENSHOT_DIR);
     EXPECT_TRUE(d.grab().save(folder + QStringLiteral("/ZrSystemConfigSettingDialog.png")));
     EXPECT_TRUE(d.scrollAreaWidgetContents->grab().save(folder + QStringLiteral("/ZrSystemConfigSettingRules.png")));

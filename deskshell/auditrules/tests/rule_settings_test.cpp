@@ -28,6 +28,7 @@
 #include "deskshell/auditrules/AuditRuleFile.h"
 #include "deskshell/auditrules/ZrSystemConfigSettingDialog.h"
 #include "deskshell/shell/ZrApp.h"
+#include "deskshell/testsupport/HangDeadline.h"
 #include "rule_form_support.h"
 
 namespace {
@@ -183,7 +184,7 @@ TEST_F(RuleSettings, ScreenshotOfTheLoadedDefaults)
     ZrApp::GetInstance()->InitStyleSheet();
     CopyDefaults();
     Open(ZR_UNIT_INCH);
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(dialog));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(dialog, eventwaits::kHangMs));
     const QString folderPath = QString::fromUtf8(PELLORA_SCREENSHOT_DIR);
     EXPECT_TRUE(dialog->grab().save(folderPath + QStringLiteral("/ZrSystemConfigSettingLoaded.png")));
     dialog->scrollArea->verticalScrollBar()->setValue(1200);

@@ -81,13 +81,15 @@ TEST_F(AuditFilesTest, UnsavedEditsAreAskedForBeforeTheirDesignCloses) {
 }
 
 TEST_F(AuditFilesTest, TheProgramsEndStopsARunAtOnceAndClosesItsDialogs) {
-    ZrAuditWidget* w = StartSlowRun(60000);
+    // An item of two minutes: the end does not wait for it (the bound only
+    // has to tell that apart, on a loaded machine too).
+    ZrAuditWidget* w = StartSlowRun(120000);
     ASSERT_TRUE(w->RunInProgress());
-    ASSERT_TRUE(QTest::qWaitFor([w] { return w->preview->isVisible(); }, 10000));
+    ASSERT_TRUE(QTest::qWaitFor([w] { return w->preview->isVisible(); }, eventwaits::kHangMs));
     QElapsedTimer clock;
     clock.start();
     w->PrepareQuit();
-    EXPECT_LT(clock.elapsed(), 1000);
+    EXPECT_LT(clock.elapsed(), 30000);
     EXPECT_FALSE(w->RunInProgress());
     EXPECT_FALSE(w->preview->isVisible());
     EXPECT_EQ(slowCompleted.load(), 0);

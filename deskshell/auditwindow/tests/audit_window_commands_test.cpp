@@ -37,6 +37,7 @@
 #include "deskshell/tools/ZrCompareFileDialog.h"
 #include "deskshell/tools/ZrIPCComparison.h"
 #include "deskshell/tools/ZrUtilization.h"
+#include "deskshell/testsupport/EventWaits.h"
 
 namespace {
 
@@ -92,8 +93,8 @@ protected:
         PointAtProgram(audit);
         main->resize(1280, 820);
         main->show();
-        EXPECT_TRUE(QTest::qWaitForWindowExposed(main.get()));
-        EXPECT_TRUE(QTest::qWaitFor([audit] { return audit->winMsg->workspace->GetActiveContext() != nullptr; }, 20000));
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(main.get(), eventwaits::kHangMs));
+        EXPECT_TRUE(QTest::qWaitFor([audit] { return audit->winMsg->workspace->GetActiveContext() != nullptr; }, eventwaits::kHangMs));
         return audit;
     }
 
@@ -242,7 +243,7 @@ TEST_F(AuditCommands, EditsWaitWhileTheDesignsRunReadsTheBoard) {
 
     w->StopRunAndWait();
     ASSERT_TRUE(WaitRunEnd(w));
-    EXPECT_TRUE(QTest::qWaitFor([workspace] { return !workspace->GetBanMsg(); }, 5000));
+    EXPECT_TRUE(QTest::qWaitFor([workspace] { return !workspace->GetBanMsg(); }, eventwaits::kHangMs));
     int undos = 0;
     int redos = 0;
     workspace->GetUndoStack()->push(new CountingCommand(&undos, &redos));

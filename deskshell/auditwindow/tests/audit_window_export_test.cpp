@@ -17,6 +17,7 @@
 #include "deskshell/shell/ZrRecentlyFile.h"
 #include "jobarchive/JobArchive.h"
 #include "jobarchive/ODBPacker.h"
+#include "deskshell/testsupport/EventWaits.h"
 
 namespace {
 
@@ -434,7 +435,7 @@ TEST_F(AuditExport, AssemblyDrawingTakesTheNetlistBesideTheJob) {
         QSignalSpy done(view, &ZrGLWidget::CloseProgressDlg);
         view->OpenFileUrl(loadfix::FileUrls(folder, layers));
         ASSERT_TRUE(done.wait(60000));
-        ASSERT_TRUE(QTest::qWaitFor([view] { return view->winMsg->ready && !view->IsLoading(); }, 30000));
+        ASSERT_TRUE(QTest::qWaitFor([view] { return view->winMsg->ready && !view->IsLoading(); }, eventwaits::kHangMs));
 
         const QString pdf = folder + QStringLiteral("/drawing.pdf");
         window->askPdfFileName = [&](QWidget*, const QString&, const QString&, const QString&) { return pdf; };

@@ -14,6 +14,7 @@
 #include "deskshell/boardview/ZrLayerItem.h"
 #include "deskshell/shell/ZrTgzFileAnalysisWidget.h"
 #include "platform/testsupport/TestArchives.h"
+#include "deskshell/testsupport/EventWaits.h"
 
 namespace auditwin {
 
@@ -118,7 +119,7 @@ protected:
     static void NewTab(ZrAuditWidget* w, const QString& title) {
         w->createSubWindow(title);
         ZrWorkspace* ws = w->GetCurrentGLWidget()->winMsg->workspace;
-        ASSERT_TRUE(QTest::qWaitFor([ws] { return ws->GetActiveContext() != nullptr; }, 20000));
+        ASSERT_TRUE(QTest::qWaitFor([ws] { return ws->GetActiveContext() != nullptr; }, eventwaits::kHangMs));
     }
     // Waits until the current view has no load under way and is ready.
     static bool WaitLoaded(ZrAuditWidget* w) {

@@ -19,6 +19,7 @@
 #include "deskshell/auditwindow/tests/audit_window_files_fixture.h"
 #include "deskshell/tools/ZrCompareFileDialog.h"
 #include "deskshell/tools/tests/held_lock.h"
+#include "deskshell/testsupport/EventWaits.h"
 
 namespace auditwin {
 namespace {
@@ -90,7 +91,7 @@ TEST_F(AuditFilesTest, OneArchiveIsUnpackedAndListedAFolderOrTwoArchivesAreAGerb
     {
         BoxAnswerer boxes;
         Open(w, {QUrl::fromLocalFile(zip), QUrl::fromLocalFile(GerberZip(QStringLiteral("other.zip")))});
-        ASSERT_TRUE(QTest::qWaitFor([&boxes] { return !boxes.texts.isEmpty(); }, 10000));
+        ASSERT_TRUE(QTest::qWaitFor([&boxes] { return !boxes.texts.isEmpty(); }, eventwaits::kHangMs));
         EXPECT_EQ(boxes.texts, QStringList{QStringLiteral("The file is not a Gerber, Excellon or ODB++ file: ") + zip});
     }
     EXPECT_EQ(started.count(), 0);
@@ -172,7 +173,7 @@ TEST_F(AuditFilesTest, AnArchiveWithNamesLeadingOutIsRefusedWithAMessage) {
         SCOPED_TRACE(c.name);
         const QString zip = Archive(QString::fromLatin1(c.name), ArchiveKind::Zip, c.items);
         Open(w, {QUrl::fromLocalFile(zip)});
-        ASSERT_TRUE(QTest::qWaitFor([&boxes] { return !boxes.texts.isEmpty(); }, 10000));
+        ASSERT_TRUE(QTest::qWaitFor([&boxes] { return !boxes.texts.isEmpty(); }, eventwaits::kHangMs));
         EXPECT_EQ(boxes.texts.takeFirst(),
                   QStringLiteral("The archive holds a file whose name leads outside its folder, it was not opened !"));
         EXPECT_TRUE(w->tgzWidget.isNull());
@@ -304,7 +305,7 @@ TEST_F(AuditFilesTest, TabsCloseToTheirNeighbourButThePlusTabAndARunningTabStay)
     w->OnShowAuditPreDlg();
     ASSERT_TRUE(QTest::qWaitFor([] { return slowStarted.load() == 1; }, 60000));
     w->closeTab(1);
-    ASSERT_TRUE(QTest::qWaitFor([&boxes] { return !boxes.texts.isEmpty(); }, 10000));
+    ASSERT_TRUE(QTest::qWaitFor([&boxes] { return !boxes.texts.isEmpty(); }, eventwaits::kHangMs));
     EXPECT_EQ(boxes.texts.takeFirst(), QStringLiteral("A DFM analysis is already running, please wait until it ends !"));
     EXPECT_EQ(w->tabWidget->count(), 3);
     EXPECT_TRUE(w->RunInProgress());
@@ -511,6 +512,7 @@ TEST_F(AuditCompareTest, AComparisonEndsBeforeItsJobIsReplacedAppendedToOrClosed
 
         HeldComparison running(w, compare);
         ASSERT_TRUE(running.started);
+        running.held->ReleaseDuringChange();
         c.change(w);
         // The bridge waited for the worker before anything let go of the job.
         EXPECT_GE(running.closes, 1);
@@ -538,6 +540,7 @@ TEST_F(AuditCompareTest, AComparisonOfAClosedTabIsNotShown) {
     ASSERT_TRUE(running.started);
     // The tab goes while the worker compares; its outcome is still queued
     // when the layers it names are gone.
+    running.held->ReleaseDuringChange();
     w->closeTab(w->tabWidget->indexOf(View(w)));
     EXPECT_FALSE(compare->Busy());
     ASSERT_TRUE(running.End());

@@ -39,6 +39,7 @@
 #include "deskshell/net/tests/facade_test_support.h"
 #include "deskshell/shell/ZrApp.h"
 #include "deskshell/shell/tests/widget_test_support.h"
+#include "deskshell/testsupport/EventWaits.h"
 
 namespace auditwin {
 
@@ -137,8 +138,8 @@ protected:
     void Show(ZrAuditWidget* w) const {
         w->resize(1280, 820);
         w->show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(w));
-        ASSERT_TRUE(QTest::qWaitFor([w] { return w->winMsg->workspace->GetActiveContext() != nullptr; }, 20000));
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(w, eventwaits::kHangMs));
+        ASSERT_TRUE(QTest::qWaitFor([w] { return w->winMsg->workspace->GetActiveContext() != nullptr; }, eventwaits::kHangMs));
     }
     ZrGLWidget* View(ZrAuditWidget* w = nullptr) const { return (w ? w : window.get())->GetCurrentGLWidget(); }
     ZrStep* Step(ZrAuditWidget* w = nullptr) const {
@@ -158,7 +159,7 @@ protected:
         if (outline) names << QStringLiteral("demo.gko");
         view->OpenFileUrl(loadfix::FileUrls(folder, names));
         ASSERT_TRUE(done.wait(60000));
-        ASSERT_TRUE(QTest::qWaitFor([view] { return view->winMsg->ready && !view->IsLoading(); }, 30000));
+        ASSERT_TRUE(QTest::qWaitFor([view] { return view->winMsg->ready && !view->IsLoading(); }, eventwaits::kHangMs));
         QCoreApplication::processEvents();
         ASSERT_NE(Step(w), nullptr);
     }

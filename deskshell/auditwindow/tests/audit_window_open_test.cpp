@@ -8,6 +8,7 @@
 #include "boardkit/model/ZrLayerref.h"
 #include "deskshell/auditwindow/tests/audit_window_files_fixture.h"
 #include "deskshell/boardview/ZrLayerItem.h"
+#include "deskshell/testsupport/EventWaits.h"
 
 namespace auditwin {
 namespace {
@@ -80,7 +81,7 @@ TEST_F(AuditFilesTest, AFailedOpenLeavesTheOpenDesignAsItWasAndSaysWhatWasWrong)
         BoxAnswerer boxes;
         QSignalSpy started(View(w), &ZrGLWidget::DelJob);
         Open(w, {QUrl::fromLocalFile(c.path)});
-        ASSERT_TRUE(QTest::qWaitFor([&boxes] { return !boxes.texts.isEmpty(); }, 10000));
+        ASSERT_TRUE(QTest::qWaitFor([&boxes] { return !boxes.texts.isEmpty(); }, eventwaits::kHangMs));
         EXPECT_EQ(boxes.texts, QStringList{c.message});
         // Nothing of the open design was let go of.
         EXPECT_EQ(started.count(), 0);
@@ -104,7 +105,7 @@ TEST_F(AuditFilesTest, AFailedOpenLeavesTheOpenDesignAsItWasAndSaysWhatWasWrong)
     }
     BoxAnswerer boxes;
     Open(w, {QUrl::fromLocalFile(damaged)});
-    ASSERT_TRUE(QTest::qWaitFor([&boxes] { return !boxes.texts.isEmpty(); }, 10000));
+    ASSERT_TRUE(QTest::qWaitFor([&boxes] { return !boxes.texts.isEmpty(); }, eventwaits::kHangMs));
     EXPECT_EQ(boxes.texts,
               QStringList{QStringLiteral("The ODB++ job cannot be read, it is damaged or incomplete: ") + damaged});
     EXPECT_EQ(ws->GetCurJob(), job);
@@ -173,7 +174,7 @@ TEST_F(AuditFilesTest, AFileThatEndsEarlyLoadsWhatItHoldsWithAWarningNamingIt) {
     loadfix::WriteText(folder + QStringLiteral("/demo.drl"), "M48\nINCH\nT1C0.0300\n%\nT1\nX0.5Y0.5\nX1.0Y0.5\n");
     BoxAnswerer boxes;
     Open(w, FolderFiles(folder));
-    ASSERT_TRUE(QTest::qWaitFor([&boxes] { return !boxes.texts.isEmpty(); }, 10000));
+    ASSERT_TRUE(QTest::qWaitFor([&boxes] { return !boxes.texts.isEmpty(); }, eventwaits::kHangMs));
     ASSERT_EQ(boxes.texts.size(), 1);
     EXPECT_TRUE(boxes.texts[0].startsWith(QStringLiteral("The file ends early")));
     EXPECT_TRUE(boxes.texts[0].contains(QStringLiteral("demo.drl"))) << boxes.texts[0].toStdString();
@@ -212,7 +213,7 @@ TEST_F(AuditFilesTest, ACutOdbArchiveOpensAsFarAsItIsSoundWithAWarningNamingWhat
     }
     BoxAnswerer boxes;
     Open(w, {QUrl::fromLocalFile(cut)});
-    ASSERT_TRUE(QTest::qWaitFor([&boxes] { return !boxes.texts.isEmpty(); }, 20000));
+    ASSERT_TRUE(QTest::qWaitFor([&boxes] { return !boxes.texts.isEmpty(); }, eventwaits::kHangMs));
     ASSERT_EQ(boxes.texts.size(), 1);
     EXPECT_TRUE(boxes.texts[0].startsWith(QStringLiteral("The archive sink.tgz is damaged or ends early")))
         << boxes.texts[0].toStdString();

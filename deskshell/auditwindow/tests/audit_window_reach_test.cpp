@@ -20,13 +20,14 @@
 #include "boardkit/model/ZrLayerref.h"
 #include "deskshell/auditwindow/ZrAuditPreviewForm.h"
 #include "deskshell/auditwindow/tests/audit_window_fixture.h"
-#include "deskshell/bom/zrBomFileAnalysis.h"
 #include "deskshell/boardview/ZrBoardWindow.h"
+#include "deskshell/bom/zrBomFileAnalysis.h"
 #include "deskshell/orders/ZrScoringReport.h"
 #include "deskshell/settings/ZrSetting.h"
 #include "deskshell/settings/zrProxySetting.h"
 #include "deskshell/shell/ZrMainTabWidget.h"
 #include "deskshell/shell/ZrMainWindow.h"
+#include "deskshell/testsupport/HangDeadline.h"
 #include "deskshell/tools/ZrUtilization.h"
 
 namespace auditwin {
@@ -68,7 +69,7 @@ protected:
     }
     static void Activate(QWidget* w) {
         QApplication::setActiveWindow(w);
-        ASSERT_TRUE(QTest::qWaitForWindowActive(w));
+        ASSERT_TRUE(QTest::qWaitForWindowActive(w, eventwaits::kHangMs));
     }
     std::unique_ptr<ZrMainWindow> main;
     int asked = 0;

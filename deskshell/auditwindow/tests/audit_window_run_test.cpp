@@ -114,7 +114,7 @@ TEST_F(AuditWindowRunTest, ARealBoardGivesTheFiguresOfTheHeadlessAudit) {
     EXPECT_GT(ExpectHeadlessFigures(record->results, headless), 5);
     // The user closes the progress dialog.
     w->preview->close();
-    ASSERT_TRUE(QTest::qWaitFor([w] { return !w->preview->isVisible(); }, 10000));
+    ASSERT_TRUE(QTest::qWaitFor([w] { return !w->preview->isVisible(); }, eventwaits::kHangMs));
     Screenshot(w, "audit-window-kicad-older");
 }
 
@@ -209,10 +209,16 @@ TEST_F(AuditWindowRunTest, TheSmallBoardWithResultsOnTheScreen) {
     CopyShippedRules(ProgramDir());
     w->OnShowAuditPreDlg();
     ASSERT_TRUE(WaitRunEnd(w));
-    QTest::qWait(200);
+    // Taken once the dialog shows every item done and the run over.
+    ASSERT_TRUE(QTest::qWaitFor(
+        [w] {
+            return w->preview->isVisible() && w->preview->Total() > 0 && w->preview->Done() == w->preview->Total() &&
+                   !w->preview->IsAnalysing();
+        },
+        eventwaits::kHangMs));
     Screenshot(w->preview, "audit-window-progress");
     w->preview->close();
-    ASSERT_TRUE(QTest::qWaitFor([w] { return !w->preview->isVisible(); }, 10000));
+    ASSERT_TRUE(QTest::qWaitFor([w] { return !w->preview->isVisible(); }, eventwaits::kHangMs));
     Screenshot(w, "audit-window-results");
     EXPECT_FALSE(View(w)->AuditState()->results.isEmpty());
 }

@@ -16,6 +16,7 @@
 #include "deskshell/tools/ZrIPCComparison.h"
 #include "deskshell/shell/ZrMessageWindow.h"
 #include "deskshell/shell/ZrTutorial.h"
+#include "deskshell/testsupport/EventWaits.h"
 
 namespace auditwin {
 namespace {
@@ -64,7 +65,7 @@ protected:
     static void CloseDetached(ZrAuditWidget* detached) {
         QPointer<ZrAuditWidget> gone(detached);
         detached->close();
-        ASSERT_TRUE(QTest::qWaitFor([&gone] { return gone.isNull(); }, 10000));
+        ASSERT_TRUE(QTest::qWaitFor([&gone] { return gone.isNull(); }, eventwaits::kHangMs));
     }
 };
 
@@ -231,7 +232,7 @@ TEST_F(AuditTabsTest, TearingOffMovesTheTabIntoADetachedWindowWithItsOwnPlusTab)
     // The moved design opens in its new window; the old one sees nothing of it.
     PointAtProgram(detached);
     ZrWorkspace* moved = b->winMsg->workspace;
-    ASSERT_TRUE(QTest::qWaitFor([moved] { return moved->GetActiveContext() != nullptr; }, 20000));
+    ASSERT_TRUE(QTest::qWaitFor([moved] { return moved->GetActiveContext() != nullptr; }, eventwaits::kHangMs));
     OpenBoard(detached);
     EXPECT_EQ(detached->leftPanel->RowCount(), 3);
     EXPECT_EQ(detached->tabWidget->tabText(0), QString::fromWCharArray(Step(detached)->GetJob()->GetJobName()));
@@ -253,7 +254,7 @@ TEST_F(AuditTabsTest, ATabWhoseRunIsUnderWayIsNotTornOff) {
     ASSERT_TRUE(QTest::qWaitFor([] { return slowStarted.load() == 1; }, 60000));
     const int windows = DeskShell::DocumentWindows().size();
     w->slotTabDrag(1, QPoint(10, 10));
-    ASSERT_TRUE(QTest::qWaitFor([&boxes] { return !boxes.texts.isEmpty(); }, 10000));
+    ASSERT_TRUE(QTest::qWaitFor([&boxes] { return !boxes.texts.isEmpty(); }, eventwaits::kHangMs));
     EXPECT_EQ(boxes.texts.first(), QStringLiteral("A DFM analysis is already running, please wait until it ends !"));
     EXPECT_EQ(w->tabWidget->count(), 3);
     EXPECT_EQ(DeskShell::DocumentWindows().size(), windows);
@@ -303,7 +304,7 @@ TEST_F(AuditTabsTest, TheTutorialOverlayFollowsTheWindow) {
     QCoreApplication::processEvents();
     EXPECT_EQ(w->tutorial->geometry(), QRect(w->mapToGlobal(QPoint(0, 0)), QSize(1100, 728)));
     w->move(w->pos() + QPoint(40, 30));
-    ASSERT_TRUE(QTest::qWaitFor([w] { return w->tutorial->pos() == w->mapToGlobal(QPoint(0, 0)); }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([w] { return w->tutorial->pos() == w->mapToGlobal(QPoint(0, 0)); }, eventwaits::kHangMs));
     // The step is shown again, not advanced.
     EXPECT_EQ(w->tutorialStep, 1);
     EXPECT_EQ(w->tutorial->GetPanelPos(), QPoint(200, 200));
@@ -343,7 +344,7 @@ TEST_F(AuditTabsTest, TheStartUpCallResetsTheDemoKeepsTheLoginAndChecksForAnUpda
     // The update check runs 200 ms later and, with no update, fetches the
     // service picture (which makes its folder).
     EXPECT_FALSE(QFileInfo(service).isDir());
-    EXPECT_TRUE(QTest::qWaitFor([&service] { return QFileInfo(service).isDir(); }, 5000));
+    EXPECT_TRUE(QTest::qWaitFor([&service] { return QFileInfo(service).isDir(); }, eventwaits::kHangMs));
 }
 
 TEST_F(AuditTabsTest, TheGeometryRestoreUsesTheStoredRectangleOrTheMiddleHalf) {

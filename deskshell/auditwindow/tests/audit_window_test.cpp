@@ -14,6 +14,7 @@
 #include "deskshell/shell/ZrTableWidget.h"
 #include "deskshell/tools/ZrIPCComparison.h"
 #include "deskshell/tools/ZrTypesDevicesDlg.h"
+#include "deskshell/testsupport/EventWaits.h"
 #include "platform/testsupport/TestTempDir.h"
 
 namespace auditwin {
@@ -118,7 +119,7 @@ TEST_F(AuditWindowTest, GatesStopARunBeforeAnythingIsBuilt) {
     View(w)->winMsg->workspace->GetCurJob()->AppendStep(step);
     View(w)->winMsg->workspace->GetCurJob()->SetWorkStep(step->GetStepName());
     w->OnShowAuditPreDlg();
-    ASSERT_TRUE(QTest::qWaitFor([&boxes] { return !boxes.texts.isEmpty(); }, 10000));
+    ASSERT_TRUE(QTest::qWaitFor([&boxes] { return !boxes.texts.isEmpty(); }, eventwaits::kHangMs));
     EXPECT_EQ(boxes.texts.takeFirst(), QStringLiteral("Please open the file first for DMF analysis !"));
 
     // Back to the board, with no rule file.
@@ -126,7 +127,7 @@ TEST_F(AuditWindowTest, GatesStopARunBeforeAnythingIsBuilt) {
     w->onTabBarClicked(0);
     QFile::remove(ProgramDir() + QStringLiteral("/sys.json"));
     w->OnShowAuditPreDlg();
-    ASSERT_TRUE(QTest::qWaitFor([&boxes] { return !boxes.texts.isEmpty(); }, 10000));
+    ASSERT_TRUE(QTest::qWaitFor([&boxes] { return !boxes.texts.isEmpty(); }, eventwaits::kHangMs));
     EXPECT_EQ(boxes.texts.takeFirst(), QStringLiteral("No Items !"));
     EXPECT_FALSE(w->RunInProgress());
     EXPECT_FALSE(View(w)->AuditState()->auditStarted);
@@ -175,7 +176,7 @@ TEST_F(AuditWindowTest, ARunFillsTheDialogAndThePanelAndHandsOverTheBoardValues)
     EXPECT_TRUE(w->preview->isVisible());
     EXPECT_TRUE(View(w)->AuditState()->auditStarted);
     ASSERT_TRUE(WaitRunEnd(w));
-    ASSERT_TRUE(finished.count() > 0 || finished.wait(10000));
+    ASSERT_TRUE(finished.count() > 0 || finished.wait(eventwaits::kHangMs));
     const ZrViewAuditState* record = View(w)->AuditState();
     EXPECT_TRUE(record->stopped);
     // The board-size item files no summary.
@@ -258,7 +259,7 @@ TEST_F(AuditWindowTest, OneRunPerProcess) {
     EXPECT_EQ(ZrAuditWidget::RunningWindow(), w);
     BoxAnswerer boxes;
     other->OnShowAuditPreDlg();
-    ASSERT_TRUE(QTest::qWaitFor([&boxes] { return !boxes.texts.isEmpty(); }, 10000));
+    ASSERT_TRUE(QTest::qWaitFor([&boxes] { return !boxes.texts.isEmpty(); }, eventwaits::kHangMs));
     EXPECT_EQ(boxes.texts.first(), QStringLiteral("A DFM analysis is already running, please wait until it ends !"));
     EXPECT_FALSE(other->RunInProgress());
     EXPECT_FALSE(View(other.get())->AuditState()->auditStarted);

@@ -11,6 +11,7 @@
 #include "deskshell/auditwindow/ZrAuditSol.h"
 #include "deskshell/auditwindow/tests/audit_window_files_fixture.h"
 #include "deskshell/shell/ZrTutorial.h"
+#include "deskshell/testsupport/EventWaits.h"
 
 namespace auditwin {
 namespace {
@@ -101,7 +102,7 @@ TEST_F(AuditTutorialTest, TheSevenStepsWalkThroughALoadARunAndTheMenus) {
 
     Next(w);
     EXPECT_EQ(TipText(w), ZrAuditWidget::TutorialTip(QStringLiteral("Click the tool")));
-    EXPECT_TRUE(QTest::qWaitFor([w] { return w->menuTool->isVisible(); }, 5000));
+    EXPECT_TRUE(QTest::qWaitFor([w] { return w->menuTool->isVisible(); }, eventwaits::kHangMs));
     w->menuTool->close();
     Next(w);
     EXPECT_EQ(TipText(w), ZrAuditWidget::TutorialTip(
@@ -170,7 +171,7 @@ TEST_F(AuditTutorialTest, ScreenshotsOfAnOpenedDesignAndTheArchiveList) {
 
     Open(w, {QUrl::fromLocalFile(GerberZip(QStringLiteral("panel.zip")))});
     ASSERT_FALSE(w->tgzWidget.isNull());
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(w->tgzWidget));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(w->tgzWidget, eventwaits::kHangMs));
     Screenshot(w->tgzWidget, "archive-content-list");
 }
 

@@ -263,15 +263,15 @@ TEST_F(AuditUpdate, ThePostponedPromptComesWithTheRealTenSecondTick) {
     PromptAnswerer answers(PromptAnswerer::Prompt::Yes, QMessageBox::Ok);
     QElapsedTimer clock;
     clock.start();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !answers.prompts.isEmpty(); }, 15000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !answers.prompts.isEmpty(); }, 10000 + eventwaits::kHangMs));
     EXPECT_GE(clock.elapsed(), 9000);
     EXPECT_EQ(Arguments(), QByteArray("\n"));
     EXPECT_EQ(quits, 1);
-    // The prompt came once and the timer went.
-    QTest::qWait(50);
+    // The timer went (deleted once control is back in the event loop), so
+    // the prompt came once.
+    EXPECT_TRUE(QTest::qWaitFor([&timer] { return timer.isNull(); }, eventwaits::kHangMs));
     EXPECT_EQ(answers.prompts.size(), 1);
     EXPECT_EQ(window->updateTimer, nullptr);
-    EXPECT_TRUE(timer.isNull());
 }
 
 // The manual check: the loopback HTTP server serves the update list, the

@@ -12,6 +12,7 @@
 #include "deskshell/auditwindow/tests/audit_window_files_fixture.h"
 #include "deskshell/boardview/ZrLoadFileProgress.h"
 #include "fetchagent/tests/fetch_job_fixture.h"
+#include "deskshell/testsupport/EventWaits.h"
 
 namespace auditwin {
 namespace {
@@ -175,7 +176,7 @@ TEST_F(AuditWebJobTest, AFailedJobIsToldAndItsTabClosesAgain) {
     server.SetReply("/one/" + QByteArray::fromStdString(plain.layers.front()), missing);
     w->openWebPcbFile(QStringLiteral("ORD-9"), JobAddress());
     ASSERT_TRUE(WaitJob(w));
-    ASSERT_TRUE(QTest::qWaitFor([&boxes] { return boxes.texts.size() == 2; }, 10000));
+    ASSERT_TRUE(QTest::qWaitFor([&boxes] { return boxes.texts.size() == 2; }, eventwaits::kHangMs));
     for (const QString& text : boxes.texts) EXPECT_EQ(text, QLatin1String(kFailure));
     EXPECT_EQ(w->tabWidget->count(), tabs);
     EXPECT_EQ(w->views, QList<ZrGLWidget*>{first});
@@ -243,7 +244,7 @@ TEST_F(AuditWebJobTest, OnlyAnAddressOfTheConfiguredJobServerIsTaken) {
     const int tabs = w->tabWidget->count();
     w->openWebPcbFile(QStringLiteral("ORD-6"), good + QStringLiteral("\" --evil"));
     EXPECT_FALSE(w->WebJobLoading());
-    ASSERT_TRUE(QTest::qWaitFor([&boxes] { return !boxes.texts.isEmpty(); }, 10000));
+    ASSERT_TRUE(QTest::qWaitFor([&boxes] { return !boxes.texts.isEmpty(); }, eventwaits::kHangMs));
     EXPECT_EQ(boxes.texts.first(), QLatin1String(kFailure));
     EXPECT_EQ(w->tabWidget->count(), tabs);
     EXPECT_EQ(Queries(), 0);

@@ -168,7 +168,8 @@ TEST_F(BoardDialogs, EachChangeOfTheBoardReachesEveryDialog) {
              const std::size_t layers = View(w)->winMsg->workspace->GetCurJob()->GetLayers().size();
              BoxAnswerer ok;
              w->routDialog->on_btn_rout_clicked();
-             QTest::qWait(50);
+             // The analysis's warnings, queued as it ran, are answered.
+             ASSERT_TRUE(eventwaits::ServeQueuedEvents());
              ASSERT_GT(View(w)->winMsg->workspace->GetCurJob()->GetLayers().size(), layers);
          },
          true},
@@ -258,7 +259,7 @@ TEST_F(BoardDialogs, ToolCommandsWaitForTheDesignsOwnRun) {
         EXPECT_FALSE(dialog->isVisible()) << dialog->objectName().toStdString();
     w->StopRunAndWait();
     ASSERT_TRUE(WaitRunEnd(w));
-    ASSERT_TRUE(QTest::qWaitFor([w] { return w->smtAnalyze->isEnabled(); }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([w] { return w->smtAnalyze->isEnabled(); }, eventwaits::kHangMs));
     Q_EMIT w->actCopperArea->triggered(false);
     EXPECT_TRUE(w->copperArea->isVisible());
 }

@@ -29,6 +29,7 @@
 #include "deskshell/boardview/ZrDrillFormat.h"
 #include "deskshell/boardview/ZrLayerItem.h"
 #include "deskshell/boardview/tests/layer_fixture.h"
+#include "deskshell/testsupport/HangDeadline.h"
 #include "deskshell/tools/ZrApertureList.h"
 
 Q_DECLARE_METATYPE(ZrLayerref*)
@@ -294,7 +295,7 @@ TEST(AuditLayerPanel, TheLayerColourIsGivenBackOnlyForAChosenColourAndNeverAdded
     LayerRig rig;
     Panel p(rig);
     p.lp.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&p.lp));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&p.lp, eventwaits::kHangMs));
     ZrLayerref* top = rig.Layer("top.gtl");
     const struct {
         const char* name;
@@ -563,7 +564,7 @@ TEST(AuditLayerPanel, TheFormAndThePanelLookAsDesigned) {
     QSignalSpy dfm(&p.lp, &ZrAuditLP::Btn_dfm_clicked);
     QSignalSpy simpic(&p.lp, &ZrAuditLP::Btn_simpic_clicked);
     p.lp.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&p.lp));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&p.lp, eventwaits::kHangMs));
     QTest::mouseClick(p.lp.ui->btn_dfm, Qt::LeftButton);
     QTest::mouseClick(p.lp.ui->btn_sim, Qt::LeftButton);
     EXPECT_EQ(dfm.count(), 1);

@@ -13,6 +13,7 @@
 #include "deskshell/orders/ZrPCBParam.h"
 #include "deskshell/shell/ZrTableWidget.h"
 #include "deskshell/shell/tests/document_fixture.h"
+#include "deskshell/testsupport/EventWaits.h"
 
 namespace {
 
@@ -92,7 +93,7 @@ protected:
     }
     // Waits until the panel has no valuation waiting; false after 30 s.
     bool WaitValuation() const {
-        return QTest::qWaitFor([this] { return !panel->ValuationBusy(); }, 30000);
+        return QTest::qWaitFor([this] { return !panel->ValuationBusy(); }, eventwaits::kHangMs);
     }
     // The order record of the last valuation or order the service received.
     Json::Value SentOrder() const {

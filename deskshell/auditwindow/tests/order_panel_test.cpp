@@ -13,6 +13,7 @@
 #include "deskshell/shell/ZrDpi.h"
 #include "deskshell/shell/ZrRecentlyFile.h"
 #include "deskshell/shell/tests/url_catcher.h"
+#include "deskshell/testsupport/EventWaits.h"
 #include "platform/testsupport/TestTempDir.h"
 
 namespace {
@@ -338,7 +339,7 @@ TEST_F(OrderPanel, EditsWithinThePauseSendOneRequestAndLateRepliesAreDropped) {
     QElapsedTimer clock;
     clock.start();
     for (const char* text : {"2", "4", "6"}) TypeLayers(text);
-    ASSERT_TRUE(QTest::qWaitFor([this] { return Valuations() == 1; }, 10000));
+    ASSERT_TRUE(QTest::qWaitFor([this] { return Valuations() == 1; }, eventwaits::kHangMs));
     // The pause is a coarse timer, which Qt may fire up to 5 % early.
     EXPECT_GE(clock.elapsed(), pause * 95 / 100);
     ASSERT_TRUE(WaitValuation());
@@ -346,17 +347,24 @@ TEST_F(OrderPanel, EditsWithinThePauseSendOneRequestAndLateRepliesAreDropped) {
     EXPECT_EQ(SentOrder()["blayer"].asString(), "6");
 
     // A slow service: the first reply arrives after the second request was
-    // sent and is dropped; only the latest is shown.
+    // sent and is dropped; only the latest is shown. The service holds the
+    // first reply back long enough that the second request is sent before,
+    // and answers the second at once (the request is sent when the panel
+    // hands over the form, which it does just after it filled it).
     panel->ValuationSender()->SetDelayMs(10);
-    m_dispatch.SetDelayMs(3000);
+    m_dispatch.SetDelayMs(10000);
     QSignalSpy finished(panel.get(), &ZrAuditOP::ValuationFinished);
+    int filled = 0;
+    QObject counting;
+    QObject::connect(panel.get(), &ZrAuditOP::UpdateValueParam, &counting, [&filled] { ++filled; });
     TypeLayers("8");
-    ASSERT_TRUE(QTest::qWaitFor([this] { return Valuations() == 2; }, 10000));
+    ASSERT_TRUE(QTest::qWaitFor([this] { return Valuations() == 2; }, eventwaits::kHangMs));
     TypeLayers("10");
+    ASSERT_TRUE(QTest::qWaitFor([&filled] { return filled == 2; }, eventwaits::kHangMs));
+    m_dispatch.SetDelayMs(0);
     ASSERT_TRUE(WaitValuation());
     EXPECT_EQ(Valuations(), 3);
     EXPECT_EQ(finished.count(), 1);
-    m_dispatch.SetDelayMs(0);
 }
 
 TEST_F(OrderPanel, OrdersOpenOnlyTheOrderSitesSecurePages) {

@@ -9,6 +9,7 @@
 #include "deskshell/auditrules/AuditRuleFile.h"
 #include "deskshell/auditwindow/tests/result_navigator_fixture.h"
 #include "deskshell/auditwindow/tests/result_record_box.h"
+#include "deskshell/boardview/tests/view_drawn.h"
 
 namespace navfix {
 namespace {
@@ -283,7 +284,8 @@ TEST_F(NavigatorWindowTest, ScreenshotOfTheNavigatorOverTheBoard) {
     window->preview->close();
     window->OnShowAuditSolDlg(name);
     nav->on_btn_first_clicked();
-    QTest::qWait(200);
+    // Taken once the board shows the first record, drawn whole.
+    ASSERT_TRUE(FinishDrawing(View()->winMsg->workspace));
     const QString folder = QString::fromUtf8(PELLORA_PICTURE_DIR);
     QDir().mkpath(folder);
     const bool onScreen = QGuiApplication::platformName() == QLatin1String("xcb");

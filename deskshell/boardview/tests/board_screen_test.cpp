@@ -58,11 +58,15 @@ TEST(BoardScreen, TheWindowShowsTheSurfaceAndAPadWhereTheViewPutsIt) {
         if (ref->GetLayer()) names += std::wstring(ref->GetLayer()->GetName()) + L" ";
     ASSERT_NE(pad, nullptr) << QString::fromStdWString(names).toStdString();
     for (ZrLayerref* ref : step->GetAllLayerref()) ref->SetShow(ref == front);
+    ZrBoardWindow* window = rig.view->BoardWindow();
+    QSignalSpy shown(window, &ZrBoardWindow::FrameShown);
     rig.ws()->ZoomHome();
     rig.ws()->WorldRedraw();
-    QTest::qWait(200);
+    // On the screen once the window showed a frame after the redraw and the
+    // view draws nothing more.
+    ASSERT_TRUE(QTest::qWaitFor([&shown] { return shown.count() > 0; }, eventwaits::kHangMs));
+    ASSERT_TRUE(FinishDrawing(rig.ws()));
 
-    ZrBoardWindow* window = rig.view->BoardWindow();
     const QImage frame = window->Frame().convertToFormat(QImage::Format_RGB32);
     ASSERT_EQ(frame.size(), window->size() * window->devicePixelRatio());
     const QImage grab = window->screen()->grabWindow(window->winId()).toImage().convertToFormat(QImage::Format_RGB32);

@@ -10,6 +10,7 @@
 
 #include "deskshell/boardview/ZrCalPCBSize.h"
 #include "deskshell/boardview/tests/layer_fixture.h"
+#include "deskshell/testsupport/HangDeadline.h"
 #include "platform/testsupport/TestPaths.h"
 
 using namespace layerfix;
@@ -211,7 +212,7 @@ TEST(BoardSize, TheDialogAsTheUserSeesIt) {
     b.SelectRectangle();
     QTest::mouseClick(b.dialog->btn_box, Qt::LeftButton);
     b.dialog->show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(b.dialog));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(b.dialog, eventwaits::kHangMs));
     QCoreApplication::processEvents();
     for (QAbstractButton* button : b.dialog->findChildren<QAbstractButton*>())
         EXPECT_GE(button->width(), button->fontMetrics().horizontalAdvance(button->text()));

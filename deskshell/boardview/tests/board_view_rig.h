@@ -10,6 +10,8 @@
 #include "auditcore/workspace/ZrWorkspace.h"
 #include "deskshell/boardview/ZrGLWidget.h"
 #include "deskshell/boardview/ZrWinMsg.h"
+#include "deskshell/boardview/tests/view_drawn.h"
+#include "deskshell/testsupport/HangDeadline.h"
 
 // One board view with its bridge and workspace, ready for a job, shown at a
 // given size. A finished load lifts the input ban and sets the ready flag, as
@@ -42,7 +44,7 @@ struct BoardViewRig {
     }
     void Show() {
         view->show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(view));
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(view, eventwaits::kHangMs));
     }
     // Opens the URLs and waits until the loading thread has finished.
     void OpenAndWait(const QList<QUrl>& urls) {

@@ -34,11 +34,11 @@ struct ConvertRig {
         view->OpenFileUrl({QUrl::fromLocalFile(design)});
         ZrLoadJobThread* t = view->LoadThread();
         if (!t) return nullptr;
-        QTest::qWaitFor([this] { return !view->codes.isEmpty() || !view->IsLoading(); }, 10000);
+        QTest::qWaitFor([this] { return !view->codes.isEmpty() || !view->IsLoading(); }, eventwaits::kHangMs);
         return t;
     }
     void WaitDone() {
-        QTest::qWaitFor([this] { return !view->IsLoading(); }, 60000);
+        QTest::qWaitFor([this] { return !view->IsLoading(); }, eventwaits::kHangMs);
         QCoreApplication::processEvents();
     }
 };

@@ -9,13 +9,15 @@
 #include <QLabel>
 #include <QTest>
 
+#include "deskshell/testsupport/HangDeadline.h"
+
 namespace dialoglook {
 
 // Shows the dialog, checks that no label or button cuts its text and saves
 // its picture as <folder>/<name>.png.
 inline void Look(QWidget* dialog, const QString& folder, const QString& name) {
     dialog->show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(dialog));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(dialog, eventwaits::kHangMs));
     QCoreApplication::processEvents();
     for (QLabel* l : dialog->findChildren<QLabel*>())
         if (l->isVisibleTo(dialog))

@@ -124,6 +124,8 @@ TEST(DrawToolPictures, EveryPageShowsItsWholeForm) {
     b.Current<ZrAddSegOperation>()->OnMouseMove(AcGePoint2d(12, 4));
     tool->move(b.doc.frameGeometry().topRight() - QPoint(tool->width() + 20, -80));
     tool->raise();
-    QTest::qWait(800);
+    // Taken once the tool is on the screen and the board's picture is drawn.
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(tool, eventwaits::kHangMs));
+    ASSERT_TRUE(FinishDrawing(b.ws()));
     EXPECT_TRUE(b.doc.screen()->grabWindow(0).save(QString::fromLocal8Bit(file)));
 }

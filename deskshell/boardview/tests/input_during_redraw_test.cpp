@@ -16,21 +16,13 @@
 #include "deskshell/boardview/ZrBoardWindow.h"
 #include "deskshell/boardview/ZrLayerItem.h"
 #include "deskshell/boardview/tests/board_view_rig.h"
+#include "deskshell/testsupport/HangDeadline.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 
 fs::path Siemens() { return fs::path(PELLORA_TESTDATA_DIR) / "gerbonara/tests/resources/siemens"; }
-
-// Serves events until the view has finished its picture (at most 60 s).
-bool FinishDrawing(ZrWorkspace* ws) {
-    QElapsedTimer waited;
-    waited.start();
-    while (ws->IsDrawing() && waited.elapsed() < 60000) QTest::qWait(5);
-    QTest::qWait(50);
-    return !ws->IsDrawing();
-}
 
 void Keep(const QImage& frame, const char* name) {
     const QString folder = QString::fromUtf8(PELLORA_PICTURE_DIR);
@@ -62,21 +54,21 @@ TEST(InputDuringRedraw, ALayerRowClickAndAKeyMadeWhileTheViewDrawsAreHandledInOr
     row.SetLayerref(layer);
     row.resize(420, 20);
     row.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&row));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&row, eventwaits::kHangMs));
     ASSERT_TRUE(layer->IsShow());
 
     QSignalSpy frames(window, &ZrBoardWindow::FrameShown);
     ws->Zoom(platform::Point{800, 500}, 0.5);
     ASSERT_TRUE(ws->IsDrawing()) << "the zoomed picture fitted one slice";
     // The first frame of the step: the picture before it, scaled.
-    ASSERT_TRUE(frames.wait(5000));
+    ASSERT_TRUE(frames.wait(eventwaits::kHangMs));
     Keep(window->Frame(), "zoom-coarse");
     const double before = ws->GetActiveContext()->GetViewMatrix().minx;
-    // A single click on the name: its delay passes while the slices run.
+    // A single click on the name: its delay passes while the slices run
+    // (however long the machine takes to serve it).
     QTest::mouseClick(row.label_right, Qt::LeftButton);
     QTest::keyClick(window, Qt::Key_Right);
-    QTest::qWait(400);
-    EXPECT_FALSE(layer->IsShow());
+    EXPECT_TRUE(QTest::qWaitFor([layer] { return !layer->IsShow(); }, eventwaits::kHangMs));
     EXPECT_GT(ws->GetActiveContext()->GetViewMatrix().minx, before);
     ASSERT_TRUE(FinishDrawing(ws));
     Keep(window->Frame(), "zoom-panned-layer-hidden");
@@ -87,12 +79,11 @@ TEST(InputDuringRedraw, ALayerRowClickAndAKeyMadeWhileTheViewDrawsAreHandledInOr
     step->Render(ws->GetActiveContext());
     ws->ReDraw();
     ws->GetActiveContext()->SwapBuffer();
-    QTest::qWait(20);
+    ASSERT_TRUE(eventwaits::ServeQueuedEvents());
     EXPECT_TRUE(shown == window->Frame());
 
     // The click shows the layer again.
     QTest::mouseClick(row.label_right, Qt::LeftButton);
-    QTest::qWait(400);
-    EXPECT_TRUE(layer->IsShow());
+    EXPECT_TRUE(QTest::qWaitFor([layer] { return layer->IsShow(); }, eventwaits::kHangMs));
     ASSERT_TRUE(FinishDrawing(ws));
 }

@@ -8,6 +8,7 @@
 
 #include "deskshell/boardview/ZrLayerItem.h"
 #include "deskshell/boardview/tests/layer_fixture.h"
+#include "deskshell/testsupport/EventWaits.h"
 
 Q_DECLARE_METATYPE(ZrLayerref*)
 
@@ -24,7 +25,7 @@ struct Row {
         item.SetNumber(1);
         item.resize(420, 20);
         item.show();
-        EXPECT_TRUE(QTest::qWaitForWindowExposed(&item));
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(&item, eventwaits::kHangMs));
     }
     QImage Grab() { return item.grab().toImage(); }
 };
@@ -40,7 +41,8 @@ void Hover(QWidget* w, bool enter) {
 }
 
 // Left, right and double clicks on every cell of the row and the cursor
-// over its name, then the wait of a single click.
+// over its name, then the wait of a single click: until a single click's
+// timer, had one been started, has fired.
 void ClickEveryCell(Row& row) {
     for (QLabel* cell : {row.item.label_left, row.item.label_mid, row.item.label_right}) {
         QTest::mouseClick(cell, Qt::LeftButton);
@@ -48,7 +50,7 @@ void ClickEveryCell(Row& row) {
         QTest::mouseDClick(cell, Qt::LeftButton);
     }
     Hover(row.item.label_right, true);
-    QTest::qWait(ZrLayerItem::kSingleClickMs + 100);
+    ASSERT_TRUE(eventwaits::ServeTimersDueWithin(ZrLayerItem::kSingleClickMs));
 }
 
 // Whether the closed eye (grey) shows in the affect cell beside its inner
@@ -163,25 +165,28 @@ TEST(LayerItem, NameClicksWithinTheClickTimeShowTheLayerAloneAndLaterOnesToggleI
     QLabel* name = row.item.label_right;
 
     // Two clicks 150 ms apart: the second arrives as a double click before
-    // the single-click timer runs (no events are handled in between).
+    // the single-click timer runs. No events are handled in between, so
+    // however long the pause really takes on a loaded machine, the timer
+    // cannot run before the double click stops it.
     QTest::mouseClick(name, Qt::LeftButton);
     QThread::msleep(150);
     QTest::mouseDClick(name, Qt::LeftButton);
     QTest::mouseRelease(name, Qt::LeftButton);
     EXPECT_EQ(dbl.count(), 1);
-    QTest::qWait(ZrLayerItem::kSingleClickMs + 100);
+    // Until the single click's timer, had it still run, has fired.
+    ASSERT_TRUE(eventwaits::ServeTimersDueWithin(ZrLayerItem::kSingleClickMs));
     EXPECT_TRUE(bot->IsShow());
     for (ZrLayerref* l : rig.doc.step()->GetAllLayerref()) {
         if (l != bot) EXPECT_FALSE(l->IsShow()) << "a layer besides the double-clicked one is shown";
     }
 
-    // Clicks further apart than the click time: each toggles the layer.
+    // Clicks further apart than the click time (each after the one before
+    // acted): each toggles the layer.
     const std::size_t redraws = rig.Redraws();
     QTest::mouseClick(name, Qt::LeftButton);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !bot->IsShow(); }, 10000));
-    QTest::qWait(50);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !bot->IsShow(); }, eventwaits::kHangMs));
     QTest::mouseClick(name, Qt::LeftButton);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return bot->IsShow(); }, 10000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return bot->IsShow(); }, eventwaits::kHangMs));
     EXPECT_EQ(dbl.count(), 1);
     EXPECT_EQ(rig.Redraws(), redraws + 2);
 }
@@ -197,7 +202,7 @@ TEST(LayerItem, ASingleClickOnTheNameDropsTheSelectionOfALayerThatIsNotAffected)
         ASSERT_GT(editfix::SelectedCount(bot), 0u);
         Row row(rig, bot);
         QTest::mouseClick(row.item.label_right, Qt::LeftButton);
-        ASSERT_TRUE(QTest::qWaitFor([&] { return !bot->IsShow(); }, 10000));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !bot->IsShow(); }, eventwaits::kHangMs));
         EXPECT_EQ(editfix::SelectedCount(bot) > 0, affected);
     }
 }
@@ -336,6 +341,6 @@ TEST(LayerItem, APanelOfRowsAsTheUserSeesIt) {
         list.setItemWidget(item, row);
     }
     list.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&list));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&list, eventwaits::kHangMs));
     EXPECT_TRUE(list.grab().save(PictureDir(PELLORA_PICTURE_DIR) + "/layer-panel.png"));
 }

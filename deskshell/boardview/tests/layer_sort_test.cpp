@@ -10,6 +10,7 @@
 #include "deskshell/boardview/ZrLayerSort.h"
 #include "deskshell/boardview/ZrLayerSortItem.h"
 #include "deskshell/boardview/tests/layer_fixture.h"
+#include "deskshell/testsupport/HangDeadline.h"
 
 using namespace layerfix;
 
@@ -248,7 +249,7 @@ TEST(LayerSort, RowsArePaintedInTheTypeColourDarkerForANegativeSignalLayerAndWhe
     top->SetNegtive(true);
     ZrLayer* drill = rig.Layer("d.drl")->GetLayer();
     d->show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(d));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(d, eventwaits::kHangMs));
     ZrLayerSortItem* row = d->Row(RowOf(d, top));
     ZrLayerSortItem* other = d->Row(RowOf(d, drill));
     auto colour = [](ZrLayerSortItem* r) {

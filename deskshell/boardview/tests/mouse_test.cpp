@@ -5,6 +5,7 @@
 #include "boardkit/model/ZrContext.h"
 #include "deskshell/boardview/tests/board_view_rig.h"
 #include "deskshell/boardview/tests/load_fixtures.h"
+#include "deskshell/testsupport/EventWaits.h"
 
 using loadfix::ScriptedView;
 
@@ -27,13 +28,15 @@ TEST(BoardMouse, AShortRightClickOpensTheMenuAndALongPressPans) {
     QTest::mouseRelease(m.view, Qt::RightButton, {}, m.at);
     EXPECT_EQ(m.view->menus, 1);
     EXPECT_FALSE(m.view->ButtonHeld());
-    QTest::qWait(250);
+    // Until the hold timer (a fifth of a second), had the release left it
+    // running, has fired.
+    ASSERT_TRUE(eventwaits::ServeTimersDueWithin(1000));
     EXPECT_FALSE(m.rig.ws()->GetIsPan());
 
     // Held long enough, the press turns into panning (on a loaded machine the
-    // hold timer may fire late: the test waits for it, up to 5 s).
+    // hold timer may fire late: the test waits for it).
     QTest::mousePress(m.view, Qt::RightButton, {}, m.at);
-    EXPECT_TRUE(QTest::qWaitFor([&] { return m.rig.ws()->GetIsPan(); }, 5000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return m.rig.ws()->GetIsPan(); }, eventwaits::kHangMs));
     QTest::mouseRelease(m.view, Qt::RightButton, {}, m.at + QPoint(10, 0));
     EXPECT_EQ(m.view->menus, 1);
     EXPECT_FALSE(m.rig.ws()->GetIsPan());

@@ -17,6 +17,7 @@
 #include "deskshell/boardview/tests/layer_fixture.h"
 #include "deskshell/boardview/zrSearchPadPos.h"
 #include "deskshell/shell/ZrRecentlyFile.h"
+#include "deskshell/testsupport/HangDeadline.h"
 #include "platform/testsupport/TestPaths.h"
 
 namespace fs = std::filesystem;
@@ -302,7 +303,7 @@ TEST(PadSearchKeys, UpAndDownNavigateOnPressAndReleaseMouseOnTheRow) {
     SearchRig rig;
     rig.dialog->SetCoordInfo({Record("U1", "top", 10, 20), Record("R7", "bottom", 40, 15)});
     rig.dialog->show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(rig.dialog));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(rig.dialog, eventwaits::kHangMs));
     QSignalSpy side(rig.dialog, &zrSearchPadPos::selectTopOrBot);
     // No selected cell: nothing happens.
     QTest::keyClick(rig.dialog, Qt::Key_Down);
@@ -359,7 +360,7 @@ TEST(PadSearchRealData, ProtelPickAndPlaceFolder) {
     EXPECT_NEAR(u202.x, 1240.496 * 0.0254, 1e-3);
     // The dialog as the user sees it after the search.
     rig.dialog->show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(rig.dialog));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(rig.dialog, eventwaits::kHangMs));
     t->scrollToItem(t->item(selected.front().row(), 0));
     QApplication::processEvents();
     EXPECT_TRUE(rig.dialog->grab().save(layerfix::PictureDir(PELLORA_PICTURE_DIR) + "/pad_search.png"));

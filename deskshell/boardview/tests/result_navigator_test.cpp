@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "deskshell/boardview/ZrResultDlg.h"
+#include "deskshell/testsupport/HangDeadline.h"
 
 namespace {
 
@@ -22,7 +23,7 @@ protected:
         dialog.listKind = kind;
         for (int i = 0; i < rows; ++i) dialog.AddListItem(QStringLiteral("finding %1").arg(i));
         dialog.show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog, eventwaits::kHangMs));
         connect("updateLp", &ZrResultDlg::updateLp);
         connectRow("showEntys", &ZrResultDlg::showEntys);
         connectRow("showSmtNum", &ZrResultDlg::showSmtNum);

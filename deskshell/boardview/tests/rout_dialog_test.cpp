@@ -16,6 +16,7 @@
 #include "deskshell/boardview/tests/analysis_fixture.h"
 #include "deskshell/shell/ZrTranslate.h"
 #include "platform/testsupport/TestPaths.h"
+#include "deskshell/testsupport/EventWaits.h"
 
 using analysisfix::Gerber;
 using analysisfix::Rectangle;
@@ -220,7 +221,7 @@ TEST(RoutLength, TwoOutlinesCloseTogetherAreReportedInAMessageBox) {
     layerfix::BoxButton ok(QMessageBox::Ok);
     b.Analyse(QStringLiteral("board.gko"));
     // The box appears once control is back in the event loop.
-    ASSERT_TRUE(QTest::qWaitFor([&] { return ok.answered() > 0; }, 10000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return ok.answered() > 0; }, eventwaits::kHangMs));
     ASSERT_EQ(ok.texts.size(), 1);
     EXPECT_TRUE(ok.texts.front().contains("board.gko")) << ok.texts.front().toStdString();
 }

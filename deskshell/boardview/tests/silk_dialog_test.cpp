@@ -17,6 +17,7 @@
 #include "deskshell/boardview/tests/analysis_fixture.h"
 #include "deskshell/shell/ZrLoadingDialog.h"
 #include "deskshell/shell/ZrTranslate.h"
+#include "deskshell/testsupport/EventWaits.h"
 #include "platform/testsupport/TestPaths.h"
 
 using analysisfix::Flash;
@@ -51,7 +52,7 @@ struct SilkRig : layerfix::LayerRig {
         dialog = editfix::Attached<ZrCheckSilkDlg>(*this);
         // Shown, so that its lists are laid out for clicks.
         dialog->show();
-        EXPECT_TRUE(QTest::qWaitForWindowExposed(dialog));
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(dialog, eventwaits::kHangMs));
     }
     ZrCheckSilkDlg* dialog = nullptr;
     static QStringList Texts(QListWidget* list) {
@@ -216,7 +217,7 @@ TEST(SilkCheck, AMissingSilkscreenLayerIsSaidBehindTheBusyDialogAndTheOtherSideS
                 if (qobject_cast<ZrLoadingDialog*>(w)) return false;
             return true;
         },
-        5000));
+        eventwaits::kHangMs));
 }
 
 TEST(SilkCheck, ClearResultEmptiesBothListsAndKeepsTheSide) {

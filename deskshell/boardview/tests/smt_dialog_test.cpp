@@ -9,6 +9,7 @@
 #include "deskshell/boardview/ZrSmtAnalyze.h"
 #include "deskshell/boardview/tests/analysis_fixture.h"
 #include "deskshell/shell/ZrTranslate.h"
+#include "deskshell/testsupport/EventWaits.h"
 
 using analysisfix::Flash;
 using analysisfix::Gerber;
@@ -219,5 +220,5 @@ TEST(SmtPadCount, TheFormInEnglishShowsItsCountsWhole) {
     b.Press(b.dialog->btn_cal);
     analysisfix::Look(b.dialog, PELLORA_PICTURE_DIR, "smt_pad_count");
     b.dialog->ResetFocus();
-    EXPECT_TRUE(QTest::qWaitFor([&] { return b.dialog->label_pasteLryCount->hasFocus(); }, 5000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return b.dialog->label_pasteLryCount->hasFocus(); }, eventwaits::kHangMs));
 }

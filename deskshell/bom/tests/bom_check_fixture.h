@@ -64,15 +64,36 @@ public:
         QWidget* cell = cellAt(window, row, 2);
         return cell ? cell->findChild<QPushButton*>(QStringLiteral("pushbuttoncheck")) : nullptr;
     }
-    // Shows the window and lets the table place its cell widgets.
+    // Shows the window and waits until the table has placed its cell
+    // widgets: every row in view holds its three, each on its own cell.
     static void showLaidOut(zrBomFileAnalysis& window, int width = 1400, int height = 560)
     {
         window.resize(width, height);
         window.show();
         // The cart count ticks only where a test drives it.
         window.cartTimer()->stop();
-        EXPECT_TRUE(QTest::qWaitForWindowExposed(&window));
-        QTest::qWait(50);
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(&window, eventwaits::kHangMs));
+        EXPECT_TRUE(QTest::qWaitFor([&window] { return cellsPlaced(window); }, eventwaits::kHangMs));
+    }
+    // Whether every row in view of a shown table holds its three cell
+    // widgets, each inside its own cell.
+    static bool cellsPlaced(zrBomFileAnalysis& window)
+    {
+        QTableWidget* table = window.ui()->tableWidgetExcelDisplay;
+        if (!table->isVisible() || table->rowCount() == 0)
+            return true;
+        const int top = table->rowAt(0);
+        const int bottom = table->rowAt(table->viewport()->height() - 1);
+        if (top < 0)
+            return false;
+        for (int row = top; row <= (bottom < 0 ? table->rowCount() - 1 : bottom); ++row)
+            for (int fromEnd = 1; fromEnd <= 3; ++fromEnd) {
+                QWidget* cell = cellAt(window, row, fromEnd);
+                const QModelIndex index = table->model()->index(row, table->columnCount() - fromEnd);
+                if (!cell || !table->visualRect(index).contains(cell->geometry()))
+                    return false;
+            }
+        return true;
     }
     static int rowWithCell(zrBomFileAnalysis& window, int column, const QString& text)
     {

@@ -393,7 +393,7 @@ TEST_F(BomCheckTest, CellWidgetsFollowTheViewAndShowEachRowsState)
     // A view taller than the first screen gets cells for all its rows.
     table()->scrollToTop();
     window->resize(1400, 2000);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return table()->viewport()->height() > 1500; }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return table()->viewport()->height() > 1500; }, eventwaits::kHangMs));
     ASSERT_GT(rowsInView().second, bomwindow::kMinimumShownRows + bomwindow::kCellMarginRows);
     viewShowsOwnStates("after a resize");
 
@@ -404,7 +404,7 @@ TEST_F(BomCheckTest, CellWidgetsFollowTheViewAndShowEachRowsState)
 
     // Halfway down, rows of each kind of result, for a look at the window.
     window->resize(1300, 800);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return table()->viewport()->height() < 1000; }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return table()->viewport()->height() < 1000; }, eventwaits::kHangMs));
     const int middle = table()->rowCount() / 2;
     for (int r = middle - 8; r <= middle + 8; ++r) {
         BomCheckResult& state = window->recordAtRow(r)->result;

@@ -6,6 +6,7 @@
 #include <QTest>
 
 #include "deskshell/bom/zrComboxHeaderView.h"
+#include "deskshell/testsupport/HangDeadline.h"
 
 namespace {
 
@@ -72,7 +73,7 @@ TEST(HeaderComboView, PaintingPlacesTheComboOverItsSection)
     h.table.resize(600, 300);
     h.table.setColumnWidth(1, 90);
     h.table.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&h.table));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&h.table, eventwaits::kHangMs));
     h.header->viewport()->repaint();
     QComboBox* combo = h.header->comboAt(1);
     const int left = h.header->sectionViewportPosition(1);

@@ -12,6 +12,7 @@
 #include "auditcore/bomsmt/SmtPackageInfo.h"
 #include "deskshell/bom/tests/bom_check_fixture.h"
 #include "deskshell/bom/zrBomIntroduction.h"
+#include "deskshell/testsupport/HangDeadline.h"
 #include "ui_zrBomIntroduction.h"
 
 namespace {
@@ -272,7 +273,7 @@ TEST(BomIntroductionTest, FormAndText)
     dialog.setContentText("one\n\ntwo");
     EXPECT_EQ(dialog.ui()->labelcontents->text(), "one\n\ntwo");
     dialog.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog, eventwaits::kHangMs));
     dialog.closeBtnClick();
     EXPECT_EQ(dialog.result(), QDialog::Rejected);
     EXPECT_FALSE(dialog.isVisible());

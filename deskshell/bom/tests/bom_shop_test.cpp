@@ -11,6 +11,7 @@
 #include <QUrlQuery>
 
 #include "deskshell/bom/tests/bom_shop_fixture.h"
+#include "deskshell/testsupport/HeldHttpAnswer.h"
 #include "platform/testsupport/TestWorkbooks.h"
 
 namespace {
@@ -218,21 +219,40 @@ TEST_F(BomShopTest, CartCountOfTheLoggedInUser)
         shop->SetReply("/capi/getCartGoodsNum", AnswerWith(c.reply));
         window->sendShoppingNum();
         EXPECT_EQ(countText(), c.shown);
+        ASSERT_FALSE(cartRequests().isEmpty());
         ExpectSignedBody(cartRequests().last(), "unionid", "U-77");
     }
 
-    // A slow shop never gets two requests at once.
-    shop->SetReply("/capi/getCartGoodsNum", AnswerWith(R"({"error_code":0,"cart_number":"4"})", 800));
-    const int before = cartRequests().size();
-    QTimer::singleShot(100, window.get(), [this] { window->sendShoppingNum(); });
-    window->sendShoppingNum();
-    EXPECT_EQ(cartRequests().size(), before + 1);
-    EXPECT_EQ(countText(), "4");
-
     // A login without a user id: no request.
+    const int before = cartRequests().size();
     ASSERT_EQ(LogInUser(UserData("")), 0);
     window->sendShoppingNum();
+    EXPECT_EQ(cartRequests().size(), before);
+}
+
+TEST_F(BomShopTest, ASlowShopNeverGetsTwoCartRequestsAtOnce)
+{
+    ASSERT_EQ(LogInUser(UserData("U-77")), 0);
+    const int before = cartRequests().size();
+    HeldHttpAnswer held(*shop, "/capi/getCartGoodsNum", AnswerWith(R"({"error_code":0,"cart_number":"4"})"));
+    // A second count is asked for while the shop holds the first one's
+    // answer; then the answer goes.
+    bool asked = false;
+    QTimer poll;
+    poll.setInterval(5);
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        if (held.Arrived() == 0)
+            return;
+        poll.stop();
+        asked = true;
+        window->sendShoppingNum();
+        held.Release();
+    });
+    poll.start();
+    window->sendShoppingNum();
+    EXPECT_TRUE(asked);
     EXPECT_EQ(cartRequests().size(), before + 1);
+    EXPECT_EQ(countText(), "4");
 }
 
 TEST_F(BomShopTest, CartTimerRunsWhileTheWindowShows)

@@ -16,6 +16,7 @@
 #include "deskshell/bom/BomTemplateConfig.h"
 #include "deskshell/bom/tests/bom_window_fixture.h"
 #include "deskshell/bom/zrBomtemplateSetting.h"
+#include "deskshell/testsupport/HangDeadline.h"
 #include "ui_zrBomtemplateSetting.h"
 
 namespace {
@@ -83,7 +84,7 @@ protected:
     void showDialog()
     {
         dialog->show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(dialog));
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(dialog, eventwaits::kHangMs));
         QApplication::processEvents();
     }
     // Drags a row with the mouse and drops it onto the upper part of the

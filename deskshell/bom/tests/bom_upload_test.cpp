@@ -2,6 +2,8 @@
 // the file upload ("/upload") and the signed record ("/bominfo") once per
 // file content, the retry, overlapping checks, the user number and a window
 // that goes while its upload runs.
+#include <atomic>
+
 #include <QJsonDocument>
 #include <QJsonObject>
 
@@ -9,7 +11,9 @@
 #include "deskshell/bom/tests/bom_sign_support.h"
 #include "deskshell/net/ServiceState.h"
 #include "deskshell/net/tests/facade_test_support.h"
+#include "deskshell/net/tests/http_test_support.h"
 #include "deskshell/net/tests/result_test_support.h"
+#include "deskshell/testsupport/ReleaseGate.h"
 
 namespace {
 
@@ -35,6 +39,12 @@ protected:
         window = std::make_unique<zrBomFileAnalysis>();
         window->winMsg = &bridge;
         window->usageRecorder = [](const ZrOperationInfo&) {};
+        // The record is posted with a limit that a loaded machine meets: at
+        // the window's own 2 s a slow answer of the loopback server counts
+        // as none, and the record is posted a second time.
+        window->uploadServices.post = [](const QString& body, const QString& url, QString& reply) {
+            return ZrNetConnect::HttpPost(body, url, reply, kAnsweredLimitMs);
+        };
         m_http.SetReply("/upload", AnswerWith(R"({"code":"0","data":{"pcburl":")" + kStoredAddress + "\"}}"));
         m_http.SetReply("/bominfo", AnswerWith(R"({"status":"0","msg":"ok"})"));
         ASSERT_EQ(LogInUser(UserData("42")), 0);
@@ -64,7 +74,7 @@ protected:
     void waitForUploads()
     {
         // The workers' network calls may need this thread's events.
-        ASSERT_TRUE(WaitUntil([&] { return !window->uploadsRunning(); }, 60000));
+        ASSERT_TRUE(WaitUntil([&] { return !window->uploadsRunning(); }));
     }
     // Checks the envelope's signature with the test key and returns its body.
     static QJsonObject SignedBody(const netkit::HttpRequest& post)
@@ -153,12 +163,29 @@ TEST_F(BomUploadTest, NumberStatusIsARefusalRetriedOnceAndLeavesTheFileUnmarked)
 
 TEST_F(BomUploadTest, OverlappingChecksUploadOnce)
 {
-    // A slow file server: the second check starts while the first upload runs.
-    m_http.SetReply("/upload", AnswerWith(R"({"code":"0","data":{"pcburl":")" + kStoredAddress + "\"}}", 1500));
+    // The first check's upload waits, before it goes to the file server,
+    // until the second check has taken the content's MD5: the second starts
+    // while the first upload runs, however slowly the machine runs.
+    ReleaseGate held;
+    std::atomic<int> looked{0};
+    const BomUploadServices network = window->uploadServices;
+    window->uploadServices.fileMd5 = [&looked, network](const QString& path) {
+        const QString md5 = network.fileMd5(path);
+        ++looked;
+        return md5;
+    };
+    window->uploadServices.uploadFile = [&held, network](const QString& path, QString& address) {
+        held.Pass();
+        return network.uploadFile(path, address);
+    };
     window->uploadStarter(bomFile, 3, 0);
-    ASSERT_TRUE(WaitUntil([&] { return Posts("/upload").size() == 1; }, 20000));
+    ASSERT_TRUE(WaitUntil([&] { return held.Arrived() == 1; }));
     window->uploadStarter(bomFile, 3, 0);
+    ASSERT_TRUE(WaitUntil([&] { return looked.load() == 2; }));
+    held.Open();
     waitForUploads();
+    window->uploadServices = network;
+    EXPECT_EQ(held.Arrived(), 1);
     EXPECT_EQ(Posts("/upload").size(), 1);
     EXPECT_EQ(Posts("/bominfo").size(), 1);
 }
@@ -178,9 +205,12 @@ TEST_F(BomUploadTest, UserIdThatIsNoDecimalNumberSendsNothing)
 
 TEST_F(BomUploadTest, WindowThatGoesWaitsForItsUpload)
 {
+    // The file server answers 800 ms after the upload came: the window goes
+    // while it runs (were the machine too slow for that, the upload would
+    // have ended before and the test pass without proving the wait).
     m_http.SetReply("/upload", AnswerWith(R"({"code":"0","data":{"pcburl":")" + kStoredAddress + "\"}}", 800));
     window->uploadStarter(bomFile, 5, 2);
-    ASSERT_TRUE(WaitUntil([&] { return Posts("/upload").size() == 1; }, 20000));
+    ASSERT_TRUE(WaitUntil([&] { return Posts("/upload").size() == 1; }));
     window.reset();
     // The worker finished with its own copies after the window went.
     const QList<netkit::HttpRequest> posts = Posts("/bominfo");

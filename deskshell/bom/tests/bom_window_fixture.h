@@ -22,6 +22,7 @@
 #include "deskshell/bom/zrBomFileAnalysis.h"
 #include "deskshell/bom/zrComboxHeaderView.h"
 #include "deskshell/net/ZrNetConnect.h"
+#include "deskshell/testsupport/EventWaits.h"
 #include "platform/Spreadsheet.h"
 #include "platform/testsupport/TestWorkbooks.h"
 #include "ui_zrBomFileAnalysis.h"

@@ -5,6 +5,7 @@
 #include <QTemporaryFile>
 
 #include "deskshell/bom/tests/bom_window_fixture.h"
+#include "deskshell/testsupport/HangDeadline.h"
 
 namespace {
 
@@ -251,10 +252,15 @@ TEST_F(BomTableTest, NoMenuOverTheResultColumns)
             menu->close();
         }
     };
-    QTimer::singleShot(50, closePopup);
+    // The closer runs once: after a menu, had one popped up, was shown.
+    bool closed = false;
+    QTimer::singleShot(50, [&] {
+        closePopup();
+        closed = true;
+    });
     const int resultX = table()->columnViewportPosition(5) + 5;
     window->showWidgetExcelMenu(QPoint(resultX, 5));
-    QTest::qWait(100);
+    ASSERT_TRUE(QTest::qWaitFor([&closed] { return closed; }, eventwaits::kHangMs));
     EXPECT_TRUE(popups.isEmpty());
 
     QTimer::singleShot(50, closePopup);
@@ -275,7 +281,7 @@ TEST_F(BomTableTest, ShownWindowRefillsEveryRowWithItsCellWidgets)
     window->resize(1300, 800);
     window->show();
     window->activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get(), eventwaits::kHangMs));
     window->loadFile(writeCsv("shown.csv", lines));
     // The heading row is a row of the table too.
     ASSERT_EQ(table()->rowCount(), 121);

@@ -6,6 +6,7 @@
 #include <QTcpServer>
 #include <QTimer>
 #include <cmath>
+#include <functional>
 
 #include "calculator_test_support.h"
 #include "deskshell/net/ServiceClientSettings.h"
@@ -25,6 +26,11 @@ const char kSignKey[] = "0123456789abcdef0123456789abcdef";
 
 QString Text(const QJsonObject& request, const char* name) { return request.value(QLatin1String(name)).toString(); }
 int Integer(const QJsonObject& request, const char* name) { return request.value(QLatin1String(name)).toInt(); }
+
+// The delay of an answer that comes long after the client's limit, however
+// late the client's own time-out fires on a loaded machine (the service
+// goes with the test, its answer never comes).
+constexpr int kLateAnswerMs = 60000;
 
 // The calculator, the loopback service and the service client's settings
 // pointing at it (API host and signing key), put back afterwards.
@@ -75,6 +81,27 @@ struct RequestFixture {
     QTemporaryDir appDir;
     std::string savedAppDir;
     std::string savedSign;
+};
+
+// Runs `act` once the service holds the answer to a request, from the
+// events that the calculation serves while it waits for the answer, and
+// then lets the answer go.
+class WhileAnswerHeld {
+public:
+    WhileAnswerHeld(LoopbackImpedanceService& service, std::function<void()> act)
+    {
+        m_poll.setInterval(5);
+        QObject::connect(&m_poll, &QTimer::timeout, [this, &service, act] {
+            if (service.HeldAnswers() == 0) return;
+            m_poll.stop();
+            act();
+            service.Release();
+        });
+        m_poll.start();
+    }
+
+private:
+    QTimer m_poll;
 };
 
 }  // namespace
@@ -177,7 +204,8 @@ TEST(CalculatorRequests, FailuresShowTheirMessageAndChangeTheRowAsTheirKindSays)
         int delayMs;
         const char* message;
     } failures[] = {{LoopbackImpedanceService::Mode::NotJson, 0, "parse response error"},
-                    {LoopbackImpedanceService::Mode::Delay, 4500, "post data error"},
+                    // Answered a minute on, long after the client gave up.
+                    {LoopbackImpedanceService::Mode::Delay, kLateAnswerMs, "post data error"},
                     {LoopbackImpedanceService::Mode::Refuse, 0, "width out of range"}};
     for (const auto& failure : failures) {
         r.service.SetMode(failure.mode, failure.delayMs, QStringLiteral("width out of range"));
@@ -215,8 +243,9 @@ TEST(CalculatorRequests, AllCalculationSkipsNewRowsAndShowsNoMessage)
     r.Box(2, 1)->setCurrentText("L2");
     r.Cell(0, 5)->setText("5");
     r.Cell(2, 5)->setText("4");
-    // The first request (row 0) is answered after the forward limit of 3 s.
-    r.service.SetNextMode(LoopbackImpedanceService::Mode::Delay, 4500);
+    // The first request (row 0) is answered long after the forward limit of
+    // 3 s.
+    r.service.SetNextMode(LoopbackImpedanceService::Mode::Delay, kLateAnswerMs);
     MessageBoxAnswerer answerer;
     QTest::mouseClick(r.f.ui().pushButtonAllCalculation, Qt::LeftButton);
 
@@ -279,14 +308,14 @@ TEST(CalculatorRequests, WhileARequestWaitsTheRowsAndTheStackUpStayAsTheyAre)
     QMetaObject::invokeMethod(r.f.calc.get(), "addNewImpedanceRecord");
     r.f.ui().tableWidgetImpedance->selectRow(0);
     r.f.calc->showImpedanceRow(0);
-    r.service.SetMode(LoopbackImpedanceService::Mode::Delay, 600);
+    r.service.SetMode(LoopbackImpedanceService::Mode::Hold);
     const Ui_zrImpedanceCalcu& ui = r.f.ui();
     bool checked = false;
-    QTimer::singleShot(150, [&] {
+    // While the service holds the answer, the window is looked at; then
+    // the answer goes.
+    const WhileAnswerHeld look(r.service, [&] {
         checked = true;
-        // The request is on its way; on a loaded machine it may reach the
-        // service only now (the service answers 600 ms after it arrives).
-        EXPECT_TRUE(QTest::qWaitFor([&] { return r.service.Requests().size() == 1; }, 5000));
+        EXPECT_EQ(r.service.Requests().size(), 1);
         EXPECT_TRUE(r.f.calc->isCalculationPending());
         for (QWidget* w : QList<QWidget*>{ui.pushButtonZ0Calculation, ui.pushButtonAllCalculation,
                                           ui.pushButtonAllInverseCalculation, ui.pushButtonISW1Calculation,
@@ -318,10 +347,10 @@ TEST(CalculatorRequests, WhileARequestWaitsTheRowsAndTheStackUpStayAsTheyAre)
 TEST(CalculatorRequests, AnAnswerForARecordChangedMeanwhileIsDropped)
 {
     RequestFixture r;
-    r.service.SetMode(LoopbackImpedanceService::Mode::Delay, 400);
+    r.service.SetMode(LoopbackImpedanceService::Mode::Hold);
     ImpedanceParameters changed = r.f.calc->rowRecord(0);
     changed.W1 = 0.2;
-    QTimer::singleShot(100, [&] { r.f.calc->storeRowRecord(0, changed); });
+    const WhileAnswerHeld change(r.service, [&] { r.f.calc->storeRowRecord(0, changed); });
     EXPECT_EQ(r.f.calc->calculateImpedanceRow(0, false, false), -1);
     EXPECT_EQ(r.f.calc->rowRecord(0), changed);
     EXPECT_EQ(r.Cell(0, 8)->text(), "");

@@ -200,5 +200,6 @@ netkit::HttpReply LoopbackImpedanceService::Answer(const netkit::HttpRequest& re
         reply.body = Compute(object);
     }
     if (mode == Mode::Delay) reply.delayMs = delay;
+    if (mode == Mode::Hold) m_held.Pass();
     return reply;
 }

@@ -5,6 +5,7 @@
 #include <QMutex>
 #include <QString>
 
+#include "deskshell/testsupport/ReleaseGate.h"
 #include "deskshell/testsupport/netkit/HttpTestServer.h"
 
 // The impedance service played on 127.0.0.1 by the HTTP test server, on a
@@ -20,6 +21,7 @@ public:
     enum class Mode {
         Answer,   // compute
         Delay,    // compute, but answer after the delay
+        Hold,     // compute, but answer once the test lets the answers go
         NotJson,  // a reply that is no JSON object
         Refuse,   // status "2" with the refusal message
     };
@@ -40,6 +42,10 @@ public:
     // The requests so far and how many of them carried a wrong sign.
     QList<QJsonObject> Requests() const;
     int BadSigns() const;
+    // How many answers have been held so far; from Release on, held answers
+    // go and none is held any more.
+    int HeldAnswers() const { return m_held.Arrived(); }
+    void Release() { m_held.Open(); }
 
     // The impedance the service computes for a request's numbers.
     static double Impedance(const QJsonObject& request);
@@ -62,4 +68,6 @@ private:
     QList<double> m_nextValues;
     QList<QJsonObject> m_requests;
     int m_badSigns = 0;
+    // Gone before the server: it lets a held answer go first.
+    ReleaseGate m_held;
 };

@@ -315,7 +315,7 @@ TEST_F(AccountTest, ImpedanceCalculation) {
     const QString url = m_http.BaseUrl() + "/impedance";
     m_http.SetReply("/impedance",
                     AnswerWith(R"({"status":"0","msg":"ok","data":{"impedance":"50.25","incersevalue":["49.5","50.5"]}})"));
-    EXPECT_EQ(Client()->CalculationImpedance(request, url, response, 3000), 0);
+    EXPECT_EQ(Client()->CalculationImpedance(request, url, response, kAnsweredLimitMs), 0);
     EXPECT_EQ(response.status, 0);
     EXPECT_EQ(response.msg, "ok");
     EXPECT_DOUBLE_EQ(response.impedance, 50.25);
@@ -325,7 +325,7 @@ TEST_F(AccountTest, ImpedanceCalculation) {
     EXPECT_EQ(posted["sign"].asString().size(), 32u);
 
     m_http.SetReply("/impedance", AnswerWith("not JSON"));
-    EXPECT_EQ(Client()->CalculationImpedance(request, url, response, 3000), -2);
+    EXPECT_EQ(Client()->CalculationImpedance(request, url, response, kAnsweredLimitMs), -2);
     EXPECT_EQ(response.msg, "parse response error");
     EXPECT_EQ(response.impedance, 50.25);
 

@@ -2,6 +2,7 @@
 
 #include <unistd.h>
 
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
@@ -11,6 +12,7 @@
 #include "deskshell/net/ThriftDispatch.h"
 #include "deskshell/net/tests/dispatch_test_support.h"
 #include "deskshell/testsupport/netkit/DispatchTestServer.h"
+#include "deskshell/testsupport/HangDeadline.h"
 #include "deskshell/testsupport/netkit/LoopbackSocket.h"
 
 namespace {
@@ -41,12 +43,14 @@ public:
         file.close();
         m_process.setProcessChannelMode(QProcess::ForwardedChannels);
         m_process.start(kDante, {"-f", file.fileName(), "-p", m_folder.filePath("danted.pid"), "-N", "1"});
-        if (!m_process.waitForStarted(10000)) {
+        if (!m_process.waitForStarted(eventwaits::kHangMs)) {
             why = "danted did not start";
             return false;
         }
         // Ready once it accepts connections.
-        for (int attempt = 0; attempt < 200; ++attempt) {
+        QElapsedTimer waited;
+        waited.start();
+        while (waited.elapsed() < eventwaits::kHangMs) {
             int fd = netkit::ConnectLoopback(m_port);
             if (fd >= 0) {
                 netkit::CloseSocket(fd);

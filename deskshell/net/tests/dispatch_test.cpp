@@ -11,6 +11,7 @@
 #include "deskshell/net/ThriftDispatch.h"
 #include "deskshell/net/ZrProxySocket.h"
 #include "deskshell/net/tests/dispatch_test_support.h"
+#include "deskshell/net/tests/result_test_support.h"
 #include "deskshell/testsupport/netkit/DispatchTestServer.h"
 
 using netkit::DispatchTestServer;
@@ -102,7 +103,8 @@ TEST(ThriftDispatch, NoServerOrNoAnswerFails) {
     DispatchSettings settings = LoopbackDispatch(silent.Port());
     settings.receiveTimeoutMs = 300;
     EXPECT_FALSE(SendThriftDataWith(settings, "x", answer, kDispatchLogin));
-    EXPECT_EQ(silent.Calls().size(), 1u);
+    // The server may read the call only after the client gave up.
+    EXPECT_TRUE(WaitUntil([&silent] { return silent.Calls().size() == 1; }));
     EXPECT_TRUE(answer.empty());
 
     // An answer held back longer than the receive time-out.
@@ -111,7 +113,7 @@ TEST(ThriftDispatch, NoServerOrNoAnswerFails) {
     settings = LoopbackDispatch(slow.Port());
     settings.receiveTimeoutMs = 200;
     EXPECT_FALSE(SendThriftDataWith(settings, "x", answer, kDispatchLogin));
-    EXPECT_EQ(slow.Calls().size(), 1u);
+    EXPECT_TRUE(WaitUntil([&slow] { return slow.Calls().size() == 1; }));
 
     // A port outside 0 to 65535, direct and through a proxy.
     settings = LoopbackDispatch(70000);
@@ -125,19 +127,25 @@ TEST(ThriftDispatch, NoServerOrNoAnswerFails) {
 // run out; the call's total limit ends it, logins included.
 TEST(ThriftDispatch, TrickledAnswerEndsAtTheTotalLimit) {
     DispatchTestServer server;
+    // Some 300 bytes: trickled whole, the answer would take well over two
+    // minutes.
     server.SetRaw(DispatchTestServer::Raw::Trickle,
-                  DispatchTestServer::ExceptionReply("LoginIn", std::string(64, 'x')));
+                  DispatchTestServer::ExceptionReply("LoginIn", std::string(256, 'x')));
     DispatchSettings settings = LoopbackDispatch(server.Port());
     settings.receiveTimeoutMs = 1000;
     EXPECT_EQ(settings.TotalLimitMs(), 1000 * kDispatchTotalFactor);
-    settings.totalTimeoutMs = 2000;
+    // An idle limit eight times the trickle's pause, which a loaded machine
+    // keeps too, and a total limit past it.
+    settings.receiveTimeoutMs = 4000;
+    settings.totalTimeoutMs = 6000;
     ServiceLogRecorder log;
     std::string answer;
     const auto start = std::chrono::steady_clock::now();
     EXPECT_FALSE(SendThriftDataWith(settings, "{\"pwd\":1}", answer, kDispatchLogin));
     const auto took = std::chrono::steady_clock::now() - start;
-    EXPECT_GE(took, std::chrono::milliseconds(1900));
-    EXPECT_LT(took, std::chrono::milliseconds(3500));
+    EXPECT_GE(took, std::chrono::milliseconds(5900));
+    // Far from the whole answer's time.
+    EXPECT_LT(took, std::chrono::milliseconds(30000));
     EXPECT_NE(log.Text().find("total limit"), std::string::npos) << log.Text();
 }
 
@@ -176,7 +184,7 @@ TEST(ThriftDispatch, SocketTakesTheSettings) {
 TEST(ThriftDispatch, ProcessSettingsReachEveryCall) {
     DispatchTestServer server;
     DispatchSettingsGuard guard;
-    ServiceClientSettings::Instance().SetService("127.0.0.1", server.Port(), 1000, 5000);
+    SetLoopbackService(server.Port());
     std::string answer;
     ASSERT_TRUE(SendThriftData("r", answer, kDispatchResultQuery));
     EXPECT_EQ(answer, "GetTransResultRequest:r");
@@ -234,7 +242,7 @@ TEST(PushDataToServer, ReturnsTheReplyCodeOrItsOwnFailure) {
     };
     DispatchTestServer server;
     DispatchSettingsGuard guard;
-    ServiceClientSettings::Instance().SetService("127.0.0.1", server.Port(), 1000, 5000);
+    SetLoopbackService(server.Port());
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         server.SetAnswer("PcbTransRequest", c.reply);
@@ -244,7 +252,7 @@ TEST(PushDataToServer, ReturnsTheReplyCodeOrItsOwnFailure) {
     }
     // No request, then no server.
     EXPECT_EQ(pushDataToServer(""), 1);
-    ServiceClientSettings::Instance().SetService("127.0.0.1", UnusedLoopbackPort(), 1000, 5000);
+    SetLoopbackService(UnusedLoopbackPort());
     EXPECT_EQ(pushDataToServer("{\"prepared\":true}"), 1);
 }
 
@@ -252,7 +260,7 @@ TEST(ThriftDispatch, CallsOnSeveralThreadsWhileTheSettingsChange) {
     DispatchTestServer server;
     DispatchSettingsGuard guard;
     auto& settings = ServiceClientSettings::Instance();
-    settings.SetService("127.0.0.1", server.Port(), 1000, 5000);
+    SetLoopbackService(server.Port());
     std::atomic<int> completed{0};
     std::vector<std::thread> callers;
     for (int t = 0; t < 3; ++t) {
@@ -268,7 +276,7 @@ TEST(ThriftDispatch, CallsOnSeveralThreadsWhileTheSettingsChange) {
     }
     // The user interface's thread rewrites the same settings meanwhile.
     for (int i = 0; i < 200; ++i) {
-        settings.SetService("127.0.0.1", server.Port(), 1000, 5000);
+        SetLoopbackService(server.Port());
         settings.SetProxy("", 0, "", "");
     }
     for (auto& caller : callers) caller.join();

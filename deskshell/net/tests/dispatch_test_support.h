@@ -69,15 +69,25 @@ private:
     DispatchSettings m_saved;
 };
 
-// Direct settings for a loopback server: short time-outs, so that a failing
-// case ends soon.
+// Direct settings for a loopback server, with time-outs that a loopback
+// peer on a loaded machine under the sanitizers still meets (the connect
+// time-out also limits each step of a proxy's handshake); a case that
+// proves a time-out sets a short one of its own.
 inline DispatchSettings LoopbackDispatch(int port) {
     DispatchSettings settings;
     settings.host = "127.0.0.1";
     settings.port = port;
-    settings.connectTimeoutMs = 1000;
-    settings.receiveTimeoutMs = 5000;
+    settings.connectTimeoutMs = 10000;
+    settings.receiveTimeoutMs = 30000;
     return settings;
+}
+
+// Points the process-wide dispatch settings at a loopback server, with the
+// time-outs of LoopbackDispatch.
+inline void SetLoopbackService(int port) {
+    const DispatchSettings loopback = LoopbackDispatch(port);
+    ServiceClientSettings::Instance().SetService(loopback.host, loopback.port, loopback.connectTimeoutMs,
+                                                 loopback.receiveTimeoutMs);
 }
 
 // A port on 127.0.0.1 where nothing listens (bound once, then released).

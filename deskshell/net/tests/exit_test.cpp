@@ -37,6 +37,9 @@ TEST_F(ClientExitTest, ClearResourceEndsAtOnceWithAPollBlockedInADispatchCall) {
     Client()->ClearResource();
     // Well below the receive time-out: the blocked call was cut short.
     EXPECT_LT(timer.elapsed(), 20000);
+    // The threads have ended and what they queued was delivered; the pause
+    // only gives a wrong result a chance to show (a slower machine can hide
+    // one, never fail the test).
     WaitUntil([] { return false; }, 200);
     EXPECT_TRUE(m_collector.results.isEmpty());
 

@@ -14,6 +14,7 @@ TEST_F(FacadeExitTest, ExitRecordsTheUsageTimeUploadsAndRefusesValuations) {
     m_mark = m_http.Requests().size();
     Net()->SetStartTime();
     Net()->AddOperationRecord(ZrOperationInfo(16));
+    // At least a second of use, however long the pause really takes.
     QThread::sleep(1);
     Net()->AppExit();
     const auto posts = Posts("/operation");

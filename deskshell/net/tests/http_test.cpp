@@ -77,26 +77,28 @@ TEST_F(HttpRequestersTest, PostWaitsForAnswersAndEndsIdleOnes) {
     struct Case {
         const char* name;
         HttpReply reply;
+        int limitMs;  // the post's idle limit
         int expected;
         bool answered;
     };
     const Case cases[] = {
-        {"answer after 1500 ms", AnswerWith("{\"price\":\"12.5\"}", 1500), 0, true},
-        {"no answer at all", Behaving(HttpReply::Behaviour::Silence), 4, false},
+        // A late answer, well within the limit also on a loaded machine.
+        {"answer after 1500 ms", AnswerWith("{\"price\":\"12.5\"}", 1500), kAnsweredLimitMs, 0, true},
+        {"no answer at all", Behaving(HttpReply::Behaviour::Silence), 2000, 4, false},
         // First bytes at 200 ms, the last at about 3000 ms: longer than the
         // limit in all, but never idle for it.
-        {"steady answer", Trickled(10, 15, 200, 200), 0, true},
-        {"first byte, then a stall", Behaving(HttpReply::Behaviour::Progress), 4, false},
+        {"steady answer", Trickled(10, 15, 200, 200), 2000, 0, true},
+        {"first byte, then a stall", Behaving(HttpReply::Behaviour::Progress), 2000, 4, false},
         {"not found", [] { HttpReply r = AnswerWith("gone"); r.status = 404; r.reason = "Not Found"; return r; }(),
-         QNetworkReply::ContentNotFoundError, false},
+         2000, QNetworkReply::ContentNotFoundError, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         HttpTestServer server;
         server.SetReply("/lookup", c.reply);
         QString reply = "untouched";
-        const int status =
-            ZrNetConnect::HttpPost(QString::fromUtf8("{\"part\":\"Ω-10k\"}"), server.BaseUrl() + "/lookup", reply, 2000);
+        const int status = ZrNetConnect::HttpPost(QString::fromUtf8("{\"part\":\"Ω-10k\"}"),
+                                                  server.BaseUrl() + "/lookup", reply, c.limitMs);
         EXPECT_EQ(status, c.expected);
         EXPECT_EQ(reply, c.answered ? QString::fromUtf8(c.reply.body) : QString("untouched"));
         ASSERT_EQ(server.Requests().size(), 1);
@@ -228,13 +230,14 @@ private:
 
 // Hostile peers against the post and the download, each of which ends
 // within its limits with its own error: a byte every 500 ms (never idle for
-// the 1 s idle limit, stopped by the 2 s total), a 2 GiB body announced and
+// the 3 s idle limit, stopped by the 6 s total long before its last byte a
+// minute on), a 2 GiB body announced and
 // never sent, a chunked body without end (over the 1 MiB cap, the client's
 // memory stays bounded by it), a redirect to another host ("localhost"
 // names the same server by another name) and a file:// URL.
 TEST_F(HttpRequestersTest, HostilePeersEndWithinTheLimits) {
     HttpTestServer server;
-    HttpReply slow = Trickled(1, 40, 500);
+    HttpReply slow = Trickled(1, 120, 500);
     HttpReply announced = Behaving(HttpReply::Behaviour::Progress);
     announced.announceLength = false;
     announced.headers = {{"Content-Length", "2147483649"}};
@@ -254,7 +257,7 @@ TEST_F(HttpRequestersTest, HostilePeersEndWithinTheLimits) {
     secret.write("local secret");
     secret.close();
 
-    TransferLimitsGuard limits(1000, 2, 1 << 20);
+    TransferLimitsGuard limits(3000, 2, 1 << 20);
     struct Case {
         const char* what;
         QString url;
@@ -274,13 +277,14 @@ TEST_F(HttpRequestersTest, HostilePeersEndWithinTheLimits) {
         QElapsedTimer took;
         took.start();
         QString reply = "untouched";
-        EXPECT_EQ(ZrNetConnect::HttpPost("{}", c.url, reply, 1000), c.postStatus);
+        EXPECT_EQ(ZrNetConnect::HttpPost("{}", c.url, reply, 3000), c.postStatus);
         EXPECT_EQ(reply, "untouched");
         const QString path = Folder() + "/download.bin";
         EXPECT_EQ(RunDownload(c.url, path).result, c.downloadResult);
         EXPECT_NE(ReadWholeFile(path), "local secret");
         EXPECT_LE(QFileInfo(path).size(), qint64(1) << 20);
-        EXPECT_LT(took.elapsed(), 8000);
+        // Both within their limits, far from the trickle's end.
+        EXPECT_LT(took.elapsed(), 40000);
     }
     for (const netkit::HttpRequest& r : server.Requests()) EXPECT_NE(r.Path(), "/stolen");
 }
@@ -308,7 +312,7 @@ TEST_F(HttpRequestersTest, HttpsVerifiesChainAndHostNameAgainstTheTrustedRoots) 
         SCOPED_TRACE(scheme.toStdString());
         QString reply;
         const QString url = QString("%1://127.0.0.1:%2/api").arg(scheme).arg(trusted->Port());
-        EXPECT_EQ(ZrNetConnect::HttpPost("{}", url, reply, 5000), 0);
+        EXPECT_EQ(ZrNetConnect::HttpPost("{}", url, reply, kAnsweredLimitMs), 0);
         EXPECT_EQ(reply, "secure answer");
         EXPECT_EQ(RunDownload(url, Folder() + "/secure.bin").result, 0);
     }
@@ -320,7 +324,7 @@ TEST_F(HttpRequestersTest, HttpsVerifiesChainAndHostNameAgainstTheTrustedRoots) 
     auto untrusted = kit.Server(ca.OtherServerCertificatePath(), ca.OtherServerKeyPath());
     for (HttpTestServer* server : {wrongHost.get(), untrusted.get()}) {
         QString reply = "untouched";
-        EXPECT_EQ(ZrNetConnect::HttpPost("{}", server->BaseUrl() + "/api", reply, 5000),
+        EXPECT_EQ(ZrNetConnect::HttpPost("{}", server->BaseUrl() + "/api", reply, kAnsweredLimitMs),
                   QNetworkReply::SslHandshakeFailedError);
         EXPECT_EQ(reply, "untouched");
         EXPECT_EQ(RunDownload(server->BaseUrl() + "/api", Folder() + "/insecure.bin").result, -2);

@@ -47,6 +47,10 @@ private:
     std::unique_ptr<netkit::TestCa> m_ca;
 };
 
+// The idle limit of a request that the loopback server answers: one that a
+// loaded machine under the sanitizers meets (TLS handshakes included).
+inline constexpr int kAnsweredLimitMs = 30000;
+
 // Shortens the transfers' idle limit for a test and puts it back.
 class IdleLimitGuard {
 public:

@@ -16,6 +16,7 @@
 #include "deskshell/net/SqlCipherDriver.h"
 #include "deskshell/net/tests/facade_test_support.h"
 #include "deskshell/net/zrPackageLoad.h"
+#include "deskshell/testsupport/EventWaits.h"
 
 namespace {
 
@@ -236,7 +237,7 @@ TEST_F(PackageTest, WithoutAnAddressTheInstalledDatabaseLoadsFromTheEventLoop) {
     LogInWithDbUrl("");
     Net()->UpdatePackageFile();
     EXPECT_EQ(CurrentTable().count("marker"), 1u);  // not at once
-    ASSERT_TRUE(QTest::qWaitFor([] { return CurrentTable().count("cap") == 1; }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([] { return CurrentTable().count("cap") == 1; }, eventwaits::kHangMs));
 }
 
 TEST_F(PackageTest, ADownloadedDatabaseThatLoadsIsInstalledAndDeleted) {
@@ -249,8 +250,9 @@ TEST_F(PackageTest, ADownloadedDatabaseThatLoadsIsInstalledAndDeleted) {
     WriteDb(Net()->InstalledPackagePath(), old);
     LogInWithDbUrl(m_http.BaseUrl() + "/db/new.db");
     Net()->UpdatePackageFile();
-    ASSERT_TRUE(QTest::qWaitFor([] { return CurrentTable().count("cap") == 1; }, 10000));
-    QTest::qWait(50);
+    // The candidate's check, installation and deletion come in the one
+    // handler that loads the table.
+    ASSERT_TRUE(QTest::qWaitFor([] { return CurrentTable().count("cap") == 1; }, eventwaits::kHangMs));
     EXPECT_EQ(ZrNetConnect::GetFileMd5(Net()->InstalledPackagePath()), ZrNetConnect::GetFileMd5(served + "/new.db"));
     EXPECT_TRUE(ServiceFiles().isEmpty());
 }
@@ -265,8 +267,8 @@ TEST_F(PackageTest, ACandidateWithoutRowsIsDeletedAndTheInstalledOneLoadedAgain)
     const QString installedMd5 = ZrNetConnect::GetFileMd5(Net()->InstalledPackagePath());
     LogInWithDbUrl(m_http.BaseUrl() + "/db/empty.db");
     Net()->UpdatePackageFile();
-    ASSERT_TRUE(QTest::qWaitFor([] { return CurrentTable().count("diode") == 1; }, 10000));
-    QTest::qWait(50);
+    // The refused candidate goes in the handler that loads the installed table.
+    ASSERT_TRUE(QTest::qWaitFor([] { return CurrentTable().count("diode") == 1; }, eventwaits::kHangMs));
     EXPECT_EQ(ZrNetConnect::GetFileMd5(Net()->InstalledPackagePath()), installedMd5);
     EXPECT_TRUE(ServiceFiles().isEmpty());
 }
@@ -275,8 +277,8 @@ TEST_F(PackageTest, AFailedDownloadLoadsTheInstalledDatabase) {
     WriteDb(Net()->InstalledPackagePath(), SampleContent());
     LogInWithDbUrl(m_http.BaseUrl() + "/db/not-there.db");
     Net()->UpdatePackageFile();
-    ASSERT_TRUE(QTest::qWaitFor([] { return CurrentTable().count("cap") == 1; }, 10000));
-    QTest::qWait(50);
+    // The failed candidate goes in the handler that loads the installed table.
+    ASSERT_TRUE(QTest::qWaitFor([] { return CurrentTable().count("cap") == 1; }, eventwaits::kHangMs));
     EXPECT_TRUE(QFileInfo::exists(Net()->InstalledPackagePath()));
     EXPECT_TRUE(ServiceFiles().isEmpty());
 }
@@ -289,7 +291,7 @@ TEST_F(PackageTest, FileDownNamesEachFileApartAndReportsIt) {
     EXPECT_TRUE(QFileInfo(Net()->GetAppDataPath() + "/service").isDir());
     Net()->FileDown(m_http.BaseUrl() + "/files/a.png");
     Net()->FileDown(m_http.BaseUrl() + "/files/a.png");
-    ASSERT_TRUE(QTest::qWaitFor([&] { return finished.count() == 2; }, 10000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return finished.count() == 2; }, eventwaits::kHangMs));
     EXPECT_NE(finished[0][0].toString(), finished[1][0].toString());
     for (const auto& args : finished) EXPECT_EQ(ReadFileBytes(args[0].toString()), "png-bytes");
 }

@@ -212,23 +212,28 @@ TEST(ProxySocket, FailedHandshakeStepsGiveTheirCodes) {
         Socks5Script script;
         const char* user;
         int code;
+        bool endsAtTheLimit;  // a step answered short or not at all
     } cases[] = {
-        {"no acceptable method", noMethod, "", 5},
-        {"other method", gssapi, "", 5},
-        {"credentials rejected", rejected, "user", 4},
-        {"short credentials answer", shortAuth, "user", 4},
-        {"credentials not answered", silentAuth, "user", 4},
-        {"connect refused", refused, "", 7},
-        {"connect not answered", silentConnect, "", 7},
-        {"greeting not answered", silentGreeting, "", 7},
-        {"unknown bound address type", badAddressType, "", 7},
+        {"no acceptable method", noMethod, "", 5, false},
+        {"other method", gssapi, "", 5, false},
+        {"credentials rejected", rejected, "user", 4, false},
+        {"short credentials answer", shortAuth, "user", 4, true},
+        {"credentials not answered", silentAuth, "user", 4, true},
+        {"connect refused", refused, "", 7, false},
+        {"connect not answered", silentConnect, "", 7, true},
+        {"greeting not answered", silentGreeting, "", 7, true},
+        {"unknown bound address type", badAddressType, "", 7, false},
     };
     LibraryOutput output;
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         LibraryOutput::Clear();
         Socks5TestProxy proxy(c.script);
-        auto socket = MakeDispatchSocket(ThroughProxy("127.0.0.1", 9, proxy.Port(), c.user, c.user));
+        DispatchSettings settings = ThroughProxy("127.0.0.1", 9, proxy.Port(), c.user, c.user);
+        // Such a step ends at the shortest limit of a step (2 s); the others
+        // have the long limit, which a loaded machine meets.
+        if (c.endsAtTheLimit) settings.connectTimeoutMs = 1000;
+        auto socket = MakeDispatchSocket(settings);
         const std::string error = OpenError(*socket);
         EXPECT_EQ(error, "proxy connect() failed: " + std::to_string(c.code));
         EXPECT_FALSE(socket->isOpen());

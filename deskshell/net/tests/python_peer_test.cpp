@@ -6,6 +6,7 @@
 
 #include "deskshell/net/ThriftDispatch.h"
 #include "deskshell/net/tests/dispatch_test_support.h"
+#include "deskshell/testsupport/HangDeadline.h"
 
 namespace {
 
@@ -31,7 +32,7 @@ public:
         m_process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
         m_process.start(kDebianPython,
                         {QString::fromUtf8(PELLORA_SOURCE_DIR) + "/deskshell/net/tests/dispatch_peer.py"});
-        if (!m_process.waitForStarted(10000) || !m_process.waitForReadyRead(20000)) {
+        if (!m_process.waitForStarted(eventwaits::kHangMs) || !m_process.waitForReadyRead(eventwaits::kHangMs)) {
             why = "the peer did not start";
             return false;
         }

@@ -19,10 +19,11 @@
 
 #include "deskshell/net/ServiceEnvelope.h"
 #include "deskshell/net/ServiceRecords.h"
+#include "deskshell/testsupport/HangDeadline.h"
 
 // Runs the test thread's events until the condition holds; false when it
 // still does not after timeoutMs.
-inline bool WaitUntil(const std::function<bool()>& condition, int timeoutMs = 20000) {
+inline bool WaitUntil(const std::function<bool()>& condition, int timeoutMs = eventwaits::kHangMs) {
     QElapsedTimer timer;
     timer.start();
     while (!condition()) {

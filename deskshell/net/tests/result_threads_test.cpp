@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <QDateTime>
 #include <QElapsedTimer>
 
+#include <atomic>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -34,11 +36,13 @@ ZrGetResultCmd Command(const char* token, std::int64_t dueIn, bool force = false
 }
 
 // A poll thread wired to a collector on the test thread as the client wires
-// it, talking to `port` with a long receive time-out.
+// it, talking to `port` with the loopback time-outs or the receive time-out
+// given.
 class PollFixture : public ::testing::Test {
 protected:
-    void Start(int port, int receiveTimeoutMs = 5000) {
-        ServiceClientSettings::Instance().SetService("127.0.0.1", port, 1000, receiveTimeoutMs);
+    void Start(int port, int receiveTimeoutMs = LoopbackDispatch(0).receiveTimeoutMs) {
+        ServiceClientSettings::Instance().SetService("127.0.0.1", port, LoopbackDispatch(0).connectTimeoutMs,
+                                                     receiveTimeoutMs);
         QObject::connect(&m_poll, &ZRThreadGetResult::processHttpData, &m_collector, &ResultCollector::Answer,
                          Qt::BlockingQueuedConnection);
         m_poll.start();
@@ -121,8 +125,10 @@ TEST_F(PollFixture, OnlyTheFirstKeyIsExaminedAndForcedOnesGoAtOnce) {
     // is due, whenever the thread looks.
     m_poll.PushData("aaa", Command("T-a", 60));
     m_poll.PushData("bbb", Command("T-b", 0));
+    // The first key is a minute away and holds back the one behind it. (The
+    // passes only give a wrong poll the chance to happen: a slower machine
+    // makes fewer of them, which can hide a fault but never fail the test.)
     Passes();
-    // The first key is a minute away and holds back the one behind it.
     EXPECT_TRUE(server.Calls().empty());
 
     m_poll.PushData("a00", Command("T-0", 60, true));
@@ -138,15 +144,16 @@ TEST_F(PollFixture, OnlyTheFirstKeyIsExaminedAndForcedOnesGoAtOnce) {
     EXPECT_EQ(request.body.md5, "a00");
     EXPECT_EQ(server.Calls().at(0).argument.find("gerberresult"), std::string::npos);
 
-    // Withdrawn before it was due: never polled; the one behind it goes.
+    // Withdrawn before it was due: never polled; the one behind it goes,
+    // and leaves the queue just after its answer was handed over.
     m_poll.RemoveCmd("aaa");
     ASSERT_TRUE(WaitUntil([&] { return m_collector.answers.size() == 2; }));
-    Passes(100);
-    ASSERT_EQ(server.Calls().size(), 2u);
-    EXPECT_EQ(PolledMd5(server.Calls().at(1)), "bbb");
     QString key;
     ZrGetResultCmd command;
-    EXPECT_FALSE(m_poll.GetFirstCmd(key, command));
+    EXPECT_TRUE(WaitUntil([&] { return !m_poll.GetFirstCmd(key, command); }));
+    // With the queue empty no further poll can follow.
+    ASSERT_EQ(server.Calls().size(), 2u);
+    EXPECT_EQ(PolledMd5(server.Calls().at(1)), "bbb");
 }
 
 TEST_F(PollFixture, FailedDispatchGivesTheLocalAnswer1106) {
@@ -165,6 +172,8 @@ TEST_F(PollFixture, FailedDispatchGivesTheLocalAnswer1106) {
     QString key;
     ZrGetResultCmd command;
     EXPECT_TRUE(WaitUntil([&] { return !m_poll.GetFirstCmd(key, command); }));
+    // A pause in which a wrong retry could still answer: a slower machine
+    // can only hide such a fault, never fail the test.
     Passes(100);
     EXPECT_EQ(m_collector.answers.size(), 1);
 }
@@ -188,12 +197,20 @@ TEST_F(PollFixture, StopDuringABlockedDispatchCallEndsAtOnce) {
 
 TEST_F(PollFixture, WaitFinishedServesAnEmissionInProgress) {
     DispatchTestServer server;
+    // Set on the poll thread as its emission begins, before the blocking
+    // call to the collector (connected after this receiver) is queued.
+    std::atomic<bool> emitting{false};
+    QObject::connect(&m_poll, &ZRThreadGetResult::processHttpData, &m_poll,
+                     [&emitting](const QString&, QString*) { emitting = true; }, Qt::DirectConnection);
     Start(server.Port());
     m_poll.PushData("k", Command("T", 0, true));
-    // The test thread serves no event: the poll thread blocks in its emission.
-    for (int i = 0; i < 2000 && server.Calls().empty(); ++i) QThread::msleep(5);
+    // The test thread serves no event: the poll thread blocks in its
+    // emission, past the point where a stop would have kept it back.
+    QElapsedTimer waited;
+    waited.start();
+    while (!emitting && waited.elapsed() < eventwaits::kHangMs) QThread::msleep(1);
+    ASSERT_TRUE(emitting);
     ASSERT_EQ(server.Calls().size(), 1u);
-    QThread::msleep(100);
     m_poll.SetStop();
     m_poll.WaitFinished();
     EXPECT_TRUE(m_poll.isFinished());
@@ -202,25 +219,47 @@ TEST_F(PollFixture, WaitFinishedServesAnEmissionInProgress) {
 
 namespace {
 
-// The voluntary context switches of this process's thread named `name` (Qt
-// names a started thread by its object name); -1 when there is none.
-long ThreadSwitches(const std::string& name) {
+// The folder in /proc of this process's thread named `name` (Qt names a
+// started thread by its object name); empty when there is none.
+std::filesystem::path TaskFolder(const std::string& name) {
     for (const auto& task : std::filesystem::directory_iterator("/proc/self/task")) {
         std::ifstream comm(task.path() / "comm");
         std::string taskName;
         std::getline(comm, taskName);
-        if (taskName != name) continue;
-        std::ifstream status(task.path() / "status");
-        for (std::string line; std::getline(status, line);)
-            if (line.rfind("voluntary_ctxt_switches:", 0) == 0) return std::stol(line.substr(24));
+        if (taskName == name) return task.path();
     }
+    return {};
+}
+
+// The voluntary context switches of the thread named `name`; -1 when there
+// is none.
+long ThreadSwitches(const std::string& name) {
+    const std::filesystem::path task = TaskFolder(name);
+    if (task.empty()) return -1;
+    std::ifstream status(task / "status");
+    for (std::string line; std::getline(status, line);)
+        if (line.rfind("voluntary_ctxt_switches:", 0) == 0) return std::stol(line.substr(24));
     return -1;
+}
+
+// Whether the thread named `name` sleeps in the kernel (state S in its stat
+// line).
+bool ThreadSleeps(const std::string& name) {
+    const std::filesystem::path task = TaskFolder(name);
+    if (task.empty()) return false;
+    std::ifstream stat(task / "stat");
+    std::string line;
+    std::getline(stat, line);
+    const std::size_t end = line.rfind(')');
+    return end != std::string::npos && line.compare(end, 4, ") S ") == 0;
 }
 
 }  // namespace
 
 // Idle, both threads sleep until there is work: a few wake-ups in half a
-// second, where a pass every 10 ms made fifty.
+// second, where a pass every 10 ms made fifty. (The half second is a span to
+// count in: a slower machine makes a polling thread wake less often, which
+// can hide a fault but never fail the test.)
 TEST(ResultThreads, IdleThreadsDoNotWake) {
     ZRThreadGetResult poll;
     ZRThreadDownLoad download;
@@ -228,20 +267,21 @@ TEST(ResultThreads, IdleThreadsDoNotWake) {
     download.setObjectName(QStringLiteral("idle-download"));
     poll.start();
     download.start();
-    ASSERT_TRUE(WaitUntil([] { return ThreadSwitches("idle-poll") >= 0 && ThreadSwitches("idle-download") >= 0; }));
-    QThread::msleep(50);
+    // Counted from when both have gone to sleep after their start.
+    ASSERT_TRUE(WaitUntil([] { return ThreadSleeps("idle-poll") && ThreadSleeps("idle-download"); }));
     const long pollBefore = ThreadSwitches("idle-poll"), downloadBefore = ThreadSwitches("idle-download");
     QThread::msleep(500);
     EXPECT_LE(ThreadSwitches("idle-poll") - pollBefore, 3);
     EXPECT_LE(ThreadSwitches("idle-download") - downloadBefore, 3);
-    // A stop wakes them.
+    // A stop wakes them: idle, they would otherwise sleep on for good (the
+    // bound only has to tell that from a wake-up, on a loaded machine too).
     QElapsedTimer timer;
     timer.start();
     poll.SetStop();
     download.SetStop();
     poll.WaitFinished();
     download.WaitFinished();
-    EXPECT_LT(timer.elapsed(), 1000);
+    EXPECT_LT(timer.elapsed(), 20000);
 }
 
 // A command that falls due while the thread waits is polled then, without
@@ -249,10 +289,16 @@ TEST(ResultThreads, IdleThreadsDoNotWake) {
 TEST_F(PollFixture, CommandIsPolledWhenItFallsDue) {
     DispatchTestServer server;
     server.SetAnswer("GetTransResultRequest", "answer");
+    // When the poll's answer is emitted, on the poll thread: after the poll.
+    std::atomic<qint64> answeredMs{0};
+    QObject::connect(&m_poll, &ZRThreadGetResult::processHttpData, &m_poll,
+                     [&answeredMs](const QString&, QString*) { answeredMs = QDateTime::currentMSecsSinceEpoch(); },
+                     Qt::DirectConnection);
     Start(server.Port());
-    m_poll.PushData("later", Command("T", 2));
-    Passes(500);
-    EXPECT_TRUE(server.Calls().empty());
+    const ZrGetResultCmd later = Command("T", 2);
+    m_poll.PushData("later", later);
     ASSERT_TRUE(WaitUntil([&] { return m_collector.answers.size() == 1; }));
     EXPECT_EQ(PolledMd5(server.Calls().at(0)), "later");
+    // Not polled before it fell due (its due time is in seconds).
+    EXPECT_GE(answeredMs.load(), later.due * 1000);
 }

@@ -36,8 +36,8 @@ inline Json::Value JsonOf(const std::string& text) {
 }
 
 // The service played by the loopback kit: the client's process-wide
-// settings point at a dispatch server and an HTTP server with short
-// time-outs, the cache folder is a fresh folder, the user is logged in with
+// settings point at a dispatch server and an HTTP server with the loopback
+// time-outs (SetLoopbackService), the cache folder is a fresh folder, the user is logged in with
 // token "TOKEN-A", and the client's results are collected on the test
 // thread. Everything is put back afterwards.
 class ServiceFixture : public ::testing::Test {
@@ -49,7 +49,7 @@ protected:
         m_savedUpload = settings.UploadUrl();
         m_savedCache = settings.CacheDir();
         m_savedAd = settings.TransTime("AD");
-        settings.SetService("127.0.0.1", m_dispatch.Port(), 1000, 5000);
+        SetLoopbackService(m_dispatch.Port());
         settings.SetUploadUrl(UploadUrl().toStdString());
         settings.SetCacheDir(Cache().toStdString());
         settings.SetTransTime("AD", 0);

@@ -214,7 +214,7 @@ TEST_F(UploadManagerTest, JsonPostsReportTheExchange) {
     std::string answer = "untouched";
     EXPECT_EQ(manager.PostJsonReply("{}", (base + "/slow").toStdString(), answer, 700), 4);
     EXPECT_EQ(answer, "untouched");
-    EXPECT_EQ(manager.PostJsonReply("{\"w\":1}", (base + "/impedance").toStdString(), answer, 3000), 0);
+    EXPECT_EQ(manager.PostJsonReply("{\"w\":1}", (base + "/impedance").toStdString(), answer, kAnsweredLimitMs), 0);
     EXPECT_EQ(answer, R"({"code":"0","data":{"z":"50.1"}})");
     ASSERT_GE(server.Requests().size(), 1);
     const netkit::HttpRequest first = server.Requests().at(0);
@@ -254,7 +254,7 @@ TEST_F(UploadManagerTest, HttpsUsesTheCaFileOfTheProgramFolder) {
     EXPECT_EQ(Upload(upload, m_file, out), 0);
     QString upper = QString::fromStdString(usage);
     upper.replace("https", "HTTPS");
-    EXPECT_EQ(manager.PostJsonReply("{}", upper.toStdString(), answer, 3000), 0);
+    EXPECT_EQ(manager.PostJsonReply("{}", upper.toStdString(), answer, kAnsweredLimitMs), 0);
     EXPECT_EQ(answer, R"({"code":"0"})");
     ASSERT_EQ(server->Requests().size(), 2);
     EXPECT_TRUE(server->Requests().at(0).tls);

@@ -5,6 +5,8 @@
 #include <QThread>
 
 #include "deskshell/net/tests/facade_test_support.h"
+#include "deskshell/testsupport/HangDeadline.h"
+#include "deskshell/testsupport/HeldHttpAnswer.h"
 
 namespace {
 
@@ -112,15 +114,16 @@ TEST_F(UsageTest, AFailedUploadEmptiesTheListAllTheSame) {
 }
 
 TEST_F(UsageTest, RecordsAreAddedWhileAnUploadIsOnItsWay) {
-    m_http.SetReply("/operation", AnswerWith("{}", 1500));
+    HeldHttpAnswer held(m_http, "/operation", AnswerWith("{}"));
     Net()->AddOperationRecord(ZrOperationInfo(16));
     std::unique_ptr<QThread> uploader(QThread::create([] { Net()->UploadOperationRecords(); }));
     uploader->start();
-    ASSERT_TRUE(m_http.WaitForRequests(m_mark + 1, 10000));
+    ASSERT_TRUE(m_http.WaitForRequests(m_mark + 1, eventwaits::kHangMs));
     // The upload waits for its answer; the list is free all the while.
     Net()->AddOperationRecord(ZrOperationInfo(17));
     EXPECT_TRUE(uploader->isRunning());
     EXPECT_EQ(Net()->PendingRecordCount(), 1);
+    held.Release();
     uploader->wait();
     ASSERT_EQ(UsageRecordsOf(Posts("/operation").first().body).size(), 1u);
 }

@@ -11,6 +11,7 @@
 #include "deskshell/settings/ZrShortcutKeyText.h"
 #include "deskshell/settings/ZrShortcutTable.h"
 #include "deskshell/settings/tests/shortcut_test_support.h"
+#include "deskshell/testsupport/HangDeadline.h"
 
 namespace {
 
@@ -290,7 +291,7 @@ TEST_F(ShortcutManagerTest, KeyPressesFireTheDefaultsAfterReset) {
     manager.LoadShortcuts(QStringLiteral(":/data/shortcut_default.ini"));
     window.show();
     window.activateWindow();
-    if (!QTest::qWaitForWindowActive(&window)) GTEST_SKIP() << "the window did not become active";
+    if (!QTest::qWaitForWindowActive(&window, eventwaits::kHangMs)) GTEST_SKIP() << "the window did not become active";
     // Ctrl+A is no longer shared with "Openall", so "addto" fires.
     QTest::keyClick(&window, Qt::Key_A, Qt::ControlModifier);
     EXPECT_EQ(receiver.calls, QStringList{"action Add"});

@@ -19,6 +19,7 @@
 #include "deskshell/settings/tests/shortcut_test_support.h"
 #include "deskshell/settings/zrShortcutKeySettingWidget.h"
 #include "deskshell/settings/zrShortcutWidget.h"
+#include "deskshell/testsupport/EventWaits.h"
 
 namespace {
 
@@ -164,7 +165,8 @@ TEST_F(ShortcutPageTest, EmptyCaptureAndMissingRowChangeNothing) {
     m_page->onkeyPressOk(QStringLiteral("X"));  // no current row yet
     Select("Graphicmode");
     m_page->onkeyPressOk(QString());
-    QTest::qWait(30);
+    // No question, at once or queued.
+    ASSERT_TRUE(eventwaits::ServeQueuedEvents());
     EXPECT_EQ(yes.Asked(), 0);
     EXPECT_EQ(Cell("Graphicmode"), QStringLiteral("F"));
     EXPECT_EQ(ShortcutOf("Graphicmode")->key(), QKeySequence(Qt::Key_F));

@@ -8,6 +8,7 @@
 #include "deskshell/shell/ZrAbout.h"
 #include "deskshell/shell/tests/translation_scope.h"
 #include "deskshell/shell/tests/widget_test_support.h"
+#include "deskshell/testsupport/HangDeadline.h"
 
 TEST(AboutDialogs, TitleAndLinesOfEachLanguage)
 {
@@ -69,7 +70,7 @@ TEST(AboutDialogs, OkHidesAndTheDialogReopensAtTheSameSize)
         DpiFactorScope dpi(factor);
         AboutCorvaneDlg dialog;
         dialog.show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog, eventwaits::kHangMs));
         // The designed size, scaled, unless the texts need more room: the
         // layout's minimum follows the fonts' metrics.
         const QSize first = dialog.size();
@@ -87,7 +88,7 @@ TEST(AboutDialogs, SecondDialogOkCloses)
 {
     ZrAbout dialog;
     dialog.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog, eventwaits::kHangMs));
     // The designed size, unless the texts need more room.
     EXPECT_EQ(dialog.size(), QSize(494, 238).expandedTo(dialog.minimumSizeHint()));
     QTest::mouseClick(dialog.btn_ok, Qt::LeftButton);

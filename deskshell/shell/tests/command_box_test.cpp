@@ -15,6 +15,7 @@
 #include "auditcore/workspace/ZrUndoStack.h"
 #include "deskshell/shell/ZrCommandText.h"
 #include "deskshell/shell/tests/document_fixture.h"
+#include "deskshell/testsupport/EventWaits.h"
 
 namespace {
 
@@ -135,9 +136,9 @@ TEST(CommandBox, EnterRunsTheCommandALostFocusDoesNot) {
     doc.OnMM();
     QLineEdit* box = doc.ui->lineEdit_command;
     doc.activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&doc));
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&doc, eventwaits::kHangMs));
     box->setFocus();
-    ASSERT_TRUE(QTest::qWaitFor([box] { return box->hasFocus(); }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([box] { return box->hasFocus(); }, eventwaits::kHangMs));
     box->setText("2,3");
     QTest::keyClick(box, Qt::Key_Return);
     box->setText("5,7");
@@ -149,7 +150,7 @@ TEST(CommandBox, EnterRunsTheCommandALostFocusDoesNot) {
     QTest::keyClick(box, Qt::Key_Return);
     box->setText("8,9");
     doc.ui->comboBox_snap->setFocus();
-    ASSERT_TRUE(QTest::qWaitFor([box] { return !box->hasFocus(); }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([box] { return !box->hasFocus(); }, eventwaits::kHangMs));
     EXPECT_DOUBLE_EQ(doc.measureTo.x, 5);
     // The OK button runs it.
     QTest::mouseClick(doc.ui->pushButton_command_ok, Qt::LeftButton);

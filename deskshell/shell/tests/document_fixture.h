@@ -17,6 +17,7 @@
 #include "deskshell/net/ZrNetConnect.h"
 #include "deskshell/shell/DeskShell.h"
 #include "deskshell/shell/ZrMessageWindow.h"
+#include "deskshell/testsupport/HangDeadline.h"
 #include "ui_DeskShell.h"
 
 namespace {
@@ -85,14 +86,14 @@ public:
     void ShowWindow() {
         resize(1016, 751);
         show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(this));
-        ASSERT_TRUE(QTest::qWaitFor([this] { return ws()->GetActiveContext() != nullptr; }, 10000));
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(this, eventwaits::kHangMs));
+        ASSERT_TRUE(QTest::qWaitFor([this] { return ws()->GetActiveContext() != nullptr; }, eventwaits::kHangMs));
     }
     // Opens the files in the view and waits for the loading thread.
     void Open(const QList<QUrl>& urls) {
         QSignalSpy done(view, &ZrGLWidget::CloseProgressDlg);
         view->OpenFileUrl(urls);
-        ASSERT_TRUE(done.wait(60000));
+        ASSERT_TRUE(done.wait(eventwaits::kHangMs));
         QCoreApplication::processEvents();
         ASSERT_NE(step(), nullptr);
     }

@@ -19,6 +19,7 @@
 #include "deskshell/shell/ZrMessageWindow.h"
 #include "deskshell/shell/tests/document_fixture.h"
 #include "deskshell/shell/tests/widget_test_support.h"
+#include "deskshell/testsupport/EventWaits.h"
 
 
 TEST(DocumentWindow, TheCurrentViewIsTheFirstWithAnActiveWorkspace) {
@@ -51,7 +52,7 @@ TEST(DocumentWindow, AnOpenEndsWithOkOrFailedByTheLayersLoaded) {
     EXPECT_EQ(doc.StatusText(), "OnLoad Job, Please Wait");
     EXPECT_FALSE(doc.view->winMsg->ready);
     EXPECT_TRUE(doc.ws()->GetBanMsg());
-    ASSERT_TRUE(done.wait(60000));
+    ASSERT_TRUE(done.wait(eventwaits::kHangMs));
     EXPECT_EQ(doc.StatusText(), "OnLoad Ok");
     EXPECT_TRUE(doc.view->winMsg->ready);
     EXPECT_FALSE(doc.ws()->GetBanMsg());
@@ -134,7 +135,7 @@ TEST(DocumentWindow, AMessageFromAnotherThreadIsShownOnTheMainThread) {
     std::thread sender([&doc] { doc.Send(platform::Message::Text(zrmsg::kStatusText, L"from the loader")); });
     sender.join();
     EXPECT_EQ(doc.StatusText(), QString());
-    EXPECT_TRUE(QTest::qWaitFor([&doc] { return doc.StatusText() == "from the loader"; }, 5000));
+    EXPECT_TRUE(QTest::qWaitFor([&doc] { return doc.StatusText() == "from the loader"; }, eventwaits::kHangMs));
 }
 
 TEST(DocumentWindow, PictureViewClearsTheStatusAndDisablesTheSelections) {

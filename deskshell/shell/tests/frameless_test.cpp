@@ -12,6 +12,7 @@
 
 #include "deskshell/shell/MainWindowX.h"
 #include "deskshell/shell/tests/main_window_fixture.h"
+#include "deskshell/testsupport/HangDeadline.h"
 
 namespace {
 
@@ -163,16 +164,16 @@ TEST(FramelessScreens, ToggleFillsTheScreenUnderTheCursor)
         QCursor::setPos(centre);
         QElapsedTimer clock;
         clock.start();
-        while (QCursor::pos() != centre && clock.elapsed() < 20000) QApplication::processEvents();
+        while (QCursor::pos() != centre && clock.elapsed() < eventwaits::kHangMs) QApplication::processEvents();
         ASSERT_EQ(QCursor::pos(), centre);
         frame.toggleMaximize();
         clock.restart();
-        while (frame.geometry() != screen->availableGeometry() && clock.elapsed() < 20000)
+        while (frame.geometry() != screen->availableGeometry() && clock.elapsed() < eventwaits::kHangMs)
             QApplication::processEvents();
         EXPECT_EQ(frame.geometry(), screen->availableGeometry());
         frame.toggleMaximize();
         clock.restart();
-        while (frame.geometry() != QRect(100, 100, 400, 300) && clock.elapsed() < 20000)
+        while (frame.geometry() != QRect(100, 100, 400, 300) && clock.elapsed() < eventwaits::kHangMs)
             QApplication::processEvents();
         EXPECT_EQ(frame.geometry(), QRect(100, 100, 400, 300));
     }

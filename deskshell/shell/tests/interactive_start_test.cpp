@@ -20,6 +20,7 @@
 #include "deskshell/shell/ZrBasicSettings.h"
 #include "deskshell/shell/ZrCredentialsFile.h"
 #include "deskshell/shell/tests/main_window_fixture.h"
+#include "deskshell/testsupport/EventWaits.h"
 
 namespace {
 
@@ -116,7 +117,7 @@ TEST_F(InteractiveStart, APendingUpdateStartsTheUpdaterFirst)
     EXPECT_FALSE(BoardKitManage::GetInstance()->GetLoginWidget());
     QElapsedTimer clock;
     clock.start();
-    while (!QFile::exists(marker) && clock.elapsed() < 20000) QCoreApplication::processEvents();
+    while (!QFile::exists(marker) && clock.elapsed() < eventwaits::kHangMs) QCoreApplication::processEvents();
     EXPECT_TRUE(QFile::exists(marker));
     EXPECT_EQ(StoredBasic().value("UpdateState").toInt(-1), 0);
     EXPECT_EQ(StoredBasic().value("keep").toInt(), 3);
@@ -194,7 +195,7 @@ TEST_F(InteractiveStart, DamagedSettingsFilesAreToldOfOnceOverTheWindow)
     BoardKitManage::GetInstance()->ShowNoLoginWidget();
     ZrMainWindow* window = StartedWindow();
     ASSERT_NE(window, nullptr);
-    ASSERT_TRUE(QTest::qWaitFor([&boxes] { return boxes.texts.size() == 2; }, 10000)) << boxes.texts.size();
+    ASSERT_TRUE(QTest::qWaitFor([&boxes] { return boxes.texts.size() == 2; }, eventwaits::kHangMs)) << boxes.texts.size();
     const QString both = boxes.texts.join(QLatin1Char('\n'));
     EXPECT_EQ(boxes.texts.filter(QDir::toNativeSeparators(Basic())).size(), 1) << both.toStdString();
     EXPECT_EQ(boxes.texts.filter(QDir::toNativeSeparators(keys)).size(), 1) << both.toStdString();
@@ -209,7 +210,7 @@ TEST_F(InteractiveStart, DamagedSettingsFilesAreToldOfOnceOverTheWindow)
     QJsonObject read;
     EXPECT_TRUE(ZrBasicSettings::ForFile(later).Read(read));
     EXPECT_EQ(read.value(QStringLiteral("keep")).toInt(), 3);
-    ASSERT_TRUE(QTest::qWaitFor([&boxes] { return boxes.texts.size() == 3; }, 10000));
+    ASSERT_TRUE(QTest::qWaitFor([&boxes] { return boxes.texts.size() == 3; }, eventwaits::kHangMs));
     EXPECT_TRUE(boxes.texts[2].contains(QDir::toNativeSeparators(later))) << boxes.texts[2].toStdString();
 
     // Once per file: the next reads say nothing.
@@ -219,7 +220,9 @@ TEST_F(InteractiveStart, DamagedSettingsFilesAreToldOfOnceOverTheWindow)
     EXPECT_TRUE(ZrBasicSettings::ForFile(later).Read(read));
     WriteFileBytes(keys, QByteArray("[broken\n"));
     QShortcutManagement(window).LoadShortcuts(QString());
-    QTest::qWait(100);
+    // A notice is told from a zero-time timer: once the events queued now
+    // ran, a notice would have been answered.
+    ASSERT_TRUE(eventwaits::ServeQueuedEvents());
     EXPECT_EQ(boxes.texts.size(), 3);
     QFile::remove(keys);
     QFile::remove(keys + QStringLiteral(".bad"));

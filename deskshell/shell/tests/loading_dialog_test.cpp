@@ -10,6 +10,7 @@
 
 #include "deskshell/shell/ZrLoadingDialog.h"
 #include "deskshell/shell/tests/translation_scope.h"
+#include "deskshell/testsupport/EventWaits.h"
 
 namespace {
 
@@ -74,7 +75,7 @@ TEST(LoadingDialog, StatesSetTheSpinnerAndTheFixedTexts)
             SCOPED_TRACE(c.state);
             ZrLoadingDialog dialog;
             dialog.show();
-            ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
+            ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog, eventwaits::kHangMs));
             // Every case starts from the busy state, as users call it.
             dialog.SetState(0);
             EXPECT_EQ(dialog.Movie()->state(), QMovie::Running);
@@ -102,7 +103,7 @@ TEST(LoadingDialog, StopAndStartTheAnimation)
     // The animation advances by itself once started.
     dialog.StartMovie();
     const int first = dialog.Movie()->currentFrameNumber();
-    EXPECT_TRUE(QTest::qWaitFor([&] { return dialog.Movie()->currentFrameNumber() != first; }, 10000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return dialog.Movie()->currentFrameNumber() != first; }, eventwaits::kHangMs));
 }
 
 TEST(LoadingDialog, RotationTurnsTheUnchangedStillPictureByTheWholeAngle)
@@ -140,14 +141,14 @@ TEST(LoadingDialog, ShownOverAToolWindow)
     tool.resize(600, 600);
     tool.setStyleSheet(QStringLiteral("background-color: rgb(230, 230, 230);"));
     tool.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&tool));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&tool, eventwaits::kHangMs));
     ZrLoadingDialog dialog(&tool);
     dialog.SetState(0);
     dialog.setGeometry(QRect(tool.mapToGlobal(QPoint(0, 0)), QSize(500, 500)));
     dialog.StartMovie();
     dialog.setModal(true);
     dialog.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog, eventwaits::kHangMs));
     EXPECT_TRUE(dialog.isModal());
     // The spinner sits in the middle of the dialog.
     const QRect spinner(dialog.busy_label->mapTo(&dialog, QPoint(0, 0)), dialog.busy_label->size());

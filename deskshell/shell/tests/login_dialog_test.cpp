@@ -25,9 +25,14 @@
 #include "deskshell/shell/ZrLoginRun.h"
 #include "deskshell/shell/ZrMessageBox.h"
 #include "deskshell/shell/tests/url_catcher.h"
+#include "deskshell/testsupport/EventWaits.h"
 #include "platform/testsupport/TestTempDir.h"
 
 namespace {
+
+// A service's answer that comes this long after the call: later than any
+// wait that a test shows to end without it, on any machine.
+constexpr int kLateAnswerMs = 10000;
 
 const char* const kLoginMac = "52:54:00:AB:CD:EF";
 
@@ -240,9 +245,9 @@ TEST_F(LoginDialog, ASilentServiceEndsTheLoginAtItsOwnTimeOut)
     // not within the login's.
     WriteIni(m_http.BaseUrl(), QStringLiteral("login_timeout_ms=300\n"));
     Answer("0");
-    m_dispatch.SetDelayMs(3000);
+    m_dispatch.SetDelayMs(kLateAnswerMs);
     const int clientTimeout = ServiceClientSettings::Instance().Dispatch().receiveTimeoutMs;
-    ASSERT_GT(clientTimeout, 3000);
+    ASSERT_GT(clientTimeout, kLateAnswerMs);
     QPointer<ZrLogin> dialog = new ZrLogin(nullptr, false);
     Type(dialog, QStringLiteral("hank"), QStringLiteral("pw"), true, true);
     dialog->Form().btn_ok->click();
@@ -296,28 +301,37 @@ TEST_F(LoginDialog, RefusalsNameWhatFailed)
 
 TEST_F(LoginDialog, CancelEndsTheWaitAndALateSuccessIsUndone)
 {
+    // The service answers 10 s after the call came; the user cancels once
+    // the busy dialog shows and the call reached the service, and the wait
+    // ends at once: well before the answer, however slowly the machine runs.
     Answer("0");
-    m_dispatch.SetDelayMs(1500);
+    m_dispatch.SetDelayMs(kLateAnswerMs);
     QPointer<ZrLogin> dialog = new ZrLogin(nullptr, false);
     Type(dialog, QStringLiteral("judy"), QStringLiteral("pw"), true, false);
-    bool busyShown = false;
-    QTimer::singleShot(200, dialog, [&] {
+    bool cancelled = false;
+    QElapsedTimer sinceCancel;
+    QTimer poll;
+    poll.setInterval(5);
+    QObject::connect(&poll, &QTimer::timeout, dialog, [&] {
         ZrLoadingDialog* busy = dialog->BusyDialog();
-        busyShown = busy && busy->isVisible();
-        auto* cancel = busy ? busy->findChild<QPushButton*>(QStringLiteral("btn_cancel_login")) : nullptr;
-        if (cancel) cancel->click();
+        if (!busy || !busy->isVisible() || LoginCalls() == 0) return;
+        auto* cancel = busy->findChild<QPushButton*>(QStringLiteral("btn_cancel_login"));
+        if (!cancel) return;
+        poll.stop();
+        cancelled = true;
+        sinceCancel.start();
+        cancel->click();
     });
-    QElapsedTimer clock;
-    clock.start();
+    poll.start();
     dialog->Form().btn_ok->click();
-    EXPECT_LT(clock.elapsed(), 1200);
-    EXPECT_TRUE(busyShown);
+    ASSERT_TRUE(cancelled);
+    EXPECT_LT(sinceCancel.elapsed(), kLateAnswerMs / 2);
     EXPECT_EQ(BoxText(dialog), QStringLiteral("The login was cancelled."));
     EXPECT_EQ(Net()->GetLoginState(), 0);
     // No second login while the first has not returned.
     dialog->Form().btn_ok->click();
     EXPECT_EQ(BoxText(dialog), QStringLiteral("The cancelled login is still ending; try again in a moment."));
-    ASSERT_TRUE(QTest::qWaitFor([] { return !zrloginrun::Ending(); }, 10000));
+    ASSERT_TRUE(QTest::qWaitFor([] { return !zrloginrun::Ending(); }, kLateAnswerMs + eventwaits::kHangMs));
     m_dispatch.SetDelayMs(0);
     EXPECT_EQ(Net()->GetLoginState(), 0);
     EXPECT_TRUE(ServiceState::Instance().AccessToken().empty());

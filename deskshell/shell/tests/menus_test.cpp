@@ -9,6 +9,7 @@
 #include <QToolBar>
 #include <QToolButton>
 
+#include "deskshell/boardview/tests/view_drawn.h"
 #include "deskshell/shell/tests/document_fixture.h"
 
 namespace {
@@ -135,14 +136,16 @@ TEST(DocumentMenus, TheWindowAsAUserSeesIt) {
     // On an X screen the board window's own pixels are taken from the screen;
     // the offscreen platform has only the widgets' rendering.
     const bool onScreen = QGuiApplication::platformName() == QLatin1String("xcb");
-    QTest::qWait(500);
+    // The board's picture finished and shown.
+    ASSERT_TRUE(FinishDrawing(doc.ws()));
     const QPixmap picture = onScreen ? doc.screen()->grabWindow(doc.winId()) : doc.grab();
     EXPECT_TRUE(picture.save(QString::fromLocal8Bit(file)));
     // The measure panel and the File menu beside it.
     doc.OnShowMeasure();
     EXPECT_TRUE(doc.measureDlg->grab().save(QString::fromLocal8Bit(file) + ".measure.png"));
     doc.menuFile->popup(doc.mapToGlobal(QPoint(0, 20)));
-    QTest::qWait(300);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(doc.menuFile, eventwaits::kHangMs));
+    ASSERT_TRUE(eventwaits::ServeQueuedEvents());
     EXPECT_TRUE(doc.menuFile->grab().save(QString::fromLocal8Bit(file) + ".file.png"));
     doc.menuFile->hide();
 }

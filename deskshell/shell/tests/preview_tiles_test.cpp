@@ -13,6 +13,7 @@
 #include "deskshell/shell/ZrPreviewItem.h"
 #include "deskshell/shell/tests/translation_scope.h"
 #include "deskshell/shell/tests/widget_test_support.h"
+#include "deskshell/testsupport/HangDeadline.h"
 
 namespace {
 
@@ -199,7 +200,7 @@ TEST(PreviewTiles, StripWrapsTilesAsItsWidthAllows)
     for (const char* name : {"Track", "Slot", "Hole", "Pad", "Size"}) strip.AddItem(QString::fromLatin1(name));
     strip.resize(50 + 3 * 75 + 2 * 62 + 10, 600);
     strip.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&strip));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&strip, eventwaits::kHangMs));
     QCoreApplication::processEvents();
     QFlowLayout* flow = strip.FlowLayout();
     std::vector<QPoint> places;

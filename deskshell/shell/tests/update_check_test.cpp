@@ -204,14 +204,14 @@ TEST_F(Updater, StartsWithAnArgumentListAndNoShell)
         "printf '%s\\n' \"$@\" > \"$d/arguments.part\" && mv \"$d/arguments.part\" \"$d/arguments.txt\"\n");
     // A proxy text with blanks, quotes and a shell character stays one argument.
     ASSERT_TRUE(RunProgramAsAdmin(program, QStringLiteral("proxy \"a b\" ;touch --x")));
-    ASSERT_TRUE(WaitUntil([&] { return QFile::exists(Record()); }, 20000));
+    ASSERT_TRUE(WaitUntil([&] { return QFile::exists(Record()); }));
     QFile file(Record());
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     EXPECT_EQ(file.readAll(), QByteArray("proxy \"a b\" ;touch --x\n"));
 
     QFile::remove(Record());
     ASSERT_TRUE(StartUpdater(m_dir.path(), nullptr));
-    ASSERT_TRUE(WaitUntil([&] { return QFile::exists(Record()); }, 20000));
+    ASSERT_TRUE(WaitUntil([&] { return QFile::exists(Record()); }));
     QFile none(Record());
     ASSERT_TRUE(none.open(QIODevice::ReadOnly));
     EXPECT_EQ(none.readAll(), QByteArray("\n"));  // no parameters

@@ -22,6 +22,7 @@
 #include "boardkit/model/ZrEntity.h"
 #include "boardkit/shapes/BoundBox.h"
 #include "deskshell/shell/tests/widget_test_support.h"
+#include "deskshell/testsupport/HangDeadline.h"
 #include "deskshell/tools/ZrAutoSet.h"
 #include "deskshell/tools/ZrAutoSetForm.h"
 #include "deskshell/tools/tests/panel_fixture.h"
@@ -465,7 +466,7 @@ TEST(PanelBuilder, TheDialogAsAUserSeesIt) {
     QTest::keyClicks(b.ui()->lineEdit_T, "5");
     b.ui()->combobox_setmode->setCurrentIndex(1);
     b.dialog->show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(b.dialog));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(b.dialog, eventwaits::kHangMs));
     panel_fixture::SaveShot(b.dialog, "panel_builder");
     for (QPushButton* button : {b.ui()->btn_apply, b.ui()->pushButton_stampHole, b.ui()->btn_utilization})
         EXPECT_GE(button->width(), button->sizeHint().width()) << button->text().toStdString();

@@ -249,6 +249,7 @@ TEST(CompareFileDialog, RecordsOfAJobLetGoOfMeanwhileAreDropped) {
             HeldLock held(ZrCompareFileDialog::ComparisonMutex());
             QTest::mouseClick(rig.dialog.pushButton_compare, Qt::LeftButton);
             ASSERT_TRUE(rig.dialog.Busy());
+            if (c.joins) held.ReleaseDuringChange();
             c.change(rig, other);
             // The worker had ended before the job changed.
             if (c.joins) {

@@ -226,6 +226,7 @@ TEST(CopperAreaDialog, ClosingTheJobWhileTheWorkerRunsWaitsForIt) {
         ASSERT_TRUE(dialog.Busy());
         // Closing the dialogs comes before the job goes: the worker ends
         // first, measuring the job it started on.
+        held.ReleaseDuringChange();
         Q_EMIT doc.bridge->CloseAllDlg();
         EXPECT_FALSE(dialog.Busy());
         EXPECT_EQ(doc.ws()->GetCurJob(), job);

@@ -21,6 +21,7 @@
 #include "boardkit/camio/IPCParseDevice.h"
 #include "boardkit/model/ZrSpirit.h"
 #include "deskshell/auditwindow/ZrAnalysisItemSol.h"
+#include "deskshell/testsupport/HangDeadline.h"
 #include "deskshell/testsupport/NetlistBoardFiles.h"
 #include "deskshell/tools/ZrIPCComparison.h"
 #include "deskshell/tools/tests/dialog_rig.h"
@@ -470,7 +471,7 @@ TEST(IPCComparisonDialog, TheTableShowsEveryRowOfTheModelOnALargerBoard) {
 TEST(IPCComparisonDialog, TheAnalysisThreadComparesWithoutTouchingTheWidgets) {
     IPCRig rig;
     rig.dlg.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&rig.dlg));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&rig.dlg, eventwaits::kHangMs));
     EXPECT_EQ(rig.table()->rowCount(), 0);
     std::thread worker([&rig] {
         rig.dlg.Comparison();

@@ -15,6 +15,7 @@
 #include "boardkit/model/ZrEntity.h"
 #include "boardkit/model/ZrSpirit.h"
 #include "deskshell/boardview/ZrResultDlg.h"
+#include "deskshell/testsupport/HangDeadline.h"
 #include "deskshell/tools/ZrTypesDevicesDlg.h"
 #include "deskshell/tools/tests/dialog_rig.h"
 
@@ -190,7 +191,7 @@ TEST(TypesDevicesDialog, ANewJobClearsTheHighlightList) {
 TEST(TypesDevicesDialog, TheAnalysisThreadHandsTheResultToTheMainThread) {
     DevicesRig rig;
     rig.dlg.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&rig.dlg));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&rig.dlg, eventwaits::kHangMs));
     const QString bom = rig.Bom("bom.csv", kBom);
     bool read = false;
     std::thread worker([&] { read = rig.dlg.analyzeComponents(bom); });

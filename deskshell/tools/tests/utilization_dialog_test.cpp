@@ -17,6 +17,7 @@
 #include "deskshell/boardview/ZrViewAuditState.h"
 #include "deskshell/boardview/ZrWinMsg.h"
 #include "deskshell/shell/tests/widget_test_support.h"
+#include "deskshell/testsupport/HangDeadline.h"
 #include "deskshell/tools/ZrUtilization.h"
 #include "deskshell/tools/tests/panel_fixture.h"
 
@@ -187,7 +188,7 @@ TEST(Utilization, ASheetListsItsTwoBestPanelsWithCountsAndPictures) {
 
     c.dialog.resize(885, 475);
     c.dialog.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&c.dialog));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&c.dialog, eventwaits::kHangMs));
     panel_fixture::SaveShot(&c.dialog, "utilization");
 }
 
