@@ -178,14 +178,16 @@ ZrStep* ZrWorkspace::WorkStep() const {
 // ---- Import guard ----
 
 ZrWorkspace::ImportGuard::ImportGuard(ZrWorkspace* w) : m_w(w) {
-    m_w->m_importing.store(true);
-    m_w->m_pendingRedraw.store(-1);
+    m_w->m_jobMutex.lock();
+    if (m_w->m_importDepth.fetch_add(1) == 0) m_w->m_pendingRedraw.store(-1);
 }
 
 ZrWorkspace::ImportGuard::~ImportGuard() {
-    m_w->m_importing.store(false);
-    const int pending = m_w->m_pendingRedraw.exchange(-1);
-    if (pending >= 0) m_w->RunRedraw(static_cast<Redraw>(pending));
+    if (m_w->m_importDepth.fetch_sub(1) == 1) {
+        const int pending = m_w->m_pendingRedraw.exchange(-1);
+        if (pending >= 0) m_w->RunRedraw(static_cast<Redraw>(pending));
+    }
+    m_w->m_jobMutex.unlock();
 }
 
 // ---- Operations ----
@@ -342,8 +344,8 @@ void ZrWorkspace::setMouseShortcut(const std::string& button, MousePressOperator
 }
 
 void ZrWorkspace::MouseOperatorFun(const std::string& button, platform::Point point) {
-    if (IsImporting()) return;
-    InputScope scope(this);
+    InputScope scope(this, InputScope::Entry::Try);
+    if (!scope) return;
     for (const auto& entry : mouseShortcuts) {
         if (entry.second != button) continue;
         if (entry.first == MOUSE_PAN) {

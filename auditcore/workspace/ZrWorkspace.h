@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -350,7 +351,10 @@ public:
     void CloseOldJob();
 
     // Held by every import (and by dropping the job) while it runs: input is
-    // ignored, and redraws wait until it ends.
+    // ignored, and redraws wait until it ends. Guards nest (an import that
+    // drops the job first); the outermost one ends the import. An import
+    // started on another thread waits for the input handler the view's thread
+    // is running to return, so the two never touch the job at once.
     class ImportGuard {
     public:
         explicit ImportGuard(ZrWorkspace* w);
@@ -361,7 +365,7 @@ public:
     private:
         ZrWorkspace* m_w;
     };
-    bool IsImporting() const { return m_importing.load(); }
+    bool IsImporting() const { return m_importDepth.load() > 0; }
 
     // Import progress, polled by the user interface.
     std::atomic<int> total{0};
@@ -375,18 +379,33 @@ protected:
 
 private:
     // Counts the input entry points running; replaced operations are
-    // destroyed when the outermost one returns.
+    // destroyed when the outermost one returns. A scope holds the job's lock
+    // (m_jobMutex) while it lasts. An entry point of the view's events takes
+    // it only when no import runs or holds it (Entry::Try: it is then not
+    // held and the event is ignored); a notice from inside the workspace
+    // waits for it (Entry::Wait), on an import's own thread at once.
     class InputScope {
     public:
-        explicit InputScope(ZrWorkspace* w) : m_w(w) { ++m_w->m_inputDepth; }
-        ~InputScope() {
-            if (--m_w->m_inputDepth == 0) m_w->FlushRetired();
+        enum class Entry { Wait, Try };
+        explicit InputScope(ZrWorkspace* w, Entry entry = Entry::Wait) : m_w(w) {
+            if (entry == Entry::Try)
+                m_held = !w->IsImporting() && w->m_jobMutex.try_lock();
+            else
+                w->m_jobMutex.lock();
+            if (m_held) ++m_w->m_inputDepth;
         }
+        ~InputScope() {
+            if (!m_held) return;
+            if (--m_w->m_inputDepth == 0) m_w->FlushRetired();
+            m_w->m_jobMutex.unlock();
+        }
+        explicit operator bool() const { return m_held; }
         InputScope(const InputScope&) = delete;
         InputScope& operator=(const InputScope&) = delete;
 
     private:
         ZrWorkspace* m_w;
+        bool m_held = true;
     };
     enum class Redraw { Paint, World, Home };
 
@@ -493,7 +512,10 @@ private:
     // Replaced operations waiting for the running input handler to return.
     std::vector<std::unique_ptr<ZrOperation>> m_retired;
     int m_inputDepth = 0;
-    std::atomic<bool> m_importing{false};
+    // Held by an import for its whole run and by each input scope: the job,
+    // the operation and m_retired change under it.
+    std::recursive_mutex m_jobMutex;
+    std::atomic<int> m_importDepth{0};
     std::atomic<std::uint64_t> m_jobSerial{1};
     // The last redraw asked for while an import ran.
     std::atomic<int> m_pendingRedraw{-1};

@@ -53,7 +53,8 @@ ZrLayerref* FirstWorkLayer(ZrStep* step) {
 
 bool ZrWorkspace::MsgWndProc(const platform::ViewEvent& event) {
     if (event.type == platform::ViewEvent::Type::EraseBackground) return true;
-    if (IsImporting()) {
+    InputScope scope(this, InputScope::Entry::Try);
+    if (!scope) {
         // The job is being written: only show the last frame again.
         if (event.type == platform::ViewEvent::Type::Paint) {
             if (context) {
@@ -65,7 +66,6 @@ bool ZrWorkspace::MsgWndProc(const platform::ViewEvent& event) {
         }
         return false;
     }
-    InputScope scope(this);
     switch (event.type) {
         case platform::ViewEvent::Type::Size:
             if (!banMsg) ProcMsgSize(event.width, event.height);
@@ -302,8 +302,8 @@ void ZrWorkspace::WheelMouseCursor(bool grow) {
 // ---- Buttons ----
 
 void ZrWorkspace::MyMsgLButtonDown(platform::Point point) {
-    if (IsImporting()) return;
-    InputScope scope(this);
+    InputScope scope(this, InputScope::Entry::Try);
+    if (!scope) return;
     if (operation) {
         AcGePoint2d b = ToBoard(point);
         if (snap.snapType != SNAP_OFF) b = SnapPoint(b);
@@ -313,8 +313,8 @@ void ZrWorkspace::MyMsgLButtonDown(platform::Point point) {
 }
 
 void ZrWorkspace::MyMsgLButtonDbClick(platform::Point point) {
-    if (IsImporting()) return;
-    InputScope scope(this);
+    InputScope scope(this, InputScope::Entry::Try);
+    if (!scope) return;
     const AcGePoint2d b = ToBoard(point);
     if (!operation || operation->getIsDoubleClickHighlight())
         DoubleClickHighlight(b);
@@ -323,21 +323,23 @@ void ZrWorkspace::MyMsgLButtonDbClick(platform::Point point) {
 }
 
 void ZrWorkspace::MyProcMsgRButtonDown(platform::Point point) {
-    if (IsImporting() || banMsg) return;
+    InputScope scope(this, InputScope::Entry::Try);
+    if (!scope || banMsg) return;
     lastX = point.x;
     lastY = point.y;
     if (clientWnd) clientWnd->setCursor(platform::CursorShape::SizeAll);
 }
 
 void ZrWorkspace::MyProcMsgRButtonUp(platform::Point) {
-    if (IsImporting() || banMsg) return;
+    InputScope scope(this, InputScope::Entry::Try);
+    if (!scope || banMsg) return;
     isPan = false;
     if (clientWnd) clientWnd->setCursor(platform::CursorShape::Arrow);
 }
 
 void ZrWorkspace::MyProcMsgMouseMove(platform::Point p) {
-    if (IsImporting()) return;
-    InputScope scope(this);
+    InputScope scope(this, InputScope::Entry::Try);
+    if (!scope) return;
     CursorFollow(p);
     if (operation) {
         AcGePoint2d b = ToBoard(p);
@@ -365,8 +367,8 @@ void ZrWorkspace::MyProcMsgMouseMove(platform::Point p) {
 }
 
 void ZrWorkspace::MyProcMsgMButtonDown(platform::Point point) {
-    if (IsImporting()) return;
-    InputScope scope(this);
+    InputScope scope(this, InputScope::Entry::Try);
+    if (!scope) return;
     if (operation) operation->onMiddleButton(ToBoard(point));
     lastX = point.x;
     lastY = point.y;
@@ -387,7 +389,8 @@ void ZrWorkspace::MyProcMsgMButtonDown(platform::Point point) {
 }
 
 void ZrWorkspace::MyProcMsgMButtonUp(platform::Point) {
-    if (IsImporting()) return;
+    InputScope scope(this, InputScope::Entry::Try);
+    if (!scope) return;
     isZoom = false;
     if (clientWnd) {
         clientWnd->setCursorScreenPos(platform::Point{cursorScreenX, cursorScreenY});

@@ -116,13 +116,12 @@ bool ZrWorkspace::DeferRedraw(Redraw kind) {
     }
     if (!clientWnd || clientWnd->isGuiThread()) return false;
     std::weak_ptr<int> alive = m_alive;
-    clientWnd->postToGui([this, alive, kind] {
+    clientWnd->postToGui([this, alive, kind, keep] {
         if (alive.expired()) return;
-        if (IsImporting()) {
-            int old = m_pendingRedraw.load();
-            while (static_cast<int>(kind) > old &&
-                   !m_pendingRedraw.compare_exchange_weak(old, static_cast<int>(kind))) {
-            }
+        // An import that began since waits for its end.
+        InputScope scope(this, InputScope::Entry::Try);
+        if (!scope) {
+            keep(kind);
             return;
         }
         RunRedraw(kind);

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
 #include <cmath>
 #include <thread>
 
@@ -448,4 +450,62 @@ TEST(ViewInput, DoubleClickOnEmptyBoardOrPassedToTheOperation) {
     b.ws->MyMsgLButtonDbClick(b.ToWindow(50, 25));
     EXPECT_EQ(op->doubles.size(), 1u);
     EXPECT_FALSE(t->IsSelected());
+}
+
+// A job dropped on another thread (as a board view's load does) while the
+// view's thread is inside an input handler waits for the handler to return:
+// otherwise both retire and destroy the same operation.
+TEST(ViewInput, AnImportOnAnotherThreadWaitsForTheRunningInputHandler) {
+    ViewBoard b;
+    b.Track(40, 25, 60, 25, b.Round(0.25));
+    b.Size();
+    // What the handler saw; kept outside the operation, which the drop
+    // destroys.
+    struct Seen {
+        std::thread worker;
+        std::atomic<bool> started{false}, dropped{false};
+        bool jobKept = true;
+        int destroyed = 0;
+    } seen;
+    struct Holder : ZrOperation {
+        ViewBoard* board = nullptr;
+        Seen* seen = nullptr;
+        ~Holder() override { ++seen->destroyed; }
+        OperationType GetOperationType() override { return OPERATION_SINGLE_SELECT; }
+        void OnMouseMove(AcGePoint2d) override {
+            if (seen->worker.joinable()) return;
+            const std::uint64_t job = board->ws->GetJobSerial();
+            Seen* s = seen;
+            ZrWorkspace* ws = board->ws;
+            s->worker = std::thread([s, ws] {
+                s->started = true;
+                ws->CloseOldJob();
+                s->dropped = true;
+            });
+            while (!s->started) std::this_thread::yield();
+            // Long enough for a drop that did not wait to happen in the
+            // handler; a drop that waits leaves the job however long this is.
+            const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(200);
+            while (std::chrono::steady_clock::now() < end)
+                if (s->dropped || ws->GetJobSerial() != job) s->jobKept = false;
+        }
+    };
+    delete b.ws->operation;
+    auto* holder = new Holder;
+    holder->board = &b;
+    holder->seen = &seen;
+    b.ws->operation = holder;
+    const std::uint64_t before = b.ws->GetJobSerial();
+
+    b.ws->MyProcMsgMouseMove(b.ToWindow(50, 25));
+    ASSERT_TRUE(seen.worker.joinable());
+    seen.worker.join();
+    EXPECT_TRUE(seen.jobKept);
+    // The drop ran once the handler had returned, and replaced the operation.
+    EXPECT_NE(b.ws->GetJobSerial(), before);
+    EXPECT_EQ(seen.destroyed, 1);
+    EXPECT_EQ(b.ws->GetOperationType(), OPERATION_SINGLE_SELECT);
+    EXPECT_FALSE(b.ws->IsImporting());
+    b.host.PumpGui();
+    EXPECT_FALSE(b.Event(platform::ViewEvent::Of(platform::ViewEvent::Type::Paint)));
 }
