@@ -179,7 +179,10 @@ ZrStep* ZrWorkspace::WorkStep() const {
 
 ZrWorkspace::ImportGuard::ImportGuard(ZrWorkspace* w) : m_w(w) {
     m_w->m_jobMutex.lock();
-    if (m_w->m_importDepth.fetch_add(1) == 0) m_w->m_pendingRedraw.store(-1);
+    if (m_w->m_importDepth.fetch_add(1) == 0) {
+        m_w->m_importThread.store(std::this_thread::get_id());
+        m_w->m_pendingRedraw.store(-1);
+    }
 }
 
 ZrWorkspace::ImportGuard::~ImportGuard() {

@@ -6,6 +6,7 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "auditcore/outline/PictureSize.h"
@@ -366,6 +367,10 @@ public:
         ZrWorkspace* m_w;
     };
     bool IsImporting() const { return m_importDepth.load() > 0; }
+    // An import runs on a thread other than the caller's.
+    bool IsImportingElsewhere() const {
+        return m_importDepth.load() > 0 && m_importThread.load() != std::this_thread::get_id();
+    }
 
     // Import progress, polled by the user interface.
     std::atomic<int> total{0};
@@ -516,6 +521,7 @@ private:
     // the operation and m_retired change under it.
     std::recursive_mutex m_jobMutex;
     std::atomic<int> m_importDepth{0};
+    std::atomic<std::thread::id> m_importThread{};
     std::atomic<std::uint64_t> m_jobSerial{1};
     // The last redraw asked for while an import ran.
     std::atomic<int> m_pendingRedraw{-1};

@@ -7,6 +7,7 @@
 #include <QString>
 #include <QThread>
 #include <QUrl>
+#include <cstdint>
 #include <functional>
 #include <initializer_list>
 
@@ -326,8 +327,21 @@ private:
     void TellBoardDialogs(ZrBoardChange change);
     void HoldBoardDialogs();
     // The board in front changed: a workspace's change notice (lparam, its
-    // key) of the current design reaches the dialogs.
+    // key) of the current design reaches the dialogs; while the design's
+    // load runs, once it has ended (GiveHeldBoardNotices, in the order they
+    // came).
     void OnBoardNotice(const platform::Message& message);
+    // Gives the held notices once their design has been loaded; the
+    // handlers of a load's end give them as they return.
+    void GiveHeldBoardNotices();
+    struct GiveHeldNoticesAtEnd {
+        ZrAuditWidget* w;
+        ~GiveHeldNoticesAtEnd() { w->GiveHeldBoardNotices(); }
+    };
+    // A notice's change: its wparam, a ZrWorkspace::BoardChange.
+    void HandleBoardNotice(ZrGLWidget* view, std::intptr_t change);
+    QPointer<ZrGLWidget> heldNoticesView;
+    QList<std::intptr_t> heldNotices;
     // The view whose board the dialogs showed last.
     QPointer<ZrGLWidget> boardDialogsView;
     // The tool commands.

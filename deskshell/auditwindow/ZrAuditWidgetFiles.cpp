@@ -226,6 +226,7 @@ void ZrAuditWidget::OnAppendFile() {
 }
 
 void ZrAuditWidget::OnUpdateAppendJobStep() {
+    const GiveHeldNoticesAtEnd giveNotices{this};
     // The view that appended, which is the current one unless the user
     // changed tabs meanwhile.
     auto* view = qobject_cast<ZrGLWidget*>(sender());
@@ -338,6 +339,8 @@ int ZrAuditWidget::FillLayerNames(ZrGLWidget* view) {
 }
 
 void ZrAuditWidget::UpdateJobStep() {
+    // The dialogs hear of the load's changes once the step is shown.
+    const GiveHeldNoticesAtEnd giveNotices{this};
     // A new job step replaces what a run of this design would read: that
     // run goes first; a run of another tab goes on.
     ZrGLWidget* view = GetCurrentGLWidget();

@@ -92,9 +92,32 @@ void ZrAuditWidget::HoldBoardDialogs() {
 
 void ZrAuditWidget::OnBoardNotice(const platform::Message& message) {
     // Only the board in front: the dialogs show nothing of the others.
-    const ZrGLWidget* view = GetCurrentGLWidget();
+    ZrGLWidget* view = GetCurrentGLWidget();
     if (!view || reinterpret_cast<std::intptr_t>(view->winMsg->workspace) != message.lparam) return;
-    switch (static_cast<ZrWorkspace::BoardChange>(message.wparam)) {
+    const std::intptr_t change = message.wparam;
+    // The load writes the board on its own thread: the dialogs, which let go
+    // of the old board before it started, read the new one once it is done.
+    if (view->IsLoading() || view->winMsg->workspace->IsImportingElsewhere()) {
+        if (heldNoticesView != view) heldNotices.clear();
+        heldNoticesView = view;
+        if (!heldNotices.contains(change)) heldNotices << change;
+        return;
+    }
+    HandleBoardNotice(view, change);
+}
+
+void ZrAuditWidget::GiveHeldBoardNotices() {
+    ZrGLWidget* view = heldNoticesView;
+    if (!view || view->IsLoading() || view->winMsg->workspace->IsImportingElsewhere()) return;
+    const QList<std::intptr_t> held = heldNotices;
+    heldNotices.clear();
+    heldNoticesView = nullptr;
+    if (view != GetCurrentGLWidget()) return;
+    for (std::intptr_t change : held) HandleBoardNotice(view, change);
+}
+
+void ZrAuditWidget::HandleBoardNotice(ZrGLWidget* view, std::intptr_t change) {
+    switch (static_cast<ZrWorkspace::BoardChange>(change)) {
         case ZrWorkspace::BoardChange::Edit: TellBoardDialogs(ZrBoardChange::Edit); return;
         case ZrWorkspace::BoardChange::Job: TellBoardDialogs(ZrBoardChange::Job); return;
         case ZrWorkspace::BoardChange::Layers:

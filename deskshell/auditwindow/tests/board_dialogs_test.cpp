@@ -6,6 +6,7 @@
 // board as it is (under the sanitizers: without touching freed memory).
 // Also the tool commands refused during the design's own run, and one
 // design's tool state kept from the next.
+#include <QAbstractItemModel>
 #include <QAction>
 #include <QComboBox>
 #include <QLabel>
@@ -379,6 +380,28 @@ TEST_F(BoardDialogs, NoneOfADesignsToolStateReachesTheNext) {
     EXPECT_EQ(w->smtAnalyze->Analyser(), nullptr);
     EXPECT_TRUE(w->checkSilk->TopFindings().empty());
     EXPECT_TRUE(w->ipcComparison->GetIPCPath().isEmpty());
+}
+
+// The load writes the new design on its own thread: the dialogs read it
+// (the rout dialog lists its layers again) only once the load has ended, and
+// then show the design as it is.
+TEST_F(BoardDialogs, TheDialogsReadANewDesignOnceItsLoadHasEnded) {
+    ZrAuditWidget* w = Make();
+    Show(w);
+    OpenSample(w);
+    ASSERT_TRUE(w->routDialog->InitLayers());
+    ZrGLWidget* view = View(w);
+    int listedWhileLoading = 0;
+    int listedAfter = 0;
+    QObject::connect(w->routDialog->comboBox_gko->model(), &QAbstractItemModel::rowsInserted, view, [&] {
+        ++(view->IsLoading() || view->winMsg->workspace->IsImportingElsewhere() ? listedWhileLoading : listedAfter);
+    });
+    OpenSample(w);
+    EXPECT_EQ(listedWhileLoading, 0);
+    EXPECT_GT(listedAfter, 0);
+    QComboBox* frame = w->routDialog->comboBox_gko;
+    EXPECT_EQ(frame->count(), static_cast<int>(View(w)->winMsg->workspace->GetCurJob()->GetLayers().size()) + 1);
+    EXPECT_GT(frame->findText(QStringLiteral("Outline")), 0);
 }
 
 }  // namespace
