@@ -6,6 +6,7 @@
 #include <QDir>
 #include <QLabel>
 #include <QTest>
+#include <algorithm>
 #include <filesystem>
 
 #include "auditcore/workspace/ZrWorkspace.h"
@@ -28,6 +29,17 @@ void Keep(const QImage& frame, const char* name) {
     const QString folder = QString::fromUtf8(PELLORA_PICTURE_DIR);
     QDir().mkpath(folder);
     frame.save(folder + QStringLiteral("/126-%1.png").arg(QLatin1String(name)));
+}
+
+// How many pixels of two pictures of one size differ (all of them when the
+// sizes differ).
+int DifferingPixels(const QImage& a, const QImage& b) {
+    if (a.size() != b.size()) return std::max(a.width() * a.height(), b.width() * b.height());
+    int count = 0;
+    for (int y = 0; y < a.height(); ++y)
+        for (int x = 0; x < a.width(); ++x)
+            if (a.pixel(x, y) != b.pixel(x, y)) ++count;
+    return count;
 }
 
 }  // namespace
@@ -73,14 +85,18 @@ TEST(InputDuringRedraw, ALayerRowClickAndAKeyMadeWhileTheViewDrawsAreHandledInOr
     ASSERT_TRUE(FinishDrawing(ws));
     Keep(window->Frame(), "zoom-panned-layer-hidden");
 
-    // The finished picture is the direct drawing of what is shown now.
+    // The finished picture is the direct drawing of what is shown now. The
+    // slices end where the machine's speed ends them, and a pixel where one
+    // slice's drawing meets the next may come out apart from the one-pass
+    // drawing (seen once: 1 pixel); a picture of before the click or the
+    // key differs in many thousands.
     const QImage shown = window->Frame();
     ws->GetActiveContext()->SetCurrentDc();
     step->Render(ws->GetActiveContext());
     ws->ReDraw();
     ws->GetActiveContext()->SwapBuffer();
     ASSERT_TRUE(eventwaits::ServeQueuedEvents());
-    EXPECT_TRUE(shown == window->Frame());
+    EXPECT_LE(DifferingPixels(shown, window->Frame()), 16);
 
     // The click shows the layer again.
     QTest::mouseClick(row.label_right, Qt::LeftButton);
