@@ -77,6 +77,7 @@ void IPCNetsComparisonTool::CompareRecords(const std::function<bool(int, IPC_POI
     vecNetInfo.clear();
     mapBoardNet.clear();
     vecNoCopperPoint.clear();
+    nNoConnectCount = 0;
     // A netlist net is every record of one name: IPC-D-356 names the net on
     // each record and writers such as KiCad's list them part by part, so one
     // net's records lie scattered through the file. The nets stay in the
@@ -86,6 +87,7 @@ void IPCNetsComparisonTool::CompareRecords(const std::function<bool(int, IPC_POI
     std::map<std::string, std::size_t> indexOfName;
     IPC_POINT_INFORMATION_EX point;
     for (int i = 0; record(i, point); ++i) {
+        if (point.netName == "N/C") ++nNoConnectCount;
         if (point.netName == kUnknown || point.netName == "N/C") continue;
         const auto found = indexOfName.emplace(point.netName, nets.size());
         if (found.second) {

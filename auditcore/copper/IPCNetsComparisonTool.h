@@ -49,6 +49,9 @@ public:
     std::vector<IPC_NET_INFORMATION> vecNetInfo;
     std::map<int, std::set<IPC_NET_INFORMATION*>> mapBoardNet;
     int nUsualNetCount = -1;
+    // Records of the last comparison that name no net ("N/C"): a netlist of
+    // such records alone reads, but has nothing to compare.
+    int nNoConnectCount = 0;
     IPCParseDevice* pOwnParser = nullptr;  // owned
     std::string strFilePath;
 

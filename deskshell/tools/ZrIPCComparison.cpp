@@ -378,6 +378,8 @@ void ZrIPCComparison::ShowResults() {
     if (m_sol) FillIPCItemSol(*m_sol, r);
     if (r.state == ZrAnalysisItemSol::kError)
         SetStatus(IPCUnreadableText(), QLatin1String(kRedStyle));
+    else if (r.nothingToCompare)
+        SetStatus(r.resultText, m_fileLabel->styleSheet());
     else
         SetStatus(tr("End Comparison: ") + r.summary,
                   r.state == ZrAnalysisItemSol::kWarning ? QLatin1String(kRedStyle) : m_fileLabel->styleSheet());

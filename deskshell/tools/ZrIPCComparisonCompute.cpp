@@ -66,11 +66,20 @@ QString IPCUnreadableText() {
     return Tr("IPC file could not be read");
 }
 
+QString IPCNothingToCompareText() {
+    return Tr("Nothing to compare: the IPC file names no net");
+}
+
 namespace {
 
 bool HasAnyPoint(const IPCNetsComparisonTool& tool) {
     return std::any_of(tool.vecNetInfo.begin(), tool.vecNetInfo.end(),
                        [](const IPC_NET_INFORMATION& net) { return !net.vecIpcPoint.empty(); });
+}
+
+// A netlist that read, but whose records all name no net ("N/C").
+bool NamesNoNet(const IPCNetsComparisonTool& tool) {
+    return !HasAnyPoint(tool) && tool.nNoConnectCount > 0;
 }
 
 // Whether any netlist point lies on the board's copper: a netlist none of
@@ -87,6 +96,13 @@ void Summarise(const IPCNetsComparisonTool& tool, ZrIPCComparisonResult& r) {
         r.resultText = IPCUnreadableText();
         return;
     }
+    if (NamesNoNet(tool)) {
+        r.nothingToCompare = true;
+        r.summary = IPCComparisonSummary(0, 0);
+        r.state = ZrAnalysisItemSol::kNormal;
+        r.resultText = IPCNothingToCompareText();
+        return;
+    }
     r.openCount = CountOpenNets(tool);
     r.shortCount = CountShortNets(tool);
     r.summary = IPCComparisonSummary(r.openCount, r.shortCount);
@@ -99,7 +115,7 @@ void Summarise(const IPCNetsComparisonTool& tool, ZrIPCComparisonResult& r) {
 
 ZrIPCComparisonResult SummariseIPCTool(const IPCNetsComparisonTool& tool) {
     ZrIPCComparisonResult r;
-    r.status = HasAnyPoint(tool) ? 0 : -1;
+    r.status = HasAnyPoint(tool) || NamesNoNet(tool) ? 0 : -1;
     Summarise(tool, r);
     return r;
 }
@@ -115,7 +131,7 @@ ZrIPCComparisonResult ComputeIPCComparison(ZrStep* step, const QString& path) {
     r.status = r.tool->NetIPCComparison(unixPath.toStdString());
     // A file that yields no netlist point is no netlist either, and one
     // whose points all miss the copper is not this board's.
-    if (r.status == 0 && (!HasAnyPoint(*r.tool) || !TouchesCopper(*r.tool))) r.status = -1;
+    if (r.status == 0 && !NamesNoNet(*r.tool) && (!HasAnyPoint(*r.tool) || !TouchesCopper(*r.tool))) r.status = -1;
     if (r.status != 0) {
         // A netlist that does not read must not pass as a board without
         // opens and shorts: the results of the tool are dropped.

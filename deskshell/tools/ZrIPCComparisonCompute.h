@@ -45,6 +45,8 @@ struct ZrIPCComparisonResult {
     std::unique_ptr<IPCNetsComparisonTool> tool;
     // 0 compared; -1 without a step or when the netlist could not be read.
     int status = -1;
+    // Read, but every record names no net ("N/C"): graded normal.
+    bool nothingToCompare = false;
     int openCount = 0;
     int shortCount = 0;
     QString summary;
@@ -54,13 +56,15 @@ struct ZrIPCComparisonResult {
 };
 
 // The counts, state and texts of a tool's results (a tool without any
-// netlist point is a netlist that could not be read).
+// netlist point is a netlist that could not be read, unless its records all
+// name no net: then there is nothing to compare).
 ZrIPCComparisonResult SummariseIPCTool(const IPCNetsComparisonTool& tool);
 
 // Compares the step's board nets with the netlist at path (UTF-8, either
 // separator). A netlist that cannot be read or matched, holds no point or
 // none of whose points lies on copper gives status -1 (an error, never a
-// clean board). Touches no widget.
+// clean board); one whose records all name no net has nothing to compare
+// (status 0, graded normal). Touches no widget.
 ZrIPCComparisonResult ComputeIPCComparison(ZrStep* step, const QString& path);
 // Fills the audit summary of a comparison: state, result text and the
 // details flag.
@@ -68,6 +72,8 @@ void FillIPCItemSol(ZrAnalysisItemSol& sol, const ZrIPCComparisonResult& result)
 void FillIPCItemSol(ZrAnalysisItemSol& sol, int state, const QString& text);
 // The text of a netlist that could not be read.
 QString IPCUnreadableText();
+// The text of a netlist that names no net.
+QString IPCNothingToCompareText();
 
 // The netlist beside the job: findIpcNetlist's first plain, not hidden file
 // ending in ".ipc", ".d356" or ".356" (any letter case) in the folder, names

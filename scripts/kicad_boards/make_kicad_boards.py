@@ -20,6 +20,8 @@ copper file they change is kept:
   of different nets that lie next to each other, touching no other copper:
   one short.
 
+The boards of CLEAN_ONLY get the clean folder alone.
+
 The netlist stays that of the clean board in both variants: it describes
 what was designed, the copper what was made. A variant is the clean folder
 with the variant's files laid over it. OUT/<board>/seeded.txt says what was
@@ -43,6 +45,11 @@ BOARDS = [
     ("complex_hierarchy", "complex_hierarchy/complex_hierarchy.kicad_pcb"),
     ("pic_programmer", "pic_programmer/pic_programmer.kicad_pcb"),
     ("interf_u", "interf_u/interf_u.kicad_pcb"),
+]
+# Boards plotted clean only, with nothing seeded: the RF demo's netlist names
+# no net (every record is N/C), so there is no net to cut or to bridge.
+CLEAN_ONLY = [
+    ("microwave", "microwave/microwave.kicad_pcb"),
 ]
 NM_PER_MM = 1e6
 
@@ -148,15 +155,19 @@ def describe_pad(pad):
     return "%s pad %s (%s)" % (pad.GetParent().GetReference(), pad.GetNumber(), pad.GetNetname())
 
 
-def make_board(name, source, out_root):
+def make_clean(name, source, out_root):
     out = os.path.join(out_root, name)
     shutil.rmtree(out, ignore_errors=True)
     clean = os.path.join(out, "clean")
-    notes = []
-
     board = pcbnew.LoadBoard(source)
     plot_set(board, clean, name)
     write_netlist(board, os.path.join(clean, name + ".d356"))
+    return out
+
+
+def make_board(name, source, out_root):
+    out = make_clean(name, source, out_root)
+    notes = []
 
     track = find_cut(pcbnew.LoadBoard(source))
     cut_board = pcbnew.LoadBoard(source)
@@ -235,13 +246,15 @@ def main():
     if len(args) == 3 and args[0] == "--board":
         # One board per process: pcbnew keeps one project loaded, and a
         # second project's board read in the same process comes back unusable.
-        source = dict(BOARDS)[args[1]]
-        make_board(args[1], os.path.join(DEMOS, source), args[2])
+        if args[1] in dict(CLEAN_ONLY):
+            make_clean(args[1], os.path.join(DEMOS, dict(CLEAN_ONLY)[args[1]]), args[2])
+        else:
+            make_board(args[1], os.path.join(DEMOS, dict(BOARDS)[args[1]]), args[2])
         return
     out_root = args[0] if args else os.path.join(here, "..", "..", "testdata", "kicad-boards")
     out_root = os.path.abspath(out_root)
     os.makedirs(out_root, exist_ok=True)
-    for name, _ in BOARDS:
+    for name, _ in BOARDS + CLEAN_ONLY:
         subprocess.run([sys.executable, os.path.abspath(__file__), "--board", name, out_root], check=True)
     fix_stamps(out_root)
 

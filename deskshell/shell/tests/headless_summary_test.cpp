@@ -82,31 +82,36 @@ TEST(HeadlessSummary, LimitsAreTheRulesGeneralLimits) {
 TEST(HeadlessSummary, RealRunsOnKiCadBoards) {
     if (!kicad_boards::Present()) GTEST_SKIP() << "the KiCad board sets are absent";
     LogFolder log;
+    if (!std::filesystem::is_directory(kicad_boards::Root() / "microwave" / "clean"))
+        GTEST_SKIP() << "the KiCad RF demo's set is absent";
     const struct {
+        const char* board;
         const char* variant;
         bool otherNetlist;
         const char* result;
         const char* grade;
         int score;
     } cases[] = {
-        {"clean", false, "Normal", "normal", 100},
-        {"cut", false, "Off: 1 Short: 0", "warning", 97},
-        {"bridge", false, "Off: 0 Short: 1", "warning", 97},
-        {"clean", true, "IPC file could not be read", "error", 100},
+        {"ecc83-pp", "clean", false, "Normal", "normal", 100},
+        {"ecc83-pp", "cut", false, "Off: 1 Short: 0", "warning", 97},
+        {"ecc83-pp", "bridge", false, "Off: 0 Short: 1", "warning", 97},
+        {"ecc83-pp", "clean", true, "IPC file could not be read", "error", 100},
+        // The RF demo's netlist is valid, but every record is N/C.
+        {"microwave", "clean", false, "Nothing to compare: the IPC file names no net", "normal", 100},
     };
     for (const auto& c : cases) {
-        SCOPED_TRACE(std::string(c.variant) + (c.otherNetlist ? " with another board's netlist" : ""));
+        SCOPED_TRACE(std::string(c.board) + " " + c.variant + (c.otherNetlist ? " with another board's netlist" : ""));
         QTemporaryDir dir;
         const std::filesystem::path folder = dir.filePath(QStringLiteral("board")).toStdString();
         std::filesystem::create_directory(folder);
-        ASSERT_TRUE(kicad_boards::Assemble("ecc83-pp", c.variant, folder));
+        ASSERT_TRUE(kicad_boards::Assemble(c.board, c.variant, folder));
         if (c.otherNetlist) {
             std::filesystem::remove(folder / "ecc83-pp.d356");
             std::filesystem::copy_file(kicad_boards::Netlist("interf_u"), folder / "interf_u.d356");
         }
         const QString rules = dir.filePath(QStringLiteral("sys.json"));
         WriteBytes(rules, R"({"ZiviDuzor": {"1oz": [{"IPCComparison": {"action": 1}}]}})");
-        ZrHeadlessRun run(QStringLiteral("ecc83"), QString::fromStdString(folder.string()), rules,
+        ZrHeadlessRun run(QString::fromLatin1(c.board), QString::fromStdString(folder.string()), rules,
                           dir.filePath(QStringLiteral("extract")));
         ASSERT_GE(run.Run(), 0);
         const QStringList lines = run.SummaryLines();

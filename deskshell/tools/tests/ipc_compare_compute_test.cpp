@@ -150,6 +150,36 @@ TEST(IPCComparisonCompute, AnUnreadableNetlistIsAnErrorNotAPass) {
     EXPECT_EQ(ComputeIPCComparison(nullptr, QString::fromStdString(garbage.string())).tool, nullptr);
 }
 
+// A netlist that reads but whose every record names no net (KiCad writes
+// one for a board whose pads are all unconnected) has nothing to compare:
+// graded normal and said so, never "could not be read".
+TEST(IPCComparisonCompute, ANetlistThatNamesNoNetHasNothingToCompare) {
+    DevicesBoard b(false);
+    TempFolder tmp;
+    const fs::path unnamed = tmp.Write("unnamed.ipc",
+                                       "P  JOB   DEVICES\nP  UNITS CUST 1\n"
+                                       "327N/C              R1    -1          A01X+002000Y+005000X0600Y0800\n"
+                                       "327N/C              R1    -2          A01X+004000Y+005000X0600Y0800\n"
+                                       "317N/C              J1    -1    D0300PA00X+002000Y+014000X0600Y0600\n999\n");
+    const ZrIPCComparisonResult r = ComputeIPCComparison(b.step(), QString::fromStdString(unnamed.string()));
+    EXPECT_EQ(r.status, 0);
+    EXPECT_TRUE(r.nothingToCompare);
+    EXPECT_EQ(r.openCount + r.shortCount, 0);
+    EXPECT_EQ(r.state, ZrAnalysisItemSol::kNormal);
+    EXPECT_EQ(r.resultText, "Nothing to compare: the IPC file names no net");
+    ASSERT_NE(r.tool, nullptr);
+    // The dialog's summary of the kept tool says the same.
+    const ZrIPCComparisonResult again = SummariseIPCTool(*r.tool);
+    EXPECT_TRUE(again.nothingToCompare);
+    EXPECT_EQ(again.state, ZrAnalysisItemSol::kNormal);
+    ZrAnalysisItemSol sol;
+    FillIPCItemSol(sol, r);
+    EXPECT_EQ(sol.state, 1);
+    // A netlist with named nets beside its N/C records compares them.
+    EXPECT_FALSE(ComputeIPCComparison(b.step(), QString::fromStdString(tools_fixture::Netlist().string()))
+                     .nothingToCompare);
+}
+
 TEST(IPCComparisonCompute, TheHandMadeBoard) {
     DevicesBoard b(false);
     // A non-ASCII folder: the path stays UTF-8 all the way.

@@ -188,20 +188,38 @@ TEST(IPCComparisonDialog, ChoosesTheNetlistBesideTheJob) {
     EXPECT_EQ(rig.status(), "Select IPC File Please.");
 }
 
-TEST(IPCComparisonDialog, AnUnreadableNetlistIsReportedAsAnError) {
-    IPCRig rig;
-    TempFolder tmp;
-    tmp.Write("broken.ipc", "no netlist here\n");
+// Compares the rig's board with the netlist file `name` holding `text`,
+// found in the job's folder as a user's would be.
+void CompareWithNetlist(IPCRig& rig, const TempFolder& tmp, const char* name, const std::string& text) {
+    tmp.Write(name, text);
     ZrJobFileInfo info;
     info.path = QString::fromStdString(tmp.path.string());
     ZrRecentlyFile::GetInstance()->StoreJobFileInfo(rig.doc.ws()->getFileId(), info);
     rig.Reopen();
     rig.dlg.SetItemSol(new ZrAnalysisItemSol());
     rig.dlg.StartComparison();
+}
+
+TEST(IPCComparisonDialog, AnUnreadableNetlistIsReportedAsAnError) {
+    IPCRig rig;
+    TempFolder tmp;
+    CompareWithNetlist(rig, tmp, "broken.ipc", "no netlist here\n");
     EXPECT_EQ(rig.status(), "IPC file could not be read");
     EXPECT_EQ(rig.statusStyle(), "background-color: red; color: white;");
     EXPECT_EQ(rig.dlg.ItemSol()->state, 3);
     EXPECT_EQ(rig.dlg.ItemSol()->result.toString(), "IPC file could not be read");
+    EXPECT_EQ(rig.table()->rowCount(), 0);
+}
+
+TEST(IPCComparisonDialog, ANetlistThatNamesNoNetSaysThereIsNothingToCompare) {
+    IPCRig rig;
+    TempFolder tmp;
+    CompareWithNetlist(rig, tmp, "unnamed.ipc",
+                       "P  UNITS CUST 1\n327N/C              R1    -1          A01X+002000Y+005000X0600Y0800\n999\n");
+    rig.dlg.grab().save(QString::fromUtf8(PELLORA_SCREENSHOT_DIR) + QStringLiteral("/ZrIPCComparison-no-net.png"));
+    EXPECT_EQ(rig.status(), "Nothing to compare: the IPC file names no net");
+    EXPECT_NE(rig.statusStyle(), "background-color: red; color: white;");
+    EXPECT_EQ(rig.dlg.ItemSol()->state, 1);
     EXPECT_EQ(rig.table()->rowCount(), 0);
 }
 
