@@ -71,11 +71,7 @@ TEST(BoardScreen, TheWindowShowsTheSurfaceAndAPadWhereTheViewPutsIt) {
     ASSERT_EQ(frame.size(), window->size() * window->devicePixelRatio());
     const QImage grab = window->screen()->grabWindow(window->winId()).toImage().convertToFormat(QImage::Format_RGB32);
     ASSERT_EQ(grab.size(), frame.size());
-    int differing = 0;
-    for (int y = 0; y < frame.height(); ++y)
-        for (int x = 0; x < frame.width(); ++x)
-            if (frame.pixel(x, y) != grab.pixel(x, y)) ++differing;
-    EXPECT_EQ(differing, 0);
+    EXPECT_EQ(DifferingPixels(frame, grab), 0);
 
     ZrContext* ctx = rig.ws()->GetActiveContext();
     ASSERT_NE(ctx, nullptr);

@@ -6,7 +6,6 @@
 #include <QDir>
 #include <QLabel>
 #include <QTest>
-#include <algorithm>
 #include <filesystem>
 
 #include "auditcore/workspace/ZrWorkspace.h"
@@ -29,17 +28,6 @@ void Keep(const QImage& frame, const char* name) {
     const QString folder = QString::fromUtf8(PELLORA_PICTURE_DIR);
     QDir().mkpath(folder);
     frame.save(folder + QStringLiteral("/126-%1.png").arg(QLatin1String(name)));
-}
-
-// How many pixels of two pictures of one size differ (all of them when the
-// sizes differ).
-int DifferingPixels(const QImage& a, const QImage& b) {
-    if (a.size() != b.size()) return std::max(a.width() * a.height(), b.width() * b.height());
-    int count = 0;
-    for (int y = 0; y < a.height(); ++y)
-        for (int x = 0; x < a.width(); ++x)
-            if (a.pixel(x, y) != b.pixel(x, y)) ++count;
-    return count;
 }
 
 }  // namespace
